@@ -1,0 +1,82 @@
+# JUCE configurations. Each one is compiled once into a position-independent static library;
+# every target that needs JUCE links one of them instead of compiling the modules again.
+
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZEZI_SYSTEM_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libpng libjpeg)
+
+# fst provides the VST 2 interface under its own folder; JUCE expects pluginterfaces/vst2.x.
+set(ZEZI_VST2_SHIM "${CMAKE_BINARY_DIR}/vst2-shim")
+foreach(header aeffect.h aeffectx.h)
+    file(WRITE "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.in"
+         "#pragma once\n#include <pluginterfaces/fst/${header}>\n")
+    configure_file("${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.in"
+                   "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}" COPYONLY)
+endforeach()
+juce_set_vst2_sdk_path("${ZEZI_VST2_SHIM}")
+
+set(ZEZI_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_INCLUDE_FLAC_CODE=0
+    JUCE_INCLUDE_OGGVORBIS_CODE=0
+    JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_JACK=0)
+
+# zezi_add_juce_library(NAME MODULES m1 m2 ... PUBLIC_DEFINITIONS d1 ... PRIVATE_DEFINITIONS d1 ...)
+function(zezi_add_juce_library name)
+    cmake_parse_arguments(ARG "" "" "MODULES;PUBLIC_DEFINITIONS;PRIVATE_DEFINITIONS;LINK" ${ARGN})
+    add_library(${name} STATIC)
+    set(module_targets)
+    set(module_defs)
+    foreach(module IN LISTS ARG_MODULES)
+        list(APPEND module_targets juce::${module})
+        list(APPEND module_defs JUCE_MODULE_AVAILABLE_${module}=1)
+    endforeach()
+    target_link_libraries(${name}
+        PRIVATE ${module_targets} ${ARG_LINK}
+        PUBLIC juce::juce_recommended_config_flags PkgConfig::ZEZI_SYSTEM_CODECS)
+    target_compile_definitions(${name}
+        PUBLIC ${ZEZI_JUCE_DEFINITIONS} ${ARG_PUBLIC_DEFINITIONS} ${module_defs}
+               JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+               $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
+        PRIVATE ${ARG_PRIVATE_DEFINITIONS})
+    # Consumers see the module headers without compiling the module sources again.
+    target_include_directories(${name} INTERFACE
+        $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    target_compile_options(${name} PRIVATE -w)
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        INTERFACE_POSITION_INDEPENDENT_CODE TRUE
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+set(ZEZI_PLUGIN_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_devices juce_audio_utils
+    juce_dsp juce_cryptography)
+
+# The plug-in side: what the modules see when the wrappers and the standalone app are built.
+zezi_add_juce_library(zezi_juce_plugin
+    MODULES ${ZEZI_PLUGIN_JUCE_MODULES}
+    PUBLIC_DEFINITIONS JUCE_PLUGINHOST_VST3=0 JUCE_PLUGINHOST_VST=0
+    PRIVATE_DEFINITIONS JucePlugin_Build_Standalone=1 JucePlugin_Build_VST3=1 JucePlugin_Build_VST=1
+                        JUCE_STANDALONE_APPLICATION=1 "JucePlugin_Name=\"Rerazozed ZEZI\"")
+
+# The host side: the headless host and the end-to-end tests load built modules with JUCE's hosting.
+zezi_add_juce_library(zezi_juce_host
+    MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+            juce_audio_basics juce_audio_formats juce_audio_processors
+    PUBLIC_DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_VST=1 JUCE_STANDALONE_APPLICATION=1
+    LINK juce_vst2_sdk)
