@@ -8,14 +8,14 @@ namespace gam
 
 namespace
 {
-    // Never destroyed, so observers with static storage may outlive main().
-    std::recursive_mutex& domainLock()
-    {
-        static auto* m = new std::recursive_mutex();
-        return *m;
-    }
+// Never destroyed, so observers with static storage may outlive main().
+std::recursive_mutex& domainLock()
+{
+    static auto* m = new std::recursive_mutex();
+    return *m;
+}
 
-    using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<std::recursive_mutex>;
 } // namespace
 
 // A notification in progress: its next observer, kept valid across unlinks.
@@ -25,18 +25,18 @@ struct Domain::Cursor
     Cursor* outer = nullptr;
 };
 
-Domain::Domain (double samplesPerUnit) : spuValue (1.0), upsValue (1.0)
+Domain::Domain(double samplesPerUnit) : spuValue(1.0), upsValue(1.0)
 {
-    if (std::isfinite (samplesPerUnit) && samplesPerUnit > 0.0)
+    if (std::isfinite(samplesPerUnit) && samplesPerUnit > 0.0)
     {
-        spuValue.store (samplesPerUnit, std::memory_order_relaxed);
-        upsValue.store (1.0 / samplesPerUnit, std::memory_order_relaxed);
+        spuValue.store(samplesPerUnit, std::memory_order_relaxed);
+        upsValue.store(1.0 / samplesPerUnit, std::memory_order_relaxed);
     }
 }
 
 Domain::~Domain()
 {
-    Lock l (domainLock());
+    Lock l(domainLock());
     for (auto* o = head; o != nullptr;)
     {
         auto* n = o->next;
@@ -52,18 +52,18 @@ Domain::~Domain()
 
 Domain& Domain::master()
 {
-    static auto* m = new Domain (1.0);
+    static auto* m = new Domain(1.0);
     return *m;
 }
 
-void Domain::spu (double samplesPerUnit)
+void Domain::spu(double samplesPerUnit)
 {
-    if (! std::isfinite (samplesPerUnit) || samplesPerUnit <= 0.0)
+    if (!std::isfinite(samplesPerUnit) || samplesPerUnit <= 0.0)
         return;
 
-    Lock l (domainLock());
-    spuValue.store (samplesPerUnit, std::memory_order_relaxed);
-    upsValue.store (1.0 / samplesPerUnit, std::memory_order_relaxed);
+    Lock l(domainLock());
+    spuValue.store(samplesPerUnit, std::memory_order_relaxed);
+    upsValue.store(1.0 / samplesPerUnit, std::memory_order_relaxed);
     const auto e = ++epoch;
 
     Cursor c;
@@ -80,28 +80,28 @@ void Domain::spu (double samplesPerUnit)
         o->seenEpoch = e;
         const double now = spu(); // a nested change may have moved the rate on
         const double ratio = now / o->spu();
-        o->setRate (now);
-        o->onDomainChange (ratio);
+        o->setRate(now);
+        o->onDomainChange(ratio);
     }
     cursors = c.outer;
 }
 
 std::size_t Domain::observerCount() const
 {
-    Lock l (domainLock());
+    Lock l(domainLock());
     return count;
 }
 
-bool Domain::hasObserver (const DomainObserver& o) const
+bool Domain::hasObserver(const DomainObserver& o) const
 {
-    Lock l (domainLock());
+    Lock l(domainLock());
     for (auto* p = head; p != nullptr; p = p->next)
         if (p == &o)
             return true;
     return false;
 }
 
-void Domain::link (DomainObserver& o)
+void Domain::link(DomainObserver& o)
 {
     o.current = this;
     o.prev = tail;
@@ -113,10 +113,10 @@ void Domain::link (DomainObserver& o)
     tail = &o;
     ++count;
     o.seenEpoch = epoch;
-    o.setRate (spu());
+    o.setRate(spu());
 }
 
-void Domain::unlink (DomainObserver& o)
+void Domain::unlink(DomainObserver& o)
 {
     for (auto* c = cursors; c != nullptr; c = c->outer)
         if (c->next == &o)
@@ -137,82 +137,82 @@ void Domain::unlink (DomainObserver& o)
 
 DomainObserver::DomainObserver()
 {
-    Lock l (domainLock());
-    attachTo (&Domain::master());
+    Lock l(domainLock());
+    attachTo(&Domain::master());
 }
 
-DomainObserver::DomainObserver (Domain& d)
+DomainObserver::DomainObserver(Domain& d)
 {
-    Lock l (domainLock());
-    attachTo (&d);
+    Lock l(domainLock());
+    attachTo(&d);
 }
 
-DomainObserver::DomainObserver (const DomainObserver& other)
+DomainObserver::DomainObserver(const DomainObserver& other)
 {
-    Lock l (domainLock());
-    setRate (other.spu());
-    attachTo (other.current);
+    Lock l(domainLock());
+    setRate(other.spu());
+    attachTo(other.current);
 }
 
-DomainObserver::DomainObserver (DomainObserver&& other) noexcept
+DomainObserver::DomainObserver(DomainObserver&& other) noexcept
 {
-    Lock l (domainLock());
-    setRate (other.spu());
-    attachTo (other.current);
+    Lock l(domainLock());
+    setRate(other.spu());
+    attachTo(other.current);
 }
 
-DomainObserver& DomainObserver::operator= (const DomainObserver& other)
+DomainObserver& DomainObserver::operator=(const DomainObserver& other)
 {
     if (this == &other)
         return *this;
-    Lock l (domainLock());
+    Lock l(domainLock());
     if (current != other.current)
     {
         detach();
-        setRate (other.spu());
-        attachTo (other.current);
+        setRate(other.spu());
+        attachTo(other.current);
     }
     return *this;
 }
 
-DomainObserver& DomainObserver::operator= (DomainObserver&& other) noexcept
+DomainObserver& DomainObserver::operator=(DomainObserver&& other) noexcept
 {
-    return *this = static_cast<const DomainObserver&> (other);
+    return *this = static_cast<const DomainObserver&>(other);
 }
 
 DomainObserver::~DomainObserver()
 {
-    Lock l (domainLock());
+    Lock l(domainLock());
     detach();
 }
 
-void DomainObserver::domain (Domain& d)
+void DomainObserver::domain(Domain& d)
 {
-    Lock l (domainLock());
+    Lock l(domainLock());
     if (current == &d)
         return;
     const double previous = current != nullptr ? spu() : 1.0;
     detach();
-    d.link (*this);
-    onDomainChange (d.spu() / previous);
+    d.link(*this);
+    onDomainChange(d.spu() / previous);
 }
 
-void DomainObserver::attachTo (Domain* d)
+void DomainObserver::attachTo(Domain* d)
 {
     if (d != nullptr)
-        d->link (*this);
+        d->link(*this);
 }
 
 void DomainObserver::detach()
 {
     if (current != nullptr)
-        current->unlink (*this);
+        current->unlink(*this);
 }
 
-void DomainObserver::setRate (double samplesPerUnit) noexcept
+void DomainObserver::setRate(double samplesPerUnit) noexcept
 {
-    spuValue.store (samplesPerUnit, std::memory_order_relaxed);
-    upsValue.store (1.0 / samplesPerUnit, std::memory_order_relaxed);
+    spuValue.store(samplesPerUnit, std::memory_order_relaxed);
+    upsValue.store(1.0 / samplesPerUnit, std::memory_order_relaxed);
 }
 
 } // namespace gam

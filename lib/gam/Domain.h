@@ -35,23 +35,23 @@ class Domain
 {
 public:
     // Rate 1 by default, as the master domain starts.
-    explicit Domain (double samplesPerUnit = 1.0);
+    explicit Domain(double samplesPerUnit = 1.0);
     // Observers still attached become detached: they keep their last rate.
     ~Domain();
 
-    Domain (const Domain&) = delete;
-    Domain& operator= (const Domain&) = delete;
+    Domain(const Domain&) = delete;
+    Domain& operator=(const Domain&) = delete;
 
-    double spu() const noexcept { return spuValue.load (std::memory_order_relaxed); }
-    double ups() const noexcept { return upsValue.load (std::memory_order_relaxed); }
+    double spu() const noexcept { return spuValue.load(std::memory_order_relaxed); }
+    double ups() const noexcept { return upsValue.load(std::memory_order_relaxed); }
 
     // Sets the rate and notifies every observer with ratio new / old. An
     // unchanged rate still notifies (ratio 1) so a prepare always re-sizes.
     // Non-finite or non-positive rates are ignored.
-    void spu (double samplesPerUnit);
+    void spu(double samplesPerUnit);
 
     std::size_t observerCount() const;
-    bool hasObserver (const DomainObserver& o) const;
+    bool hasObserver(const DomainObserver& o) const;
 
     // The process-wide default domain; never destroyed.
     static Domain& master();
@@ -60,8 +60,8 @@ private:
     friend class DomainObserver;
     struct Cursor;
 
-    void link (DomainObserver& o);   // lock held by caller
-    void unlink (DomainObserver& o); // lock held by caller
+    void link(DomainObserver& o);   // lock held by caller
+    void unlink(DomainObserver& o); // lock held by caller
 
     std::atomic<double> spuValue;
     std::atomic<double> upsValue;
@@ -72,7 +72,10 @@ private:
     std::uint64_t epoch = 0;
 };
 
-inline Domain& masterDomain() { return Domain::master(); }
+inline Domain& masterDomain()
+{
+    return Domain::master();
+}
 
 class DomainObserver
 {
@@ -80,43 +83,43 @@ public:
     // Attaches to the master domain, without notification.
     DomainObserver();
     // Attaches to d, without notification.
-    explicit DomainObserver (Domain& d);
+    explicit DomainObserver(Domain& d);
     // A copy follows the same domain as its source, without notification.
-    DomainObserver (const DomainObserver& other);
-    DomainObserver (DomainObserver&& other) noexcept;
+    DomainObserver(const DomainObserver& other);
+    DomainObserver(DomainObserver&& other) noexcept;
     // Assignment follows the source's domain without notification: the
     // assigned state was computed for that domain's rate.
-    DomainObserver& operator= (const DomainObserver& other);
-    DomainObserver& operator= (DomainObserver&& other) noexcept;
+    DomainObserver& operator=(const DomainObserver& other);
+    DomainObserver& operator=(DomainObserver&& other) noexcept;
     virtual ~DomainObserver();
 
     // Moves to d and calls onDomainChange(d.spu() / previous rate); the
     // previous rate counts as 1 when the observer had no domain. Moving to
     // the domain already followed does nothing.
-    void domain (Domain& d);
+    void domain(Domain& d);
     // The domain followed, or null when it was destroyed.
     Domain* domain() const noexcept { return current; }
 
-    double spu() const noexcept { return spuValue.load (std::memory_order_relaxed); }
-    double ups() const noexcept { return upsValue.load (std::memory_order_relaxed); }
+    double spu() const noexcept { return spuValue.load(std::memory_order_relaxed); }
+    double ups() const noexcept { return upsValue.load(std::memory_order_relaxed); }
 
     // Called after the domain's rate changed or the observer moved; spu()
     // already reads the new rate.
-    virtual void onDomainChange (double /*ratio*/) {}
+    virtual void onDomainChange(double /*ratio*/) {}
 
 private:
     friend class Domain;
 
-    void attachTo (Domain* d); // lock held by caller; no notification
-    void detach();             // lock held by caller
-    void setRate (double spu) noexcept;
+    void attachTo(Domain* d); // lock held by caller; no notification
+    void detach();            // lock held by caller
+    void setRate(double spu) noexcept;
 
     Domain* current = nullptr;
     DomainObserver* prev = nullptr;
     DomainObserver* next = nullptr;
     std::uint64_t seenEpoch = 0;
-    std::atomic<double> spuValue { 1.0 };
-    std::atomic<double> upsValue { 1.0 };
+    std::atomic<double> spuValue{1.0};
+    std::atomic<double> upsValue{1.0};
 };
 
 } // namespace gam

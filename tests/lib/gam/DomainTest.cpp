@@ -14,10 +14,10 @@ struct Recorder : gam::DomainObserver
     using gam::DomainObserver::DomainObserver;
     std::vector<double> ratios;
     std::vector<double> ratesSeen;
-    void onDomainChange (double ratio) override
+    void onDomainChange(double ratio) override
     {
-        ratios.push_back (ratio);
-        ratesSeen.push_back (spu());
+        ratios.push_back(ratio);
+        ratesSeen.push_back(spu());
     }
 };
 
@@ -25,113 +25,115 @@ struct Recorder : gam::DomainObserver
 struct MasterGuard
 {
     double saved = gam::Domain::master().spu();
-    ~MasterGuard() { gam::Domain::master().spu (saved); }
+    ~MasterGuard() { gam::Domain::master().spu(saved); }
 };
 
-TEST (GamDomain, RateChangesReachObserversWithNewOverOldRatio)
+TEST(GamDomain, RateChangesReachObserversWithNewOverOldRatio)
 {
     struct Case
     {
         double from, to, ratio;
     };
-    const Case cases[] = { { 44100.0, 88200.0, 2.0 }, { 48000.0, 44100.0, 44100.0 / 48000.0 }, { 44100.0, 44100.0, 1.0 } };
+    const Case cases[] = {
+        {44100.0, 88200.0, 2.0}, {48000.0, 44100.0, 44100.0 / 48000.0}, {44100.0, 44100.0, 1.0}};
     for (const auto& c : cases)
     {
-        gam::Domain d (c.from);
-        Recorder r (d);
-        EXPECT_TRUE (r.ratios.empty());
-        EXPECT_DOUBLE_EQ (r.spu(), c.from);
-        d.spu (c.to);
-        ASSERT_EQ (r.ratios.size(), 1u);
-        EXPECT_DOUBLE_EQ (r.ratios[0], c.ratio);
-        EXPECT_DOUBLE_EQ (r.ratesSeen[0], c.to); // the rate is already new inside the callback
-        EXPECT_DOUBLE_EQ (r.ups(), 1.0 / c.to);
-        EXPECT_DOUBLE_EQ (d.ups(), 1.0 / c.to);
+        gam::Domain d(c.from);
+        Recorder r(d);
+        EXPECT_TRUE(r.ratios.empty());
+        EXPECT_DOUBLE_EQ(r.spu(), c.from);
+        d.spu(c.to);
+        ASSERT_EQ(r.ratios.size(), 1u);
+        EXPECT_DOUBLE_EQ(r.ratios[0], c.ratio);
+        EXPECT_DOUBLE_EQ(r.ratesSeen[0], c.to); // the rate is already new inside the callback
+        EXPECT_DOUBLE_EQ(r.ups(), 1.0 / c.to);
+        EXPECT_DOUBLE_EQ(d.ups(), 1.0 / c.to);
     }
 }
 
-TEST (GamDomain, BadRatesAreIgnored)
+TEST(GamDomain, BadRatesAreIgnored)
 {
-    gam::Domain d (48000.0);
-    Recorder r (d);
-    for (double bad : { 0.0, -44100.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
-        d.spu (bad);
-    EXPECT_DOUBLE_EQ (d.spu(), 48000.0);
-    EXPECT_TRUE (r.ratios.empty());
-    EXPECT_DOUBLE_EQ (gam::Domain (0.0).spu(), 1.0);
+    gam::Domain d(48000.0);
+    Recorder r(d);
+    for (double bad :
+         {0.0, -44100.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        d.spu(bad);
+    EXPECT_DOUBLE_EQ(d.spu(), 48000.0);
+    EXPECT_TRUE(r.ratios.empty());
+    EXPECT_DOUBLE_EQ(gam::Domain(0.0).spu(), 1.0);
 }
 
-TEST (GamDomain, ObserversStartOnTheMasterDomain)
+TEST(GamDomain, ObserversStartOnTheMasterDomain)
 {
     MasterGuard guard;
-    gam::Domain::master().spu (1.0);
+    gam::Domain::master().spu(1.0);
     Recorder r;
-    EXPECT_EQ (r.domain(), &gam::Domain::master());
-    EXPECT_EQ (&gam::masterDomain(), &gam::Domain::master());
-    EXPECT_DOUBLE_EQ (r.spu(), 1.0);
-    gam::Domain::master().spu (44100.0);
-    ASSERT_EQ (r.ratios.size(), 1u);
-    EXPECT_DOUBLE_EQ (r.ratios[0], 44100.0);
-    EXPECT_DOUBLE_EQ (r.spu(), 44100.0);
+    EXPECT_EQ(r.domain(), &gam::Domain::master());
+    EXPECT_EQ(&gam::masterDomain(), &gam::Domain::master());
+    EXPECT_DOUBLE_EQ(r.spu(), 1.0);
+    gam::Domain::master().spu(44100.0);
+    ASSERT_EQ(r.ratios.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.ratios[0], 44100.0);
+    EXPECT_DOUBLE_EQ(r.spu(), 44100.0);
 }
 
-TEST (GamDomain, MovingBetweenDomains)
+TEST(GamDomain, MovingBetweenDomains)
 {
-    gam::Domain a (44100.0), b (96000.0);
-    Recorder r (a);
-    r.domain (a); // same domain: nothing
-    EXPECT_TRUE (r.ratios.empty());
-    r.domain (b);
-    ASSERT_EQ (r.ratios.size(), 1u);
-    EXPECT_DOUBLE_EQ (r.ratios[0], 96000.0 / 44100.0);
-    EXPECT_FALSE (a.hasObserver (r));
-    EXPECT_TRUE (b.hasObserver (r));
-    a.spu (22050.0); // no longer followed
-    EXPECT_EQ (r.ratios.size(), 1u);
+    gam::Domain a(44100.0), b(96000.0);
+    Recorder r(a);
+    r.domain(a); // same domain: nothing
+    EXPECT_TRUE(r.ratios.empty());
+    r.domain(b);
+    ASSERT_EQ(r.ratios.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.ratios[0], 96000.0 / 44100.0);
+    EXPECT_FALSE(a.hasObserver(r));
+    EXPECT_TRUE(b.hasObserver(r));
+    a.spu(22050.0); // no longer followed
+    EXPECT_EQ(r.ratios.size(), 1u);
 
     // A domain that dies leaves its observers detached; the next move counts from 1.
-    auto c = std::make_unique<gam::Domain> (48000.0);
-    r.domain (*c);
+    auto c = std::make_unique<gam::Domain>(48000.0);
+    r.domain(*c);
     c.reset();
-    EXPECT_EQ (r.domain(), nullptr);
-    EXPECT_DOUBLE_EQ (r.spu(), 48000.0);
-    r.domain (b);
-    EXPECT_DOUBLE_EQ (r.ratios.back(), 96000.0);
+    EXPECT_EQ(r.domain(), nullptr);
+    EXPECT_DOUBLE_EQ(r.spu(), 48000.0);
+    r.domain(b);
+    EXPECT_DOUBLE_EQ(r.ratios.back(), 96000.0);
 }
 
-TEST (GamDomain, CopiesAndMovesRegisterTheirOwnAddress)
+TEST(GamDomain, CopiesAndMovesRegisterTheirOwnAddress)
 {
-    gam::Domain d (44100.0), other (22050.0);
-    auto original = std::make_unique<Recorder> (d);
-    Recorder copy (*original);
-    Recorder moved (std::move (*original));
-    Recorder assigned (other);
+    gam::Domain d(44100.0), other(22050.0);
+    auto original = std::make_unique<Recorder>(d);
+    Recorder copy(*original);
+    Recorder moved(std::move(*original));
+    Recorder assigned(other);
     assigned = copy; // follows the source's domain, silently
-    EXPECT_TRUE (assigned.ratios.empty());
-    EXPECT_EQ (other.observerCount(), 0u);
-    EXPECT_EQ (d.observerCount(), 4u);
+    EXPECT_TRUE(assigned.ratios.empty());
+    EXPECT_EQ(other.observerCount(), 0u);
+    EXPECT_EQ(d.observerCount(), 4u);
     original.reset();
-    EXPECT_EQ (d.observerCount(), 3u);
+    EXPECT_EQ(d.observerCount(), 3u);
 
     std::vector<Recorder> many;
-    many.reserve (1);
-    many.emplace_back (d);
-    many.emplace_back (d); // reallocation copies, then destroys the old element
-    EXPECT_EQ (d.observerCount(), 5u);
+    many.reserve(1);
+    many.emplace_back(d);
+    many.emplace_back(d); // reallocation copies, then destroys the old element
+    EXPECT_EQ(d.observerCount(), 5u);
 
-    d.spu (88200.0);
-    for (const Recorder* r : { &copy, &moved, &assigned, &many[0], &many[1] })
+    d.spu(88200.0);
+    for (const Recorder* r : {&copy, &moved, &assigned, &many[0], &many[1]})
     {
-        EXPECT_TRUE (d.hasObserver (*r));
-        EXPECT_DOUBLE_EQ (r->spu(), 88200.0);
-        EXPECT_FALSE (r->ratios.empty());
-        EXPECT_DOUBLE_EQ (r->ratios.back(), 2.0);
+        EXPECT_TRUE(d.hasObserver(*r));
+        EXPECT_DOUBLE_EQ(r->spu(), 88200.0);
+        EXPECT_FALSE(r->ratios.empty());
+        EXPECT_DOUBLE_EQ(r->ratios.back(), 2.0);
     }
 }
 
-TEST (GamDomain, ObserversMayComeAndGoDuringANotification)
+TEST(GamDomain, ObserversMayComeAndGoDuringANotification)
 {
-    gam::Domain d (44100.0);
+    gam::Domain d(44100.0);
     std::unique_ptr<Recorder> victim;
     std::unique_ptr<Recorder> newcomer;
     struct Killer : gam::DomainObserver
@@ -140,41 +142,41 @@ TEST (GamDomain, ObserversMayComeAndGoDuringANotification)
         std::unique_ptr<Recorder>* victim = nullptr;
         std::unique_ptr<Recorder>* newcomer = nullptr;
         gam::Domain* d = nullptr;
-        void onDomainChange (double) override
+        void onDomainChange(double) override
         {
             victim->reset();
-            *newcomer = std::make_unique<Recorder> (*d);
+            *newcomer = std::make_unique<Recorder>(*d);
         }
     };
-    Killer k (d);
+    Killer k(d);
     k.victim = &victim;
     k.newcomer = &newcomer;
     k.d = &d;
-    victim = std::make_unique<Recorder> (d); // linked right after the killer
-    Recorder last (d);
-    d.spu (48000.0);
-    EXPECT_EQ (victim, nullptr);
-    ASSERT_NE (newcomer, nullptr);
-    EXPECT_TRUE (newcomer->ratios.empty()); // joined at the new rate: not told again
-    EXPECT_DOUBLE_EQ (newcomer->spu(), 48000.0);
-    ASSERT_EQ (last.ratios.size(), 1u);
-    EXPECT_EQ (d.observerCount(), 3u);
+    victim = std::make_unique<Recorder>(d); // linked right after the killer
+    Recorder last(d);
+    d.spu(48000.0);
+    EXPECT_EQ(victim, nullptr);
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_TRUE(newcomer->ratios.empty()); // joined at the new rate: not told again
+    EXPECT_DOUBLE_EQ(newcomer->spu(), 48000.0);
+    ASSERT_EQ(last.ratios.size(), 1u);
+    EXPECT_EQ(d.observerCount(), 3u);
 }
 
-TEST (GamDomain, ThousandsAttachDetachAndAreNotified)
+TEST(GamDomain, ThousandsAttachDetachAndAreNotified)
 {
-    gam::Domain d (44100.0);
+    gam::Domain d(44100.0);
     std::vector<std::unique_ptr<Recorder>> rs;
     for (int i = 0; i < 5000; ++i)
-        rs.push_back (std::make_unique<Recorder> (d));
+        rs.push_back(std::make_unique<Recorder>(d));
     for (std::size_t i = 0; i < rs.size(); i += 2)
         rs[i].reset();
-    EXPECT_EQ (d.observerCount(), 2500u);
-    d.spu (96000.0);
+    EXPECT_EQ(d.observerCount(), 2500u);
+    d.spu(96000.0);
     for (std::size_t i = 1; i < rs.size(); i += 2)
-        ASSERT_EQ (rs[i]->ratios.size(), 1u);
+        ASSERT_EQ(rs[i]->ratios.size(), 1u);
     rs.clear();
-    EXPECT_EQ (d.observerCount(), 0u);
+    EXPECT_EQ(d.observerCount(), 0u);
 }
 
 } // namespace
