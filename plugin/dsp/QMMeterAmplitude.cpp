@@ -1,0 +1,39 @@
+#include "QMMeterAmplitude.h"
+
+#include <cmath>
+
+float QMMeterAmplitude::toDb(float value) noexcept
+{
+    const float a = std::fabs(value);
+    return a <= 1.0e-6f ? -120.0f : 20.0f * std::log10(a);
+}
+
+float QMMeterAmplitude::stepTo(float x)
+{
+    const float a = std::fabs(x);
+    if (asymmetric)
+        stepAsymmetric(a);
+    else if (peakMode)
+    {
+        target = a;
+        if (current > a)
+            step();
+        else
+            current = a;
+    }
+    else
+        QMInterpolator::stepTo(a);
+
+    levelDb = toDb(current);
+    return levelDb;
+}
+
+float QMMeterAmplitude::stepWithCoefficient(float leftLevel, float rightLevel)
+{
+    return stepTo((leftLevel + rightLevel) / 2.0f);
+}
+
+void QMMeterAmplitude::jumpTo(float value)
+{
+    levelDb = toDb(value);
+}
