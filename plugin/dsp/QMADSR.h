@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QMInterpolator.h"
+#include "QMTolmarListener.h"
+
+// Attack-decay-sustain-release envelope with a bendable exponential curve per
+// moving stage. Levels run 0..1. Stage times and bends may change while the
+// stage runs: they glide over the 0.1 s of the smoothers instead of jumping.
+class QMADSR : public QMTolmarListener
+{
+public:
+    enum Stage
+    {
+        attackStage = 0,
+        decayStage,
+        sustainStage,
+        releaseStage,
+        doneStage
+    };
+
+    QMADSR();
+
+    void reset() override;
+    void setDomain(gam::Domain& d) override;
+
+    // Starts the attack, from 0 or (legato, retrigger) from the present level.
+    void trigger(bool fromZero);
+    // The release starts at the next process call.
+    void release();
+    void cancelRelease();
+    float process();
+
+    void setAttackTime(float seconds);
+    void setDecayTime(float seconds);
+    void setReleaseTime(float seconds);
+    void setAttackCurve(float bend);
+    void setDecayCurve(float bend);
+    void setReleaseCurve(float bend);
+    // Held at 0 while endAfterDecay is set.
+    void setSustainLevel(float level);
+    // AD envelope: no sustain; after the decay it releases, or ends.
+    void setADMode(bool shouldEndAfterDecay);
+
+    int stage = attackStage;
+    float phase = 0.0f;
+    float attackCurve = 0.0f;
+    float decayCurve = 0.0f;
+    float releaseCurve = 0.0f;
+    float attackTime = 1.0f;
+    float decayTime = 1.0f;
+    float releaseTime = 1.0f;
+    float output = 0.0f;
+    float startLevel = 0.0f;
+    QMInterpolator sustain{0.1f, 0.5f};
+    QMInterpolator increment{0.1f, 1.0f / 44100.0f};
+    QMInterpolator curve{0.1f, 1.0f};
+    bool skipSustain = false;
+    bool endAfterDecay = false;
+    bool done = true;
+    bool releasePending = false;
+
+private:
+    void enterStage();
+    float incrementFor(float seconds) const;
+    static float shape(float u, float bend);
+};
