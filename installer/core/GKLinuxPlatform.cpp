@@ -1,0 +1,253 @@
+#include "GKLinuxPlatform.h"
+
+#include "GKData.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+// Windows attribute bits the bundles may carry; only read-only has a meaning here.
+constexpr uint32_t kWindowsReadOnly = 0x1;
+
+bool isAbsolute(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
+std::string joinFolder(const std::string& base, const char* suffix)
+{
+    // Without a base there is no folder: never fall back to a path at the root.
+    return base.empty() ? std::string() : base + suffix;
+}
+
+// A product name becomes one folder level of the documentation folder; anything else is refused.
+bool isPlainFolderName(const std::string& name)
+{
+    return name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+}
+
+bool waitForChild(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+    {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string GKLinuxPlatform::getExecutablePath() const
+{
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || size_t(length) >= buffer.size())
+        return {};
+    return std::string(buffer.data(), size_t(length));
+}
+
+std::string GKLinuxPlatform::getEnvironment(const std::string& name) const
+{
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string GKLinuxPlatform::getHomeFolder() const
+{
+    const std::string home = getEnvironment("HOME");
+    return isAbsolute(home) ? home : std::string();
+}
+
+std::string GKLinuxPlatform::getUserDataFolder() const
+{
+    const std::string xdg = getEnvironment("XDG_DATA_HOME");
+    if (isAbsolute(xdg))
+        return xdg;
+    return joinFolder(getHomeFolder(), "/.local/share");
+}
+
+std::string GKLinuxPlatform::getVst2Folder() const
+{
+    // Hosts share their VST 2 search list in VST_PATH; its first folder is where modules belong.
+    const std::string list = getEnvironment("VST_PATH");
+    size_t start = 0;
+    while (start <= list.size())
+    {
+        const size_t colon = std::min(list.find(':', start), list.size());
+        const std::string entry = list.substr(start, colon - start);
+        if (isAbsolute(entry))
+            return entry;
+        start = colon + 1;
+    }
+    return joinFolder(getHomeFolder(), "/.vst");
+}
+
+std::string GKLinuxPlatform::getDestinationFolder(int format, int kind, const std::string& productName) const
+{
+    // Platform kinds other than none and the Windows ones have no folders here.
+    const bool knownKind = kind == -1 || (kind >= 1 && kind <= 3);
+    const std::string data = getUserDataFolder();
+    switch (format)
+    {
+    case 0:
+        return knownKind ? joinFolder(data, "/Ruzodudov/Plugins") : std::string();
+    case 3:
+        return getVst2Folder();
+    case 4:
+        return knownKind ? joinFolder(getHomeFolder(), "/.vst3") : std::string();
+    case 5:
+        return joinFolder(data, "/WPAPI");
+    case 6:
+    {
+        if (!knownKind || !isPlainFolderName(productName))
+            return {};
+        const std::string folder = joinFolder(data, "/Ruzodudov");
+        return folder.empty() || productName.empty() ? folder : folder + "/" + productName;
+    }
+    case 7:
+        return data;
+    default:
+        // AU and AAX modules have no host on this system.
+        return {};
+    }
+}
+
+std::string GKLinuxPlatform::getTempFolder() const
+{
+    const std::string tmp = getEnvironment("TMPDIR");
+    return isAbsolute(tmp) ? tmp : std::string("/tmp");
+}
+
+std::string GKLinuxPlatform::makePrivateFolder()
+{
+    std::string pattern = getTempFolder() + "/zezi-install-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkdtemp makes the folder with mode 0700 under a name nobody could predict.
+    if (mkdtemp(buffer.data()) == nullptr)
+        return {};
+    return std::string(buffer.data());
+}
+
+bool GKLinuxPlatform::entryExists(const std::string& path) const
+{
+    struct stat st;
+    return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
+bool GKLinuxPlatform::isDirectory(const std::string& path) const
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool GKLinuxPlatform::makeDirectory(const std::string& path)
+{
+    return !path.empty() && mkdir(path.c_str(), 0755) == 0;
+}
+
+bool GKLinuxPlatform::writeNewFile(const std::string& path, const GKData& data)
+{
+    // Exclusive create without following links: a link planted at the path is never written through.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const uint8_t* bytes = data.getData();
+    uint64_t left = data.getSize();
+    bool ok = true;
+    while (left > 0)
+    {
+        const ssize_t written = write(fd, bytes, size_t(std::min<uint64_t>(left, 1u << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            ok = false;
+            break;
+        }
+        bytes += written;
+        left -= uint64_t(written);
+    }
+    if (close(fd) != 0)
+        ok = false;
+    // A partly written file is worse than none.
+    if (!ok)
+        unlink(path.c_str());
+    return ok;
+}
+
+bool GKLinuxPlatform::deleteEntry(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return false;
+    return (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str())) == 0;
+}
+
+bool GKLinuxPlatform::setAttributes(const std::string& path, uint32_t attributeWord)
+{
+    struct stat st;
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return false;
+    // chmod follows links, so a link is never given a mode.
+    if (S_ISLNK(st.st_mode))
+        return false;
+    const uint32_t type = attributeWord & S_IFMT;
+    if (type == S_IFREG || type == S_IFDIR)
+    {
+        // A POSIX mode: its permission bits only, never set-id or sticky bits.
+        return chmod(path.c_str(), mode_t(attributeWord & 0777)) == 0;
+    }
+    if ((attributeWord & kWindowsReadOnly) != 0)
+        return chmod(path.c_str(), st.st_mode & 0555) == 0;
+    return true;
+}
+
+bool GKLinuxPlatform::runScript(const std::string& scriptPath, const std::string& workingFolder)
+{
+    // An absolute path can never be taken for a shell option.
+    if (!isAbsolute(scriptPath))
+        return false;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    bool ok =
+        workingFolder.empty() || posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) == 0;
+    pid_t pid = -1;
+    if (ok)
+    {
+        std::string shell = "sh";
+        std::string script = scriptPath;
+        char* argv[] = {shell.data(), script.data(), nullptr};
+        ok = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ) == 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return ok && waitForChild(pid);
+}
+
+bool GKLinuxPlatform::openWithDefaultApp(const std::string& target)
+{
+    // The target is one argument and may not read as an option of the opener.
+    if (target.empty() || target.front() == '-')
+        return false;
+    std::string opener = "xdg-open";
+    std::string argument = target;
+    char* argv[] = {opener.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // The desktop may keep the opener running; reap it without holding up the caller.
+    std::thread([pid] { waitForChild(pid); }).detach();
+    return true;
+}
