@@ -1,0 +1,81 @@
+#pragma once
+
+// The per-user options and the options file they live in ("Rerazozed ZEZI.qmo" in the folder "Rerazozed"
+// of the user's application-data folder; ~/.config on Linux).
+//
+// How the processor uses it (all on the message thread):
+//   initialise():          store.createOptionsFile();
+//   createOptions():        auto fw = store.createFrameworkOptions(hasFirstEffectRow);  // keeps the pointers
+//   createPluginOptions():  enableMTS = store.addOption<QMZARNOptionEnableMTS>();
+//   then:                   store.readAllOptions(); store.writeAllOptions();   // file holds every key
+//   options menu:           store.readOption(o) before showing; o.setValue(v); store.saveOption(o);
+//   editor opening:         store.reloadOptionsFile();
+// The store owns the options; getOptions() lists them in creation order. The file object saves itself
+// a fixed delay after a change and once more when the store is destroyed. Keys the program does not
+// know are kept, and a damaged file gives up only the entries that no longer parse.
+
+#include "QMFrameworkOptions.h"
+#include "QMOption.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <vector>
+
+class QMOptionsStore
+{
+public:
+    static constexpr int defaultSaveDelayMs = 3000;
+
+    // The delay is fixed in the plug-in; tests shorten it.
+    explicit QMOptionsStore(int saveDelayMilliseconds = defaultSaveDelayMs);
+    ~QMOptionsStore();
+
+    // Where the plug-in keeps its options file for the current user.
+    static juce::File getDefaultOptionsFile();
+    juce::PropertiesFile::Options getFileOptions() const;
+
+    // Opens the options file (replacing any file object held before) at the default place, or at the
+    // given file.
+    void createOptionsFile();
+    void createOptionsFile(const juce::File& file);
+    juce::PropertiesFile* getOptionsFile() const noexcept { return optionsFile.get(); }
+
+    // True when the last load found a file it could not read whole and kept what still parsed.
+    bool wasRepaired() const noexcept { return repaired; }
+
+    QMOption* addOption(std::unique_ptr<QMOption> option);
+    template <class OptionType> OptionType* addOption()
+    {
+        auto option = std::make_unique<OptionType>();
+        auto* raw = option.get();
+        addOption(std::move(option));
+        return raw;
+    }
+
+    // The framework's options in their listed order: dark mode, tooltips, default height and width,
+    // and the true DUZOR bypass when the processor's first effect row is set.
+    QMFrameworkOptions createFrameworkOptions(bool withTrueDUZORBypass);
+
+    const std::vector<std::unique_ptr<QMOption>>& getOptions() const noexcept { return options; }
+    QMOption* findOption(const juce::String& key) const;
+
+    // A missing entry, a -1 or a text that is not a finite number leaves the option as it is.
+    void readOption(QMOption& option);
+    void readAllOptions();
+    void writeAllOptions();
+    // Sets the option's entry and writes the file at once.
+    void saveOption(QMOption& option);
+    void reloadOptionsFile();
+
+private:
+    void loadCurrentFile();
+    void salvageDamagedFile();
+
+    int saveDelayMs;
+    std::unique_ptr<juce::PropertiesFile> optionsFile;
+    std::vector<std::unique_ptr<QMOption>> options;
+    bool repaired = false;
+
+    JUCE_DECLARE_NON_COPYABLE(QMOptionsStore)
+};

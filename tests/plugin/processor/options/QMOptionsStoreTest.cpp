@@ -1,0 +1,366 @@
+#include "processor/options/QMOptionDarkMode.h"
+#include "processor/options/QMOptionDefaultWindowHeight.h"
+#include "processor/options/QMOptionDefaultWindowWidth.h"
+#include "processor/options/QMOptionTooltips.h"
+#include "processor/options/QMOptionTrueDUZORBypass.h"
+#include "processor/options/QMOptionsStore.h"
+#include "processor/options/QMZARNOptionEnableMTS.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace
+{
+// Points HOME and XDG_CONFIG_HOME at a fresh folder so that no test touches the real user's options.
+class OptionsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* base = std::getenv("ZEZI_TEST_TMP");
+        auto root =
+            base != nullptr ? juce::File(base) : juce::File::getSpecialLocation(juce::File::tempDirectory);
+        home = root.getChildFile("options-home").getNonexistentChildFile("home", "", false);
+        ASSERT_TRUE(home.createDirectory());
+        saveVariable("HOME", savedHome);
+        saveVariable("XDG_CONFIG_HOME", savedConfig);
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        restoreVariable("HOME", savedHome);
+        restoreVariable("XDG_CONFIG_HOME", savedConfig);
+        home.deleteRecursively();
+    }
+
+    juce::File optionsFile() const { return home.getChildFile(".config/Rerazozed/Rerazozed ZEZI.qmo"); }
+
+    // Starts the options the way the processor's initialisation does.
+    static void startUp(QMOptionsStore& store, bool withEffectRow = true)
+    {
+        store.createOptionsFile();
+        store.createFrameworkOptions(withEffectRow);
+        store.addOption<QMZARNOptionEnableMTS>();
+        store.readAllOptions();
+        store.writeAllOptions();
+    }
+
+    // Runs the message loop (where the file object's save timer fires) until the file holds a key.
+    static bool pumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return done();
+    }
+
+    std::unique_ptr<juce::XmlElement> readFileXml() const { return juce::parseXML(optionsFile()); }
+
+    std::optional<juce::String> valueOnDisk(const juce::String& key) const
+    {
+        auto xml = readFileXml();
+        if (xml == nullptr)
+            return std::nullopt;
+        for (auto* e : xml->getChildWithTagNameIterator("VALUE"))
+            if (e->getStringAttribute("name") == key)
+                return e->getStringAttribute("val");
+        return std::nullopt;
+    }
+
+    void writeFile(const juce::String& text) const
+    {
+        ASSERT_TRUE(optionsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE(optionsFile().replaceWithText(text));
+    }
+
+    juce::File home;
+
+private:
+    static void saveVariable(const char* name, std::optional<std::string>& slot)
+    {
+        if (const char* v = std::getenv(name))
+            slot = v;
+    }
+    static void restoreVariable(const char* name, const std::optional<std::string>& slot)
+    {
+        if (slot)
+            setenv(name, slot->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    std::optional<std::string> savedHome, savedConfig;
+};
+
+struct OptionRow
+{
+    const char* key;
+    const char* title;
+    const char* description;
+    float defaultValue;
+    int perInstance;
+    int hidden;
+};
+
+const OptionRow optionTable[] = {
+    {"DarkMode", "Use Dark Skin", "Toggles the interface between dark and light color schemes.", 1, 0, 0},
+    {"EnableTooltips", "Enable Tooltips",
+     "When enabled, helpful hints will appear when holding your mouse cursor above interface controls, such "
+     "as "
+     "this one!",
+     1, 0, 0},
+    {"DefaultHeight", "Default Height", "Default Height. Should not be visible.", 0, 1, 1},
+    {"DefaultWidth", "Default Width", "Default Width. Should not be visible.", 0, 1, 1},
+    {"TrueDUZORBypass", "True DUZOR Bypass",
+     "When enabled, bypassing an effect on the DUZOR row will also bypass its output gain.", 0, 1, 0},
+    {"EnableMTS", "Enable MTS-ESP Tuning",
+     "When enabled, ZEZI will appear as a client to the MTS-ESP microtuning tool.", 1, 1, 0},
+};
+} // namespace
+
+TEST(QMOption, StartsUndefined)
+{
+    QMOption option;
+    EXPECT_EQ(option.getKey(), "optionundefined");
+    EXPECT_EQ(option.getTitle(), "Undefined Option");
+    EXPECT_EQ(option.getDescription(), "This option is undefined");
+    EXPECT_EQ(option.getValue(), 0.0f);
+    EXPECT_EQ(option.defaultValue, 0.0f);
+    EXPECT_EQ(option.perInstance, 0);
+    EXPECT_EQ(option.hidden, 0);
+}
+
+TEST_F(OptionsFileTest, LivesInTheUsersApplicationDataFolder)
+{
+    EXPECT_EQ(QMOptionsStore::getDefaultOptionsFile(), optionsFile());
+
+    QMOptionsStore store;
+    const auto o = store.getFileOptions();
+    EXPECT_EQ(o.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ(o.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_FALSE(o.ignoreCaseOfKeyNames);
+    EXPECT_FALSE(o.commonToAllUsers);
+}
+
+TEST_F(OptionsFileTest, FreshInstallationHoldsEveryOptionAtItsDefault)
+{
+    QMOptionsStore store(20);
+    startUp(store);
+
+    const auto& options = store.getOptions();
+    ASSERT_EQ(options.size(), std::size(optionTable));
+    for (size_t i = 0; i < options.size(); ++i)
+    {
+        const auto& row = optionTable[i];
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(options[i]->getKey(), row.key);
+        EXPECT_EQ(options[i]->getTitle(), row.title);
+        EXPECT_EQ(options[i]->getDescription(), row.description);
+        EXPECT_EQ(options[i]->getValue(), row.defaultValue);
+        EXPECT_EQ(options[i]->defaultValue, row.defaultValue);
+        EXPECT_EQ(options[i]->perInstance, row.perInstance);
+        EXPECT_EQ(options[i]->hidden, row.hidden);
+        EXPECT_TRUE(store.getOptionsFile()->containsKey(row.key));
+    }
+
+    // Nothing is written until the delay has passed on the message loop.
+    EXPECT_FALSE(optionsFile().exists());
+    ASSERT_TRUE(pumpUntil([&] { return optionsFile().existsAsFile(); }));
+    for (const auto& row : optionTable)
+        EXPECT_EQ(valueOnDisk(row.key).value_or("missing").getDoubleValue(), row.defaultValue) << row.key;
+}
+
+TEST_F(OptionsFileTest, WithoutEffectRowTheBypassOptionIsNeitherReadNorWritten)
+{
+    writeFile(R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES><VALUE name="TrueDUZORBypass" val="1.0"/></PROPERTIES>)");
+    {
+        QMOptionsStore store(20);
+        startUp(store, false);
+        EXPECT_EQ(store.getOptions().size(), 5u);
+        EXPECT_EQ(store.findOption("TrueDUZORBypass"), nullptr);
+        ASSERT_NE(store.findOption("EnableMTS"), nullptr);
+    }
+    // Another instance's value survives untouched.
+    EXPECT_EQ(valueOnDisk("TrueDUZORBypass").value_or(""), "1.0");
+}
+
+TEST_F(OptionsFileTest, ReadsSavedValuesAndKeepsKeysItDoesNotKnow)
+{
+    writeFile(R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="DarkMode" val="0.0"/>
+  <VALUE name="DefaultWidth" val="1200.0"/>
+  <VALUE name="DefaultHeight" val="-1"/>
+  <VALUE name="FutureOption" val="seven"/>
+  <VALUE name="darkmode" val="1.0"/>
+  <VALUE name="Layout"><WINDOW x="3"/></VALUE>
+</PROPERTIES>)");
+
+    QMOptionsStore store(20);
+    startUp(store);
+    EXPECT_FALSE(store.wasRepaired());
+    EXPECT_EQ(store.findOption("DarkMode")->getValue(), 0.0f); // keys are case-sensitive
+    EXPECT_EQ(store.findOption("DefaultWidth")->getValue(), 1200.0f);
+    EXPECT_EQ(store.findOption("DefaultHeight")->getValue(), 0.0f); // -1 counts as absent
+    EXPECT_EQ(store.findOption("EnableMTS")->getValue(), 1.0f);     // absent: default
+
+    store.saveOption(*store.findOption("DarkMode"));
+    EXPECT_EQ(valueOnDisk("FutureOption").value_or(""), "seven");
+    EXPECT_EQ(valueOnDisk("darkmode").value_or(""), "1.0");
+    auto xml = readFileXml();
+    ASSERT_NE(xml, nullptr);
+    bool layoutKept = false;
+    for (auto* e : xml->getChildWithTagNameIterator("VALUE"))
+        if (e->getStringAttribute("name") == "Layout")
+            layoutKept = e->getChildByName("WINDOW") != nullptr &&
+                         e->getChildByName("WINDOW")->getIntAttribute("x") == 3;
+    EXPECT_TRUE(layoutKept);
+    EXPECT_EQ(valueOnDisk("DefaultHeight").value_or(""), "0.0"); // rewritten with the value in use
+}
+
+TEST_F(OptionsFileTest, SaveOptionWritesAtOnceAndTheDelayedSaveCatchesOtherChanges)
+{
+    QMOptionsStore store(50);
+    startUp(store);
+    ASSERT_TRUE(pumpUntil([&] { return optionsFile().existsAsFile(); }));
+
+    auto* tooltips = store.findOption("EnableTooltips");
+    tooltips->setValue(0.0f);
+    store.saveOption(*tooltips);
+    EXPECT_EQ(valueOnDisk("EnableTooltips").value_or(""), "0.0");
+
+    // A change through the file object alone waits for the timer.
+    store.findOption("DefaultWidth")->setValue(900.0f);
+    store.writeAllOptions();
+    EXPECT_EQ(valueOnDisk("DefaultWidth").value_or(""), "0.0");
+    EXPECT_TRUE(pumpUntil([&] { return valueOnDisk("DefaultWidth").value_or("") == "900.0"; }));
+}
+
+TEST_F(OptionsFileTest, PendingChangesAreSavedWhenTheStoreGoes)
+{
+    {
+        QMOptionsStore store; // the real 3000 ms delay; never reached here
+        startUp(store);
+        store.findOption("DarkMode")->setValue(0.0f);
+        store.writeAllOptions();
+        EXPECT_FALSE(optionsFile().exists());
+    }
+    EXPECT_EQ(valueOnDisk("DarkMode").value_or(""), "0.0");
+}
+
+TEST_F(OptionsFileTest, AnotherInstanceSeesASavedChangeAfterReloading)
+{
+    QMOptionsStore first(20), second(20);
+    startUp(first);
+    startUp(second);
+
+    auto* dark = first.findOption("DarkMode");
+    dark->setValue(0.0f);
+    first.saveOption(*dark);
+
+    second.reloadOptionsFile();
+    second.readOption(*second.findOption("DarkMode"));
+    EXPECT_EQ(second.findOption("DarkMode")->getValue(), 0.0f);
+}
+
+TEST_F(OptionsFileTest, EntriesThatAreNotFiniteNumbersKeepTheCurrentValue)
+{
+    writeFile(R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="DarkMode" val="abc"/>
+  <VALUE name="EnableTooltips" val="nan"/>
+  <VALUE name="DefaultWidth" val="1e400"/>
+  <VALUE name="DefaultHeight" val="12px"/>
+  <VALUE name="EnableMTS" val=""/>
+  <VALUE name="TrueDUZORBypass" val=" 1 "/>
+</PROPERTIES>)");
+
+    QMOptionsStore store(20);
+    startUp(store);
+    EXPECT_EQ(store.findOption("DarkMode")->getValue(), 1.0f);
+    EXPECT_EQ(store.findOption("EnableTooltips")->getValue(), 1.0f);
+    EXPECT_EQ(store.findOption("DefaultWidth")->getValue(), 0.0f);
+    EXPECT_EQ(store.findOption("DefaultHeight")->getValue(), 0.0f);
+    EXPECT_EQ(store.findOption("EnableMTS")->getValue(), 1.0f);
+    EXPECT_EQ(store.findOption("TrueDUZORBypass")->getValue(), 1.0f);
+    // The defaults replace the bad entries in the file.
+    EXPECT_EQ(store.getOptionsFile()->getValue("DarkMode"), "1.0");
+}
+
+TEST_F(OptionsFileTest, DamagedFileGivesUpOnlyTheEntriesThatNoLongerParse)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        float darkMode;      // read back
+        const char* keptKey; // foreign key that must survive, or null
+    };
+    const Case cases[] = {
+        {"truncated",
+         "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"DarkMode\" val=\"0.0\"/>\n"
+         "  <VALUE name=\"Foreign\" val=\"7\"/>\n  <VALUE name=\"EnableMT",
+         0.0f, "Foreign"},
+        {"broken entry in the middle",
+         "<PROPERTIES><VALUE name=\"Foreign\" val=\"7\"/><VALUE name=\"Bad\" "
+         "<VALUE name=\"DarkMode\" val=\"0.0\"/></PROPERTIES>",
+         0.0f, "Foreign"},
+        {"wrong root tag",
+         "<OPTIONS><VALUE name=\"DarkMode\" val=\"0\"/><VALUE name=\"Foreign\" val=\"7\"/></OPTIONS>", 0.0f,
+         "Foreign"},
+        {"xml value child cut",
+         "<PROPERTIES><VALUE name=\"Foreign\"><A b=\"1\"/></VALUE><VALUE name=\"X\"><A", 1.0f, "Foreign"},
+        {"garbage", "\xff\xfe\x01 not xml at all \x80\x81 <VALUE", 1.0f, nullptr},
+        {"empty", "", 1.0f, nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        optionsFile().deleteFile();
+        ASSERT_TRUE(optionsFile().getParentDirectory().createDirectory());
+        // An empty write would delete the file: create it instead.
+        ASSERT_TRUE(std::strlen(c.text) == 0 ? optionsFile().create().wasOk()
+                                             : optionsFile().replaceWithData(c.text, std::strlen(c.text)));
+        {
+            QMOptionsStore store(20);
+            startUp(store);
+            EXPECT_TRUE(store.wasRepaired());
+            EXPECT_EQ(store.findOption("DarkMode")->getValue(), c.darkMode);
+            EXPECT_EQ(store.findOption("EnableMTS")->getValue(), 1.0f);
+        }
+        // The file is rewritten whole: every option plus what survived.
+        auto xml = readFileXml();
+        ASSERT_NE(xml, nullptr);
+        EXPECT_TRUE(xml->hasTagName("PROPERTIES"));
+        for (const auto& row : optionTable)
+            EXPECT_TRUE(valueOnDisk(row.key).has_value()) << row.key;
+        if (c.keptKey != nullptr)
+        {
+            bool kept = false;
+            for (auto* e : xml->getChildWithTagNameIterator("VALUE"))
+                kept = kept || e->getStringAttribute("name") == c.keptKey;
+            EXPECT_TRUE(kept);
+        }
+    }
+}
+
+TEST_F(OptionsFileTest, WithoutAFileObjectReadingAndWritingDoNothing)
+{
+    QMOptionsStore store(20);
+    auto fw = store.createFrameworkOptions(false);
+    fw.darkMode->setValue(0.5f);
+    store.readAllOptions();
+    store.writeAllOptions();
+    store.saveOption(*fw.darkMode);
+    store.reloadOptionsFile();
+    EXPECT_EQ(fw.darkMode->getValue(), 0.5f);
+    EXPECT_EQ(fw.trueDUZORBypass, nullptr);
+    EXPECT_FALSE(optionsFile().exists());
+}
