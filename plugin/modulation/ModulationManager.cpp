@@ -1,0 +1,3 @@
+#include "modulation/ModulationManager.h"
+
+ModulationManager::ModulationManager(QMPluginProcessor& p) : processor(p) {}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class QMInstrumentVoice;
+
+// The record the modulation row reads at every control tick.
+struct ModulationInput
+{
+    float monoInput = 0.0f;
+    float sideInput = 0.0f;
+    float centroid = 0.0f;
+    float centroidLevel = 0.0f;
+    float flatness = 0.0f;
+    float flatnessLevel = 0.0f;
+    std::uint64_t reserved = 0;
+    QMInstrumentVoice* mostRecentVoice = nullptr;
+    std::atomic<bool> voiceModeChanging{false};
+    std::int32_t noteCounter = 0;
+};

@@ -1,0 +1,362 @@
+#include "processor/QMPluginProcessor.h"
+
+#include "editor/QMOptionsMenu.h"
+#include "editor/QMPluginEditorWindow.h"
+#include "editor/QMRandomizationMenu.h"
+#include "effects/EffectRow.h"
+#include "modulation/ModulationManager.h"
+#include "processor/QMPluginPresetManager.h"
+#include "processor/options/QMComboBoxOption.h"
+#include "processor/options/QMOptionsStore.h"
+#include "processor/parameters/QMDummyParameter.h"
+#include "processor/parameters/QMParameter.h"
+#include "processor/parameters/QMParameterComboBox.h"
+#include "processor/parameters/QMParameterModulation.h"
+#include "processor/parameters/QMTempoSync.h"
+#include "processor/parameters/ZeziParameterList.h"
+#include "synth/QMInstrument.h"
+#include "synth/QMTuningManager.h"
+
+QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses)
+    : juce::AudioProcessor(buses),
+      hostDomain(std::make_unique<gam::Domain>(44100.0)),
+      oversampledDomain(std::make_unique<gam::Domain>(44100.0))
+{
+    tempoSync = std::make_unique<QMTempoSync>();
+    optionsStore = std::make_unique<QMOptionsStore>();
+    optionsMenu = std::make_unique<QMOptionsMenu>(*this);
+    randomizationMenu = std::make_unique<QMRandomizationMenu>(*optionsMenu);
+    createPresetManager();
+    randomizationMenu->colourScheme = &colourScheme;
+}
+
+QMPluginProcessor::~QMPluginProcessor()
+{
+    stopTimer();
+    rowClipboard.clear();
+    effectClipboard.reset();
+    effectRows.clear();
+    modulationManager.reset();
+    {
+        // Voices go before the instrument that renders them.
+        instrument.reset();
+    }
+    tuningManager.reset();
+    privateParameters.clear();
+    randomizationMenu.reset();
+    optionsMenu.reset();
+    tempoSync.reset();
+    editorComponent.reset();
+    presetManager.reset();
+    optionsStore.reset();
+}
+
+void QMPluginProcessor::initialise()
+{
+    optionsStore->createOptionsFile();
+    nonRealtime = false;
+
+    const auto wrapper = getWrapperTypeName(static_cast<int>(wrapperType));
+    isAudioUnit = wrapper == "Audio Unit";
+    isAudioUnit3 = wrapper == "Audio Unit 3";
+    isAAX = wrapper == "AAX";
+    isVST3 = wrapper == "VST3";
+    isVST = wrapper == "VST";
+    isStandalone = wrapper == "Standalone";
+
+    setupStage = 0;
+    createMacroParameters(parameters);
+    createParameters();
+
+    for (auto* p : parameters)
+    {
+        if (p->isAutomatable())
+        {
+            p->owner = this;
+            addParameter(p);
+        }
+        else
+            privateParameters.emplace_back(p);
+    }
+
+    createInstrumentParameters();
+
+    if (!effectRows.empty())
+        wantsStateChangedParameter = true;
+    if (wantsStateChangedParameter)
+    {
+        auto* dummy = new QMDummyParameter();
+        stateChangedParameter = dummy;
+        addParameter(dummy);
+    }
+
+    if (modulationManager != nullptr)
+    {
+        modulationManager->setColourScheme(&colourScheme);
+        modulationManager->setFirstFrameToMacroModulator();
+    }
+
+    createOptions();
+    createPluginOptions();
+
+    optionsStore->readAllOptions();
+    if (optionsStore->getOptionsFile() != nullptr)
+        optionsStore->writeAllOptions();
+    for (auto& option : optionsStore->getOptions())
+    {
+        if (option->hidden != 0)
+            continue;
+        if (dynamic_cast<QMComboBoxOption*>(option.get()) != nullptr)
+            optionsMenu->addComboBoxOption(option.get());
+        else
+            optionsMenu->addButtonOption(option.get());
+    }
+
+    if (auto* h = optionsStore->findOption("DefaultHeight"))
+        defaultWindowHeight = static_cast<std::int32_t>(h->getValue());
+    if (auto* w = optionsStore->findOption("DefaultWidth"))
+        defaultWindowWidth = static_cast<std::int32_t>(w->getValue());
+
+    createInstrument();
+    createEditorComponent();
+}
+
+void QMPluginProcessor::createOptions()
+{
+    optionsStore->createFrameworkOptions(!effectRows.empty());
+}
+
+void QMPluginProcessor::createInstrumentParameters()
+{
+    const auto created = ::createInstrumentParameters(parameters);
+    legatoParameter = created.legato;
+    transposeParameter = created.transpose;
+    randomUnisonPhaseParameter = created.randomUnisonPhase;
+    legatoModulatorsParameter = created.legatoModulators;
+    // All four reach the host; only the two switches call the processor's change hook.
+    randomUnisonPhaseParameter->owner = this;
+    legatoModulatorsParameter->owner = this;
+    for (auto* p : created.all())
+        addParameter(p);
+}
+
+void QMPluginProcessor::createInstrument()
+{
+    tuningManager = std::make_unique<QMTuningManager>();
+    instrument = std::make_unique<QMInstrument>(*this);
+    {
+        const juce::ScopedLock sl(instrument->getVoiceLock());
+        instrument->clearVoices();
+    }
+    for (int i = 0; i < 4; ++i)
+        createVoice(i);
+}
+
+void QMPluginProcessor::setVoiceMode(int voiceCount, bool legato)
+{
+    if (instrument == nullptr || voiceCount < 1)
+        return;
+    instrument->voiceChangeInProgress = true;
+    modulationInput.voiceModeChanging = true;
+
+    if (voiceCount != instrument->getNumVoices())
+    {
+        modulationInput.mostRecentVoice = nullptr;
+        instrument->turnOffAllVoices(false);
+        if (voiceCount < instrument->getNumVoices())
+            instrument->reduceNumVoices(voiceCount);
+        else
+            for (int i = instrument->getNumVoices(); i < voiceCount; ++i)
+                createVoice(i);
+    }
+    if (legato != instrument->legatoMode.load())
+    {
+        instrument->legatoMode = legato;
+        instrument->turnOffAllVoices(false);
+    }
+    for (int i = 0; i < instrument->getNumVoices(); ++i)
+    {
+        const juce::ScopedLock sl(instrument->getVoiceLock());
+        if (auto* v = dynamic_cast<QMInstrumentVoice*>(instrument->getVoice(i)))
+        {
+            v->voiceIndex = i;
+            v->legato = legato;
+        }
+    }
+    instrument->monophonic = voiceCount == 1;
+    instrument->layerLegato = legato;
+
+    instrument->voiceChangeInProgress = false;
+    modulationInput.voiceModeChanging = false;
+}
+
+int QMPluginProcessor::capOversamplingFactor(int factor) const
+{
+    if (factor < 2)
+        return 1;
+    while (factor * hostSampleRate > 384000.0)
+    {
+        if (factor < 4)
+            return 1;
+        factor /= 2;
+    }
+    return factor;
+}
+
+int QMPluginProcessor::getOversamplingFactor() const
+{
+    const int factor = nonRealtime ? offlineOversampling.load() : onlineOversampling.load();
+    if (factor <= 1)
+        return 1;
+    if (factor * hostSampleRate > 384000.0)
+        return capOversamplingFactor(factor / 2);
+    return factor;
+}
+
+void QMPluginProcessor::updateOversampledRate()
+{
+    const double rate = getOversamplingFactor() * hostSampleRate;
+    if (rate != oversampledRate)
+    {
+        oversampledRate = rate;
+        if (instrument != nullptr)
+            instrument->setPlaybackRate(rate);
+        oversampledDomain->spu(rate);
+    }
+}
+
+void QMPluginProcessor::setHostSampleRate(double rate)
+{
+    hostSampleRate = rate;
+    updateOversampledRate();
+}
+
+void QMPluginProcessor::setNonRealtime(bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime(isNonRealtime);
+    if (isNonRealtime != nonRealtime.load())
+    {
+        nonRealtime = isNonRealtime;
+        if (isNonRealtime)
+            enterNonRealtimeMode();
+        else
+            exitNonRealtimeMode();
+    }
+}
+
+juce::AudioProcessorEditor* QMPluginProcessor::createEditor()
+{
+    return new QMPluginEditorWindow(*this, editorComponent.get());
+}
+
+QMPluginEditor* QMPluginProcessor::getPluginEditor() const
+{
+    return nullptr;
+}
+
+void QMPluginProcessor::queueEffectRowXml(std::unique_ptr<juce::XmlElement> element)
+{
+    if (element != nullptr)
+        rowClipboard.push_back(std::move(element));
+}
+
+void QMPluginProcessor::setPendingModulationXml(std::unique_ptr<juce::XmlElement> element)
+{
+    effectClipboard = std::move(element);
+}
+
+juce::String QMPluginProcessor::getWrapperTypeName(int wrapperType)
+{
+    static const char* const names[] = {"Undefined", "VST", "VST3", "Audio Unit", "Audio Unit 3",
+                                        "RTAS", "AAX", "Standalone", "Unity"};
+    return wrapperType >= 0 && wrapperType < 9 ? names[wrapperType] : "Unknown";
+}
+
+juce::String QMPluginProcessor::getProductUrlSlug()
+{
+    return juce::String("Rerazozed ZEZI").toLowerCase().replaceCharacter(' ', '_');
+}
+
+void QMPluginProcessor::setComboBoxItemText(int listIndex, int itemIndex, const juce::String& text)
+{
+    if (auto* combo = dynamic_cast<QMParameterComboBox*>(getParameterByIndex(listIndex)))
+        combo->setItemText(itemIndex, text);
+}
+
+void QMPluginProcessor::pulseStateChangedParameter()
+{
+    if (setupStage < 0 || stateChangedParameter == nullptr)
+        return;
+    stateChangedParameter->setValue(1.0f);
+    stateChangedParameter->sendValueChangedMessageToListeners(1.0f);
+    stateChangedParameter->setValue(0.0f);
+    stateChangedParameter->sendValueChangedMessageToListeners(0.0f);
+}
+
+void QMPluginProcessor::createPresetManager()
+{
+    presetManager = std::make_unique<QMPluginPresetManager>(*this);
+}
+
+void QMPluginProcessor::applyStoredWindowSize()
+{
+    defaultWindowWidth = storedWindowWidth;
+    defaultWindowHeight = storedWindowHeight;
+    if (auto* w = optionsStore->findOption("DefaultWidth"))
+    {
+        w->setValue(static_cast<float>(defaultWindowWidth));
+        optionsStore->saveOption(*w);
+    }
+    if (auto* h = optionsStore->findOption("DefaultHeight"))
+    {
+        h->setValue(static_cast<float>(defaultWindowHeight));
+        optionsStore->saveOption(*h);
+    }
+}
+
+void QMPluginProcessor::randomizeParameters()
+{
+    QMParameter::driftPrevention = randomizationMenu->driftPrevention;
+    QMParameter::randomizationDepth = randomizationMenu->depth;
+    if (randomizationMenu->mainControls)
+        for (auto* p : parameters)
+            p->randomize();
+    for (size_t i = 0; i < effectRows.size(); ++i)
+        if (randomizationMenu->isEffectRowOn(static_cast<int>(i)))
+            for (const auto& effect : effectRows[i]->getChain())
+                effect->randomize();
+    if (randomizationMenu->modulationRow && modulationManager != nullptr)
+        modulationManager->randomize();
+    randomizeExtra();
+}
+
+void QMPluginProcessor::timerCallback()
+{
+    for (auto* row : effectRows)
+        row->collectRetired();
+}
+
+void QMPluginProcessor::readOption(QMOption* option)
+{
+    if (option != nullptr)
+        optionsStore->readOption(*option);
+}
+
+void QMPluginProcessor::saveOption(QMOption* option)
+{
+    if (option != nullptr)
+        optionsStore->saveOption(*option);
+}
+
+QMOption* QMPluginProcessor::findOption(const juce::String& key) const
+{
+    return optionsStore->findOption(key);
+}
+
+QMParameter* QMPluginProcessor::findParameterByXmlKey(const juce::String& key) const
+{
+    for (auto* p : parameters)
+        if (p->xmlKey == key)
+            return p;
+    return nullptr;
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "processor/ModulationInput.h"
+#include "processor/QMColourScheme.h"
+
+#include "gam/Domain.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QMParameter;
+class QMOption;
+class QMOptionsStore;
+class QMTempoSync;
+class QMInstrument;
+class QMInstrumentVoice;
+class QMTuningManager;
+class ModulationManager;
+class EffectRow;
+class QMOptionsMenu;
+class QMRandomizationMenu;
+class QMPluginPresetManager;
+class QMPluginEditor;
+
+// Framework base of the plug-in processor: owns the parameters, options, domains, instrument, rows and
+// editor component, runs the block callback with its bypass machine and answers the VST 2 hooks.
+// A concrete plug-in fills in the hooks and calls initialise() at the end of its constructor.
+class QMPluginProcessor : public juce::AudioProcessor,
+                          public juce::MessageListener,
+                          public juce::VSTCallbackHandler,
+                          public juce::Timer
+{
+public:
+    explicit QMPluginProcessor(const BusesProperties& buses);
+    ~QMPluginProcessor() override;
+
+    // --- construction -------------------------------------------------------------------------
+    void initialise();
+
+    // --- hooks --------------------------------------------------------------------------------
+    virtual void createEditorComponent() = 0;
+    virtual void createParameters() = 0;
+    virtual void createOptions();
+    virtual void createPluginOptions() {}
+    virtual void parameterChanged(QMParameter*, float) {}
+    virtual void enterNonRealtimeMode() {}
+    virtual void exitNonRealtimeMode() {}
+    virtual void upgradeState(const juce::String& version, const juce::String& tag) {}
+    virtual void randomizeParameters();
+    virtual void randomizeExtra() {}
+    virtual void prepareOutputChannels(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    virtual void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+    virtual int computeLatencySamples();
+    virtual void createPresetManager();
+    virtual void applyParameters() {}
+    virtual void updateTempo();
+    virtual void resetModulationAndEffects();
+    virtual void applyStoredWindowSize();
+    virtual juce::pointer_sized_int handleHostSpecificOpcode(juce::int32 index, juce::pointer_sized_int value,
+                                                             void* ptr, float opt);
+    virtual void createVoice(int index) = 0;
+    virtual void createInstrument();
+
+    // --- juce::AudioProcessor -----------------------------------------------------------------
+    const juce::String getName() const override { return "Rerazozed ZEZI"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    void setNonRealtime(bool isNonRealtime) noexcept override;
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // --- juce::MessageListener, juce::Timer, juce::VSTCallbackHandler --------------------------
+    void handleMessage(const juce::Message& message) override;
+    void timerCallback() override;
+    juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32 index, juce::pointer_sized_int value,
+                                                          void* ptr, float opt) override;
+    juce::pointer_sized_int handleVstPluginCanDo(juce::int32 index, juce::pointer_sized_int value, void* ptr,
+                                                 float opt) override;
+    void handleVstHostCallbackAvailable(std::function<VstHostCallbackType>&&) override {}
+
+    // --- operations ---------------------------------------------------------------------------
+    void setVoiceMode(int voiceCount, bool legato);
+    int capOversamplingFactor(int factor) const;
+    int getOversamplingFactor() const;
+    void updateOversampledRate();
+    void setHostSampleRate(double rate);
+    QMPluginEditor* getPluginEditor() const;
+    std::vector<EffectRow*> getEffectRows() const { return effectRows; }
+    void queueEffectRowXml(std::unique_ptr<juce::XmlElement> element);
+    void setPendingModulationXml(std::unique_ptr<juce::XmlElement> element);
+    static juce::String getWrapperTypeName(int wrapperType);
+    static juce::String getProductUrlSlug();
+    void setComboBoxItemText(int listIndex, int itemIndex, const juce::String& text);
+    void pulseStateChangedParameter();
+    void createInstrumentParameters();
+
+    // Options (the options file).
+    void readOption(QMOption* option);
+    void saveOption(QMOption* option);
+    QMOption* findOption(const juce::String& key) const;
+
+    QMParameter* getParameterByIndex(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(parameters.size()) ? parameters[(size_t)index] : nullptr;
+    }
+    QMParameter* findParameterByXmlKey(const juce::String& key) const;
+
+    // --- members, in the framework's declaration order -----------------------------------------
+    std::vector<QMParameter*> parameters;
+    juce::AudioPlayHead::PositionInfo positionInfo;
+    juce::String stateTag;
+    std::unique_ptr<QMPluginPresetManager> presetManager;
+    std::unique_ptr<juce::Component> editorComponent;
+    std::unique_ptr<QMOptionsStore> optionsStore; // the options and the options file
+    std::int32_t bypassState = 0;
+    QMColourScheme colourScheme;
+    std::unique_ptr<QMTempoSync> tempoSync;
+    std::unique_ptr<QMOptionsMenu> optionsMenu;
+    std::unique_ptr<QMRandomizationMenu> randomizationMenu;
+    std::atomic<bool> nonRealtime{false};
+    std::int32_t setupStage = -1;
+    std::int64_t lastTimeInSamples = 0;
+    bool wasPlaying = false;
+    bool isAudioUnit = false, isAudioUnit3 = false, isAAX = false, isVST3 = false, isVST = false,
+         isStandalone = false;
+    std::vector<std::unique_ptr<QMParameter>> privateParameters;
+    std::int32_t storedWindowWidth = 0, storedWindowHeight = 0;
+    std::int32_t defaultWindowWidth = 0, defaultWindowHeight = 0;
+    std::int32_t latencySamples = 0;
+    std::unique_ptr<gam::Domain> hostDomain, oversampledDomain;
+    double hostSampleRate = 44100.0;
+    double oversampledRate = 44100.0;
+    QMParameter* stateChangedParameter = nullptr;
+    bool wantsStateChangedParameter = false;
+    juce::PluginHostType hostType;
+    std::atomic<bool> nksCallbacks{false};
+    std::unique_ptr<QMInstrument> instrument;
+    std::unique_ptr<QMTuningManager> tuningManager;
+    std::atomic<int> onlineOversampling{1}, offlineOversampling{1};
+    QMParameter* legatoParameter = nullptr;
+    QMParameter* transposeParameter = nullptr;
+    QMParameter* randomUnisonPhaseParameter = nullptr;
+    QMParameter* legatoModulatorsParameter = nullptr;
+    std::unique_ptr<ModulationManager> modulationManager;
+    std::vector<EffectRow*> effectRows;
+    ModulationInput modulationInput;
+    bool measureCentroid = false, measureFlatness = false;
+    std::unique_ptr<juce::XmlElement> effectClipboard;
+    std::vector<std::unique_ptr<juce::XmlElement>> rowClipboard;
+
+    // Transport read by updateTempo; tests may replace the source of the play head.
+    float currentTempo() const noexcept { return tempo.load(); }
+
+protected:
+    // Applies the gain ramp of the bypass machine: g0 + k (g1 - g0) / n over the block.
+    static void applyGainRamp(juce::AudioBuffer<float>& buffer, float g0, float g1);
+    void reportLatency(int samples);
+
+private:
+    std::atomic<float> tempo{120.0f};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMPluginProcessor)
+};
