@@ -15,3 +15,12 @@ struct ScopedMasterRate
 };
 
 inline constexpr double testRates[] = {44100.0, 48000.0};
+
+#include <cmath>
+
+// True when v is 0 or a normal number: no subnormal, infinity or NaN.
+inline bool isCleanSample(float v)
+{
+    const int c = std::fpclassify(v);
+    return c == FP_ZERO || c == FP_NORMAL;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "QMInterpolator.h"
+#include "QMTolmarListener.h"
+#include "StereoFrame.h"
+
+// Crossfader whose position follows a one-pole smoother; owners move it by
+// setting position's target. Position 1 selects the a inputs.
+class QMInterpolatedCrossfader : public QMTolmarListener
+{
+public:
+    explicit QMInterpolatedCrossfader(float smoothingSeconds = 0.01f, float initialPosition = 0.0f);
+
+    void reset() override;
+    void setDomain(gam::Domain& d) override;
+
+    StereoFrame mixStereo(float aLeft, float bLeft, float aRight, float bRight);
+
+    QMInterpolator position;
+    StereoFrame lastOutput;
+};
