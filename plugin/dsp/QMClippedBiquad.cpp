@@ -1,0 +1,33 @@
+#include "QMClippedBiquad.h"
+
+#include "FilterMath.h"
+
+void QMClippedBiquad::onDomainChange(double ratio)
+{
+    gam::Biquad<float, double>::onDomainChange(ratio);
+    zero();
+    zeroStereo();
+}
+
+float QMClippedBiquad::tick(float x, float& s1, float& s2, double g) const
+{
+    const auto w = static_cast<float>(g * x - g * a1() * s1 - g * a2() * s2);
+    const double y = b0() * w + b1() * s1 + b2() * s2;
+    s2 = s1;
+    s1 = filtermath::flush(w);
+    return static_cast<float>(y);
+}
+
+float QMClippedBiquad::processMono(float x)
+{
+    const double g = gainSmoother.getNextValue();
+    return tick(x, w1, w2, g);
+}
+
+StereoFrame QMClippedBiquad::processStereo(StereoFrame in)
+{
+    const double g = gainSmoother.getNextValue();
+    const float left = tick(in.left, w1L, w2L, g);
+    const float right = tick(in.right, w1R, w2R, g);
+    return {left, right};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "QMInterpolator.h"
+#include "StereoFrame.h"
+#include "gam/Biquad.h"
+
+// Biquad whose smoothed gain scales the input and both feedback terms, so a
+// gain below 1 pulls the poles inward as well as lowering the level.
+class QMClippedBiquad : public gam::Biquad<float, double>
+{
+public:
+    using gam::Biquad<float, double>::Biquad;
+
+    // Coefficients follow the new rate; every state is zeroed.
+    void onDomainChange(double ratio) override;
+
+    float processMono(float x);
+    StereoFrame processStereo(StereoFrame in);
+
+    void zeroStereo() { w1L = w2L = w1R = w2R = 0.0f; }
+
+    float w1L = 0.0f, w2L = 0.0f;
+    float w1R = 0.0f, w2R = 0.0f;
+    QMInterpolator gainSmoother{0.01f, 1.0f};
+
+private:
+    float tick(float x, float& s1, float& s2, double g) const;
+};
