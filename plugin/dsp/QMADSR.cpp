@@ -29,6 +29,10 @@ float QMADSR::incrementFor(float seconds) const
 
 float QMADSR::shape(float u, float bend)
 {
+    // Past e^88 the float exponentials overflow to inf / inf; the same curve
+    // scaled by e^-bend stays finite there.
+    if (bend > 80.0f)
+        return (std::exp(-bend) - std::exp(bend * (u - 1.0f))) / (std::exp(-bend) - 1.0f);
     return (1.0f - std::exp(bend * u)) / (1.0f - std::exp(bend));
 }
 
@@ -116,6 +120,9 @@ float QMADSR::process()
         output = startLevel * (straight ? 1.0f - p : shape(1.0f - p, c));
         break;
     }
+    // Steep bends can leave levels far below anything audible.
+    if (output < 1.0e-30f)
+        output = 0.0f;
 
     phase += increment.getNextValue();
     if (phase >= 1.0f)

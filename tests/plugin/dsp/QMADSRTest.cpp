@@ -295,3 +295,39 @@ TEST(QMADSR, FollowsItsDomainRate)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(QMADSR, ExtremeSettingsStayFiniteAndWithinRange)
+{
+    const float bends[] = {-200.0f, -30.0f, 0.0f, 30.0f, 85.0f, 200.0f};
+    const float times[] = {0.0f, 1.0e-7f, 0.003f, 0.5f};
+    for (double rate : testRates)
+        for (float bend : bends)
+            for (float t : times)
+            {
+                Envelope e(rate);
+                e.env.setAttackCurve(bend);
+                e.env.setDecayCurve(-bend);
+                e.env.setReleaseCurve(bend);
+                e.env.setAttackTime(t);
+                e.env.setDecayTime(t);
+                e.env.setReleaseTime(t);
+                e.env.setSustainLevel(0.4f);
+                e.env.reset();
+                e.env.trigger(true);
+                const int hold = static_cast<int>(rate * 0.6);
+                for (int n = 0; n < 2 * hold; ++n)
+                {
+                    if (n == hold)
+                        e.env.release();
+                    const float v = e.env.process();
+                    ASSERT_TRUE(isCleanSample(v) && v >= 0.0f && v <= 1.0f)
+                        << v << " bend " << bend << " time " << t << " n " << n;
+                }
+                EXPECT_TRUE(e.env.done);
+            }
+}
+
+} // namespace
