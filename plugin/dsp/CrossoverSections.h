@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-// Shared pieces of the band splitters: the section coefficients of one
+// Shared building blocks of the band splitters: the section coefficients of one
 // crossover and a chain of direct-form-I sections run twice (so that a
 // Butterworth chain becomes a Linkwitz-Riley one).
 namespace crossover
