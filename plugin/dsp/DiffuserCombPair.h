@@ -1,0 +1,21 @@
+#pragma once
+
+#include "gam/Comb.h"
+
+// Two comb sections in series, each an all-pass with the construction
+// coefficients (feed-forward -0.71, feedback 0.71), around fixed delays of
+// 0.10174603 s and 0.0929025 s. The owner writes the feedback of both and
+// zeroes the lines directly.
+class DiffuserCombPair
+{
+public:
+    using Section = gam::Comb<float, gam::ipl::Linear>;
+
+    DiffuserCombPair();
+
+    // The 0.0929025 s section first, then the 0.10174603 s one.
+    float process(float x);
+
+    Section first;
+    Section second;
+};
