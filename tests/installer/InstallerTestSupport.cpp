@@ -140,7 +140,7 @@ std::string RecordingPlatform::getDestinationFolder(int format, int kind,
                                                     const std::string& productName) const
 {
     destinationRequests.emplace_back(format, kind);
-    const auto it = destinations.find(format);
+    const auto it = destinations.find({format, kind});
     return it != destinations.end() ? it->second
                                     : GKLinuxPlatform::getDestinationFolder(format, kind, productName);
 }

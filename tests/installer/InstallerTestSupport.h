@@ -57,8 +57,8 @@ public:
     std::map<std::string, std::string> environment;
     std::vector<ScriptRun> scripts;
     bool shellAvailable = true;
-    // Destination folders by format; a format missing here uses the Linux table.
-    std::map<int, std::string> destinations;
+    // Destination folders by format and platform kind; others come from the Linux table.
+    std::map<std::pair<int, int>, std::string> destinations;
 
     std::string getEnvironment(const std::string& name) const override;
     std::string getDestinationFolder(int format, int kind, const std::string& productName) const override;

@@ -1,0 +1,421 @@
+#include "GKInstallEngine.h"
+#include "GKLinuxPlatform.h"
+#include "InstallerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace installer_test;
+
+namespace
+{
+class InstallEngine : public ::testing::Test
+{
+protected:
+    InstallEngine()
+    {
+        platform.environment["HOME"] = folder / "home";
+        platform.environment["TMPDIR"] = folder / "tmp";
+        fs::create_directories(folder / "tmp");
+    }
+
+    bool install(const PackPackage& package, const std::string& destination)
+    {
+        const GKData bytes = toData(packageBytes(package));
+        return engine.installPackage(bytes, destination);
+    }
+
+    bool installFiles(std::vector<PackNode> nodes, const std::string& destination)
+    {
+        return install(makePackage(PackageFormat::VST3, PackagePlatform::Win64, std::move(nodes)),
+                       destination);
+    }
+
+    static fs::perms permissionsOf(const std::string& path) { return fs::symlink_status(path).permissions(); }
+
+    TempFolder folder;
+    RecordingPlatform platform;
+    GKInstallEngine engine{platform};
+};
+} // namespace
+
+TEST_F(InstallEngine, FourPassesWithScriptsInPrivateFolders)
+{
+    const std::string destination = folder / "dest/inner";
+    // Files come before the folder that holds them and scripts sit between: the passes sort it out.
+    const std::vector<PackNode> nodes = {
+        fileNode("Sub\\b.txt", "bee"),
+        scriptNode(NodeType::PostInstallScript, "after.sh", "cat Sub/b.txt > post.txt\n"),
+        dirNode("Sub"),
+        scriptNode(NodeType::PreInstallScript, "before; touch pwned.sh",
+                   "if [ -e Sub ]; then echo yes > pre.txt; else echo no > pre.txt; fi\n"),
+        fileNode("a.txt", "ay"),
+    };
+    ASSERT_TRUE(installFiles(nodes, destination));
+
+    EXPECT_EQ(readText(destination + "/a.txt"), "ay");
+    EXPECT_EQ(readText(destination + "/Sub/b.txt"), "bee");
+    EXPECT_EQ(readText(destination + "/pre.txt"), "no\n");
+    EXPECT_EQ(readText(destination + "/post.txt"), "bee");
+
+    ASSERT_EQ(platform.scripts.size(), 2u);
+    const auto& pre = platform.scripts[0];
+    const auto& post = platform.scripts[1];
+    EXPECT_EQ(fs::path(pre.path).filename(), "before; touch pwned.sh");
+    EXPECT_EQ(fs::path(post.path).filename(), "after.sh");
+    EXPECT_EQ(pre.workingFolder, destination);
+    EXPECT_EQ(post.contents, "cat Sub/b.txt > post.txt\n");
+    for (const auto& run : platform.scripts)
+    {
+        // Written into a fresh folder under the temporary folder, and gone with it afterwards.
+        EXPECT_EQ(fs::path(run.path).parent_path().parent_path(), folder.path() / "tmp");
+        EXPECT_FALSE(fs::exists(fs::path(run.path).parent_path()));
+    }
+    EXPECT_NE(fs::path(pre.path).parent_path(), fs::path(post.path).parent_path());
+    // The script's name reached the shell as one argument: nothing of it ran as a command.
+    EXPECT_FALSE(fs::exists(destination + "/pwned.sh"));
+    EXPECT_FALSE(fs::exists(folder / "tmp/pwned.sh"));
+    EXPECT_TRUE(fs::is_empty(folder / "tmp"));
+    EXPECT_FALSE(fs::exists(destination + "/after.sh"));
+}
+
+TEST_F(InstallEngine, ScriptFolderIsPrivate)
+{
+    struct PeekingPlatform : RecordingPlatform
+    {
+        fs::perms folderPermissions{};
+        bool runScript(const std::string& path, const std::string& workingFolder) override
+        {
+            folderPermissions = fs::status(fs::path(path).parent_path()).permissions();
+            return RecordingPlatform::runScript(path, workingFolder);
+        }
+    } peeking;
+    peeking.environment["TMPDIR"] = folder / "tmp";
+    GKInstallEngine peekingEngine(peeking);
+    const GKData bytes =
+        toData(packageBytes(makePackage(PackageFormat::VST3, PackagePlatform::Win64,
+                                        {scriptNode(NodeType::PostInstallScript, "s.sh", "true\n")})));
+    ASSERT_TRUE(peekingEngine.installPackage(bytes, folder / "dest"));
+    EXPECT_EQ(peeking.folderPermissions, fs::perms::owner_all);
+}
+
+TEST_F(InstallEngine, ScriptThatCannotRunFailsAndLeavesNothingBehind)
+{
+    platform.shellAvailable = false;
+    const std::string destination = folder / "dest";
+    EXPECT_FALSE(installFiles(
+        {fileNode("a.txt", "a"), scriptNode(NodeType::PostInstallScript, "s.sh", "true\n")}, destination));
+    EXPECT_EQ(platform.scripts.size(), 1u);
+    EXPECT_TRUE(fs::exists(destination + "/a.txt")) << "nothing is rolled back";
+    EXPECT_TRUE(fs::is_empty(folder / "tmp"));
+
+    // A pre-install script that cannot run stops the package before anything is written.
+    const std::string second = folder / "second";
+    EXPECT_FALSE(installFiles(
+        {fileNode("a.txt", "a"), scriptNode(NodeType::PreInstallScript, "s.sh", "true\n")}, second));
+    EXPECT_FALSE(fs::exists(second + "/a.txt"));
+}
+
+TEST_F(InstallEngine, NodeNamesCannotLeaveTheDestination)
+{
+    const std::string destination = folder / "dest/inner";
+    fs::create_directories(destination);
+    fs::create_directories(folder / "outside");
+    fs::create_directory_symlink(folder / "outside", destination + "/link");
+
+    const char* refused[] = {
+        "..\\evil.txt",
+        "a\\..\\..\\evil.txt",
+        "\\evil.txt",
+        "/evil.txt",
+        "C:\\evil.txt",
+        "file.txt:stream",
+        "a/../../evil.txt",
+        "..",
+        "",
+        "\\",
+        ".\\.",
+        "link\\evil.txt",
+        "link/evil.txt",
+        "..\\inner\\x",
+        "sub\\..",
+    };
+    for (const char* name : refused)
+    {
+        EXPECT_FALSE(installFiles({fileNode(name, "evil")}, destination)) << "file " << name;
+        EXPECT_FALSE(installFiles({dirNode(name)}, destination)) << "directory " << name;
+        EXPECT_FALSE(installFiles({scriptNode(NodeType::PreInstallScript, name, "touch ran\n")}, destination))
+            << "script " << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "dest/evil.txt"));
+    EXPECT_FALSE(fs::exists(folder / "evil.txt"));
+    EXPECT_TRUE(fs::is_empty(folder / "outside"));
+    EXPECT_FALSE(fs::exists(destination + "/ran"));
+
+    // Harmless spellings of paths inside the destination still work.
+    EXPECT_TRUE(installFiles({dirNode("sub\\"), fileNode("sub\\\\c.txt", "c"), fileNode(".\\d.txt", "d"),
+                              fileNode("sub/e.txt", "e"), fileNode("tri...dots", "t")},
+                             destination));
+    EXPECT_EQ(readText(destination + "/sub/c.txt"), "c");
+    EXPECT_EQ(readText(destination + "/d.txt"), "d");
+    EXPECT_EQ(readText(destination + "/sub/e.txt"), "e");
+    EXPECT_TRUE(fs::exists(destination + "/tri...dots"));
+}
+
+TEST_F(InstallEngine, LinksAtAFilesPlaceAreReplacedNotFollowed)
+{
+    const std::string destination = folder / "dest";
+    fs::create_directories(destination);
+    writeBytes(folder / "target.txt", bytesOf("keep"));
+    fs::create_symlink(folder / "target.txt", destination + "/a.txt");
+    ASSERT_TRUE(installFiles({fileNode("a.txt", "new")}, destination));
+    EXPECT_EQ(readText(folder / "target.txt"), "keep");
+    EXPECT_FALSE(fs::is_symlink(destination + "/a.txt"));
+    EXPECT_EQ(readText(destination + "/a.txt"), "new");
+
+    // A link where a folder node stands is refused rather than given the folder's mode.
+    fs::create_directory_symlink(folder / "tmp", destination + "/d");
+    EXPECT_FALSE(installFiles({dirNode("d", 0x41ED)}, destination));
+}
+
+TEST_F(InstallEngine, FilesThatCannotBeWrittenFailThePackage)
+{
+    const std::string destination = folder / "dest";
+    fs::create_directories(destination + "/busy/inside");
+
+    struct Case
+    {
+        const char* what;
+        std::vector<PackNode> nodes;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"old entry cannot be replaced", {fileNode("busy", "x")}, false},
+        {"folder of the file missing", {fileNode("nowhere\\x.txt", "x")}, false},
+        {"stored size 0", {fileNode("empty.txt", "")}, false},
+        {"folder where a folder is", {dirNode("busy")}, true},
+        {"existing file is replaced", {fileNode("again.txt", "one")}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(installFiles(c.nodes, destination), c.ok) << c.what;
+    EXPECT_TRUE(fs::exists(destination + "/busy/inside"));
+    EXPECT_FALSE(fs::exists(destination + "/empty.txt"));
+    ASSERT_TRUE(installFiles({fileNode("again.txt", "two")}, destination));
+    EXPECT_EQ(readText(destination + "/again.txt"), "two");
+
+    // The nodes handled before a failure stay on disk.
+    EXPECT_FALSE(installFiles(
+        {fileNode("first.txt", "1"), fileNode("broken.txt", ""), fileNode("third.txt", "3")}, destination));
+    EXPECT_TRUE(fs::exists(destination + "/first.txt"));
+    EXPECT_FALSE(fs::exists(destination + "/third.txt"));
+}
+
+TEST_F(InstallEngine, ExemptPathsIgnoreTheirFailures)
+{
+    const std::string destination = folder / "dest";
+    fs::create_directories(destination + "/Rerazozed ZEZI");
+    writeBytes(destination + "/Rerazozed ZEZI/Icon\r", bytesOf("old icon"));
+    const std::string preset = "Ruzodudov\\Presets\\Bank A\\Init.qmp";
+    ASSERT_EQ(preset.size(), 33u);
+    // Both blocks store a size of 0, so neither decodes.
+    EXPECT_TRUE(installFiles({fileNode("Rerazozed ZEZI\\Icon\r", ""), fileNode("Other\\" + preset, "")},
+                             destination));
+    EXPECT_FALSE(fs::exists(destination + "/Rerazozed ZEZI/Icon\r"))
+        << "the old file is deleted, none is made";
+    EXPECT_TRUE(GKInstallEngine::isExemptPath("x\\" + preset + ".bak"));
+    EXPECT_FALSE(GKInstallEngine::isExemptPath("Icon"));
+}
+
+TEST_F(InstallEngine, AttributeWordsBecomeModesWherePossible)
+{
+    const std::string destination = folder / "dest";
+    ASSERT_TRUE(installFiles({dirNode("private", 0x41C0), fileNode("tool", "#!/bin/sh\n", 0x81ED),
+                              fileNode("setuid", "x", 0x89ED), fileNode("manual.pdf", "x", 0x81A4),
+                              fileNode("readonly.txt", "x", 0x21), fileNode("plain.txt", "x", 0x80),
+                              dirNode("folder", 0x10)},
+                             destination));
+    EXPECT_EQ(permissionsOf(destination + "/private"), fs::perms(0700));
+    EXPECT_EQ(permissionsOf(destination + "/tool"), fs::perms(0755));
+    EXPECT_EQ(permissionsOf(destination + "/setuid"), fs::perms(0755));
+    EXPECT_EQ(permissionsOf(destination + "/manual.pdf"), fs::perms(0644));
+    EXPECT_EQ(permissionsOf(destination + "/readonly.txt") & fs::perms(0222), fs::perms::none);
+    EXPECT_NE(permissionsOf(destination + "/plain.txt") & fs::perms::owner_write, fs::perms::none);
+    EXPECT_TRUE(fs::is_directory(destination + "/folder"));
+}
+
+TEST_F(InstallEngine, DefaultFoldersFromTheEnvironment)
+{
+    const std::string home = folder / "home";
+    ASSERT_TRUE(
+        install(makePackage(PackageFormat::VST3, PackagePlatform::Win64,
+                            {dirNode("Rerazozed ZEZI.vst3"), fileNode("Rerazozed ZEZI.vst3\\m.so", "so")}),
+                ""));
+    EXPECT_EQ(readText(home + "/.vst3/Rerazozed ZEZI.vst3/m.so"), "so");
+
+    ASSERT_TRUE(install(makePackage(PackageFormat::Documentation, PackagePlatform::None,
+                                    {fileNode("Rerazozed ZEZI Manual.pdf", "pdf", 0x81A4)}),
+                        ""));
+    EXPECT_EQ(readText(home + "/.local/share/Ruzodudov/Rerazozed ZEZI/Rerazozed ZEZI Manual.pdf"), "pdf");
+
+    platform.environment["XDG_DATA_HOME"] = folder / "data";
+    ASSERT_TRUE(install(
+        makePackage(PackageFormat::CustomData, PackagePlatform::None,
+                    {dirNode("Rerazozed"), dirNode("Rerazozed\\ZEZI"), dirNode("Rerazozed\\ZEZI\\Tunings"),
+                     fileNode("Rerazozed\\ZEZI\\Tunings\\a.tun", "t")}),
+        ""));
+    EXPECT_EQ(readText(folder / "data/Rerazozed/ZEZI/Tunings/a.tun"), "t");
+
+    platform.environment["VST_PATH"] = (folder / "vst2") + ":/elsewhere";
+    ASSERT_TRUE(install(
+        makePackage(PackageFormat::VST2, PackagePlatform::Win64, {fileNode("Rerazozed ZEZI.so", "v")}), ""));
+    EXPECT_EQ(readText(folder / "vst2/Rerazozed ZEZI.so"), "v");
+    // A chosen folder wins over the table.
+    ASSERT_TRUE(install(
+        makePackage(PackageFormat::VST2, PackagePlatform::Win64, {fileNode("Rerazozed ZEZI.so", "v")}),
+        folder / "chosen/vst"));
+    EXPECT_TRUE(fs::exists(folder / "chosen/vst/Rerazozed ZEZI.so"));
+}
+
+TEST_F(InstallEngine, NoFolderMeansNoInstallation)
+{
+    platform.environment.erase("HOME");
+    struct Case
+    {
+        PackageFormat format;
+        PackagePlatform platform;
+    };
+    const Case cases[] = {
+        {PackageFormat::VST3, PackagePlatform::Win64},         // no home folder
+        {PackageFormat::Documentation, PackagePlatform::None}, // no home folder
+        {PackageFormat::AU, PackagePlatform::MacOS},
+        {PackageFormat(12), PackagePlatform::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(install(makePackage(c.format, c.platform, {fileNode("zezi-stray.txt", "x")}), ""));
+
+    platform.environment["HOME"] = folder / "home";
+    EXPECT_FALSE(install(
+        makePackage(PackageFormat::VST3, PackagePlatform::MacOS, {fileNode("zezi-stray.txt", "x")}), ""));
+    EXPECT_FALSE(install(
+        makePackage(PackageFormat::VST3, PackagePlatform::VenueAAX, {fileNode("zezi-stray.txt", "x")}), ""));
+    EXPECT_FALSE(fs::exists("/zezi-stray.txt"));
+    EXPECT_FALSE(fs::exists("/.vst3/zezi-stray.txt"));
+}
+
+TEST_F(InstallEngine, AaxGoesIntoBothFolders)
+{
+    const std::string folder32 = folder / "aax32";
+    const std::string folder64 = folder / "aax64";
+    platform.destinations[{2, 3}] = folder32;
+    platform.destinations[{2, 2}] = folder64;
+    const PackPackage win = makePackage(PackageFormat::AAX, PackagePlatform::Win,
+                                        {dirNode("Z.aaxplugin"), fileNode("Z.aaxplugin\\Z.bin", "z")});
+    ASSERT_TRUE(install(win, ""));
+    EXPECT_TRUE(fs::exists(folder32 + "/Z.aaxplugin/Z.bin"));
+    EXPECT_TRUE(fs::exists(folder64 + "/Z.aaxplugin/Z.bin"));
+    const std::vector<std::pair<int, int>> requests = {{2, 3}, {2, 2}};
+    EXPECT_EQ(platform.destinationRequests, requests);
+
+    PackPackage win64 = win;
+    win64.platform = PackagePlatform::Win64;
+    platform.destinationRequests.clear();
+    ASSERT_TRUE(install(win64, ""));
+    EXPECT_EQ(platform.destinationRequests, (std::vector<std::pair<int, int>>{{2, 2}, {2, 2}}));
+
+    // The second folder cannot be made: the package fails although the first copy is complete.
+    fs::remove_all(folder32);
+    writeBytes(folder / "blocker", bytesOf("x"));
+    platform.destinations[{2, 2}] = folder / "blocker/aax64";
+    EXPECT_FALSE(install(win, ""));
+    EXPECT_TRUE(fs::exists(folder32 + "/Z.aaxplugin/Z.bin"));
+}
+
+TEST(LinuxPlatform, DestinationTable)
+{
+    struct EnvPlatform : GKLinuxPlatform
+    {
+        std::map<std::string, std::string> env;
+        std::string getEnvironment(const std::string& name) const override
+        {
+            const auto it = env.find(name);
+            return it != env.end() ? it->second : std::string();
+        }
+    };
+    struct Case
+    {
+        std::map<std::string, std::string> env;
+        int format, kind;
+        const char* product;
+        const char* folder;
+    };
+    const std::map<std::string, std::string> home = {{"HOME", "/home/u"}};
+    const std::vector<Case> cases = {
+        {home, 0, -1, "", "/home/u/.local/share/Ruzodudov/Plugins"},
+        {home, 1, 0, "", ""},
+        {home, 2, 1, "", ""},
+        {home, 3, 2, "", "/home/u/.vst"},
+        {home, 3, 0, "", "/home/u/.vst"},
+        {{{"HOME", "/home/u"}, {"VST_PATH", "rel/vst::/opt/vst:/x"}}, 3, 3, "", "/opt/vst"},
+        {{{"VST_PATH", "/opt/vst"}}, 3, 2, "", "/opt/vst"},
+        {home, 4, 2, "", "/home/u/.vst3"},
+        {home, 4, 3, "", "/home/u/.vst3"},
+        {home, 4, 0, "", ""},
+        {home, 4, 4, "", ""},
+        {home, 5, 0, "", "/home/u/.local/share/WPAPI"},
+        {home, 6, -1, "Rerazozed ZEZI", "/home/u/.local/share/Ruzodudov/Rerazozed ZEZI"},
+        {home, 6, -1, "", "/home/u/.local/share/Ruzodudov"},
+        {home, 6, -1, "..", ""},
+        {home, 6, -1, "a\\b", ""},
+        {home, 6, -1, "a/b", ""},
+        {home, 7, 1, "", "/home/u/.local/share"},
+        {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}}, 7, -1, "", "/data"},
+        {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "data"}}, 7, -1, "", "/home/u/.local/share"},
+        {{{"HOME", "relative"}}, 4, 2, "", ""},
+        {{}, 4, 2, "", ""},
+        {{}, 3, 2, "", ""},
+        {{}, 7, -1, "", ""},
+        {home, 8, -1, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        EnvPlatform platform;
+        platform.env = c.env;
+        EXPECT_EQ(platform.getDestinationFolder(c.format, c.kind, c.product), c.folder)
+            << c.format << "/" << c.kind << " " << c.product;
+    }
+
+    EnvPlatform platform;
+    EXPECT_EQ(platform.getTempFolder(), "/tmp");
+    platform.env["TMPDIR"] = "relative";
+    EXPECT_EQ(platform.getTempFolder(), "/tmp");
+    platform.env["TMPDIR"] = "/var/tmp";
+    EXPECT_EQ(platform.getTempFolder(), "/var/tmp");
+}
+
+TEST(LinuxPlatform, CreateDirectoryPathAndScripts)
+{
+    TempFolder folder;
+    GKLinuxPlatform platform;
+    GKInstallEngine engine(platform);
+    EXPECT_TRUE(engine.createDirectoryPath(folder / "a/b/c"));
+    EXPECT_TRUE(fs::is_directory(folder / "a/b/c"));
+    EXPECT_TRUE(engine.createDirectoryPath(folder / "a/b/c"));
+    EXPECT_FALSE(engine.createDirectoryPath(""));
+    writeBytes(folder / "file", bytesOf("x"));
+    EXPECT_FALSE(engine.createDirectoryPath(folder / "file"));
+    EXPECT_FALSE(engine.createDirectoryPath(folder / "file/sub"));
+
+    // The script path is one argument however it is spelled; relative paths are refused.
+    const std::string script = folder / "it's \"$(touch x)\" ; a.sh";
+    writeBytes(script, bytesOf("echo ran > marker\n"));
+    EXPECT_TRUE(engine.runScriptFile(script, folder.path().string()));
+    EXPECT_EQ(readText(folder / "marker"), "ran\n");
+    EXPECT_FALSE(fs::exists(folder / "x"));
+    EXPECT_FALSE(engine.runScriptFile("a.sh", folder.path().string()));
+    EXPECT_FALSE(engine.runScriptFile(script, folder / "missing-folder"));
+    EXPECT_TRUE(engine.deleteScriptFile(script));
+    EXPECT_FALSE(fs::exists(script));
+    EXPECT_TRUE(engine.deleteScriptFile(script));
+}
