@@ -1,1 +1,310 @@
-int main() { return 0; }
+// zezi-host: loads a built plug-in module with JUCE's own hosting and reports on it, renders it or moves
+// its state, so that scripts and end-to-end tests see the plug-in as a DAW does.
+#include "HostError.h"
+#include "MidiInput.h"
+#include "PluginHost.h"
+#include "PluginReport.h"
+#include "RenderSession.h"
+#include "StateChunk.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace zezi::host;
+
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+const char* const usageText = R"(usage: zezi-host <command> [arguments] --module PATH [options]
+
+commands:
+  info                       the plug-in's name, vendor, category, version, latency and parameters (JSON)
+  render OUT.wav             render audio into a 32-bit float WAV file
+  state save OUT.xml         write the plug-in's own state XML
+  state load IN.xml OUT.xml  load a state, wait for the plug-in's deferred restore, write the state that results
+  text NAME                  a parameter's text for --value and the value the plug-in parses from --text (JSON)
+
+options:
+  --module PATH              the plug-in module: a .vst3 bundle or a VST 2 .so file (required)
+  --sample-rate HZ           sample rate (default 48000)
+  --block-size N             samples per block (default 512)
+  --seconds S                length of the render (default 2)
+  --offline                  render with the plug-in's non-realtime flag set
+  --state FILE               state XML to load before rendering
+  --param NAME=VALUE         set a parameter to a normalised value 0..1 (repeatable)
+  --param-text NAME=TEXT     set a parameter to the value the plug-in parses from a text (repeatable)
+  --midi FILE                play a standard MIDI file
+  --notes LIST               play notes "note:start:length[:velocity],..." (times in seconds)
+  --bypass-from-block N      bypass the plug-in from block N (counted from 0) on
+  --value V                  normalised value for the text command
+  --text T                   text for the text command
+)";
+
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options
+{
+    std::string command;
+    std::vector<std::string> positional;
+    std::string module;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double seconds = 2.0;
+    bool offline = false;
+    std::string stateFile, midiFile, notes;
+    std::vector<std::pair<std::string, std::string>> params, paramTexts;
+    int bypassFromBlock = -1;
+    std::optional<float> value;
+    std::optional<std::string> text;
+};
+
+double parseDouble(const std::string& s, const std::string& option)
+{
+    errno = 0;
+    char* end = nullptr;
+    const auto v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v))
+        throw UsageError(option + " expects a number, got \"" + s + "\"");
+    return v;
+}
+
+int parseInt(const std::string& s, const std::string& option, long lo, long hi)
+{
+    errno = 0;
+    char* end = nullptr;
+    const auto v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || v < lo || v > hi)
+        throw UsageError(option + " expects a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + ", got \"" + s + "\"");
+    return static_cast<int>(v);
+}
+
+std::pair<std::string, std::string> splitAssignment(const std::string& s, const std::string& option)
+{
+    const auto eq = s.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError(option + " expects NAME=VALUE, got \"" + s + "\"");
+    return {s.substr(0, eq), s.substr(eq + 1)};
+}
+
+Options parseArguments(const std::vector<std::string>& args)
+{
+    Options o;
+    if (args.empty())
+        throw UsageError("no command given");
+    o.command = args[0];
+    if (o.command != "info" && o.command != "render" && o.command != "state" && o.command != "text")
+        throw UsageError("unknown command \"" + o.command + "\"");
+
+    for (std::size_t i = 1; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        auto next = [&]() -> const std::string&
+        {
+            if (i + 1 >= args.size())
+                throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+
+        if (a == "--module")
+            o.module = next();
+        else if (a == "--sample-rate")
+            o.sampleRate = parseDouble(next(), a);
+        else if (a == "--block-size")
+            o.blockSize = parseInt(next(), a, 1, 65536);
+        else if (a == "--seconds")
+            o.seconds = parseDouble(next(), a);
+        else if (a == "--offline")
+            o.offline = true;
+        else if (a == "--state")
+            o.stateFile = next();
+        else if (a == "--param")
+            o.params.push_back(splitAssignment(next(), a));
+        else if (a == "--param-text")
+            o.paramTexts.push_back(splitAssignment(next(), a));
+        else if (a == "--midi")
+            o.midiFile = next();
+        else if (a == "--notes")
+            o.notes = next();
+        else if (a == "--bypass-from-block")
+            o.bypassFromBlock = parseInt(next(), a, 0, 1 << 30);
+        else if (a == "--value")
+            o.value = static_cast<float>(parseDouble(next(), a));
+        else if (a == "--text")
+            o.text = next();
+        else if (a.size() > 1 && a[0] == '-')
+            throw UsageError("unknown option \"" + a + "\"");
+        else
+            o.positional.push_back(a);
+    }
+
+    if (o.module.empty())
+        throw UsageError("--module PATH is required");
+    if (!(o.seconds > 0.0 && o.seconds <= 3600.0))
+        throw UsageError("--seconds must be above 0 and at most 3600");
+
+    const auto n = o.positional.size();
+    if (o.command == "info" && n != 0)
+        throw UsageError("info takes no arguments");
+    if (o.command == "render" && n != 1)
+        throw UsageError("render needs one output file: render OUT.wav");
+    if (o.command == "text" && (n != 1 || (!o.value && !o.text)))
+        throw UsageError("text needs a parameter name and --value and/or --text: text NAME --value 0.5");
+    if (o.command == "state")
+    {
+        const bool save = n == 2 && o.positional[0] == "save";
+        const bool load = n == 3 && o.positional[0] == "load";
+        if (!save && !load)
+            throw UsageError("state needs \"save OUT.xml\" or \"load IN.xml OUT.xml\"");
+    }
+    return o;
+}
+
+juce::File fileArgument(const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(path));
+}
+
+void print(const juce::var& report)
+{
+    std::cout << PluginReport::toJson(report).toStdString() << std::flush;
+}
+
+void runInfo(PluginHost& host, const Options& o)
+{
+    RenderSession prepared(host.instance(), o.sampleRate, o.blockSize, false);
+    print(PluginReport::describePlugin(host));
+}
+
+void runRender(PluginHost& host, const Options& o)
+{
+    const auto out = fileArgument(o.positional[0]);
+
+    // Read every input before the render starts, so that a bad file fails fast.
+    std::unique_ptr<juce::XmlElement> state;
+    if (!o.stateFile.empty())
+        state = StateChunk::readFile(fileArgument(o.stateFile));
+    juce::MidiMessageSequence midi;
+    if (!o.midiFile.empty())
+        midi.addSequence(MidiInput::readMidiFile(fileArgument(o.midiFile)), 0.0);
+    if (!o.notes.empty())
+        midi.addSequence(MidiInput::parseNoteList(o.notes), 0.0);
+    if (o.bypassFromBlock >= 0 && host.bypassParameter() == nullptr)
+        throw HostError("this module offers no host bypass, so --bypass-from-block cannot be used");
+
+    if (state != nullptr)
+        host.loadStateAndSettle(*state);
+    for (const auto& [name, value] : o.params)
+        host.setParameter(name, static_cast<float>(parseDouble(value, "--param " + name)));
+    for (const auto& [name, text] : o.paramTexts)
+        host.setParameterFromText(name, text);
+
+    RenderSession session(host.instance(), o.sampleRate, o.blockSize, o.offline);
+    session.schedule(midi);
+    session.setBypassFromBlock(o.bypassFromBlock);
+    const auto numSamples = static_cast<juce::int64>(std::llround(o.seconds * o.sampleRate));
+    const auto audio = session.renderSamples(numSamples);
+    RenderSession::writeWav(audio, o.sampleRate, out);
+
+    auto* report = new juce::DynamicObject();
+    report->setProperty("output", out.getFullPathName());
+    report->setProperty("sampleRate", o.sampleRate);
+    report->setProperty("blockSize", o.blockSize);
+    report->setProperty("channels", audio.getNumChannels());
+    report->setProperty("samples", audio.getNumSamples());
+    report->setProperty("blocks", session.getBlocksRendered());
+    report->setProperty("offline", o.offline);
+    report->setProperty("bypassFromBlock", o.bypassFromBlock);
+    report->setProperty("peak",
+                        audio.getNumChannels() > 0 ? audio.getMagnitude(0, audio.getNumSamples()) : 0.0f);
+    print(juce::var(report));
+}
+
+void runState(PluginHost& host, const Options& o)
+{
+    if (o.positional[0] == "save")
+    {
+        StateChunk::writeFile(*host.saveState(), fileArgument(o.positional[1]));
+        return;
+    }
+    const auto in = StateChunk::readFile(fileArgument(o.positional[1]));
+    const auto result = host.loadStateAndSettle(*in);
+    StateChunk::writeFile(*result, fileArgument(o.positional[2]));
+}
+
+void runText(PluginHost& host, const Options& o)
+{
+    std::optional<juce::String> text;
+    if (o.text)
+        text = juce::String(*o.text);
+    print(PluginReport::describeText(host, juce::String(o.positional[0]), o.value, text));
+}
+
+int run(const Options& o)
+{
+    PluginHost host(fileArgument(o.module), o.sampleRate, o.blockSize);
+    if (o.command == "info")
+        runInfo(host, o);
+    else if (o.command == "render")
+        runRender(host, o);
+    else if (o.command == "state")
+        runState(host, o);
+    else
+        runText(host, o);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help"))
+    {
+        std::cout << usageText;
+        return 0;
+    }
+
+    Options options;
+    try
+    {
+        options = parseArguments(args);
+    }
+    catch (const UsageError& e)
+    {
+        std::cerr << "zezi-host: " << e.what() << "\n\n" << usageText;
+        return exitUsage;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    try
+    {
+        return run(options);
+    }
+    catch (const HostError& e)
+    {
+        std::cerr << "zezi-host: error: " << e.what() << "\n";
+    }
+    catch (const UsageError& e)
+    {
+        std::cerr << "zezi-host: " << e.what() << "\n";
+        return exitUsage;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "zezi-host: unexpected error: " << e.what() << "\n";
+    }
+    return exitFailure;
+}

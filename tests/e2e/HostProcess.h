@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zezi::e2e
+{
+/** Runs the zezi-host binary as a child process and collects what it leaves behind. */
+class HostProcess
+{
+public:
+    struct Result
+    {
+        int exitCode = -1;
+        bool crashed = false; // ended by a signal or did not finish in time
+        std::string out, err;
+    };
+
+    static Result run(const std::vector<std::string>& args, int timeoutSeconds = 120);
+};
+} // namespace zezi::e2e

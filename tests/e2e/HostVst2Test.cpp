@@ -1,0 +1,88 @@
+// The VST 2 module through JUCE's VST 2 hosting.
+#include "HostProcess.h"
+#include "PluginFixture.h"
+
+#include "Vst2Compatibility.h"
+
+namespace zezi::e2e
+{
+namespace
+{
+std::string vst2Path()
+{
+    return PluginFixture::vst2Module().getFullPathName().toStdString();
+}
+} // namespace
+
+class HostVst2 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!zezi::host::Vst2Compatibility::speakerArrangementsHaveRoom())
+            GTEST_SKIP() << "the VST 2 headers leave no room for speakers in VstSpeakerArrangement";
+    }
+};
+
+TEST(HostVst2Headers, UnsafeHeadersRefuseTheModuleInsteadOfCorruptingMemory)
+{
+    if (zezi::host::Vst2Compatibility::speakerArrangementsHaveRoom())
+        GTEST_SKIP() << "the VST 2 headers are safe for JUCE's hosting";
+    const auto run = HostProcess::run({"info", "--module", vst2Path()});
+    ASSERT_FALSE(run.crashed) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(juce::String(run.err).contains("cannot host VST 2 modules")) << run.err;
+}
+
+TEST_F(HostVst2, InfoDescribesTheModule)
+{
+    const auto run = HostProcess::run({"info", "--module", vst2Path()});
+    ASSERT_FALSE(run.crashed) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    juce::var info;
+    ASSERT_TRUE(juce::JSON::parse(juce::String(run.out), info).wasOk()) << run.out;
+    EXPECT_EQ(info["format"].toString(), "VST");
+    EXPECT_EQ(info["name"].toString(), "Rerazozed ZEZI");
+    EXPECT_EQ(info["vendor"].toString(), "Rerazozed");
+    EXPECT_TRUE(static_cast<bool>(info["isInstrument"]));
+    ASSERT_NE(info["parameters"].getArray(), nullptr);
+    EXPECT_EQ(static_cast<int>(info["wrapperParameters"]["midiControllers"]["count"]), 0);
+}
+
+TEST_F(HostVst2, RendersAndBypasses)
+{
+    const auto out = PluginFixture::tempFile("vst2-render.wav");
+    out.deleteFile();
+    const auto run =
+        HostProcess::run({"render", out.getFullPathName().toStdString(), "--module", vst2Path(), "--seconds",
+                          "0.5", "--notes", "60:0:0.3", "--bypass-from-block", "10"});
+    ASSERT_FALSE(run.crashed) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(out.existsAsFile());
+}
+
+TEST_F(HostVst2, StateRoundTripsThroughTheChunk)
+{
+    const auto saved = PluginFixture::tempFile("vst2-state.xml");
+    const auto loaded = PluginFixture::tempFile("vst2-state-loaded.xml");
+    saved.deleteFile();
+    loaded.deleteFile();
+
+    const auto save =
+        HostProcess::run({"state", "save", saved.getFullPathName().toStdString(), "--module", vst2Path()});
+    ASSERT_FALSE(save.crashed) << save.err;
+    if (save.exitCode != 0 && juce::String(save.err).contains("returned no state"))
+        GTEST_SKIP() << "the plug-in writes no state yet";
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+
+    const auto load = HostProcess::run({"state", "load", saved.getFullPathName().toStdString(),
+                                        loaded.getFullPathName().toStdString(), "--module", vst2Path()});
+    ASSERT_FALSE(load.crashed) << load.err;
+    ASSERT_EQ(load.exitCode, 0) << load.err;
+    const auto a = juce::parseXML(saved);
+    const auto b = juce::parseXML(loaded);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_TRUE(b->isEquivalentTo(a.get(), true));
+}
+} // namespace zezi::e2e

@@ -1,0 +1,107 @@
+#include "PluginFixture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace zezi::e2e
+{
+std::unique_ptr<zezi::host::PluginHost> PluginFixture::loadedHost;
+
+void PluginFixture::SetUpTestSuite()
+{
+    if (loadedHost == nullptr)
+        loadedHost = std::make_unique<zezi::host::PluginHost>(vst3Module());
+}
+
+void PluginFixture::TearDownTestSuite()
+{
+    loadedHost.reset();
+}
+
+juce::File PluginFixture::vst3Module()
+{
+    const juce::String configured(ZEZI_VST3_PATH);
+    if (!configured.contains("$<"))
+        return juce::File(configured);
+    // The build handed over JUCE's artefact path unexpanded: the bundle sits beside the VST 2 folder.
+    return vst2Module().getParentDirectory().getSiblingFile("VST3").getChildFile("Rerazozed ZEZI.vst3");
+}
+
+juce::File PluginFixture::tempFile(const std::string& name)
+{
+    const char* env = std::getenv("ZEZI_TEST_TMP");
+    auto dir = env != nullptr && *env != 0 ? juce::File(env)
+                                           : juce::File::getSpecialLocation(juce::File::tempDirectory);
+    dir = dir.getChildFile("e2e");
+    dir.createDirectory();
+    return dir.getChildFile(juce::String(name));
+}
+
+zezi::host::PluginHost& PluginFixture::host()
+{
+    if (loadedHost == nullptr)
+        SetUpTestSuite();
+    return *loadedHost;
+}
+
+void PluginFixture::setParameter(const juce::String& name, float normalisedValue)
+{
+    host().setParameter(name, normalisedValue);
+}
+
+zezi::host::RenderSession& PluginFixture::startSession(double sampleRate, int blockSize, bool offline)
+{
+    renderSession.reset();
+    renderSession =
+        std::make_unique<zezi::host::RenderSession>(host().instance(), sampleRate, blockSize, offline);
+    return *renderSession;
+}
+
+zezi::host::RenderSession& PluginFixture::session()
+{
+    return renderSession != nullptr ? *renderSession : startSession();
+}
+
+void PluginFixture::playNote(int note, double startSeconds, double lengthSeconds, int velocity)
+{
+    auto& s = session();
+    const auto at = [&](double seconds)
+    {
+        return static_cast<juce::int64>(std::llround(seconds * s.getSampleRate()));
+    };
+    s.schedule(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(velocity)), at(startSeconds));
+    s.schedule(juce::MidiMessage::noteOff(1, note), at(startSeconds + lengthSeconds));
+}
+
+juce::AudioBuffer<float> PluginFixture::renderBlocks(int numBlocks)
+{
+    return session().renderBlocks(numBlocks);
+}
+
+std::unique_ptr<juce::XmlElement> PluginFixture::saveState()
+{
+    return host().saveState();
+}
+
+std::unique_ptr<juce::XmlElement> PluginFixture::loadState(const juce::XmlElement& state)
+{
+    return host().loadStateAndSettle(state);
+}
+
+bool PluginFixture::allFinite(const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite(buffer.getSample(ch, i)))
+                return false;
+    return true;
+}
+
+float PluginFixture::peak(const juce::AudioBuffer<float>& buffer, int start, int num)
+{
+    float result = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        result = std::max(result, buffer.getMagnitude(ch, start, num));
+    return result;
+}
+} // namespace zezi::e2e

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "PluginHost.h"
+#include "RenderSession.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zezi::e2e
+{
+/** Loads the built VST3 module once per test suite, through JUCE's hosting as a DAW does, and gives tests
+    short ways to set parameters by name, play notes, render blocks and move the plug-in's state. */
+class PluginFixture : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    /** A path in the test's scratch folder (ZEZI_TEST_TMP, else the system's temporary folder). */
+    static juce::File tempFile(const std::string& name);
+
+    static juce::File vst3Module();
+    static juce::File vst2Module() { return juce::File(ZEZI_VST2_PATH); }
+
+protected:
+    void TearDown() override { renderSession.reset(); }
+
+    static zezi::host::PluginHost& host();
+
+    void setParameter(const juce::String& name, float normalisedValue);
+
+    /** Prepares the plug-in for a render; a later call starts over from sample 0. */
+    zezi::host::RenderSession& startSession(double sampleRate = 48000.0, int blockSize = 512,
+                                            bool offline = false);
+
+    /** The running render, started with the defaults when none runs. */
+    zezi::host::RenderSession& session();
+
+    /** Schedules a note on channel 1, times in seconds from the start of the render. */
+    void playNote(int note, double startSeconds, double lengthSeconds, int velocity = 100);
+
+    /** Renders the next numBlocks whole blocks of the running render. */
+    juce::AudioBuffer<float> renderBlocks(int numBlocks);
+
+    std::unique_ptr<juce::XmlElement> saveState();
+
+    /** Loads a state, waits for the plug-in's deferred restore and returns the state that results. */
+    std::unique_ptr<juce::XmlElement> loadState(const juce::XmlElement& state);
+
+    static bool allFinite(const juce::AudioBuffer<float>& buffer);
+
+    /** The largest magnitude over all channels of samples [start, start + num). */
+    static float peak(const juce::AudioBuffer<float>& buffer, int start, int num);
+
+private:
+    static std::unique_ptr<zezi::host::PluginHost> loadedHost;
+    std::unique_ptr<zezi::host::RenderSession> renderSession;
+};
+} // namespace zezi::e2e

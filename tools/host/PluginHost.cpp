@@ -1,0 +1,216 @@
+#include "PluginHost.h"
+
+#include "HostError.h"
+#include "MessagePump.h"
+#include "StateChunk.h"
+#include "Vst2Compatibility.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zezi::host
+{
+namespace
+{
+std::string quoted(const juce::String& s)
+{
+    return HostError::quoted(s.toStdString());
+}
+
+bool readsBackAs(const juce::MemoryBlock& chunk, const juce::XmlElement& expected)
+{
+    if (chunk.isEmpty())
+        return false;
+    try
+    {
+        return StateChunk::toXml(chunk.getData(), chunk.getSize())->isEquivalentTo(&expected, true);
+    }
+    catch (const HostError&)
+    {
+        return false;
+    }
+}
+
+PluginHost::Format formatForModule(const juce::File& module)
+{
+    if (module.hasFileExtension(".vst3"))
+        return PluginHost::Format::vst3;
+    if (module.hasFileExtension(".so"))
+        return PluginHost::Format::vst2;
+    throw HostError("unsupported plug-in module " + quoted(module.getFullPathName()) +
+                    ": expected a .vst3 bundle or a VST 2 .so file");
+}
+} // namespace
+
+PluginHost::PluginHost(const juce::File& module, double sampleRate, int blockSize)
+    : moduleFile(module), moduleFormat(formatForModule(module))
+{
+    if (!module.exists())
+        throw HostError("plug-in module not found: " + quoted(module.getFullPathName()));
+
+    if (moduleFormat == Format::vst2 && !Vst2Compatibility::speakerArrangementsHaveRoom())
+        throw HostError(
+            "cannot host VST 2 modules: this host was built with VST 2 headers whose "
+            "VstSpeakerArrangement has no room for speakers, which JUCE's VST 2 hosting writes into");
+
+    if (moduleFormat == Format::vst3)
+        pluginFormat = std::make_unique<juce::VST3PluginFormat>();
+    else
+        pluginFormat = std::make_unique<juce::VSTPluginFormat>();
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    pluginFormat->findAllTypesForFile(types, module.getFullPathName());
+    if (types.isEmpty())
+        throw HostError("no " + pluginFormat->getName().toStdString() + " plug-in found in " +
+                        quoted(module.getFullPathName()));
+
+    pluginDescription = *types.getFirst();
+    juce::String error;
+    plugin = pluginFormat->createInstanceFromDescription(pluginDescription, sampleRate, blockSize, error);
+    if (plugin == nullptr)
+        throw HostError("cannot load plug-in from " + quoted(module.getFullPathName()) +
+                        (error.isEmpty() ? std::string() : ": " + error.toStdString()));
+}
+
+PluginHost::~PluginHost()
+{
+    plugin.reset();
+    // Let the plug-in's deferred clean-up run before the module is unloaded.
+    MessagePump::dispatchPending();
+}
+
+bool PluginHost::isMidiControllerParameterName(const juce::String& name)
+{
+    if (!name.startsWith("MIDI CC "))
+        return false;
+    const auto rest = name.substring(8);
+    const auto bar = rest.indexOfChar('|');
+    if (bar <= 0 || bar == rest.length() - 1)
+        return false;
+    return rest.substring(0, bar).containsOnly("0123456789") &&
+           rest.substring(bar + 1).containsOnly("0123456789");
+}
+
+juce::AudioProcessorParameter* PluginHost::bypassParameter() const
+{
+    return plugin->getBypassParameter();
+}
+
+juce::Array<juce::AudioProcessorParameter*> PluginHost::ownParameters() const
+{
+    juce::Array<juce::AudioProcessorParameter*> result;
+    const auto* bypass = bypassParameter();
+    for (auto* p : plugin->getParameters())
+        if (p != bypass && !(moduleFormat == Format::vst3 && isMidiControllerParameterName(p->getName(1024))))
+            result.add(p);
+    return result;
+}
+
+juce::Array<juce::AudioProcessorParameter*> PluginHost::midiControllerParameters() const
+{
+    juce::Array<juce::AudioProcessorParameter*> result;
+    if (moduleFormat != Format::vst3)
+        return result;
+    for (auto* p : plugin->getParameters())
+        if (p != bypassParameter() && isMidiControllerParameterName(p->getName(1024)))
+            result.add(p);
+    return result;
+}
+
+juce::AudioProcessorParameter& PluginHost::parameter(const juce::String& name) const
+{
+    for (auto* p : plugin->getParameters())
+        if (p->getName(1024) == name)
+            return *p;
+    throw HostError("unknown parameter " + quoted(name) + " (run the info command to list the parameters)");
+}
+
+void PluginHost::setParameter(const juce::String& name, float normalisedValue)
+{
+    auto& p = parameter(name);
+    if (!std::isfinite(normalisedValue) || normalisedValue < 0.0f || normalisedValue > 1.0f)
+        throw HostError("value for parameter " + quoted(name) + " must be a normalised number from 0 to 1");
+    p.setValue(normalisedValue);
+}
+
+void PluginHost::setParameterFromText(const juce::String& name, const juce::String& text)
+{
+    auto& p = parameter(name);
+    const auto value = p.getValueForText(text);
+    if (!std::isfinite(value))
+        throw HostError("the plug-in parsed no value from " + quoted(text) + " for parameter " +
+                        quoted(name));
+    p.setValue(juce::jlimit(0.0f, 1.0f, value));
+}
+
+juce::MemoryBlock PluginHost::savePluginChunk()
+{
+    if (moduleFormat == Format::vst2)
+    {
+        juce::MemoryBlock chunk;
+        if (!juce::VSTPluginFormat::getChunkData(plugin.get(), chunk, false))
+            chunk.reset();
+        return chunk;
+    }
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation(hostState);
+    if (hostState.isEmpty())
+        return {};
+    auto component = StateChunk::componentStateFromHostState(hostState);
+    component.setSize(StateChunk::sizeWithoutPrivateData(component.getData(), component.getSize()));
+    return component;
+}
+
+std::unique_ptr<juce::XmlElement> PluginHost::saveState()
+{
+    const auto chunk = savePluginChunk();
+    if (chunk.isEmpty())
+        throw HostError("the plug-in returned no state");
+    try
+    {
+        return StateChunk::toXml(chunk.getData(), chunk.getSize());
+    }
+    catch (const HostError& e)
+    {
+        throw HostError(std::string("the plug-in's state is unreadable: ") + e.what());
+    }
+}
+
+void PluginHost::loadState(const juce::XmlElement& state)
+{
+    const auto chunk = StateChunk::fromXml(state);
+    if (moduleFormat == Format::vst2)
+    {
+        juce::VSTPluginFormat::setChunkData(plugin.get(), chunk.getData(), static_cast<int>(chunk.getSize()),
+                                            false);
+        return;
+    }
+    const auto hostState = StateChunk::hostStateFromComponentState(chunk);
+    plugin->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> PluginHost::loadStateAndSettle(const juce::XmlElement& state, int timeoutMs)
+{
+    // The plug-in finishes a restore on its message thread. Done when it reads back what was loaded, or
+    // when two consecutive reads agree after a short minimum wait; never longer than the time out.
+    constexpr int pollMs = 20;
+    const int minimumSettleMs = std::min(100, timeoutMs);
+    loadState(state);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto previous = savePluginChunk();
+    for (;;)
+    {
+        MessagePump::runFor(pollMs);
+        auto current = savePluginChunk();
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        if (elapsed >= timeoutMs || (current == previous && elapsed >= minimumSettleMs))
+            break;
+        if (readsBackAs(current, state))
+            break;
+        previous = std::move(current);
+    }
+    return saveState();
+}
+} // namespace zezi::host
