@@ -143,4 +143,48 @@ TEST_F(HostRender, HostBypassSilencesTheOutputAfterOneFadeBlock)
     renderBlocks(2);
     EXPECT_EQ(host().bypassParameter()->getValue(), 0.0f);
 }
+
+TEST(HostBypassSequence, OneFadingBlockOutAndOneSilentBlockBeforeFadingBackIn)
+{
+    constexpr int n = 256;
+    zezi::host::PluginHost fresh(PluginFixture::vst3Module()); // a new processor, its bypass machine at rest
+    zezi::host::RenderSession s(fresh.instance(), 48000.0, n, false);
+    s.schedule(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+    s.schedule(juce::MidiMessage::noteOn(1, 67, static_cast<juce::uint8>(100)), 0);
+
+    const auto next = [&]
+    {
+        juce::AudioBuffer<float> block(s.getNumChannels(), n);
+        block.clear();
+        s.renderBlock(block, 0, n);
+        return block;
+    };
+    const auto peakOf = [](const juce::AudioBuffer<float>& b)
+    {
+        return b.getMagnitude(0, b.getNumSamples());
+    };
+
+    juce::AudioBuffer<float> running;
+    for (int i = 0; i < 40; ++i)
+        running = next();
+    const auto level = peakOf(running);
+    if (level < 1.0e-4f)
+        GTEST_SKIP() << "the plug-in does not sound yet";
+
+    s.setBypassed(true);
+    const auto fadeOut = next();
+    EXPECT_GT(peakOf(fadeOut), 0.0f);
+    for (int ch = 0; ch < fadeOut.getNumChannels(); ++ch)
+        EXPECT_LE(std::abs(fadeOut.getSample(ch, n - 1)), 4.0f * level / n) << "the fade ends near silence";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(peakOf(next()), 0.0f) << "bypassed block " << i;
+
+    s.setBypassed(false);
+    EXPECT_EQ(peakOf(next()), 0.0f) << "leaving bypass costs one silent block";
+    const auto fadeIn = next();
+    for (int ch = 0; ch < fadeIn.getNumChannels(); ++ch)
+        EXPECT_EQ(fadeIn.getSample(ch, 0), 0.0f) << "the fade-in starts from silence";
+    EXPECT_GT(peakOf(fadeIn), 0.0f);
+    EXPECT_GT(peakOf(next()), 0.0f);
+}
 } // namespace zezi::e2e

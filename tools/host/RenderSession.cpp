@@ -91,7 +91,7 @@ void RenderSession::renderBlock(juce::AudioBuffer<float>& dest, int destStart, i
     block.clear();
     collectMidi(numSamples);
 
-    if (bypassFromBlock >= 0 && blocksRendered >= bypassFromBlock)
+    if (bypassed || (bypassFromBlock >= 0 && blocksRendered >= bypassFromBlock))
         plugin.processBlockBypassed(block, midi);
     else
         plugin.processBlock(block, midi);

@@ -29,6 +29,9 @@ public:
     /** Blocks from this one on (counted from 0) are bypassed by the host; -1 never bypasses. */
     void setBypassFromBlock(int block) { bypassFromBlock = block; }
 
+    /** Bypasses the following blocks, or runs them again, as a DAW's bypass button does. */
+    void setBypassed(bool shouldBeBypassed) { bypassed = shouldBeBypassed; }
+
     /** Renders one block of up to blockSize samples into dest, starting at destStart. */
     void renderBlock(juce::AudioBuffer<float>& dest, int destStart, int numSamples);
 
@@ -56,6 +59,7 @@ private:
     int blockSize;
     int numChannels = 0;
     int bypassFromBlock = -1;
+    bool bypassed = false;
     juce::int64 position = 0;
     int blocksRendered = 0;
     juce::AudioBuffer<float> scratch;
