@@ -193,7 +193,10 @@ void runRender(PluginHost& host, const Options& o)
 {
     const auto out = fileArgument(o.positional[0]);
 
-    // Read every input before the render starts, so that a bad file fails fast.
+    // Read and check every input before the plug-in is touched, so that bad input fails fast.
+    std::vector<std::pair<juce::String, float>> values;
+    for (const auto& [name, value] : o.params)
+        values.emplace_back(juce::String(name), static_cast<float>(parseDouble(value, "--param " + name)));
     std::unique_ptr<juce::XmlElement> state;
     if (!o.stateFile.empty())
         state = StateChunk::readFile(fileArgument(o.stateFile));
@@ -207,8 +210,8 @@ void runRender(PluginHost& host, const Options& o)
 
     if (state != nullptr)
         host.loadStateAndSettle(*state);
-    for (const auto& [name, value] : o.params)
-        host.setParameter(name, static_cast<float>(parseDouble(value, "--param " + name)));
+    for (const auto& [name, value] : values)
+        host.setParameter(name, value);
     for (const auto& [name, text] : o.paramTexts)
         host.setParameterFromText(name, text);
 
@@ -216,20 +219,18 @@ void runRender(PluginHost& host, const Options& o)
     session.schedule(midi);
     session.setBypassFromBlock(o.bypassFromBlock);
     const auto numSamples = static_cast<juce::int64>(std::llround(o.seconds * o.sampleRate));
-    const auto audio = session.renderSamples(numSamples);
-    RenderSession::writeWav(audio, o.sampleRate, out);
+    const auto peak = session.renderToWav(numSamples, out);
 
     auto* report = new juce::DynamicObject();
     report->setProperty("output", out.getFullPathName());
     report->setProperty("sampleRate", o.sampleRate);
     report->setProperty("blockSize", o.blockSize);
-    report->setProperty("channels", audio.getNumChannels());
-    report->setProperty("samples", audio.getNumSamples());
+    report->setProperty("channels", session.getNumChannels());
+    report->setProperty("samples", numSamples);
     report->setProperty("blocks", session.getBlocksRendered());
     report->setProperty("offline", o.offline);
     report->setProperty("bypassFromBlock", o.bypassFromBlock);
-    report->setProperty("peak",
-                        audio.getNumChannels() > 0 ? audio.getMagnitude(0, audio.getNumSamples()) : 0.0f);
+    report->setProperty("peak", peak);
     print(juce::var(report));
 }
 

@@ -14,6 +14,35 @@ namespace
 {
 constexpr double hostTempo = 120.0;
 
+std::unique_ptr<juce::AudioFormatWriter> openWavWriter(const juce::File& file, double sampleRate,
+                                                       int channels)
+{
+    const auto path = HostError::quoted(file.getFullPathName().toStdString());
+    if (!file.getParentDirectory().isDirectory())
+        throw HostError("cannot write " + path + ": the folder does not exist");
+    if (file.isDirectory())
+        throw HostError("cannot write " + path + ": it is a folder");
+    if (channels < 1)
+        throw HostError("cannot write " + path + ": the plug-in has no output channels");
+
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream>(file);
+    if (!stream->openedOk())
+        throw HostError("cannot write " + path);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned int>(channels), 32, {}, 0));
+    if (writer == nullptr)
+    {
+        stream.reset();
+        file.deleteFile();
+        throw HostError("cannot create a WAV writer for " + path);
+    }
+    stream.release(); // the writer owns the stream now
+    return writer;
+}
+
 bool deliveredFirst(const std::pair<juce::int64, juce::MidiMessage>& a,
                     const std::pair<juce::int64, juce::MidiMessage>& b)
 {
@@ -145,28 +174,42 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> RenderSession::getPosition() c
     return info;
 }
 
+float RenderSession::renderToWav(juce::int64 numSamples, const juce::File& file)
+{
+    if (numSamples < 0)
+        throw HostError("the render length is negative");
+
+    auto writer = openWavWriter(file, sampleRate, numChannels);
+    juce::AudioBuffer<float> block(numChannels, blockSize);
+    float peak = 0.0f;
+    for (juce::int64 done = 0; done < numSamples;)
+    {
+        const auto n = static_cast<int>(std::min<juce::int64>(blockSize, numSamples - done));
+        block.clear();
+        renderBlock(block, 0, n);
+        for (int ch = 0; ch < numChannels; ++ch)
+            peak = std::max(peak, block.getMagnitude(ch, 0, n));
+        if (!writer->writeFromAudioSampleBuffer(block, 0, n))
+        {
+            writer.reset();
+            file.deleteFile();
+            throw HostError("cannot write audio to " +
+                            HostError::quoted(file.getFullPathName().toStdString()));
+        }
+        done += n;
+    }
+    return peak;
+}
+
 void RenderSession::writeWav(const juce::AudioBuffer<float>& buffer, double sampleRate,
                              const juce::File& file)
 {
-    const auto path = HostError::quoted(file.getFullPathName().toStdString());
-    if (!file.getParentDirectory().isDirectory())
-        throw HostError("cannot write " + path + ": the folder does not exist");
-    if (file.isDirectory())
-        throw HostError("cannot write " + path + ": it is a folder");
-
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
-    if (!stream->openedOk())
-        throw HostError("cannot write " + path);
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-        stream.get(), sampleRate, static_cast<unsigned int>(buffer.getNumChannels()), 32, {}, 0));
-    if (writer == nullptr)
-        throw HostError("cannot create a WAV writer for " + path);
-    stream.release(); // the writer owns the stream now
-
+    auto writer = openWavWriter(file, sampleRate, buffer.getNumChannels());
     if (!writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()))
-        throw HostError("cannot write audio to " + path);
+    {
+        writer.reset();
+        file.deleteFile();
+        throw HostError("cannot write audio to " + HostError::quoted(file.getFullPathName().toStdString()));
+    }
 }
 } // namespace zezi::host

@@ -47,6 +47,10 @@ public:
     juce::int64 getSamplePosition() const { return position; }
     int getBlocksRendered() const { return blocksRendered; }
 
+    /** Renders the given number of samples block by block straight into a 32-bit float WAV file and
+        returns the largest magnitude written; removes the file and throws HostError when writing fails. */
+    float renderToWav(juce::int64 numSamples, const juce::File& file);
+
     /** Writes a buffer as a 32-bit float WAV file; throws HostError. */
     static void writeWav(const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file);
 
