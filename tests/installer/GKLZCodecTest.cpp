@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace installer_test;
@@ -12,9 +13,10 @@ namespace
 {
 std::vector<uint8_t> block(int32_t storedSize, const std::vector<uint8_t>& groups)
 {
-    std::vector<uint8_t> bytes = {'g', 'k', '7', '7', 0, 0, 0, 0};
+    std::vector<uint8_t> bytes(8 + groups.size());
+    std::memcpy(bytes.data(), "gk77", 4);
     gk::writeInt32BE(bytes.data() + 4, storedSize);
-    bytes.insert(bytes.end(), groups.begin(), groups.end());
+    std::copy(groups.begin(), groups.end(), bytes.begin() + 8);
     return bytes;
 }
 

@@ -14,14 +14,15 @@ namespace
 {
 void appendInt32(std::vector<uint8_t>& out, int32_t value)
 {
-    uint8_t bytes[4];
-    gk::writeInt32BE(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
+    const size_t at = out.size();
+    out.resize(at + 4);
+    gk::writeInt32BE(out.data() + at, value);
 }
 
 void appendTag(std::vector<uint8_t>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(tag[i]));
 }
 
 bool encodeBlock(const std::vector<uint8_t>& data, std::vector<uint8_t>& block)
