@@ -1,6 +1,7 @@
 #include "GKLinuxPlatform.h"
 
 #include "GKData.h"
+#include "GKNodePath.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,12 +29,6 @@ std::string joinFolder(const std::string& base, const char* suffix)
 {
     // Without a base there is no folder: never fall back to a path at the root.
     return base.empty() ? std::string() : base + suffix;
-}
-
-// A product name becomes one folder level of the documentation folder; anything else is refused.
-bool isPlainFolderName(const std::string& name)
-{
-    return name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
 }
 
 bool waitForChild(pid_t pid)
@@ -110,10 +105,12 @@ std::string GKLinuxPlatform::getDestinationFolder(int format, int kind, const st
         return joinFolder(data, "/WPAPI");
     case 6:
     {
-        if (!knownKind || !isPlainFolderName(productName))
+        // The product name may hold folder levels, but none that leads out of the vendor folder.
+        const std::string product = gk::toRelativePath(productName);
+        if (!knownKind || (product.empty() && !productName.empty()))
             return {};
         const std::string folder = joinFolder(data, "/Ruzodudov");
-        return folder.empty() || productName.empty() ? folder : folder + "/" + productName;
+        return folder.empty() || product.empty() ? folder : folder + "/" + product;
     }
     case 7:
         return data;

@@ -25,20 +25,20 @@ bool isInside(const fs::path& folder, const fs::path& path)
 }
 } // namespace
 
-std::string resolveNodePath(const std::string& destination, const std::string& nodeName)
+std::string toRelativePath(const std::string& storedName)
 {
-    if (destination.empty() || nodeName.empty() || nodeName.front() == '\\' || nodeName.front() == '/')
+    if (storedName.empty() || storedName.front() == '\\' || storedName.front() == '/')
         return {};
     // Drive letters and alternate streams both need a colon; no name of ours has one.
-    if (nodeName.find(':') != std::string::npos)
+    if (storedName.find(':') != std::string::npos)
         return {};
 
     std::string relative;
     size_t start = 0;
-    while (start <= nodeName.size())
+    while (start <= storedName.size())
     {
-        const size_t stop = std::min(nodeName.find_first_of("\\/", start), nodeName.size());
-        const std::string level = nodeName.substr(start, stop - start);
+        const size_t stop = std::min(storedName.find_first_of("\\/", start), storedName.size());
+        const std::string level = storedName.substr(start, stop - start);
         start = stop + 1;
         if (level.empty() || level == ".")
             continue;
@@ -48,7 +48,13 @@ std::string resolveNodePath(const std::string& destination, const std::string& n
             relative += '/';
         relative += level;
     }
-    if (relative.empty())
+    return relative;
+}
+
+std::string resolveNodePath(const std::string& destination, const std::string& nodeName)
+{
+    const std::string relative = toRelativePath(nodeName);
+    if (destination.empty() || relative.empty())
         return {};
 
     std::string path = destination;

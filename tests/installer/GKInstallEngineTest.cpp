@@ -334,15 +334,6 @@ TEST_F(InstallEngine, AaxGoesIntoBothFolders)
 
 TEST(LinuxPlatform, DestinationTable)
 {
-    struct EnvPlatform : GKLinuxPlatform
-    {
-        std::map<std::string, std::string> env;
-        std::string getEnvironment(const std::string& name) const override
-        {
-            const auto it = env.find(name);
-            return it != env.end() ? it->second : std::string();
-        }
-    };
     struct Case
     {
         std::map<std::string, std::string> env;
@@ -367,8 +358,11 @@ TEST(LinuxPlatform, DestinationTable)
         {home, 6, -1, "Rerazozed ZEZI", "/home/u/.local/share/Ruzodudov/Rerazozed ZEZI"},
         {home, 6, -1, "", "/home/u/.local/share/Ruzodudov"},
         {home, 6, -1, "..", ""},
-        {home, 6, -1, "a\\b", ""},
-        {home, 6, -1, "a/b", ""},
+        {home, 6, -1, "Docs\\Rerazozed ZEZI", "/home/u/.local/share/Ruzodudov/Docs/Rerazozed ZEZI"},
+        {home, 6, -1, "..\\x", ""},
+        {home, 6, -1, "a/../../x", ""},
+        {home, 6, -1, "/etc", ""},
+        {home, 6, -1, "C:\\x", ""},
         {home, 7, 1, "", "/home/u/.local/share"},
         {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}}, 7, -1, "", "/data"},
         {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "data"}}, 7, -1, "", "/home/u/.local/share"},
@@ -380,17 +374,17 @@ TEST(LinuxPlatform, DestinationTable)
     };
     for (const Case& c : cases)
     {
-        EnvPlatform platform;
-        platform.env = c.env;
+        RecordingPlatform platform;
+        platform.environment = c.env;
         EXPECT_EQ(platform.getDestinationFolder(c.format, c.kind, c.product), c.folder)
             << c.format << "/" << c.kind << " " << c.product;
     }
 
-    EnvPlatform platform;
+    RecordingPlatform platform;
     EXPECT_EQ(platform.getTempFolder(), "/tmp");
-    platform.env["TMPDIR"] = "relative";
+    platform.environment["TMPDIR"] = "relative";
     EXPECT_EQ(platform.getTempFolder(), "/tmp");
-    platform.env["TMPDIR"] = "/var/tmp";
+    platform.environment["TMPDIR"] = "/var/tmp";
     EXPECT_EQ(platform.getTempFolder(), "/var/tmp");
 }
 

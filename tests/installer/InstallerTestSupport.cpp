@@ -1,5 +1,8 @@
 #include "InstallerTestSupport.h"
 
+#include "GKBytes.h"
+#include "GKMD5.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -109,6 +112,16 @@ std::vector<uint8_t> packageBytes(const PackPackage& package)
     std::string error;
     EXPECT_TRUE(PayloadWriter::buildPackage(package, bytes, error)) << error;
     return bytes;
+}
+
+void reseal(std::vector<uint8_t>& package)
+{
+    if (package.size() < 36)
+        return;
+    gk::writeInt32BE(package.data() + 32, int32_t(package.size()));
+    GKMD5::Digest digest;
+    if (GKMD5::compute(package.data() + 20, package.size() - 20, digest))
+        std::memcpy(package.data() + 4, digest.data(), 16);
 }
 
 std::string writeInstaller(const TempFolder& folder, const std::vector<PackPackage>& packages,

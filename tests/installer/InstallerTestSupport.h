@@ -39,6 +39,9 @@ PackPackage makePackage(PackageFormat format, PackagePlatform platform, std::vec
 // The bytes of one package as the packer writes it.
 std::vector<uint8_t> packageBytes(const PackPackage& package);
 
+// Rewrites a changed package's size field and digest, as anyone who alters a payload can.
+void reseal(std::vector<uint8_t>& package);
+
 // Writes an installer file: a small stand-in program image followed by the payload.
 std::string writeInstaller(const TempFolder& folder, const std::vector<PackPackage>& packages,
                            const std::string& name = "installer");

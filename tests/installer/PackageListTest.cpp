@@ -1,5 +1,4 @@
 #include "GKBytes.h"
-#include "GKMD5.h"
 #include "GKPackageReader.h"
 #include "InstallerTestSupport.h"
 #include "PackageList.h"
@@ -29,14 +28,6 @@ uint64_t bundleOffsetOf(const std::vector<uint8_t>& installer)
 void patchInt(std::vector<uint8_t>& bytes, uint64_t at, int32_t value)
 {
     gk::writeInt32BE(bytes.data() + at, value);
-}
-
-// Recomputes a package's digest after a change, as anyone who alters a payload can.
-void reseal(std::vector<uint8_t>& package)
-{
-    GKMD5::Digest digest;
-    ASSERT_TRUE(GKMD5::compute(package.data() + 20, package.size() - 20, digest));
-    std::memcpy(package.data() + 4, digest.data(), 16);
 }
 
 bool valid(const std::vector<uint8_t>& package)

@@ -3,7 +3,6 @@
 #include "GKBytes.h"
 #include "GKInstallEngine.h"
 #include "GKLZCodec.h"
-#include "GKMD5.h"
 #include "GKPackageReader.h"
 #include "InstallerTestSupport.h"
 #include "PackageList.h"
@@ -85,16 +84,6 @@ private:
 
     std::mt19937 random;
 };
-
-void reseal(std::vector<uint8_t>& package)
-{
-    if (package.size() < 36)
-        return;
-    gk::writeInt32BE(package.data() + 32, int32_t(package.size()));
-    GKMD5::Digest digest;
-    if (GKMD5::compute(package.data() + 20, package.size() - 20, digest))
-        std::memcpy(package.data() + 4, digest.data(), 16);
-}
 
 std::vector<PackPackage> corpus()
 {
