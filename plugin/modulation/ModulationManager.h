@@ -1,43 +1,82 @@
 #pragma once
 
+#include "synth/QMVoiceRecord.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class QMPluginProcessor;
+class QMGlobalSettings;
+class QMADSR;
+class QMInterpolatorLinear;
 struct QMColourScheme;
-struct ModulationInput;
 
-// The modulation row. Until modulators exist it holds the flags, counters and tempo the processor
-// drives, and its ticks produce nothing.
+// The modulation row. Until modulators exist it holds the flags, the tempo, the two modulation clocks
+// and the global settings; its ticks keep time but move no values.
 class ModulationManager
 {
 public:
+    static constexpr int numVoices = 16;
+    static constexpr int monoTickInterval = 8;
+    static constexpr double highestOversampledRate = 384000.0;
+
     explicit ModulationManager(QMPluginProcessor& processor);
+    ~ModulationManager();
 
     std::atomic<bool> freeze{false};
     std::atomic<bool> mute{false};
+    // Set each block from "LegatoMod": true when it is off, so legato notes restart the modulators.
     std::atomic<bool> perNoteRetrigger{false};
     std::atomic<float> tempo{120.0f};
     std::int32_t controlTickCounter = 0;
     std::int32_t refreshCounter = 0;
     std::int32_t refreshInterval = 100;
-    std::array<std::int32_t, 16> voiceCounters{};
-    std::array<std::int32_t, 16> voiceRefreshCounters{};
+    std::array<std::int32_t, numVoices> voiceCounters{};
+    std::array<std::int32_t, numVoices> voiceRefreshCounters{};
     const QMColourScheme* colourScheme = nullptr;
 
     void setColourScheme(const QMColourScheme* scheme) { colourScheme = scheme; }
     void setFirstFrameToMacroModulator() {}
-    void tickMono(const ModulationInput&) {}
-    void resetPhases() {}
-    void refreshParameters() {}
     void randomize() {}
     void writeToXml(juce::XmlElement&) const {}
     void restoreFromXml(const juce::XmlElement&) {}
     void resetModulators() {}
 
+    // --- the clocks (audio thread) --------------------------------------------------------------
+    // Once per host sample: the frames tick every 8 calls, the modulators re-read their controls every
+    // refreshInterval calls, and then true asks the processor to re-apply its parameters.
+    bool tickModulation(ModulationInput& input);
+    // Once per voice sample: the voice's step every voiceTickInterval() samples; true every
+    // refreshInterval samples asks the voice to re-read its parameters.
+    bool tickVoice(QMVoiceRecord& record, int voice);
+    // 16 times the oversampling factor in use, so the voice step comes about every 16 host samples.
+    int voiceTickInterval() const;
+
+    void resetVoice(int voice);
+    void noteOnForVoice(int voice);
+    void noteOffForVoice(int voice);
+    void setDisplayVoice(int voice);
+    void resetPhases();
+    void resetCounters();
+    // After a restore, on the message thread while frozen: clears the processor's record and restarts
+    // every clock from phase 0.
+    void resetAllModulation();
+    void refreshParameters(bool force);
+    void refreshParametersForVoice(int voice);
+
+    // The master envelope's hold on a voice envelope: copies its settings in and returns its velocity
+    // depth; 1 while the row has no master envelope.
+    float getMasterEnvelopeValue(QMADSR& voiceEnvelope, QMInterpolatorLinear& voiceSustain);
+
+    QMGlobalSettings& getGlobalSettings() noexcept { return *globalSettings; }
+
 private:
+    static int clampVoice(int voice) noexcept { return juce::jlimit(0, numVoices - 1, voice); }
+
     QMPluginProcessor& processor;
+    std::unique_ptr<QMGlobalSettings> globalSettings;
 };

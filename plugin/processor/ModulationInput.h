@@ -18,4 +18,6 @@ struct ModulationInput
     QMInstrumentVoice* mostRecentVoice = nullptr;
     std::atomic<bool> voiceModeChanging{false};
     std::int32_t noteCounter = 0;
+    // Last mod-wheel value 0..1, written every block.
+    float modWheel = 0.0f;
 };

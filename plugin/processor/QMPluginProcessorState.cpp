@@ -1,7 +1,10 @@
 // Saved state: one XML element inside the framework's binary chunk.
 #include "processor/QMPluginProcessor.h"
 
+#include "modulation/ModulationManager.h"
+#include "modulation/QMGlobalSettings.h"
 #include "processor/parameters/QMParameter.h"
+#include "synth/QMTuningManager.h"
 
 #include <cmath>
 
@@ -11,6 +14,10 @@ void QMPluginProcessor::getStateInformation(juce::MemoryBlock& destData)
     state.setAttribute("pluginVersion", JucePlugin_VersionString);
     for (auto* p : parameters)
         state.setAttribute(p->xmlKey, static_cast<double>(p->getValue()));
+    if (tuningManager != nullptr)
+        tuningManager->writeState(state);
+    if (modulationManager != nullptr)
+        modulationManager->getGlobalSettings().writeToXml(state, true);
     copyXmlToBinary(state, destData);
 }
 
@@ -28,6 +35,10 @@ void QMPluginProcessor::setStateInformation(const void* data, int sizeInBytes)
             continue;
         p->setValueAndNotify(static_cast<float>(juce::jlimit(0.0, 1.0, v)));
     }
+    if (tuningManager != nullptr)
+        tuningManager->readState(*state);
+    if (modulationManager != nullptr)
+        modulationManager->getGlobalSettings().restoreFromXml(*state, true);
 }
 
 void QMPluginProcessor::handleMessage(const juce::Message&) {}

@@ -1,11 +1,13 @@
 #include "processor/ZeziAudioProcessor.h"
 
 #include "editor/ZeziAudioProcessorEditor.h"
-#include "effects/EffectRow.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/QMGlobalSettings.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/options/QMOptionsStore.h"
 #include "processor/options/QMZARNOptionEnableMTS.h"
+#include "processor/parameters/QMPitchParameters.h"
+#include "processor/parameters/ZeziParameterIndex.h"
 #include "processor/parameters/ZeziParameterList.h"
 #include "synth/QMInstrument.h"
 #include "synth/ZeziVoice.h"
@@ -17,13 +19,30 @@ juce::AudioProcessor::BusesProperties ZeziAudioProcessor::synthesizerBuses()
 
 ZeziAudioProcessor::ZeziAudioProcessor() : QMPluginProcessor(synthesizerBuses())
 {
+    lastMeasurementTime = juce::Time::currentTimeMillis();
+    randomizationDraws.seed(static_cast<std::uint32_t>(juce::Time::getHighResolutionTicks()));
+
     modulationManager = std::make_unique<ModulationManager>(*this);
     effectRow = std::make_unique<EffectRow>(*this, modulationManager.get());
     effectRows.push_back(effectRow.get());
     stateTag = "ZARNSETTINGS";
     presetManager->rescan();
     initialise();
+
+    auto& settings = modulationManager->getGlobalSettings();
+    settings.attachTransposeParameter(transposeParameter);
+    settings.attachLegatoParameter(legatoParameter);
+    settings.attachPhaseRandomizationParameter(randomUnisonPhaseParameter);
+    settings.attachLegatoModulatorsParameter(legatoModulatorsParameter);
+
+    cacheParameters();
     applyParameters();
+    softClip.setType(1);
+    for (auto& v : scopeBuffer)
+        v = 0.0f;
+    for (auto& v : responseCurve)
+        v = 0.0f;
+    scopeDecimation = 2;
     startTimer(50);
 }
 
@@ -34,12 +53,38 @@ ZeziAudioProcessor::~ZeziAudioProcessor()
     effectRow.reset();
 }
 
+void ZeziAudioProcessor::cacheParameters()
+{
+    namespace I = ZeziParameterIndex;
+    links.outGain = getParameterByIndex(I::outGain);
+    links.duzorMix = getParameterByIndex(I::duzorMix);
+    links.softClip = getParameterByIndex(I::softClip);
+    links.driveOn = getParameterByIndex(I::driveOn);
+    links.cutoff = getParameterByIndex(I::cutoff);
+    links.resonance = getParameterByIndex(I::resonance);
+    links.filterMode = getParameterByIndex(I::filterMode);
+    links.drive = getParameterByIndex(I::drive);
+    links.invert = getParameterByIndex(I::filterInvert);
+    const int tunes[] = {I::osc1Tune, I::osc2Tune, I::sub1Tune, I::sub2Tune};
+    const int scales[] = {I::quantOsc1, I::quantOsc2, I::quantSub1, I::quantSub2};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        links.tunes[i] = dynamic_cast<QMQuantizedPitchParam*>(getParameterByIndex(tunes[i]));
+        links.scales[i] = getParameterByIndex(scales[i]);
+    }
+}
+
 void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
-    instrument->prepareOversamplers(maximumBlockSize);
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+        return;
+    const int blockSize = juce::jmax(1, maximumBlockSize);
+    instrument->prepareOversamplers(blockSize);
+    scratch.setSize(2, blockSize);
     gam::Domain::master().spu(sampleRate);
     hostDomain->spu(sampleRate);
     setHostSampleRate(sampleRate);
+    displayFilter.setDomain(gam::Domain::master());
     applyParameters();
     updateTempo();
     resetModulationAndEffects();
@@ -47,7 +92,9 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
         enterNonRealtimeMode();
 }
 
-void ZeziAudioProcessor::releaseResources() {}
+void ZeziAudioProcessor::releaseResources()
+{
+}
 
 bool ZeziAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 {
@@ -58,6 +105,17 @@ bool ZeziAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
             return false;
     const int outputs = layout.outputBuses.isEmpty() ? 0 : layout.getMainOutputChannels();
     return outputs == 0 || outputs == 2;
+}
+
+juce::AudioProcessorEditor* ZeziAudioProcessor::createEditor()
+{
+    auto* window = QMPluginProcessor::createEditor();
+    if (window != nullptr)
+    {
+        window->addComponentListener(&editorWindowWatch);
+        editorWindowOpen = true;
+    }
+    return window;
 }
 
 void ZeziAudioProcessor::createEditorComponent()
@@ -79,6 +137,9 @@ void ZeziAudioProcessor::createPluginOptions()
 void ZeziAudioProcessor::enterNonRealtimeMode()
 {
     applyParameters();
+    duzorMix.reset();
+    dcBlocker.reset();
+    outputGain.reset();
     for (const auto& effect : effectRow->getChain())
     {
         effect->updateParameters();
@@ -92,24 +153,50 @@ void ZeziAudioProcessor::enterNonRealtimeMode()
     }
 }
 
-void ZeziAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void ZeziAudioProcessor::randomizeExtra()
 {
-    const int n = buffer.getNumSamples();
-    buffer.clear();
-    if (buffer.getNumChannels() < 2 || n == 0)
-        return;
-    instrument->renderNextBlockOversampled(buffer, midi, n);
+    const float depth = QMParameter::randomizationDepth;
+    QMParameter::randomizationDepth = 1.0f;
+
+    namespace I = ZeziParameterIndex;
+    for (const int index : {I::osc1Tune, I::sub1Tune, I::osc2Tune, I::sub2Tune, I::filterMode})
+    {
+        auto* p = getParameterByIndex(index);
+        if (p == nullptr || p->lockedInState || p->locked || !p->randomizable)
+            continue;
+        const auto span = static_cast<float>(randomizationDraws.max() - randomizationDraws.min());
+        const float r = static_cast<float>(randomizationDraws() - randomizationDraws.min()) / span;
+        if (depth > r)
+        {
+            p->separatelyRandomized = false;
+            p->randomize();
+            p->separatelyRandomized = true;
+        }
+        else
+            p->restoreUnrandomizedValue();
+    }
 }
 
 int ZeziAudioProcessor::computeLatencySamples()
 {
-    const auto& chain = effectRow->updateProcessingList();
-    const int effects = EffectRow::latencyOf(chain);
+    const int effects = EffectRow::latencyOf(acquireChain());
     const int factor = getOversamplingFactor();
-    const int oversampling =
-        (factor == 2 || factor == 4 || factor == 8) ? static_cast<int>(instrument->getOversamplerLatency(factor)) : 0;
+    const int oversampling = (factor == 2 || factor == 4 || factor == 8)
+                                 ? static_cast<int>(instrument->getOversamplerLatency(factor))
+                                 : 0;
+    if (effects != appliedDuzorLatency)
+    {
+        duzorMix.setLatencySamples(static_cast<unsigned int>(effects));
+        appliedDuzorLatency = effects;
+    }
     latencySamples = effects + oversampling;
     return latencySamples;
+}
+
+const EffectRow::Chain& ZeziAudioProcessor::acquireChain()
+{
+    activeChain = &effectRow->updateProcessingList();
+    return *activeChain;
 }
 
 void ZeziAudioProcessor::createVoice(int index)

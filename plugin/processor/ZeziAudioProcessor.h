@@ -1,32 +1,132 @@
 #pragma once
 
+#include "dsp/QMDCFilterUnswitched.h"
+#include "dsp/QMDryWet.h"
+#include "dsp/QMInterpolatedGain.h"
+#include "dsp/QMWaveshaperCurve.h"
+#include "dsp/ZeziFilterBank.h"
+#include "effects/EffectRow.h"
 #include "processor/QMPluginProcessor.h"
 
-class QMOption;
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <random>
 
-// The synthesizer's processor: the concrete plug-in that both wrappers create.
+class QMOption;
+class QMQuantizedPitchParam;
+
+// The synthesizer's processor: the concrete plug-in that both wrappers create. It adds the output stage
+// (DC blocker, DUZOR row and mix, output gain, soft clip), the scope and the filter-response display,
+// and fills in the framework's hooks.
 class ZeziAudioProcessor : public QMPluginProcessor
 {
 public:
+    static constexpr int displayPoints = 250;
+    static constexpr int responseFrames = 400;
+
     ZeziAudioProcessor();
     ~ZeziAudioProcessor() override;
 
+    // --- juce::AudioProcessor -----------------------------------------------------------------
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     double getTailLengthSeconds() const override { return 0.0; }
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    juce::AudioProcessorEditor* createEditor() override;
 
+    // --- framework hooks ----------------------------------------------------------------------
     void createEditorComponent() override;
     void createParameters() override;
     void createPluginOptions() override;
     void enterNonRealtimeMode() override;
+    void randomizeExtra() override;
     void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     int computeLatencySamples() override;
+    void applyParameters() override;
     void createVoice(int index) override;
+
+    // Once per block: picks the per-sample analysis the row's spectral followers need.
+    virtual void updateAnalysisMode();
+    virtual void analyseInput(float sample);
 
     // One stereo output bus "Output", no input.
     static BusesProperties synthesizerBuses();
 
+    // The separate randomisation draws come from this generator; tests fix its seed.
+    void seedRandomization(std::uint32_t seed) { randomizationDraws.seed(seed); }
+
+    // --- members, in declaration order ----------------------------------------------------------
+    QMInterpolatedGain outputGain{0.01f, 1.0f};
+    QMWaveshaperCurve softClip{0};
+    QMDryWet duzorMix;
+    QMDCFilterUnswitched dcBlocker;
     QMOption* enableMtsOption = nullptr;
     std::unique_ptr<EffectRow> effectRow;
+    // Read by the editor's displays while the audio thread writes them; never resized.
+    std::array<std::atomic<float>, displayPoints> scopeBuffer{};
+    std::array<std::atomic<float>, displayPoints> responseCurve{};
+    std::atomic<std::int64_t> lastMeasurementTime{0};
+    ZeziFilterBank displayFilter;
+    bool shownDriveOn = false, shownInvert = false;
+    float shownCutoff = 0.0f, shownResonance = 0.0f;
+    std::int32_t shownMode = 0;
+    float shownDrive = 0.0f;
+    bool measurementRestart = false;
+    std::int32_t measurementSeed = 0;
+    std::int32_t measuredFrames = 0;
+    std::atomic<std::int32_t> scopeWritePos{0};
+    std::int32_t scopeDecimation = 1;
+    std::int32_t scopeCounter = 0;
+
+    // Set while the host shows an editor window; the response display only follows the filter then.
+    std::atomic<bool> editorWindowOpen{false};
+
+private:
+    // Clears editorWindowOpen when the host deletes the window.
+    struct EditorWindowWatch : juce::ComponentListener
+    {
+        std::atomic<bool>& open;
+        explicit EditorWindowWatch(std::atomic<bool>& flag) : open(flag) {}
+        void componentBeingDeleted(juce::Component& window) override
+        {
+            window.removeComponentListener(this);
+            open = false;
+        }
+    };
+
+    using AnalysisRoutine = void (ZeziAudioProcessor::*)(float);
+
+    void analyseNothing(float) {}
+    // The effect row's chain pinned for the audio thread's current block.
+    const EffectRow::Chain& acquireChain();
+    void cacheParameters();
+    void applyDisplayFilterSettings();
+    void renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+
+    EditorWindowWatch editorWindowWatch{editorWindowOpen};
+    AnalysisRoutine analysisRoutine = &ZeziAudioProcessor::analyseNothing;
+    const EffectRow::Chain* activeChain = nullptr;
+    int appliedDuzorLatency = -1;
+    // Stands in for a host buffer with fewer than two channels.
+    juce::AudioBuffer<float> scratch;
+
+    std::minstd_rand measurementNoise;
+    std::minstd_rand randomizationDraws;
+
+    struct ParameterLinks
+    {
+        QMParameter* outGain = nullptr;
+        QMParameter* duzorMix = nullptr;
+        QMParameter* softClip = nullptr;
+        QMParameter* driveOn = nullptr;
+        QMParameter* cutoff = nullptr;
+        QMParameter* resonance = nullptr;
+        QMParameter* filterMode = nullptr;
+        QMParameter* drive = nullptr;
+        QMParameter* invert = nullptr;
+        // Osc1Tune, Osc2Tune, Sub1Tune, Sub2Tune with their scale selectors, in the order applied.
+        std::array<QMQuantizedPitchParam*, 4> tunes{};
+        std::array<QMParameter*, 4> scales{};
+    } links;
 };

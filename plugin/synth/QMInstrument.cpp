@@ -1,61 +1,244 @@
 #include "synth/QMInstrument.h"
 
-QMInstrument::QMInstrument(QMPluginProcessor& p) : processor(p)
+#include "processor/QMPluginProcessor.h"
+#include "synth/QMTuningManager.h"
+
+#include <cmath>
+
+namespace
 {
-    for (std::size_t i = 0; i < oversamplers.size(); ++i)
-        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>>(
-            2, i + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    setCurrentPlaybackSampleRate(44100.0);
+constexpr int defaultPreparedBlockSize = 512;
 }
 
-QMInstrument::~QMInstrument() = default;
+QMInstrument::QMInstrument(QMPluginProcessor& p)
+    : juce::MPESynthesiser(*mpeInstrument), monophonic(mpeInstrument->mono), processor(p)
+{
+    setCurrentPlaybackSampleRate(44100.0);
+
+    tuningManager = p.tuningManager.get();
+    mpeInstrument->tuningManager = tuningManager;
+    if (tuningManager != nullptr)
+        tuningManager->mpeMode = false;
+    mpeInstrument->mpe = false;
+
+    enableLegacyMode(4, juce::Range<int>(1, 17));
+    setPitchbendTrackingMode(juce::MPEInstrument::allNotesOnChannel);
+    setPressureTrackingMode(juce::MPEInstrument::allNotesOnChannel);
+    setTimbreTrackingMode(juce::MPEInstrument::allNotesOnChannel);
+
+    setVoiceStealingEnabled(true);
+
+    for (size_t i = 0; i < oversamplers.size(); ++i)
+        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>>(
+            2, i + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
+    // Usable before the host prepares playback; prepareOversamplers sizes them for the host's blocks.
+    prepareOversamplers(defaultPreparedBlockSize);
+}
+
+QMInstrument::~QMInstrument()
+{
+    for (auto it = oversamplers.rbegin(); it != oversamplers.rend(); ++it)
+        it->reset();
+}
 
 void QMInstrument::prepareOversamplers(int maximumBlockSize)
 {
+    const int size = juce::jmax(1, maximumBlockSize);
     for (auto& o : oversamplers)
     {
-        o->initProcessing(static_cast<size_t>(juce::jmax(1, maximumBlockSize)));
+        o->initProcessing(static_cast<size_t>(size));
         o->reset();
     }
-    oversamplersPrepared = true;
+    preparedBlockSize = size;
+}
+
+juce::dsp::Oversampling<float>* QMInstrument::oversamplerFor(int factor) const
+{
+    switch (factor)
+    {
+    case 2:
+        return oversamplers[0].get();
+    case 4:
+        return oversamplers[1].get();
+    case 8:
+        return oversamplers[2].get();
+    default:
+        return nullptr;
+    }
 }
 
 float QMInstrument::getOversamplerLatency(int factor) const
 {
-    switch (factor)
-    {
-    case 2: return oversamplers[0]->getLatencyInSamples();
-    case 4: return oversamplers[1]->getLatencyInSamples();
-    case 8: return oversamplers[2]->getLatencyInSamples();
-    default: return 0.0f;
-    }
+    const auto* o = oversamplerFor(factor);
+    return o != nullptr ? o->getLatencyInSamples() : 0.0f;
+}
+
+int QMInstrument::getOversamplingLatency() const
+{
+    return static_cast<int>(getOversamplerLatency(processor.getOversamplingFactor()));
 }
 
 void QMInstrument::setPlaybackRate(double rate)
 {
     playbackRate = rate;
-    const juce::ScopedLock sl(voicesLock);
     setCurrentPlaybackSampleRate(rate);
 }
 
-void QMInstrument::renderNextBlockOversampled(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                                              int numSamples)
+void QMInstrument::setMidiMode(bool mpe, int channel)
 {
-    if (buffer.getNumChannels() < 2 || numSamples <= 0)
+    if (tuningManager != nullptr)
+        tuningManager->mpeMode = mpe;
+    mpeInstrument->mpe = mpe;
+
+    if (mpe)
+    {
+        juce::MPEZoneLayout layout;
+        layout.setLowerZone(15, 48, 2);
+        setZoneLayout(layout);
+        setPitchbendTrackingMode(juce::MPEInstrument::lastNotePlayedOnChannel);
+        setPressureTrackingMode(juce::MPEInstrument::lastNotePlayedOnChannel);
+        setTimbreTrackingMode(juce::MPEInstrument::lastNotePlayedOnChannel);
         return;
-    renderNextBlock(buffer, midi, 0, numSamples);
+    }
+
+    const bool oneChannel = channel >= 1 && channel <= 16;
+    enableLegacyMode(4, oneChannel ? juce::Range<int>(channel, channel + 1) : juce::Range<int>(1, 17));
+    setPitchbendTrackingMode(juce::MPEInstrument::allNotesOnChannel);
+    setPressureTrackingMode(juce::MPEInstrument::allNotesOnChannel);
+    setTimbreTrackingMode(juce::MPEInstrument::allNotesOnChannel);
+}
+
+void QMInstrument::setLegato(bool legato)
+{
+    if (legato != legatoMode.load())
+    {
+        legatoMode = legato;
+        turnOffAllVoices(false);
+    }
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        const juce::ScopedLock sl(voicesLock);
+        if (auto* v = dynamic_cast<QMInstrumentVoice*>(voices[i]))
+        {
+            v->setVoiceIndex(i);
+            v->legato = legatoMode.load();
+        }
+    }
+    monophonic = getNumVoices() == 1;
+}
+
+void QMInstrument::noteAdded(juce::MPENote newNote)
+{
+    const juce::ScopedLock sl(voicesLock);
+    auto* voice = findFreeVoice(newNote, isVoiceStealingEnabled());
+    if (voice == nullptr)
+        return;
+    noteOnCounter.fetch_add(1, std::memory_order_relaxed);
+    startVoice(voice, newNote);
+    lastNoteOnTime.store(juce::Time::currentTimeMillis(), std::memory_order_relaxed);
+    lastNoteRatio.store(std::pow(2.0f, static_cast<float>(newNote.initialNote - 69) / 12.0f),
+                        std::memory_order_relaxed);
+}
+
+void QMInstrument::handleController(int, int controllerNumber, int controllerValue)
+{
+    if (controllerNumber == 1)
+        modWheel.store(static_cast<float>(controllerValue) / 127.0f, std::memory_order_relaxed);
 }
 
 QMInstrumentVoice* QMInstrument::getMostRecentVoice() const
 {
-    QMInstrumentVoice* best = nullptr;
-    std::uint32_t bestStamp = 0;
+    const juce::ScopedLock sl(voicesLock);
+    juce::MPESynthesiserVoice* best = nullptr;
     for (auto* v : voices)
-        if (auto* voice = dynamic_cast<QMInstrumentVoice*>(v))
-            if (best == nullptr || voice->noteOnStamp.load() > bestStamp)
-            {
-                best = voice;
-                bestStamp = voice->noteOnStamp.load();
-            }
-    return best;
+        if (best == nullptr || v->noteOnTime >= best->noteOnTime)
+            best = v;
+    return dynamic_cast<QMInstrumentVoice*>(best);
+}
+
+int QMInstrument::getNumActiveVoices() const
+{
+    int active = 0;
+    for (int i = 0; i < 16; ++i)
+    {
+        const juce::ScopedLock sl(voicesLock);
+        if (i < voices.size() && voices.getUnchecked(i)->isActive())
+            ++active;
+    }
+    return active;
+}
+
+void QMInstrument::resetAllVoices()
+{
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        const juce::ScopedLock sl(voicesLock);
+        if (auto* v = dynamic_cast<QMInstrumentVoice*>(voices[i]))
+            v->resetVoice();
+    }
+}
+
+void QMInstrument::renderNextBlockOversampled(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                              int numSamples)
+{
+    if (buffer.getNumChannels() < 2 || numSamples <= 0)
+        return;
+    numSamples = juce::jmin(numSamples, buffer.getNumSamples());
+
+    {
+        const juce::ScopedLock sl(voicesLock);
+        const float wheel = modWheel.load(std::memory_order_relaxed);
+        for (auto* v : voices)
+            if (auto* voice = dynamic_cast<QMInstrumentVoice*>(v))
+                voice->voiceRecord.modWheel = wheel;
+    }
+
+    const int factor = processor.getOversamplingFactor();
+    auto* oversampler = oversamplerFor(factor);
+    if (oversampler == nullptr)
+    {
+        renderScaled(buffer, midi, 0, numSamples, 1, true, true);
+        return;
+    }
+
+    // A host block longer than the oversamplers were prepared for is rendered in pieces.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = juce::jmin(preparedBlockSize, numSamples - start);
+        juce::dsp::AudioBlock<float> hostBlock(buffer.getArrayOfWritePointers(), 2, (size_t)start,
+                                               (size_t)length);
+        auto up = oversampler->processSamplesUp(hostBlock);
+        float* channels[2] = {up.getChannelPointer(0), up.getChannelPointer(1)};
+        juce::AudioBuffer<float> oversampled(channels, 2, length * factor);
+        renderScaled(oversampled, midi, start, length, factor, start == 0, start + length >= numSamples);
+        oversampler->processSamplesDown(hostBlock);
+        up.clear();
+    }
+}
+
+void QMInstrument::renderScaled(juce::AudioBuffer<float>& target, const juce::MidiBuffer& midi, int start,
+                                int length, int factor, bool firstChunk, bool lastChunk)
+{
+    const int end = length * factor;
+    int previous = 0;
+    // Earlier events belong to the first piece and later ones to the last, so none is lost.
+    auto it = firstChunk ? midi.cbegin() : midi.findNextSamplePosition(start);
+    for (; it != midi.cend(); ++it)
+    {
+        const auto event = *it;
+        if (!lastChunk && event.samplePosition >= start + length)
+            break;
+        const auto scaled = (static_cast<std::int64_t>(event.samplePosition) - start) * factor;
+        const int position = static_cast<int>(juce::jlimit<std::int64_t>(0, end - 1, scaled));
+        // Sub-blocks are at least minimumSubBlock samples long, except the first one.
+        const int smallest = previous == 0 ? 1 : minimumSubBlock;
+        if (position >= previous + smallest)
+        {
+            renderNextSubBlock(target, previous, position - previous);
+            previous = position;
+        }
+        handleMidiEvent(event.getMessage());
+    }
+    if (previous < end)
+        renderNextSubBlock(target, previous, end - previous);
 }

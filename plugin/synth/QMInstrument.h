@@ -1,48 +1,92 @@
 #pragma once
 
 #include "synth/QMInstrumentVoice.h"
+#include "synth/QMMPEInstrument.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class QMPluginProcessor;
+class QMTuningManager;
 
-// The processor's MPE synthesiser. It renders the voices, guarded by the voice lock, at the
-// oversampled rate that the processor's factor selects.
-class QMInstrument : public juce::MPESynthesiser
+// Owns the note tracker, so that it exists before the synthesiser that listens to it and outlives it.
+struct QMInstrumentNoteTracker
+{
+    std::unique_ptr<QMMPEInstrument> mpeInstrument = std::make_unique<QMMPEInstrument>();
+};
+
+// The processor's MPE synthesiser: the voice pool, the MIDI modes, the mod wheel, the note-on
+// bookkeeping and the render at 1, 2, 4 or 8 times the host rate.
+class QMInstrument : private QMInstrumentNoteTracker, public juce::MPESynthesiser
 {
 public:
+    static constexpr int minimumSubBlock = 32;
+
     explicit QMInstrument(QMPluginProcessor& processor);
     ~QMInstrument() override;
 
     juce::CriticalSection& getVoiceLock() noexcept { return voicesLock; }
+    QMMPEInstrument& getMPEInstrument() noexcept { return *mpeInstrument; }
 
-    // Audio thread: renders all active voices into channels 0 and 1 at the host rate.
-    void renderNextBlockOversampled(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+    // Audio thread: renders the block's voices into channels 0 and 1 at the oversampled rate and leaves
+    // the buffer at the host rate. Every event of the block is handled in order, its position scaled to
+    // the oversampled rate and kept inside the block.
+    void renderNextBlockOversampled(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                    int numSamples);
 
-    // Prepares the oversamplers of factors 2, 4 and 8 for the host's maximum block size.
+    // Message thread: prepares the oversamplers of factors 2, 4 and 8 for the host's largest block.
     void prepareOversamplers(int maximumBlockSize);
     float getOversamplerLatency(int factor) const;
+    // The latency of the oversampler in use, truncated to whole host samples; 0 at factor 1.
+    int getOversamplingLatency() const;
 
-    // The voice with the highest note-on stamp, or none; scans without allocating.
+    // MPE zone mode, or legacy mode on one channel (1-16) or on all of them (-1).
+    void setMidiMode(bool mpe, int channel);
+    void setLegato(bool legato);
+
+    // The voice with the highest note-on stamp, or none; scans without copying or sorting.
     QMInstrumentVoice* getMostRecentVoice() const;
+    int getNumActiveVoices() const;
+    void resetAllVoices();
 
     void setPlaybackRate(double rate);
     double getPlaybackRate() const noexcept { return playbackRate.load(); }
+    float getModWheel() const noexcept { return modWheel.load(std::memory_order_relaxed); }
+    std::int64_t getLastNoteOnTime() const noexcept { return lastNoteOnTime.load(std::memory_order_relaxed); }
+
+    void noteAdded(juce::MPENote newNote) override;
+    void handleController(int midiChannel, int controllerNumber, int controllerValue) override;
+    void handleProgramChange(int, int) override {}
 
     std::atomic<std::uint32_t> noteOnCounter{0};
     std::atomic<bool> legatoMode{false};
+    // Set while the processor resizes the pool.
     std::atomic<bool> voiceChangeInProgress{false};
-    std::atomic<bool> monophonic{false};
+    // The note tracker's one-voice flag.
+    std::atomic<bool>& monophonic;
     std::atomic<bool> layerLegato{false};
+    // Glide mode of the voices: false = TIME, true = RATE.
+    std::atomic<bool> legatoRate{false};
+    // 2^((note - 69) / 12) of the last started note: the effects' key tracking reads it.
+    std::atomic<float> lastNoteRatio{1.0f};
 
 private:
+    juce::dsp::Oversampling<float>* oversamplerFor(int factor) const;
+    // Renders `length` host samples from `start` into `target` (length x factor samples), handling the
+    // events of [start, start + length) (with everything before or after the block at its edges).
+    void renderScaled(juce::AudioBuffer<float>& target, const juce::MidiBuffer& midi, int start, int length,
+                      int factor, bool firstChunk, bool lastChunk);
+
     QMPluginProcessor& processor;
-    std::atomic<double> playbackRate{44100.0};
+    QMTuningManager* tuningManager = nullptr;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
-    std::atomic<bool> oversamplersPrepared{false};
+    int preparedBlockSize = 0;
+    std::atomic<double> playbackRate{44100.0};
+    std::atomic<float> modWheel{0.0f};
+    std::atomic<std::int64_t> lastNoteOnTime{0};
 };

@@ -1,21 +1,93 @@
 #pragma once
 
+#include "dsp/QMADSR.h"
+#include "dsp/QMInterpolator.h"
+#include "dsp/QMInterpolatorLinear.h"
+#include "dsp/QMLegatoInterpolator.h"
+#include "dsp/StereoFrame.h"
+#include "synth/QMVoiceRecord.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <atomic>
-#include <cstdint>
+class QMPluginProcessor;
+class QMTuningManager;
+class ModulationManager;
 
-// Base of the instrument's voices: the voice record the processor and the instrument read.
+namespace gam
+{
+class Domain;
+}
+
+// The framework's voice: note frequency, glide, bend with a per-note and a global part, smoothed
+// pressure and timbre, velocity gain, the amplitude envelope and the hand-over of note starts and stops
+// to the modulation row. A subclass supplies one stereo frame per sample, its parameter reads and reset.
+// Every note callback runs on the audio thread under the instrument's voice lock.
 class QMInstrumentVoice : public juce::MPESynthesiserVoice
 {
 public:
-    QMInstrumentVoice() = default;
+    QMInstrumentVoice(QMPluginProcessor& processor, int voiceIndex);
+    ~QMInstrumentVoice() override;
 
-    int voiceIndex = 0;
-    bool legato = false;
-    // Note-on stamp of the instrument's counter; the most recent voice has the highest.
-    std::atomic<std::uint32_t> noteOnStamp{0};
+    // The note is valid (channel 1-16, note below 128) and the envelope has not finished.
+    bool isActive() const override;
+    void noteStarted() override;
+    void noteStopped(bool allowTailOff) override;
+    void notePressureChanged() override;
+    void notePitchbendChanged() override;
+    void noteTimbreChanged() override;
+    void noteKeyStateChanged() override {}
+    // The rate arrives through the sample-rate domain instead.
+    void setCurrentSampleRate(double) override {}
+    // Adds renderNextFrame into channels 0 and 1; an inactive voice leaves the buffer alone.
+    void renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::MPESynthesiserVoice::renderNextBlock;
 
-    // Re-reads the voice's parameters and resets its sound-producing state (offline reset).
+    // Silences at once: the note is cleared, the envelope restarts from zero and the voice goes idle.
+    virtual void killVoice();
+    virtual float getNoteFrequency(int note, int channel);
+    virtual StereoFrame renderNextFrame() = 0;
+    virtual void setDomain(gam::Domain& domain);
+    // Re-reads the voice's parameters; the subclass knows them.
+    virtual void updateParameters() {}
+    // Resets the sound-producing state; the subclass knows it.
     virtual void resetVoice() {}
+    float getPressure() const noexcept { return pressure.current; }
+    float getTimbre() const noexcept { return timbre.current - 0.5f; }
+
+    void updateVelocityGain(bool jump);
+    // The processor parameter of that index as modulated for this voice.
+    float getVoiceParameterValue(int parameterIndex) const;
+    // Current frequency times the master transposition ratio.
+    float getTunedFrequency() const;
+    void setVoiceIndex(int index) noexcept { voiceIndex = index; }
+
+    // A 14-bit MPE value as -1..1: 0 gives -1, 8192 gives 0, 16383 gives +1.
+    static float bendToSigned(int value14Bit) noexcept;
+
+    QMVoiceRecord voiceRecord;
+    QMPluginProcessor& processor;
+    QMTuningManager* tuningManager = nullptr;
+    ModulationManager* modulationManager = nullptr;
+    float baseFrequency = 440.0f;
+    float currentFrequency = 440.0f;
+    int currentNote = 0;
+    int voiceIndex = 0;
+    QMInterpolatorLinear pressure{0.15f, 0.0f};
+    QMInterpolatorLinear timbre{0.01f, 0.0f};
+    float bendValue = 0.0f;
+    bool legato = false;
+    // No note is held in legato: the next note starts fresh instead of gliding.
+    bool idle = true;
+    QMLegatoInterpolator glide{0.01f, 440.0f};
+    QMInterpolator velocityGain{0.01f, 1.0f};
+    // Holds the sustain level the master envelope writes; only its target is read.
+    QMInterpolatorLinear sustainLevel{0.1f, 0.65f};
+    QMADSR envelope;
+    // Set once the envelope has ended; the subclass renders silence while it is set.
+    bool finished = false;
+
+private:
+    static bool isPlayable(const juce::MPENote& note) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE(QMInstrumentVoice)
 };

@@ -1,10 +1,33 @@
 #include "synth/ZeziVoice.h"
 
-ZeziVoice::ZeziVoice(QMPluginProcessor& p, int index) : processor(p)
+#include "modulation/ModulationManager.h"
+
+ZeziVoice::ZeziVoice(QMPluginProcessor& p, int index) : QMInstrumentVoice(p, index)
 {
-    voiceIndex = index;
 }
 
-void ZeziVoice::noteStarted() {}
-
-void ZeziVoice::noteStopped(bool) { clearCurrentNote(); }
+StereoFrame ZeziVoice::renderNextFrame()
+{
+    if (finished)
+        return {};
+    pressure.getNextValue();
+    timbre.getNextValue();
+    if (modulationManager != nullptr && modulationManager->tickVoice(voiceRecord, voiceIndex))
+        updateParameters();
+    if (envelope.done)
+    {
+        finished = true;
+        return {};
+    }
+    envelope.setSustainLevel(sustainLevel.target);
+    if (legato)
+    {
+        baseFrequency = glide.getNextValue();
+        notePitchbendChanged();
+        if (isActive() && currentlyPlayingNote.keyState == juce::MPENote::off)
+            idle = true;
+    }
+    velocityGain.getNextValue();
+    envelope.process();
+    return {};
+}

@@ -1,0 +1,181 @@
+// The per-block render and output chain, and the parameter pass that feeds it.
+#include "processor/ZeziAudioProcessor.h"
+
+#include "modulation/ModulationManager.h"
+#include "processor/options/QMOption.h"
+#include "processor/parameters/QMPitchParameters.h"
+#include "synth/QMInstrument.h"
+#include "synth/QMTuningManager.h"
+
+void ZeziAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+    if (n <= 0)
+        return;
+
+    if (buffer.getNumChannels() >= 2)
+    {
+        buffer.clear();
+        renderStereo(buffer, midi, n);
+        return;
+    }
+
+    // A disabled or mono output: the notes still play and the clocks still run, on a stand-in buffer,
+    // and only the channels that exist are written.
+    const int length = juce::jmin(n, scratch.getNumSamples());
+    if (length <= 0)
+        return;
+    scratch.clear();
+    juce::AudioBuffer<float> view(scratch.getArrayOfWritePointers(), 2, length);
+    renderStereo(view, midi, length);
+    if (buffer.getNumChannels() == 1)
+    {
+        buffer.copyFrom(0, 0, view, 0, 0, length);
+        if (length < n)
+            buffer.clear(0, length, n - length);
+    }
+}
+
+void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n)
+{
+    const auto& chain = acquireChain();
+    updateAnalysisMode();
+    // The rate follows the oversampling setting before the voices render at it.
+    updateOversampledRate();
+    instrument->renderNextBlockOversampled(buffer, midi, n);
+
+    auto* left = buffer.getWritePointer(0);
+    auto* right = buffer.getWritePointer(1);
+
+    modulationInput.mostRecentVoice = instrument->getMostRecentVoice();
+    modulationInput.modWheel = instrument->getModWheel();
+    if (measurementRestart)
+        measurementNoise.seed(static_cast<std::uint32_t>(measurementSeed));
+    modulationInput.noteCounter = static_cast<std::int32_t>(instrument->noteOnCounter.load());
+    modulationManager->perNoteRetrigger =
+        legatoModulatorsParameter != nullptr && legatoModulatorsParameter->getModulatedValue() == 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i];
+        const float r = right[i];
+        const float mono = 0.5f * (l + r);
+        (this->*analysisRoutine)(mono);
+
+        modulationInput.monoInput = mono;
+        modulationInput.sideInput = 0.0f;
+        modulationInput.reserved = 0;
+        if (modulationManager->tickModulation(modulationInput))
+            applyParameters();
+
+        const StereoFrame dry = dcBlocker.processStereo({l, r});
+        StereoFrame wet = dry;
+        effectRow->sideChainSample.store(0.0f, std::memory_order_relaxed);
+        EffectRow::processFrame(chain, wet.left, wet.right);
+        const StereoFrame mixed = duzorMix.processStereo(dry, wet);
+        const StereoFrame out = outputGain.processStereo(mixed);
+        left[i] = out.left;
+        right[i] = out.right;
+
+        if (++scopeCounter == scopeDecimation)
+        {
+            int pos = scopeWritePos.load(std::memory_order_relaxed) + 1;
+            if (pos >= displayPoints)
+                pos = 0;
+            scopeBuffer[(size_t)pos].store(0.5f * (out.left + out.right), std::memory_order_relaxed);
+            scopeWritePos.store(pos, std::memory_order_relaxed);
+            scopeCounter = 0;
+        }
+    }
+
+    if (links.softClip != nullptr && links.softClip->getModulatedValue() != 0.0f)
+    {
+        const auto shape = softClip.curveFunction;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = shape(left[i]);
+            right[i] = shape(right[i]);
+        }
+    }
+
+    if (measurementRestart)
+        measurementSeed += n;
+}
+
+void ZeziAudioProcessor::updateAnalysisMode()
+{
+    measureCentroid = false;
+    measureFlatness = false;
+    if (modulationManager->freeze.load(std::memory_order_acquire))
+        return;
+    // No modulator of the row asks for a spectral measure yet.
+    analysisRoutine = (measureCentroid || measureFlatness) ? &ZeziAudioProcessor::analyseInput
+                                                           : &ZeziAudioProcessor::analyseNothing;
+}
+
+void ZeziAudioProcessor::analyseInput(float)
+{
+}
+
+void ZeziAudioProcessor::applyParameters()
+{
+    if (tuningManager != nullptr && enableMtsOption != nullptr)
+        tuningManager->mtsEnabled = enableMtsOption->getValue() != 0.0f;
+
+    if (!effectRow->freeze.load(std::memory_order_acquire))
+    {
+        // Before the first block the message thread's view is the only one.
+        const auto& chain = activeChain != nullptr ? *activeChain : effectRow->getChain();
+        for (const auto& effect : chain)
+            effect->updateParameters();
+    }
+
+    if (links.outGain != nullptr)
+        outputGain.setTarget(links.outGain->getModulatedValue());
+
+    for (size_t i = 0; i < links.tunes.size(); ++i)
+        if (links.tunes[i] != nullptr && links.scales[i] != nullptr)
+            links.tunes[i]->setScale(static_cast<int>(links.scales[i]->getModulatedValue()));
+
+    displayFilter.enableFader.switchTo(1.0f);
+    displayFilter.enabled = true;
+    if (editorWindowOpen.load(std::memory_order_relaxed) && !measurementRestart)
+        applyDisplayFilterSettings();
+
+    if (links.duzorMix != nullptr)
+        duzorMix.mix.setValue(links.duzorMix->getModulatedValue());
+}
+
+void ZeziAudioProcessor::applyDisplayFilterSettings()
+{
+    if (links.driveOn == nullptr || links.cutoff == nullptr || links.resonance == nullptr ||
+        links.filterMode == nullptr || links.drive == nullptr || links.invert == nullptr)
+        return;
+    // Stored values, not modulated ones: the display shows the filter as set.
+    const bool driveOn = links.driveOn->getScaledValue() != 0.0f;
+    const float cutoff = links.cutoff->getScaledValue();
+    const float resonance = links.resonance->getScaledValue();
+    const int mode = static_cast<int>(links.filterMode->getScaledValue());
+    const float drive = links.drive->getScaledValue();
+    const bool invert = links.invert->getScaledValue() != 0.0f;
+    if (driveOn == shownDriveOn && cutoff == shownCutoff && resonance == shownResonance &&
+        mode == shownMode && drive == shownDrive && invert == shownInvert)
+        return;
+
+    shownDriveOn = driveOn;
+    shownCutoff = cutoff;
+    shownResonance = resonance;
+    shownMode = mode;
+    shownDrive = drive;
+    shownInvert = invert;
+    displayFilter.setDriveOn(driveOn);
+    displayFilter.setCutoff(cutoff);
+    displayFilter.setResonance(resonance);
+    displayFilter.setFilterType(mode);
+    displayFilter.setDrive(drive);
+    displayFilter.invert = invert;
+    displayFilter.reset();
+    measurementSeed = 0;
+    measuredFrames = 0;
+    measurementRestart = true;
+}
