@@ -3,8 +3,9 @@
 namespace gam
 {
 
-// Biquad responses, numbered as callers store them.
-enum FilterType
+// Biquad responses, numbered as callers store them; any other number filters
+// as low-pass (the fixed underlying type makes such numbers valid values).
+enum FilterType : int
 {
     LOW_PASS = 0,
     HIGH_PASS = 1,
