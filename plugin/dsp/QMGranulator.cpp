@@ -1,5 +1,7 @@
 #include "QMGranulator.h"
 
+#include "FilterMath.h"
+
 namespace
 {
 constexpr double constructionRate = 44100.0;
@@ -55,12 +57,13 @@ void QMGranulator::resizeCaptureBuffer()
 StereoFrame QMGranulator::processStereo(StereoFrame in)
 {
     buffer.writeStereo(in.left, in.right);
+    // A window's first and last steps can scale a quiet frame below the normal range.
     const StereoFrame g = cloud.renderStereo();
-    return {0.5f * g.left, 0.5f * g.right};
+    return {filtermath::flush(0.5f * g.left), filtermath::flush(0.5f * g.right)};
 }
 
 float QMGranulator::processMono(float x)
 {
     buffer.writeMono(x);
-    return 0.5f * cloud.renderMono();
+    return filtermath::flush(0.5f * cloud.renderMono());
 }

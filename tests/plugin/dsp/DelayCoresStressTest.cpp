@@ -1,0 +1,330 @@
+#include "DspTestSupport.h"
+#include "dsp/DiffuserCombPair.h"
+#include "dsp/QMBufferFreeze.h"
+#include "dsp/QMCombFilter.h"
+#include "dsp/QMGlitchShiftingDelay.h"
+#include "dsp/QMGranulator.h"
+#include "dsp/QMInstantDelay.h"
+#include "dsp/QMLinearDelay.h"
+#include "dsp/QMModulatingDelay.h"
+#include "dsp/QMPitchShiftingDelay.h"
+#include "dsp/QMTapeDelay.h"
+#include "dsp/QMWindowedDelay.h"
+#include "dsp/QMWindowedMultitapDelay.h"
+#include "dsp/QMWindowedReverseDelay.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr double rate = 44100.0;
+constexpr int blockSize = 256;
+
+// Random settings for a core: a value in [lo, hi], or one of the ends now and then.
+struct Settings
+{
+    explicit Settings(unsigned seed) : gen(seed) {}
+
+    float range(float lo, float hi)
+    {
+        const float u = std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
+        if (u < 0.1f)
+            return lo;
+        if (u > 0.9f)
+            return hi;
+        return lo + (hi - lo) * std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
+    }
+    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
+    bool flag() { return integer(0, 1) == 1; }
+
+    std::minstd_rand gen;
+};
+
+// One core behind a uniform face: new settings once per block, one stereo frame per call.
+struct Core
+{
+    std::string name;
+    std::function<void(Settings&)> configure;
+    std::function<StereoFrame(StereoFrame)> process;
+};
+
+void setFeedback(QMFeedbackEffect& fx, Settings& s)
+{
+    fx.setFeedback(s.range(0.0f, 1.0f));
+    fx.setCrossFeedback(s.range(0.0f, 0.5f));
+}
+
+void setLoop(QMFilteredFeedbackEffect& fx, Settings& s)
+{
+    setFeedback(fx, s);
+    fx.loopFilters.highPass.cutoffSmoother.setTarget(s.range(20.0f, 2000.0f));
+    fx.loopFilters.lowPass.cutoffSmoother.setTarget(s.range(200.0f, 20000.0f));
+    fx.saturation.setType(s.integer(0, 10));
+}
+
+struct Cores
+{
+    QMLinearDelay linear{0.01f, 1.0f};
+    QMModulatingDelay modulating{0.01f, 0.5f};
+    QMCombFilter comb;
+    QMWindowedDelay windowed{10.0f, 2};
+    QMInstantDelay instant;
+    QMWindowedMultitapDelay multitap{10.0f, 16};
+    QMWindowedReverseDelay reverse;
+    QMPitchShiftingDelay pitchDelay;
+    QMGlitchShiftingDelay glitch;
+    QMPitchShifter shifter{1.0f};
+    QMGranulator granulator;
+    QMBufferFreeze freezeLeft, freezeRight;
+    QMTapeDelay tape;
+    DiffuserCombPair diffuserLeft, diffuserRight;
+    float ff = 0.0f, fb = 0.0f;
+
+    std::vector<Core> list()
+    {
+        return {
+            {"linear",
+             [this](Settings& s)
+             {
+                 linear.setDelay(s.range(0.0f, 1.0f), s.flag());
+                 ff = s.range(-0.99f, 0.99f);
+                 fb = s.range(-0.99f, 0.99f);
+             },
+             [this](StereoFrame x)
+             {
+                 return StereoFrame{linear.process(x.left), linear.processComb(x.right, ff, fb)};
+             }},
+            {"modulating",
+             [this](Settings& s)
+             {
+                 modulating.setDelay(s.range(0.0f, 0.4f));
+                 modulating.update(s.range(0.0f, 10.0f), s.range(0.0f, 100.0f));
+                 ff = s.range(-0.99f, 0.99f);
+                 fb = -ff;
+             },
+             [this](StereoFrame x)
+             {
+                 return StereoFrame{modulating.processComb(x.left, ff, fb), 0.0f};
+             }},
+            {"comb",
+             [this](Settings& s)
+             {
+                 comb.frequency.setTarget(s.range(0.05f, 20000.0f));
+                 comb.setFeedback(s.range(-0.99f, 0.99f));
+                 comb.loopFilter.cutoffSmoother.setTarget(s.range(20.0f, 20000.0f));
+             },
+             [this](StereoFrame x)
+             {
+                 return x.right > 0.9f ? StereoFrame{comb.processMono(x.left), 0.0f} : comb.processStereo(x);
+             }},
+            {"windowed",
+             [this](Settings& s)
+             {
+                 windowed.setDelayTimes(s.range(0.001f, 10.0f), s.range(0.001f, 10.0f));
+                 setLoop(windowed, s);
+             },
+             [this](StereoFrame x)
+             {
+                 return windowed.processStereo(x);
+             }},
+            {"instant",
+             [this](Settings& s)
+             {
+                 instant.setDelayTime(s.range(0.001f, 10.0f));
+                 instant.jitter = s.range(0.0f, 1.0f);
+                 setLoop(instant, s);
+             },
+             [this](StereoFrame x)
+             {
+                 return instant.processStereo(x);
+             }},
+            {"multitap",
+             [this](Settings& s)
+             {
+                 multitap.setDelayTimes(s.range(0.001f, 10.0f), s.range(0.001f, 10.0f));
+                 multitap.activeTaps = s.integer(2, 16);
+                 multitap.space = s.range(0.0f, 4.0f);
+                 multitap.amps = s.range(0.0f, 2.0f);
+                 setLoop(multitap, s);
+             },
+             [this](StereoFrame x)
+             {
+                 return x.right > 0.9f ? StereoFrame{multitap.processMono(x.left), 0.0f}
+                                       : multitap.processStereo(x);
+             }},
+            {"reverse",
+             [this](Settings& s)
+             {
+                 reverse.setDelayTimes(s.range(0.001f, 10.0f), s.range(0.001f, 10.0f));
+                 setLoop(reverse, s);
+             },
+             [this](StereoFrame x)
+             {
+                 return reverse.processStereo(x);
+             }},
+            {"pitchDelay",
+             [this](Settings& s)
+             {
+                 pitchDelay.setDelayTimes(s.range(0.0f, 10.0f), s.range(0.0f, 10.0f));
+                 pitchDelay.leftShifter.setPitchRatio(s.range(0.25f, 4.0f));
+                 pitchDelay.rightShifter.setPitchRatio(s.range(0.25f, 4.0f));
+                 pitchDelay.leftShifter.windowRandomness = s.range(0.0f, 0.25f);
+                 setLoop(pitchDelay, s);
+             },
+             [this](StereoFrame x)
+             {
+                 return pitchDelay.processStereo(x);
+             }},
+            {"glitch",
+             [this](Settings& s)
+             {
+                 glitch.setDelayTimes(s.range(0.0f, 1.0f), s.range(0.0f, 1.0f));
+                 glitch.leftShifter.setPitchRatio(s.range(0.25f, 4.0f));
+                 glitch.rightShifter.setPitchRatio(s.range(0.25f, 4.0f));
+                 setLoop(glitch, s);
+             },
+             [this](StereoFrame x)
+             {
+                 return glitch.processStereo(x);
+             }},
+            {"shifter",
+             [this](Settings& s)
+             {
+                 shifter.setPitchRatio(s.range(0.0f, 4.0f));
+                 shifter.windowSeconds = s.range(0.001f, 0.25f);
+                 shifter.windowRandomness = s.range(0.0f, 0.25f);
+                 shifter.fixedRate = s.flag();
+             },
+             [this](StereoFrame x)
+             {
+                 return StereoFrame{shifter.process(x.left), 0.0f};
+             }},
+            {"granulator",
+             [this](Settings& s)
+             {
+                 QMGrainCloud& c = granulator.getGrainCloud();
+                 c.rate = s.range(0.0f, 200.0f) / rate;
+                 c.rateDeviation = s.range(0.0f, 1.0f);
+                 c.pitch = s.range(-2.0f, 2.0f);
+                 c.pitchDeviation = s.range(0.0f, 1.0f);
+                 c.grainLength = s.integer(0, 88200);
+                 c.sizeDeviation = s.range(0.0f, 1.0f);
+                 c.speed = s.range(-2.0f, 2.0f);
+                 c.position = s.range(0.0f, 88199.0f);
+                 c.positionDeviation = s.range(0.0f, 1.0f);
+                 c.spread = s.range(0.0f, 1.0f);
+                 granulator.setFreeze(s.range(0.0f, 1.0f));
+                 if (s.integer(0, 20) == 0)
+                     granulator.clear();
+             },
+             [this](StereoFrame x)
+             {
+                 return x.right > 0.9f ? StereoFrame{granulator.processMono(x.left), 0.0f}
+                                       : granulator.processStereo(x);
+             }},
+            {"freeze",
+             [this](Settings& s)
+             {
+                 for (QMBufferFreeze* f : {&freezeLeft, &freezeRight})
+                 {
+                     f->setSize(s.range(0.01f, 10.0f));
+                     f->setFrozen(s.flag());
+                     f->setReverse(s.flag());
+                     f->setSmooth(s.flag());
+                 }
+             },
+             [this](StereoFrame x)
+             {
+                 return StereoFrame{freezeLeft.process(x.left), freezeRight.process(x.right)};
+             }},
+            {"tape",
+             [this](Settings& s)
+             {
+                 // Short enough that the echoes come back within the run.
+                 tape.leftDelay.setTarget(s.range(0.0f, 1.0f));
+                 tape.rightDelay.setTarget(s.integer(0, 50) == 0 ? 10.0f : s.range(0.0f, 1.0f));
+                 tape.wow.setTarget(s.range(0.0f, 1.0f));
+                 setLoop(tape, s);
+             },
+             [this](StereoFrame x)
+             {
+                 return x.right > 0.9f ? StereoFrame{tape.processMono(x.left), 0.0f} : tape.processStereo(x);
+             }},
+            {"diffuser",
+             [this](Settings& s)
+             {
+                 const float g = s.range(-0.95f, 0.95f);
+                 for (DiffuserCombPair* d : {&diffuserLeft, &diffuserRight})
+                 {
+                     d->first.fbk(g);
+                     d->second.fbk(g);
+                 }
+             },
+             [this](StereoFrame x)
+             {
+                 return StereoFrame{diffuserLeft.process(x.left), diffuserRight.process(x.right)};
+             }},
+        };
+    }
+};
+
+bool normalOrZero(float v)
+{
+    return v == 0.0f || std::fabs(v) >= FLT_MIN;
+}
+
+TEST(DelayCoresStress, RandomSettingsStayFiniteAllocateNothingAndGoQuiet)
+{
+    ScopedMasterRate master(rate);
+    auto cores = std::make_unique<Cores>();
+    // Prepare-time notification, as the processor gives it: sizes and ramp lengths settle here.
+    gam::Domain::master().spu(rate);
+
+    for (Core& core : cores->list())
+    {
+        Settings settings(2024);
+        std::minstd_rand noise(17);
+        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+        bool finite = true, quiet = true;
+        float loudest = 0.0f;
+        {
+            ScopedAllocationCounter counter;
+            for (int block = 0; block < 400; ++block)
+            {
+                core.configure(settings);
+                for (int n = 0; n < blockSize; ++n)
+                {
+                    // Now and then a mono sample (right > 0.9 selects it where a core has one).
+                    const StereoFrame y = core.process({sample(noise), sample(noise)});
+                    finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
+                    loudest = std::max({loudest, std::fabs(y.left), std::fabs(y.right)});
+                }
+            }
+            // Silence after loud input: whatever rings on never turns subnormal.
+            for (int n = 0; n < 20 * int(rate); ++n)
+            {
+                const StereoFrame y = core.process({});
+                finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
+                quiet = quiet && normalOrZero(y.left) && normalOrZero(y.right);
+            }
+            EXPECT_EQ(counter.allocations(), 0u) << core.name;
+            EXPECT_EQ(counter.frees(), 0u) << core.name;
+        }
+        EXPECT_TRUE(finite) << core.name;
+        EXPECT_TRUE(quiet) << core.name;
+        EXPECT_LT(loudest, 1e4f) << core.name;
+        EXPECT_GT(loudest, 0.1f) << core.name;
+    }
+}
+
+} // namespace
