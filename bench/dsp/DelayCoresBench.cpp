@@ -1,0 +1,210 @@
+// Per-frame cost of the delay lines, windowed and pitch-shifting delays,
+// granulator, buffer freeze, tape delay and diffuser.
+#include "dsp/DiffuserCombPair.h"
+#include "dsp/QMBufferFreeze.h"
+#include "dsp/QMCombFilter.h"
+#include "dsp/QMGlitchShiftingDelay.h"
+#include "dsp/QMGranulator.h"
+#include "dsp/QMInstantDelay.h"
+#include "dsp/QMLinearDelay.h"
+#include "dsp/QMModulatingDelay.h"
+#include "dsp/QMPitchShifter.h"
+#include "dsp/QMPitchShiftingDelay.h"
+#include "dsp/QMTapeDelay.h"
+#include "dsp/QMWindowedDelay.h"
+#include "dsp/QMWindowedMultitapDelay.h"
+#include "dsp/QMWindowedReverseDelay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+constexpr int blockSize = 512;
+
+// A block of a few tones, so the cores see signal rather than silence.
+const std::vector<float>& input()
+{
+    static const std::vector<float> block = []
+    {
+        std::vector<float> v(blockSize);
+        for (int i = 0; i < blockSize; ++i)
+            v[size_t(i)] = 0.3f * std::sin(0.031f * float(i)) + 0.2f * std::sin(0.173f * float(i));
+        return v;
+    }();
+    return block;
+}
+
+// Runs `frame` over the block for as long as the benchmark asks.
+template <class Frame> void runFrames(benchmark::State& state, Frame&& frame)
+{
+    const std::vector<float>& in = input();
+    for (auto _ : state)
+        for (int i = 0; i < blockSize; ++i)
+            benchmark::DoNotOptimize(frame(in[size_t(i)]));
+    state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+void BM_LinearDelayProcess(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMLinearDelay line(0.005f, 0.1f);
+    line.setDomain(d);
+    runFrames(state, [&](float x) { return line.process(x); });
+}
+BENCHMARK(BM_LinearDelayProcess);
+
+void BM_ModulatingDelayComb(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMModulatingDelay line(0.02f, 0.1f);
+    line.setDomain(d);
+    line.update(0.5f, 16.0f);
+    float ff = -0.6f, fb = 0.6f;
+    runFrames(state, [&](float x) { return line.processComb(x, ff, fb); });
+}
+BENCHMARK(BM_ModulatingDelayComb);
+
+void BM_CombFilterStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMCombFilter comb;
+    comb.setDomain(d);
+    comb.frequency.jumpTo(220.0f);
+    comb.setFeedback(0.8f);
+    runFrames(state, [&](float x) { return comb.processStereo({x, -x}); });
+}
+BENCHMARK(BM_CombFilterStereo);
+
+template <class Delay> void setUpDelay(Delay& delay, gam::Domain& d)
+{
+    delay.setDomain(d);
+    delay.setDelayTimes(0.25f, 0.3f);
+    delay.setFeedback(0.5f);
+    delay.reset();
+}
+
+void BM_WindowedDelayStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMWindowedDelay delay(10.0f, 2);
+    setUpDelay(delay, d);
+    runFrames(state, [&](float x) { return delay.processStereo({x, x}); });
+}
+BENCHMARK(BM_WindowedDelayStereo);
+
+void BM_InstantDelayStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMInstantDelay delay;
+    setUpDelay(delay, d);
+    delay.jitter = 0.5f;
+    runFrames(state, [&](float x) { return delay.processStereo({x, x}); });
+}
+BENCHMARK(BM_InstantDelayStereo);
+
+void BM_MultitapDelayStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMWindowedMultitapDelay delay(10.0f, 16);
+    setUpDelay(delay, d);
+    delay.activeTaps = int(state.range(0));
+    runFrames(state, [&](float x) { return delay.processStereo({x, x}); });
+}
+BENCHMARK(BM_MultitapDelayStereo)->Arg(4)->Arg(16);
+
+void BM_ReverseDelayStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMWindowedReverseDelay delay;
+    setUpDelay(delay, d);
+    runFrames(state, [&](float x) { return delay.processStereo({x, x}); });
+}
+BENCHMARK(BM_ReverseDelayStereo);
+
+void BM_PitchShifterProcess(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMPitchShifter shifter(1.0f);
+    shifter.setDomain(d);
+    shifter.setPitchRatio(1.5f);
+    runFrames(state, [&](float x) { return shifter.process(x); });
+}
+BENCHMARK(BM_PitchShifterProcess);
+
+void BM_PitchShiftingDelayStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMPitchShiftingDelay delay;
+    setUpDelay(delay, d);
+    delay.leftShifter.setPitchRatio(2.0f);
+    delay.rightShifter.setPitchRatio(0.5f);
+    runFrames(state, [&](float x) { return delay.processStereo({x, x}); });
+}
+BENCHMARK(BM_PitchShiftingDelayStereo);
+
+void BM_GlitchShiftingDelayStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMGlitchShiftingDelay delay;
+    setUpDelay(delay, d);
+    delay.leftShifter.setPitchRatio(1.5f);
+    runFrames(state, [&](float x) { return delay.processStereo({x, x}); });
+}
+BENCHMARK(BM_GlitchShiftingDelayStereo);
+
+// Cost grows with the number of playing grains: about rate x length of them.
+void BM_GranulatorStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMGranulator gran;
+    gran.setDomain(d);
+    QMGrainCloud& cloud = gran.getGrainCloud();
+    cloud.rate = double(state.range(0)) / 48000.0;
+    cloud.grainLength = 4800;
+    cloud.pitchDeviation = 0.1;
+    cloud.positionDeviation = 0.1;
+    for (int i = 0; i < 48000; ++i)
+        gran.processStereo({0.1f, 0.1f});
+    runFrames(state, [&](float x) { return gran.processStereo({x, x}); });
+}
+BENCHMARK(BM_GranulatorStereo)->Arg(30)->Arg(300);
+
+void BM_BufferFreezeLooping(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMBufferFreeze freeze;
+    freeze.setDomain(d);
+    freeze.setSize(0.25f);
+    for (int i = 0; i < 48000; ++i)
+        freeze.process(0.1f);
+    freeze.setFrozen(true);
+    runFrames(state, [&](float x) { return freeze.process(x); });
+}
+BENCHMARK(BM_BufferFreezeLooping);
+
+void BM_TapeDelayStereo(benchmark::State& state)
+{
+    gam::Domain d(48000.0);
+    QMTapeDelay tape;
+    tape.setDomain(d);
+    tape.leftDelay.setTarget(0.3f);
+    tape.rightDelay.setTarget(0.35f);
+    tape.wow.setTarget(0.5f);
+    tape.setFeedback(0.5f);
+    tape.reset();
+    runFrames(state, [&](float x) { return tape.processStereo({x, x}); });
+}
+BENCHMARK(BM_TapeDelayStereo);
+
+void BM_DiffuserPair(benchmark::State& state)
+{
+    DiffuserCombPair pair;
+    runFrames(state, [&](float x) { return pair.process(x); });
+}
+BENCHMARK(BM_DiffuserPair);
+
+} // namespace
