@@ -112,10 +112,14 @@ void QMPluginProcessor::initialise()
             optionsMenu->addButtonOption(option.get());
     }
 
+    // Clamped before truncation: a huge value in the options file must not overflow the size.
+    const auto windowSize = [](const QMOption* o) {
+        return static_cast<std::int32_t>(juce::jlimit(0.0f, 100000.0f, o->getValue()));
+    };
     if (auto* h = optionsStore->findOption("DefaultHeight"))
-        defaultWindowHeight = static_cast<std::int32_t>(h->getValue());
+        defaultWindowHeight = windowSize(h);
     if (auto* w = optionsStore->findOption("DefaultWidth"))
-        defaultWindowWidth = static_cast<std::int32_t>(w->getValue());
+        defaultWindowWidth = windowSize(w);
 
     createInstrument();
     createEditorComponent();
