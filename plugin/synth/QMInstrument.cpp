@@ -102,7 +102,15 @@ void QMInstrument::setMidiMode(bool mpe, int channel)
     }
 
     const bool oneChannel = channel >= 1 && channel <= 16;
-    enableLegacyMode(4, oneChannel ? juce::Range<int>(channel, channel + 1) : juce::Range<int>(1, 17));
+    const auto range = oneChannel ? juce::Range<int>(channel, channel + 1) : juce::Range<int>(1, 17);
+    if (isLegacyModeEnabled())
+    {
+        // The framework ignores enableLegacyMode while legacy mode is on: a new channel is set directly.
+        setLegacyModeChannelRange(range);
+        setLegacyModePitchbendRange(4);
+    }
+    else
+        enableLegacyMode(4, range);
     setPitchbendTrackingMode(juce::MPEInstrument::allNotesOnChannel);
     setPressureTrackingMode(juce::MPEInstrument::allNotesOnChannel);
     setTimbreTrackingMode(juce::MPEInstrument::allNotesOnChannel);

@@ -85,6 +85,7 @@ void QMInstrumentVoice::noteStarted()
             pressure.reset();
             timbre.reset();
             updateVelocityGain(true);
+            envelope.cancelRelease();
             envelope.trigger(false);
             glide.jumpTo(baseFrequency);
             freshStart = true;
@@ -105,6 +106,9 @@ void QMInstrumentVoice::noteStarted()
         const float f = getNoteFrequency(initialNote, channel);
         baseFrequency = currentFrequency = f;
         currentNote = initialNote;
+        // A release asked for earlier in this sample (the note this voice is taken from) must not end
+        // the new note.
+        envelope.cancelRelease();
         if (envelope.done)
         {
             envelope.trigger(true);
@@ -148,6 +152,7 @@ void QMInstrumentVoice::noteStopped(bool allowTailOff)
 void QMInstrumentVoice::killVoice()
 {
     clearCurrentNote();
+    envelope.cancelRelease();
     envelope.trigger(true);
     idle = true;
 }
