@@ -82,9 +82,6 @@ TEST(QMFilteredFeedbackEffect, SaturatesBeforeTheLoopFilters)
     // Hard clip to +-1; the band-limiting pair adds a little overshoot to the square.
     EXPECT_GT(peak, 0.9f);
     EXPECT_LT(peak, 1.3f);
-
-    fx.saturation.setType(2); // sine: 4 sin(...) folds inside [-1, 1] as well
-    fx.feedbackMono(0.5f);
 }
 
 TEST(QMFilteredFeedbackEffect, ClearFeedbackSilencesTheLoopFilters)
