@@ -7,11 +7,16 @@ pkg_check_modules(ZEZI_SYSTEM_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbis
 
 # fst provides the VST 2 interface under its own folder; JUCE expects pluginterfaces/vst2.x.
 set(ZEZI_VST2_SHIM "${CMAKE_BINARY_DIR}/vst2-shim")
-foreach(header aeffect.h aeffectx.h)
-    file(WRITE "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.in"
-         "#pragma once\n#include <pluginterfaces/fst/${header}>\n")
-    configure_file("${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.in"
-                   "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}" COPYONLY)
+# fst declares the speaker list of a speaker arrangement as a flexible array, while JUCE's VST 2 code
+# allocates and fills arrangements of eight speakers: the shim gives the struct room for eight.
+set(zezi_vst2_aeffect "#pragma once\n#include <pluginterfaces/fst/aeffect.h>\n")
+set(zezi_vst2_aeffectx "#pragma once\n#include <pluginterfaces/fst/aeffectx.h>\n\
+struct ZeziVstSpeakerArrangement\n{\n    int type;\n    int numChannels;\n    VstSpeakerProperties speakers[8];\n};\n\
+#define VstSpeakerArrangement ZeziVstSpeakerArrangement\n")
+foreach(header aeffect aeffectx)
+    file(WRITE "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h.in" "${zezi_vst2_${header}}")
+    configure_file("${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h.in"
+                   "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h" COPYONLY)
 endforeach()
 juce_set_vst2_sdk_path("${ZEZI_VST2_SHIM}")
 
