@@ -205,7 +205,8 @@ protected:
     ModulationPinBase* modulationPin = nullptr;
     std::unique_ptr<ModulationPinBase> ownedModulationPin;
 
-    bool randomizing = false;
+    // Raised by randomize on the message thread while host automation may store on another.
+    std::atomic<bool> randomizing{false};
 
 private:
     float voiceSum(int voice) const noexcept
