@@ -17,7 +17,7 @@ namespace gam
 template <class Tp = phsInc::Loop, class Td = DomainObserver> class Accum : public Td
 {
 public:
-    explicit Accum(float frequency = 0.0f, double phaseCycles = 0.0) : frq(frequency)
+    explicit Accum(float frequency = 440.0f, double phaseCycles = 0.0) : frq(frequency)
     {
         phase(phaseCycles);
         updateInc();

@@ -24,7 +24,7 @@ public:
     {
         const std::uint32_t before = this->phs;
         this->phs += this->inc;
-        if (this->phs < before) // wrapped
+        if (this->phs < before) // wrapped (the rate is positive)
         {
             previous = current;
             current = gen();

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -177,6 +178,32 @@ TEST(GamDomain, ThousandsAttachDetachAndAreNotified)
         ASSERT_EQ(rs[i]->ratios.size(), 1u);
     rs.clear();
     EXPECT_EQ(d.observerCount(), 0u);
+}
+
+TEST(GamDomain, InstancesOnOtherThreadsAttachAndDetachConcurrently)
+{
+    // Two instances building and dropping cores on one domain while a third
+    // moves its own core between domains.
+    gam::Domain d(44100.0), e(48000.0);
+    const std::size_t before = d.observerCount();
+    auto churn = [&d]
+    {
+        for (int round = 0; round < 50; ++round)
+        {
+            std::vector<std::unique_ptr<Recorder>> rs;
+            for (int i = 0; i < 40; ++i)
+                rs.push_back(std::make_unique<Recorder>(d));
+        }
+    };
+    std::thread a(churn), b(churn);
+    Recorder mover(d);
+    for (int i = 0; i < 2000; ++i)
+        mover.domain(i % 2 == 0 ? e : d);
+    a.join();
+    b.join();
+    EXPECT_EQ(d.observerCount(), before + 1); // the mover ends on d
+    EXPECT_EQ(mover.ratios.size(), 2000u);
+    EXPECT_DOUBLE_EQ(mover.spu(), 44100.0);
 }
 
 } // namespace
