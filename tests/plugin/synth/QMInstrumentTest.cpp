@@ -1,0 +1,171 @@
+#include "plugin/processor/SineVoiceProcessor.h"
+
+#include "synth/QMTuningManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Msg = juce::MidiMessage;
+
+// Plays one block of events through the processor.
+void play(ZeziAudioProcessor& p, std::initializer_list<Msg> events, int samples = 64)
+{
+    juce::AudioBuffer<float> buffer(2, samples);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    int at = 0;
+    for (const auto& m : events)
+        midi.addEvent(m, at++);
+    p.processBlock(buffer, midi);
+}
+
+struct InstrumentFixture : ::testing::Test
+{
+    SineVoiceProcessor p;
+    void SetUp() override { p.prepareToPlay(48000.0, 64); }
+};
+} // namespace
+
+TEST_F(InstrumentFixture, ModWheelIsControllerOneOnAnyChannel)
+{
+    play(p, {Msg::controllerEvent(3, 1, 127)});
+    EXPECT_EQ(p.instrument->getModWheel(), 1.0f);
+    play(p, {Msg::controllerEvent(1, 7, 10), Msg::controllerEvent(1, 64, 127)});
+    EXPECT_EQ(p.instrument->getModWheel(), 1.0f);
+    p.instrument->setMidiMode(true, -1);
+    play(p, {Msg::controllerEvent(5, 1, 64)});
+    EXPECT_EQ(p.instrument->getModWheel(), 64.0f / 127.0f);
+    play(p, {});
+    EXPECT_EQ(p.modulationInput.modWheel, 64.0f / 127.0f);
+    EXPECT_EQ(p.voice(2)->voiceRecord.modWheel, 64.0f / 127.0f);
+}
+
+TEST_F(InstrumentFixture, MostRecentVoiceFollowsTheNoteOnStampAndAnEmptyPoolHasNone)
+{
+    play(p, {Msg::noteOn(1, 60, (juce::uint8)100), Msg::noteOn(1, 64, (juce::uint8)100)});
+    auto* recent = p.instrument->getMostRecentVoice();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->getCurrentlyPlayingNote().initialNote, 64);
+    EXPECT_EQ(p.modulationInput.mostRecentVoice, recent);
+    EXPECT_EQ(p.modulationInput.noteCounter, 2);
+    EXPECT_GT(p.instrument->getLastNoteOnTime(), 0);
+    EXPECT_FLOAT_EQ(p.instrument->lastNoteRatio.load(), std::pow(2.0f, -5.0f / 12.0f));
+
+    {
+        const juce::ScopedLock sl(p.instrument->getVoiceLock());
+        p.instrument->clearVoices();
+    }
+    EXPECT_EQ(p.instrument->getMostRecentVoice(), nullptr);
+}
+
+TEST_F(InstrumentFixture, SwitchingLegatoSilencesEveryVoiceOnce)
+{
+    play(p, {Msg::noteOn(1, 60, (juce::uint8)100), Msg::noteOn(1, 67, (juce::uint8)100)});
+    ASSERT_EQ(p.instrument->getNumActiveVoices(), 2);
+    p.instrument->setLegato(false);
+    EXPECT_EQ(p.instrument->getNumActiveVoices(), 2) << "the same value again changes nothing";
+    p.instrument->setLegato(true);
+    EXPECT_EQ(p.instrument->getNumActiveVoices(), 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE(p.voice(i)->legato);
+        EXPECT_EQ(p.voice(i)->voiceIndex, i);
+    }
+    EXPECT_FALSE(p.instrument->monophonic.load());
+}
+
+TEST_F(InstrumentFixture, StopWithoutTailOffSilencesWithinTheBlock)
+{
+    play(p, {Msg::noteOn(1, 60, (juce::uint8)100)}, 512);
+    p.instrument->turnOffAllVoices(false);
+    juce::AudioBuffer<float> buffer(2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.instrument->renderNextBlockOversampled(buffer, midi, 64);
+    EXPECT_EQ(p.instrument->getNumActiveVoices(), 0);
+    EXPECT_EQ(buffer.getMagnitude(0, 64), 0.0f);
+}
+
+TEST_F(InstrumentFixture, VelocityGivesTheVoiceGain)
+{
+    struct Case
+    {
+        juce::uint8 velocity;
+        float gain;
+    };
+    const Case cases[] = {{127, 1.0f}, {64, 8192.0f / 16383.0f}, {1, 128.0f / 16383.0f}};
+    for (const auto& c : cases)
+    {
+        SineVoiceProcessor q;
+        q.prepareToPlay(48000.0, 64);
+        play(q, {Msg::noteOn(1, 60, c.velocity)});
+        EXPECT_FLOAT_EQ(q.voice(0)->velocityGain.target, c.gain) << int(c.velocity);
+    }
+}
+
+TEST(QMInstrumentVoice, BendValuesMapToMinusOneToOne)
+{
+    EXPECT_EQ(QMInstrumentVoice::bendToSigned(0), -1.0f);
+    EXPECT_EQ(QMInstrumentVoice::bendToSigned(4096), -0.5f);
+    EXPECT_EQ(QMInstrumentVoice::bendToSigned(8192), 0.0f);
+    EXPECT_EQ(QMInstrumentVoice::bendToSigned(16383), 1.0f);
+}
+
+TEST_F(InstrumentFixture, GlobalBendUsesTheRangeOfItsDirection)
+{
+    p.tuningManager->bendRangeUp = 7;
+    p.tuningManager->bendRangeDown = 3;
+    play(p, {Msg::noteOn(1, 69, (juce::uint8)100), Msg::pitchWheel(1, 16383)});
+    EXPECT_FLOAT_EQ(p.voice(0)->currentFrequency, 440.0f * std::pow(2.0f, 7.0f / 12.0f));
+    play(p, {Msg::pitchWheel(1, 0)});
+    EXPECT_FLOAT_EQ(p.voice(0)->currentFrequency, 440.0f * std::pow(2.0f, -3.0f / 12.0f));
+    EXPECT_EQ(p.voice(0)->bendValue, -1.0f);
+    EXPECT_FLOAT_EQ(p.voice(0)->baseFrequency, 440.0f);
+}
+
+TEST_F(InstrumentFixture, LegatoGlidesBetweenHeldNotesAndStartsFreshWhenIdle)
+{
+    p.setVoiceMode(1, true);
+    play(p, {Msg::noteOn(1, 60, (juce::uint8)100)});
+    auto* v = p.voice(0);
+    EXPECT_FLOAT_EQ(v->baseFrequency, QMTuningManager::equalTemperedFrequency(60));
+
+    play(p, {Msg::noteOn(1, 62, (juce::uint8)100)}, 32);
+    const float c = QMTuningManager::equalTemperedFrequency(60);
+    const float d = QMTuningManager::equalTemperedFrequency(62);
+    EXPECT_GT(v->baseFrequency, c);
+    EXPECT_LT(v->baseFrequency, d) << "D glides from C";
+    for (int i = 0; i < 20; ++i)
+        play(p, {});
+    EXPECT_NEAR(v->baseFrequency, d, 0.01f);
+
+    play(p, {Msg::noteOff(1, 62), Msg::noteOff(1, 60)});
+    for (int i = 0; i < 20; ++i)
+        play(p, {});
+    EXPECT_TRUE(v->idle);
+    play(p, {Msg::noteOn(1, 64, (juce::uint8)100)}, 8);
+    EXPECT_NEAR(v->baseFrequency, QMTuningManager::equalTemperedFrequency(64), 1.0e-3f) << "E starts fresh";
+}
+
+TEST_F(InstrumentFixture, TuningManagerStateKeepsOnlyAnOwnTuning)
+{
+    juce::XmlElement state("ZARNSETTINGS");
+    p.tuningManager->writeState(state);
+    EXPECT_EQ(state.getStringAttribute("tuningName"), "Default");
+    EXPECT_FALSE(state.hasAttribute("tuningVal0"));
+
+    juce::XmlElement own("ZARNSETTINGS");
+    own.setAttribute("tuningName", "Stretched");
+    own.setAttribute("tuningVal69", 441.5);
+    own.setAttribute("tuningVal70", "garbage");
+    p.tuningManager->readState(own);
+    EXPECT_EQ(p.tuningManager->getTuningName(), "Stretched");
+    EXPECT_FLOAT_EQ(p.tuningManager->getFrequency(69), 441.5f);
+    EXPECT_FLOAT_EQ(p.tuningManager->getFrequency(70), QMTuningManager::equalTemperedFrequency(70));
+
+    p.tuningManager->mtsEnabled = false;
+    EXPECT_FLOAT_EQ(p.voice(0)->getNoteFrequency(69, 1), 441.5f);
+    p.tuningManager->mtsEnabled = true;
+    EXPECT_FLOAT_EQ(p.voice(0)->getNoteFrequency(69, 1), 440.0f) << "no master: equal temperament";
+}
