@@ -50,6 +50,9 @@ public:
     virtual void enterNonRealtimeMode() {}
     virtual void exitNonRealtimeMode() {}
     virtual void upgradeState(const juce::String& version, const juce::String& tag) {}
+    virtual void writeWindowSize(juce::XmlElement& state);
+    virtual void readWindowSize(const juce::XmlElement& state);
+    virtual bool isStateTagValid(const juce::XmlElement& state) const;
     virtual void randomizeParameters();
     virtual void randomizeExtra() {}
     virtual void prepareOutputChannels(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
@@ -111,6 +114,25 @@ public:
     void pulseStateChangedParameter();
     void createInstrumentParameters();
 
+    // Saved state and state files. The restore's first stage runs on the calling thread; the rows are
+    // rebuilt by the second stage (handleMessage) on the message thread.
+    void writeStateToXml(juce::XmlElement& state, bool wholeState);
+    void restoreStateFromXml(const juce::XmlElement& state, bool wholeState);
+    void resetToDefaults();
+    void unlockAllParameters();
+    // False when the file holds no state of this plug-in (the preset name then reads as an error).
+    bool loadStateFile(const juce::File& file);
+    // False when the file could not be written.
+    bool saveStateFile(const juce::File& file);
+    // Restores that were started and whose second stage has not run yet.
+    int getPendingRestores() const noexcept { return pendingRestores.load(); }
+
+    static constexpr const char* errorLoadingPresetName = "Error Loading Preset";
+    // How long a host thread restoring offline waits for the message thread to rebuild the rows.
+    static constexpr int offlineRestoreWaitMs = 5000;
+    // Window sizes above this in a saved state are not taken.
+    static constexpr int maxWindowSize = 100000;
+
     // Options (the options file).
     void readOption(QMOption* option);
     void saveOption(QMOption* option);
@@ -118,7 +140,8 @@ public:
 
     QMParameter* getParameterByIndex(int index) const
     {
-        return index >= 0 && index < static_cast<int>(parameters.size()) ? parameters[(size_t)index] : nullptr;
+        return index >= 0 && index < static_cast<int>(parameters.size()) ? parameters[(size_t)index]
+                                                                         : nullptr;
     }
     QMParameter* findParameterByXmlKey(const juce::String& key) const;
 
@@ -174,7 +197,13 @@ protected:
     void reportLatency(int samples);
 
 private:
+    juce::String getStateTagOrDefault() const;
+    void finishRestore(const juce::XmlElement& state);
+    void setFreeze(bool frozen);
+    void applyPendingGlobalSettings();
+
     std::atomic<float> tempo{120.0f};
+    std::atomic<int> pendingRestores{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMPluginProcessor)
 };

@@ -1,44 +1,277 @@
-// Saved state: one XML element inside the framework's binary chunk.
+// Saved state: one XML element inside the framework's binary chunk, restored in two stages. The first
+// stage applies values on the calling thread and freezes the rows; the second rebuilds the rows on the
+// message thread from a copy of the element and unfreezes them.
 #include "processor/QMPluginProcessor.h"
 
+#include "effects/EffectRow.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/QMGlobalSettings.h"
+#include "processor/QMPluginPresetManager.h"
+#include "processor/QMXMLMessage.h"
 #include "processor/parameters/QMParameter.h"
+#include "processor/parameters/QMParameterComboBox.h"
+#include "processor/presets/QMPresetTarget.h"
+#include "processor/state/QMXmlReader.h"
 #include "synth/QMTuningManager.h"
 
 #include <cmath>
 
-void QMPluginProcessor::getStateInformation(juce::MemoryBlock& destData)
+juce::String QMPluginProcessor::getStateTagOrDefault() const
 {
-    juce::XmlElement state(stateTag.isNotEmpty() ? stateTag : juce::String("STATE"));
+    return stateTag.isNotEmpty() ? stateTag : juce::String("STATE");
+}
+
+bool QMPluginProcessor::isStateTagValid(const juce::XmlElement& state) const
+{
+    return state.getTagName().equalsIgnoreCase(getStateTagOrDefault());
+}
+
+// --- writing -------------------------------------------------------------------------------------------
+
+void QMPluginProcessor::writeStateToXml(juce::XmlElement& state, bool wholeState)
+{
     state.setAttribute("pluginVersion", JucePlugin_VersionString);
+    state.setAttribute("presetName",
+                       presetManager != nullptr ? presetManager->getCurrentName() : juce::String());
     for (auto* p : parameters)
-        state.setAttribute(p->xmlKey, static_cast<double>(p->getValue()));
+    {
+        if (p->excludedFromPresets && !wholeState)
+            continue;
+        if (auto* combo = dynamic_cast<QMParameterComboBox*>(p))
+            state.setAttribute(p->xmlKey, combo->getCurrentValueText(1024)); // item trunc(scaled), or empty
+        else
+        {
+            state.setAttribute(p->xmlKey, static_cast<double>(p->getValue()));
+            state.setAttribute(p->xmlKey + "Scaled", static_cast<double>(p->getScaledValue()));
+        }
+        if (p->isLocked())
+            state.setAttribute(p->xmlKey + "Locked", 1);
+    }
+    if (modulationManager != nullptr)
+        modulationManager->writeToXml(state);
+    for (auto* row : effectRows)
+        row->writeToXml(state);
     if (tuningManager != nullptr)
         tuningManager->writeState(state);
     if (modulationManager != nullptr)
-        modulationManager->getGlobalSettings().writeToXml(state, true);
+        modulationManager->getGlobalSettings().writeToXml(state, wholeState);
+}
+
+void QMPluginProcessor::writeWindowSize(juce::XmlElement& state)
+{
+    state.setAttribute("pluginWindowWidth", static_cast<int>(storedWindowWidth));
+    state.setAttribute("pluginWindowHeight", static_cast<int>(storedWindowHeight));
+}
+
+void QMPluginProcessor::readWindowSize(const juce::XmlElement& state)
+{
+    const auto read = [&state](const char* name)
+    {
+        const double v = state.getDoubleAttribute(name, 0.0);
+        return std::isfinite(v) && v >= 1.0 && v <= maxWindowSize ? static_cast<std::int32_t>(v) : 0;
+    };
+    const auto width = read("pluginWindowWidth");
+    const auto height = read("pluginWindowHeight");
+    if (width > 0 && height > 0)
+    {
+        storedWindowWidth = width;
+        storedWindowHeight = height;
+    }
+}
+
+void QMPluginProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    juce::XmlElement state(getStateTagOrDefault());
+    writeStateToXml(state, true);
+    writeWindowSize(state);
     copyXmlToBinary(state, destData);
 }
+
+bool QMPluginProcessor::saveStateFile(const juce::File& file)
+{
+    juce::XmlElement state(getStateTagOrDefault());
+    writeStateToXml(state, false);
+    return QMXmlReader::writeFile(state, file);
+}
+
+// --- restoring -----------------------------------------------------------------------------------------
 
 void QMPluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    const auto state = getXmlFromBinary(data, sizeInBytes);
-    if (state == nullptr || !state->getTagName().equalsIgnoreCase(stateTag))
+    const auto state = QMXmlReader::fromChunk(data, static_cast<std::size_t>(sizeInBytes));
+    if (state == nullptr)
         return;
-    for (auto* p : parameters)
-    {
-        const double v = state->getDoubleAttribute(p->xmlKey, -1.0);
-        if (v == -1.0 || !std::isfinite(v))
-            continue;
-        p->setValueAndNotify(static_cast<float>(juce::jlimit(0.0, 1.0, v)));
-    }
-    if (tuningManager != nullptr)
-        tuningManager->readState(*state);
-    if (modulationManager != nullptr)
-        modulationManager->getGlobalSettings().restoreFromXml(*state, true);
+    const bool valid = isStateTagValid(*state);
+    restoreStateFromXml(*state, true);
+    // The host's patch is not the preset file any more unless it carries that file's name, so a later
+    // "Save" cannot write it over another preset.
+    if (valid && presetManager != nullptr)
+        presetManager->forgetFileUnlessNamed();
+    readWindowSize(*state);
 }
 
-void QMPluginProcessor::handleMessage(const juce::Message&) {}
+bool QMPluginProcessor::loadStateFile(const juce::File& file)
+{
+    const auto state = QMXmlReader::fromFile(file);
+    if (state != nullptr && isStateTagValid(*state))
+    {
+        restoreStateFromXml(*state, false);
+        return true;
+    }
+    if (presetManager != nullptr)
+        presetManager->setCurrentName(errorLoadingPresetName);
+    return false;
+}
+
+void QMPluginProcessor::restoreStateFromXml(const juce::XmlElement& state, bool wholeState)
+{
+    if (presetManager != nullptr)
+        presetManager->setStateLoadPending(true);
+
+    if (isStateTagValid(state))
+    {
+        if (presetManager != nullptr)
+            presetManager->setCurrentName(state.getStringAttribute("presetName"));
+
+        for (auto* p : parameters)
+        {
+            if (p->locked || (p->excludedFromPresets && !wholeState))
+                continue;
+            p->lockedInState = state.getBoolAttribute(p->xmlKey + "Locked", false);
+            float value = 0.0f;
+            if (auto* combo = dynamic_cast<QMParameterComboBox*>(p))
+                value = combo->getValueForItemText(state.getStringAttribute(p->xmlKey));
+            else
+            {
+                const double v = state.getDoubleAttribute(p->xmlKey, -1.0);
+                // -1 stands for a missing value; a damaged one keeps the value as well.
+                if (v == -1.0 || !std::isfinite(v))
+                    continue;
+                value = static_cast<float>(juce::jlimit(0.0, 1.0, v));
+            }
+            if (p->isAutomatable())
+                p->setValueAndNotify(value);
+            else
+                p->setValue(value);
+        }
+
+        upgradeState(state.getStringAttribute("pluginVersion"), state.getTagName());
+        if (tuningManager != nullptr)
+            tuningManager->readState(state);
+        if (modulationManager != nullptr)
+            modulationManager->getGlobalSettings().restoreFromXml(state, wholeState);
+    }
+
+    // The rows stop before the message is posted and start again only after the last rebuild.
+    juce::ReferenceCountedObjectPtr<QMXMLMessage> message(new QMXMLMessage(state));
+    setFreeze(true);
+    ++pendingRestores;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        // On the message thread (or without one) an offline restore finishes at once.
+        if (nonRealtime || messageManager == nullptr)
+            handleMessage(*message);
+        else
+            postMessage(message.get());
+        return;
+    }
+
+    // A host thread: component work belongs to the message thread. Offline, this thread waits for it,
+    // bounded, so a message thread that is itself waiting on this one cannot hold the host forever.
+    const auto completion = message->getCompletion();
+    postMessage(message.get());
+    message = nullptr;
+    if (nonRealtime)
+        completion->wait(offlineRestoreWaitMs);
+}
+
+void QMPluginProcessor::handleMessage(const juce::Message& message)
+{
+    if (const auto* xmlMessage = dynamic_cast<const QMXMLMessage*>(&message))
+        finishRestore(xmlMessage->getXml());
+}
+
+void QMPluginProcessor::finishRestore(const juce::XmlElement& state)
+{
+    int before = pendingRestores.load();
+    while (before > 0 && !pendingRestores.compare_exchange_weak(before, before - 1))
+    {
+    }
+    const int stillPending = juce::jmax(0, before - 1);
+
+    if (isStateTagValid(state) && modulationManager != nullptr)
+    {
+        // Effect rows first: cables of the modulation row can end on effect controls.
+        for (auto* row : effectRows)
+            row->restoreFromXml(state, -1);
+        modulationManager->freeze = true;
+        modulationManager->restoreFromXml(state);
+        modulationManager->resetAllModulation();
+    }
+    // Voice mode, MIDI mode and oversampling apply here, so an offline restore is complete on return.
+    applyPendingGlobalSettings();
+
+    if (stillPending == 0)
+    {
+        setFreeze(false);
+        if (presetManager != nullptr)
+            presetManager->setStateLoadPending(false);
+    }
+}
+
+void QMPluginProcessor::setFreeze(bool frozen)
+{
+    if (modulationManager != nullptr)
+        modulationManager->freeze = frozen;
+    for (auto* row : effectRows)
+        row->freeze = frozen;
+}
+
+void QMPluginProcessor::applyPendingGlobalSettings()
+{
+    if (modulationManager == nullptr)
+        return;
+    auto& settings = modulationManager->getGlobalSettings();
+    for (const int id : {QMGlobalSettings::applyTimer, QMGlobalSettings::resetTuningTimer})
+        if (settings.isTimerRunning(id))
+            settings.timerCallback(id);
+}
+
+// --- defaults and locks --------------------------------------------------------------------------------
+
+void QMPluginProcessor::resetToDefaults()
+{
+    setFreeze(true);
+    for (auto* p : parameters)
+        if (!p->locked)
+            p->resetToDefault();
+    if (modulationManager != nullptr)
+        modulationManager->resetModulators();
+    for (auto* row : effectRows)
+    {
+        const auto chain = row->getChain();
+        for (const auto& effect : chain)
+            row->removeEffect(effect.get());
+    }
+    if (pendingRestores.load() == 0)
+        setFreeze(false);
+    if (modulationManager != nullptr)
+    {
+        modulationManager->getGlobalSettings().resetToDefaults();
+        applyPendingGlobalSettings();
+    }
+}
+
+void QMPluginProcessor::unlockAllParameters()
+{
+    for (auto* p : parameters)
+        p->locked = false;
+    for (auto* row : effectRows)
+        for (const auto& effect : row->getChain())
+            if (auto* target = dynamic_cast<QMPresetTarget*>(effect.get()))
+                target->setAllLocked(false);
+}

@@ -1,0 +1,48 @@
+#include "processor/presets/QMEffectRowPresetManager.h"
+
+#include "effects/EffectRow.h"
+#include "processor/presets/QMPresetFolders.h"
+#include "processor/presets/QMPresetTarget.h"
+#include "processor/state/QMXmlReader.h"
+
+QMEffectRowPresetManager::QMEffectRowPresetManager(EffectRow& r) : QMPresetManager(nullptr), row(r)
+{
+    extension = ".qmp";
+    menuIdOffset = 200;
+}
+
+void QMEffectRowPresetManager::setFolders()
+{
+    const juce::String relative("DUZOR/Presets");
+    userFolder = QMPresetFolders::below(QMPresetFolders::userRoot(), relative);
+    factoryFolder = QMPresetFolders::below(QMPresetFolders::allUsersRoot(), relative);
+    installedFactoryFolder = QMPresetFolders::below(QMPresetFolders::installedDataRoot(), relative);
+}
+
+bool QMEffectRowPresetManager::loadFile(const juce::File& file)
+{
+    const auto xml = QMXmlReader::fromFile(file);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(rootTag))
+        return false;
+    row.restoreFromXml(*xml, 0);
+    return true;
+}
+
+void QMEffectRowPresetManager::resetToDefaults()
+{
+    for (const auto& effect : row.getChain())
+        effect->resetToDefaults();
+}
+
+void QMEffectRowPresetManager::randomize()
+{
+    for (const auto& effect : row.getChain())
+        effect->randomize();
+}
+
+void QMEffectRowPresetManager::unlockAll()
+{
+    for (const auto& effect : row.getChain())
+        if (auto* target = dynamic_cast<QMPresetTarget*>(effect.get()))
+            target->setAllLocked(false);
+}

@@ -1,0 +1,40 @@
+#include "processor/presets/QMPresetFolders.h"
+
+juce::File QMPresetFolders::userRoot()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile(vendorFolder);
+}
+
+juce::File QMPresetFolders::allUsersRoot()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE answers /opt here; packages and the all-users installer put shared data into /usr/share.
+    return juce::File("/usr/share").getChildFile(vendorFolder);
+#else
+    return juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory)
+        .getChildFile(vendorFolder);
+#endif
+}
+
+juce::File QMPresetFolders::installedDataRoot()
+{
+#if JUCE_LINUX || JUCE_BSD
+    const auto xdg = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+    if (juce::File::isAbsolutePath(xdg))
+        return juce::File(xdg).getChildFile(vendorFolder);
+    const auto home = juce::SystemStats::getEnvironmentVariable("HOME", {});
+    if (juce::File::isAbsolutePath(home))
+        return juce::File(home).getChildFile(".local/share").getChildFile(vendorFolder);
+    return {};
+#else
+    return {};
+#endif
+}
+
+juce::File QMPresetFolders::below(const juce::File& root, const juce::String& relativePath)
+{
+    if (root == juce::File())
+        return {};
+    return root.getChildFile(relativePath);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where the preset families live. Every family has a per-user folder and an all-users (factory) folder
+// under "Rerazozed"; on Linux the installer also puts factory data into the user's data folder, which
+// is read as a second factory folder.
+//
+//   per-user:   JUCE's user application-data folder   ($XDG_CONFIG_HOME, else ~/.config)
+//   all-users:  /usr/share on Linux, else JUCE's common application-data folder
+//   installed:  $XDG_DATA_HOME when absolute, else ~/.local/share (Linux only)
+class QMPresetFolders
+{
+public:
+    static constexpr const char* vendorFolder = "Rerazozed";
+
+    static juce::File userRoot();
+    static juce::File allUsersRoot();
+    // No file (an empty path) on systems without such a folder.
+    static juce::File installedDataRoot();
+
+    // The folder below a root given as a relative path ("ZEZI/Presets").
+    static juce::File below(const juce::File& root, const juce::String& relativePath);
+};

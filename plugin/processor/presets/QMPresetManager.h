@@ -1,0 +1,119 @@
+#pragma once
+
+#include "processor/presets/QMPresetDialogs.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class QMPluginProcessor;
+
+// Manages one family of preset files: a factory folder for all users and a user folder, scanned into
+// popup menus and into one flat list that stepping walks (factory presets first, then the user's, each
+// depth first in menu order). It keeps the current preset's name and file and offers save, save as,
+// load, stepping, random, delete and reset. What a preset holds is the business of the subclasses.
+//
+// Every operation runs on the message thread. The current name, file and index may also be written by
+// a host thread restoring the plug-in state, so they are kept behind a lock.
+class QMPresetManager
+{
+public:
+    explicit QMPresetManager(QMPluginProcessor* owner);
+    virtual ~QMPresetManager();
+
+    // --- what the families fill in ---------------------------------------------------------------
+    virtual void setFolders() = 0;
+    // False when the file could not be written.
+    virtual bool saveFile(const juce::File& file) = 0;
+    // False when the file held no preset of this family (nothing was loaded).
+    virtual bool loadFile(const juce::File& file) = 0;
+    virtual void resetToDefaults() = 0;
+    virtual void randomize() = 0;
+    virtual void unlockAll() = 0;
+    virtual bool hasExtraFolder() const { return false; }
+
+    // --- scanning ----------------------------------------------------------------------------------
+    void rescan();
+    void ensureFolders();
+    // Fills a menu from one folder, recursively; ids count on from runningId.
+    void addFolderToMenu(const juce::File& folder, juce::PopupMenu& menu, int& runningId);
+    juce::PopupMenu getFactoryPresetsMenu() const { return factoryMenu; }
+    juce::PopupMenu getUserPresetsMenu() const { return userMenu; }
+    juce::String getFilePattern() const { return "*" + extension; }
+    // True for files anywhere below a factory folder.
+    bool isFactoryPreset(const juce::File& file) const;
+
+    // --- loading -----------------------------------------------------------------------------------
+    void loadPresetFile(const juce::File& file);
+    // n is a menu item id minus one.
+    void loadPresetByMenuId(int n);
+    void loadPreviousPreset();
+    void loadNextPreset();
+    void loadRandomPreset();
+    void loadPresetWithChooser();
+    juce::File getPreviousPresetFile();
+    juce::File getNextPresetFile();
+    juce::File getPresetFileAt(int index);
+
+    // --- saving, deleting, resetting ---------------------------------------------------------------
+    void savePresetAs();
+    void saveCurrentPreset();
+    void deleteCurrentPreset();
+    void resetToDefaultPreset();
+    void randomizeCurrent();
+    void unlockAllLocks() { unlockAll(); }
+    // No current file, index 0.
+    void clearCurrentFile();
+
+    // --- the current preset ------------------------------------------------------------------------
+    juce::String getCurrentName() const;
+    void setCurrentName(const juce::String& name);
+    juce::File getCurrentFile() const;
+    void setCurrentFile(const juce::File& file);
+    int getCurrentIndex() const;
+    void setCurrentIndex(int index);
+    // Clears the current file unless its name (without extension) is the current name.
+    void forgetFileUnlessNamed();
+
+    // --- the dialogs seam --------------------------------------------------------------------------
+    void setDialogs(std::unique_ptr<QMPresetDialogs> newDialogs);
+    QMPresetDialogs& getDialogs();
+
+    static constexpr int maxFolderDepth = 8;
+
+    // Filled by rescan (message thread).
+    juce::Array<juce::File> presetFiles;
+    juce::PopupMenu factoryMenu, userMenu, extraMenu;
+    int numPresets = 0;
+
+    // Set by setFolders. A second factory folder holds what a per-user installation put in place.
+    juce::File userFolder, factoryFolder, extraFolder, installedFactoryFolder;
+    int menuIdOffset = 0;
+    juce::String extension = ".qmp";
+    juce::String extraFolderName = "Extra Presets";
+    QMPluginProcessor* const owner;
+
+protected:
+    // Removes a preset file; false when it is still there.
+    virtual bool deletePresetFile(const juce::File& file);
+    // Save as into a file the user named; asks before replacing an existing preset.
+    void saveAsChosen(const juce::File& chosen);
+    void saveAs(const juce::File& file);
+
+private:
+    void fillMenu(const juce::Array<juce::File>& folders, juce::PopupMenu& menu, int& runningId, int depth);
+    int wrap(int index) const noexcept;
+    // Loads the file when something exists at its path; a file that holds no preset of this family does
+    // not become the current file, so a later "Save" cannot overwrite it.
+    void loadAndTrack(const juce::File& file);
+
+    mutable juce::CriticalSection currentLock;
+    juce::String currentName{"Default"};
+    juce::File currentFile;
+    int currentIndex = 0;
+
+    std::unique_ptr<QMPresetDialogs> dialogs;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(QMPresetManager)
+    JUCE_DECLARE_NON_COPYABLE(QMPresetManager)
+};

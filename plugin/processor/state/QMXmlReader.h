@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+// Reads and writes the XML of host state chunks and preset files. Reading is bounded: it refuses input
+// above a size limit, text that is not valid UTF-8, document type declarations (and with them entity
+// definitions and external files) and nesting deeper than the parser can safely recurse. Writing goes
+// through a temporary file, so a failed write leaves the old file as it was.
+class QMXmlReader
+{
+public:
+    static constexpr std::size_t maxBytes = 16 * 1024 * 1024;
+    static constexpr int maxDepth = 128;
+    // The framing JUCE's processors use for XML in a memory block: magic, 32-bit length, UTF-8, zero.
+    static constexpr juce::uint32 chunkMagic = 0x21324356;
+
+    // The root element of an XML text, or none when the text is refused or does not parse.
+    static std::unique_ptr<juce::XmlElement> parseText(const char* utf8, std::size_t numBytes);
+
+    // The root element inside a host chunk, or none.
+    static std::unique_ptr<juce::XmlElement> fromChunk(const void* data, std::size_t size);
+
+    // The root element of a file, or none when it is missing, too large, unreadable or refused.
+    static std::unique_ptr<juce::XmlElement> fromFile(const juce::File& file);
+
+    // Writes the element as a UTF-8 document without a DTD, replacing the file only once the whole text
+    // is written. False when nothing could be written.
+    static bool writeFile(const juce::XmlElement& element, const juce::File& file);
+
+    // The deepest element nesting of a text, or -1 when the text holds a document type declaration, an
+    // unterminated markup section or nesting beyond maxDepth. Counts conservatively: never less than the
+    // parser would recurse.
+    static int scanDepth(const char* text, std::size_t numBytes);
+};
