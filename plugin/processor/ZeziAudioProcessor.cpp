@@ -21,6 +21,9 @@ ZeziAudioProcessor::ZeziAudioProcessor() : QMPluginProcessor(synthesizerBuses())
 {
     lastMeasurementTime = juce::Time::currentTimeMillis();
     randomizationDraws.seed(static_cast<std::uint32_t>(juce::Time::getHighResolutionTicks()));
+    analysisStft = std::make_unique<gam::STFT>(1024, 256);
+    filteredStft = std::make_unique<gam::STFT>(512, 128);
+    noiseStft = std::make_unique<gam::STFT>(512, 128);
 
     modulationManager = std::make_unique<ModulationManager>(*this);
     effectRow = std::make_unique<EffectRow>(*this, modulationManager.get());
@@ -50,6 +53,8 @@ ZeziAudioProcessor::~ZeziAudioProcessor()
 {
     stopTimer();
     effectRows.clear();
+    noiseStft.reset();
+    filteredStft.reset();
     effectRow.reset();
 }
 

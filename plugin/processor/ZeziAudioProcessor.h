@@ -8,6 +8,8 @@
 #include "effects/EffectRow.h"
 #include "processor/QMPluginProcessor.h"
 
+#include "gam/STFT.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -75,9 +77,13 @@ public:
     bool measurementRestart = false;
     std::int32_t measurementSeed = 0;
     std::int32_t measuredFrames = 0;
+    std::unique_ptr<gam::STFT> filteredStft, noiseStft;
     std::atomic<std::int32_t> scopeWritePos{0};
     std::int32_t scopeDecimation = 1;
     std::int32_t scopeCounter = 0;
+
+    // The input analysis for the spectral followers.
+    std::unique_ptr<gam::STFT> analysisStft;
 
     // Set while the host shows an editor window; the response display only follows the filter then.
     std::atomic<bool> editorWindowOpen{false};
@@ -103,6 +109,8 @@ private:
     void cacheParameters();
     void applyDisplayFilterSettings();
     void renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+    // One sample of the display filter's response measurement.
+    void measureResponse();
 
     EditorWindowWatch editorWindowWatch{editorWindowOpen};
     AnalysisRoutine analysisRoutine = &ZeziAudioProcessor::analyseNothing;

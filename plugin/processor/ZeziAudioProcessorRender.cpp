@@ -3,9 +3,13 @@
 
 #include "modulation/ModulationManager.h"
 #include "processor/options/QMOption.h"
+#include "processor/SpectralMeasures.h"
 #include "processor/parameters/QMPitchParameters.h"
 #include "synth/QMInstrument.h"
 #include "synth/QMTuningManager.h"
+
+#include <cmath>
+#include <random>
 
 void ZeziAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -86,6 +90,9 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
             scopeWritePos.store(pos, std::memory_order_relaxed);
             scopeCounter = 0;
         }
+
+        if (measuredFrames < responseFrames || measurementRestart)
+            measureResponse();
     }
 
     if (links.softClip != nullptr && links.softClip->getModulatedValue() != 0.0f)
@@ -113,8 +120,49 @@ void ZeziAudioProcessor::updateAnalysisMode()
                                                            : &ZeziAudioProcessor::analyseNothing;
 }
 
-void ZeziAudioProcessor::analyseInput(float)
+void ZeziAudioProcessor::analyseInput(float sample)
 {
+    if (!(*analysisStft)(sample))
+        return;
+    if (measureCentroid)
+    {
+        const auto c = spectralCentroid(*analysisStft);
+        modulationInput.centroid = c.measure;
+        modulationInput.centroidLevel = c.level;
+    }
+    if (measureFlatness)
+    {
+        const auto f = spectralFlatness(*analysisStft);
+        modulationInput.flatness = f.measure;
+        modulationInput.flatnessLevel = f.level;
+    }
+}
+
+void ZeziAudioProcessor::measureResponse()
+{
+    constexpr auto span = static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
+    const float noise = static_cast<float>(measurementNoise() - std::minstd_rand::min()) / span;
+    (*noiseStft)(noise);
+    if (displayFilter.enabled)
+        displayFilter.updateCoefficients();
+    if (!(*filteredStft)(displayFilter.processMono(noise)))
+        return;
+
+    ++measuredFrames;
+    measurementRestart = false;
+    lastMeasurementTime.store(juce::Time::currentTimeMillis(), std::memory_order_relaxed);
+    const float weight =
+        0.02f - (static_cast<float>(measuredFrames) / static_cast<float>(responseFrames)) * 0.02f;
+    for (int j = 0; j < displayPoints; ++j)
+    {
+        const auto k = static_cast<std::uint32_t>(j + 2);
+        const float ratio =
+            (std::abs(filteredStft->bin(k)) + 0.00001f) / (std::abs(noiseStft->bin(k)) + 0.00001f);
+        auto& point = responseCurve[(size_t)j];
+        point.store(weight * 40.0f * std::pow(ratio, 0.4f) +
+                        (1.0f - weight) * point.load(std::memory_order_relaxed),
+                    std::memory_order_relaxed);
+    }
 }
 
 void ZeziAudioProcessor::applyParameters()

@@ -1,0 +1,132 @@
+#include "plugin/processor/SineVoiceProcessor.h"
+
+#include "processor/SpectralMeasures.h"
+#include "processor/parameters/QMParameter.h"
+#include "processor/parameters/ZeziParameterIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+namespace I = ZeziParameterIndex;
+
+std::vector<float> curveOf(const ZeziAudioProcessor& p)
+{
+    std::vector<float> v;
+    for (const auto& point : p.responseCurve)
+        v.push_back(point.load());
+    return v;
+}
+
+// The curve's value for a constant ratio of 1 after the full 400 frames.
+float settledUnityValue()
+{
+    float v = 0.0f;
+    for (int frame = 1; frame <= ZeziAudioProcessor::responseFrames; ++frame)
+    {
+        const float a = 0.02f - (static_cast<float>(frame) / 400.0f) * 0.02f;
+        v = a * 40.0f + (1.0f - a) * v;
+    }
+    return v;
+}
+} // namespace
+
+TEST(ResponseMeasurement, AFreshProcessorMeasures400FramesAndThenHoldsTheCurve)
+{
+    SineVoiceProcessor p;
+    ProcessorRun run(p, 48000.0, 512);
+    run.render(0.5);
+    EXPECT_GT(p.measuredFrames, 0);
+    EXPECT_LT(p.measuredFrames, 400);
+
+    run.render(1.0);
+    EXPECT_EQ(p.measuredFrames, 400);
+    EXPECT_FALSE(p.measurementRestart);
+    const auto settled = curveOf(p);
+    const auto stamp = p.lastMeasurementTime.load();
+    run.render(0.5);
+    EXPECT_EQ(curveOf(p), settled);
+    EXPECT_EQ(p.lastMeasurementTime.load(), stamp);
+    for (const float v : settled)
+    {
+        ASSERT_TRUE(std::isfinite(v));
+        ASSERT_GE(v, 0.0f);
+    }
+}
+
+TEST(ResponseMeasurement, TheCurveShowsTheFilterAsSetWhileAWindowIsOpen)
+{
+    SineVoiceProcessor p;
+    p.editorWindowOpen = true;
+    ProcessorRun run(p, 48000.0, 512);
+    run.render(1.2);
+    ASSERT_EQ(p.measuredFrames, 400);
+
+    // A 1 kHz low-pass: the curve falls above it.
+    auto* cutoff = p.getParameterByIndex(I::cutoff);
+    p.getParameterByIndex(I::filterMode)->setValue(0.0f);
+    cutoff->setValue(cutoff->convertTo0to1(1000.0f));
+    run.render(0.01);
+    EXPECT_TRUE(p.measurementRestart || p.measuredFrames < 400) << "a change restarts the measurement";
+    EXPECT_EQ(p.shownCutoff, p.getParameterByIndex(I::cutoff)->getScaledValue());
+    run.render(1.2);
+    EXPECT_EQ(p.measuredFrames, 400);
+    const auto curve = curveOf(p);
+    const float cutoffHz = p.shownCutoff;
+    const auto pointAt = [](double hz)
+    {
+        return static_cast<size_t>(hz * 512.0 / 48000.0) - 2;
+    };
+    ASSERT_LT(cutoffHz, 4000.0f);
+    const float passband = curve[pointAt(cutoffHz / 4)];
+    const float stopband = curve[pointAt(cutoffHz * 8)];
+    EXPECT_NEAR(passband, settledUnityValue(), 0.1f * settledUnityValue());
+    EXPECT_LT(stopband, 0.5f * passband);
+}
+
+TEST(ResponseMeasurement, SettingsChangesWithoutAWindowWaitForOne)
+{
+    SineVoiceProcessor p;
+    ProcessorRun run(p, 48000.0, 512);
+    run.render(1.2);
+    ASSERT_EQ(p.measuredFrames, 400);
+    p.getParameterByIndex(I::cutoff)->setValue(0.2f);
+    run.render(0.1);
+    EXPECT_EQ(p.measuredFrames, 400);
+    EXPECT_FALSE(p.measurementRestart);
+
+    p.editorWindowOpen = true;
+    run.render(0.01);
+    EXPECT_LT(p.measuredFrames, 400);
+}
+
+TEST(SpectralMeasures, CentroidAndFlatnessFollowTheirFormulas)
+{
+    constexpr std::uint32_t window = 16, bins = 9;
+    std::vector<std::complex<float>> spectrum(bins);
+
+    // All energy in bin 3: the centroid sits on it.
+    spectrum[3] = {0.0f, 2.0f};
+    const auto c = spectralCentroid(spectrum.data(), bins, window, 48000.0);
+    EXPECT_FLOAT_EQ(c.measure, (3.0f / 9.0f) * (3.0f / 9.0f));
+    EXPECT_NEAR(c.level, std::pow(10.0f, (-20.0f * std::log10(c.measure) - 80.0f) / 20.0f), 1.0e-9f);
+
+    // A flat spectrum is perfectly flat; its level is the quietest.
+    std::fill(spectrum.begin(), spectrum.end(), std::complex<float>(0.5f, 0.0f));
+    const auto f = spectralFlatness(spectrum.data(), bins);
+    EXPECT_NEAR(f.measure, 1.0f, 1.0e-6f);
+    EXPECT_NEAR(f.level, 1.0e-4f, 1.0e-9f);
+
+    // Silence: nothing to measure, and the level reads 1.
+    std::fill(spectrum.begin(), spectrum.end(), std::complex<float>());
+    EXPECT_EQ(spectralCentroid(spectrum.data(), bins, window, 48000.0).measure, 0.0f);
+    EXPECT_EQ(spectralCentroid(spectrum.data(), bins, window, 48000.0).level, 1.0f);
+    EXPECT_EQ(spectralFlatness(spectrum.data(), bins).measure, 0.0f);
+
+    // One peak over a floor below the threshold: very peaky.
+    spectrum[4] = {1.0f, 0.0f};
+    const auto peaky = spectralFlatness(spectrum.data(), bins);
+    EXPECT_NEAR(peaky.measure, std::pow(std::exp(-80.0f / 9.0f) / (1.0f / 9.0f), 2.0f), 1.0e-9f);
+}
