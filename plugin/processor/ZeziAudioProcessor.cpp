@@ -24,6 +24,8 @@ ZeziAudioProcessor::ZeziAudioProcessor() : QMPluginProcessor(synthesizerBuses())
     analysisStft = std::make_unique<gam::STFT>(1024, 256);
     filteredStft = std::make_unique<gam::STFT>(512, 128);
     noiseStft = std::make_unique<gam::STFT>(512, 128);
+    // Until the host prepares playback, a disabled output still has room to render notes.
+    scratch.setSize(2, 512);
 
     modulationManager = std::make_unique<ModulationManager>(*this);
     effectRow = std::make_unique<EffectRow>(*this, modulationManager.get());
