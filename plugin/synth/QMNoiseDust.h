@@ -1,0 +1,13 @@
+#pragma once
+
+#include "synth/QMOscBase.h"
+
+// Plays silence until its generators are built; its texts and flags are final.
+class QMNoiseDust : public QMOscBase
+{
+public:
+    QMNoiseDust();
+
+    float tick() override { return 0.0f; }
+    void setPhase(float) override {}
+};
