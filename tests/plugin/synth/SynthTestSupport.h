@@ -31,7 +31,8 @@ inline std::vector<double> windowedSpectrum(const std::vector<float>& x, std::ui
     for (std::uint32_t n = 0; n < size; ++n)
     {
         const double t = 2.0 * M_PI * n / size;
-        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        const double w =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
         data[n] = static_cast<float>(w * x[n]);
     }
     fft.forward(data.data());
