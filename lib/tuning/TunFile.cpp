@@ -1,0 +1,165 @@
+#include "tuning/TunFile.h"
+
+#include "tuning/TextFile.h"
+#include "tuning/TextNumbers.h"
+
+#include <cmath>
+
+namespace tuning
+{
+
+namespace
+{
+
+enum class Section
+{
+    other,
+    tuning,
+    exact,
+};
+
+struct Table
+{
+    bool present = false;
+    std::array<double, TunFile::numNotes> cents{};
+    double baseHz = TunFile::defaultBaseHz;
+
+    Table()
+    {
+        for (int n = 0; n < TunFile::numNotes; ++n)
+            cents[static_cast<std::size_t>(n)] = 100.0 * n;
+    }
+};
+
+std::string at(int line)
+{
+    return "Line " + std::to_string(line) + ": ";
+}
+
+// "note" then optional blanks and a key number; false when the key is something else.
+bool noteKey(std::string_view key, std::string_view& number)
+{
+    if (key.size() < 4 || !text::equalsIgnoringCase(key.substr(0, 4), "note"))
+        return false;
+    number = text::trim(key.substr(4));
+    return !number.empty() && (number.front() == '-' || number.front() == '+' ||
+                               (number.front() >= '0' && number.front() <= '9'));
+}
+
+} // namespace
+
+TunFile::TunFile()
+{
+    for (int n = 0; n < numNotes; ++n)
+        cents[static_cast<std::size_t>(n)] = 100.0 * n;
+}
+
+bool TunFile::parse(std::string_view source, std::string& error)
+{
+    Table plain;
+    Table exact;
+    Section section = Section::other;
+    int lineNumber = 0;
+
+    for (const auto rawLine : TextFile::splitLines(source))
+    {
+        ++lineNumber;
+        auto line = text::trim(rawLine);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[')
+        {
+            const auto close = line.find(']');
+            if (close == std::string_view::npos)
+            {
+                error = at(lineNumber) + "a section name lacks its closing bracket.";
+                return false;
+            }
+            const auto name = text::trim(line.substr(1, close - 1));
+            if (text::equalsIgnoringCase(name, "Tuning"))
+                section = Section::tuning;
+            else if (text::equalsIgnoringCase(name, "Exact Tuning"))
+                section = Section::exact;
+            else
+                section = Section::other;
+            if (section != Section::other)
+                (section == Section::tuning ? plain : exact).present = true;
+            continue;
+        }
+        if (section == Section::other)
+            continue;
+
+        Table& table = section == Section::tuning ? plain : exact;
+        const auto comment = line.find(';');
+        if (comment != std::string_view::npos)
+            line = text::trim(line.substr(0, comment));
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos)
+        {
+            error = at(lineNumber) + "expected \"key = value\".";
+            return false;
+        }
+        const auto key = text::trim(line.substr(0, equals));
+        const auto valueText = text::trim(line.substr(equals + 1));
+
+        std::string_view number;
+        if (noteKey(key, number))
+        {
+            long long note = -1;
+            if (!text::parseInteger(number, note) || note < 0 || note >= numNotes)
+            {
+                error = at(lineNumber) + "the key number must lie between 0 and 127.";
+                return false;
+            }
+            double c = 0.0;
+            if (!text::parseDecimal(valueText, c) || std::abs(c) > maxAbsCents)
+            {
+                error = at(lineNumber) + "the value of note " + std::to_string(note) +
+                        " is not a number of cents.";
+                return false;
+            }
+            table.cents[static_cast<std::size_t>(note)] = c;
+        }
+        else if (section == Section::exact && text::equalsIgnoringCase(key, "BaseFreq"))
+        {
+            double hz = 0.0;
+            if (!text::parseDecimal(valueText, hz) || !(hz > 0.0) || hz > maxBaseHz)
+            {
+                error = at(lineNumber) + "the base frequency must be a positive number of Hz.";
+                return false;
+            }
+            table.baseHz = hz;
+        }
+        // Other keys of these sections carry nothing that the notes need.
+    }
+
+    if (!plain.present && !exact.present)
+    {
+        error = "The file has no [Tuning] or [Exact Tuning] section.";
+        return false;
+    }
+    const Table& chosen = exact.present ? exact : plain;
+    baseHz = chosen.baseHz;
+    cents = chosen.cents;
+    error.clear();
+    return true;
+}
+
+bool TunFile::load(const std::string& path, std::string& error)
+{
+    std::string contents;
+    switch (TextFile::read(path, contents))
+    {
+    case TextFile::Status::ok:
+        return parse(contents, error);
+    case TextFile::Status::tooLarge:
+        error = "The file is too large for a tuning.";
+        return false;
+    case TextFile::Status::cannotOpen:
+        break;
+    }
+    error = "Error opening the file.";
+    return false;
+}
+
+} // namespace tuning
