@@ -157,11 +157,12 @@ void QMPluginProcessor::restoreStateFromXml(const juce::XmlElement& state, bool 
                 p->setValue(value);
         }
 
-        upgradeState(state.getStringAttribute("pluginVersion"), state.getTagName());
         if (tuningManager != nullptr)
             tuningManager->readState(state);
         if (modulationManager != nullptr)
             modulationManager->getGlobalSettings().restoreFromXml(state, wholeState);
+        // Last, so that the global settings, which read some of the same keys, cannot undo it.
+        upgradeState(state.getStringAttribute("pluginVersion"), state.getTagName());
     }
 
     // The rows stop before the message is posted and start again only after the last rebuild.

@@ -40,8 +40,13 @@ int QMXmlReader::scanDepth(const char* data, std::size_t numBytes)
             i = skipPast(text, i + 2, "?>");
         else if (startsWith(text, i, "</"))
         {
-            depth = juce::jmax(0, depth - 1);
-            i += 2;
+            // The parser takes an unterminated or stray closing tag for the end of the input, which
+            // would let a truncated state pass as a whole one.
+            i = text.find('>', i + 2);
+            if (i == npos || depth == 0)
+                return -1;
+            --depth;
+            ++i;
             continue;
         }
         else
@@ -75,7 +80,8 @@ int QMXmlReader::scanDepth(const char* data, std::size_t numBytes)
         if (i == npos)
             return -1;
     }
-    return deepest;
+    // Every element must be closed: a document cut short is refused, not read in part.
+    return depth == 0 ? deepest : -1;
 }
 
 std::unique_ptr<juce::XmlElement> QMXmlReader::parseText(const char* utf8, std::size_t numBytes)

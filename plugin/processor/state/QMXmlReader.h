@@ -31,7 +31,7 @@ public:
     static bool writeFile(const juce::XmlElement& element, const juce::File& file);
 
     // The deepest element nesting of a text, or -1 when the text holds a document type declaration, an
-    // unterminated markup section or nesting beyond maxDepth. Counts conservatively: never less than the
-    // parser would recurse.
+    // unterminated tag or markup section, an element left open or nesting beyond maxDepth. Counts
+    // conservatively: never less than the parser would recurse.
     static int scanDepth(const char* text, std::size_t numBytes);
 };

@@ -1,0 +1,253 @@
+#include "plugin/processor/state/StateTestSupport.h"
+
+#include "processor/parameters/QMParameterComboBox.h"
+#include "processor/state/QMXmlReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace statetest;
+
+namespace
+{
+// Every value a host or the DSP can see stays finite and in range.
+void expectSane(const QMPluginProcessor& p)
+{
+    for (const auto* q : p.parameters)
+    {
+        const float v = q->getValue();
+        ASSERT_TRUE(std::isfinite(v) && v >= 0.0f && v <= 1.0f) << q->xmlKey << " = " << v;
+        ASSERT_TRUE(std::isfinite(q->getScaledValue())) << q->xmlKey;
+    }
+    ASSERT_GE(p.storedWindowWidth, 0);
+    ASSERT_LE(p.storedWindowWidth, QMPluginProcessor::maxWindowSize);
+    ASSERT_GE(p.storedWindowHeight, 0);
+    ASSERT_LE(p.storedWindowHeight, QMPluginProcessor::maxWindowSize);
+}
+
+bool readsAsState(const QMPluginProcessor& p, const juce::MemoryBlock& chunk)
+{
+    const auto xml = QMXmlReader::fromChunk(chunk.getData(), chunk.getSize());
+    return xml != nullptr && p.isStateTagValid(*xml);
+}
+
+// One random edit of a chunk: flip, overwrite, insert, delete, duplicate a slice or truncate.
+void mutate(juce::MemoryBlock& chunk, std::mt19937& draws)
+{
+    const auto size = chunk.getSize();
+    const auto at = [&](std::size_t n)
+    {
+        return n == 0 ? std::size_t{0} : draws() % n;
+    };
+    auto* bytes = static_cast<char*>(chunk.getData());
+    switch (draws() % 7)
+    {
+    case 0:
+        if (size > 0)
+            bytes[at(size)] ^= static_cast<char>(1 << (draws() % 8));
+        break;
+    case 1:
+        if (size > 0)
+            bytes[at(size)] = static_cast<char>(draws());
+        break;
+    case 2:
+    {
+        const char pick[] = {'<', '>', '"', '/', '&', '=', '-', '1', 'e', '\0', '\xff'};
+        const char c = pick[draws() % sizeof pick];
+        chunk.insert(&c, 1, at(size + 1));
+        break;
+    }
+    case 3:
+        if (size > 0)
+            chunk.removeSection(at(size), 1 + at(32));
+        break;
+    case 4:
+        if (size > 16)
+        {
+            const auto from = at(size - 8);
+            const auto length = 1 + at(juce::jmin<std::size_t>(64, size - from));
+            const juce::MemoryBlock slice(bytes + from, length);
+            chunk.insert(slice.getData(), slice.getSize(), at(chunk.getSize() + 1));
+        }
+        break;
+    case 5:
+        chunk.setSize(at(size + 1));
+        break;
+    default:
+    {
+        // A number where a number was: the values that damage state in practice.
+        const char* const numbers[] = {"nan", "inf", "-1", "1e39", "-0", "2", "1e-45", "99999999999"};
+        juce::String text = juce::String::fromUTF8(bytes, static_cast<int>(size));
+        const int quote = text.indexOf(static_cast<int>(at(size)), "=\"");
+        if (quote >= 0)
+        {
+            const int end = text.indexOfChar(quote + 2, '"');
+            if (end > quote)
+            {
+                text = text.replaceSection(quote + 2, end - quote - 2, numbers[draws() % 8]);
+                const auto utf8 = text.toUTF8();
+                chunk.replaceAll(utf8.getAddress(), utf8.sizeInBytes() - 1);
+            }
+        }
+        break;
+    }
+    }
+}
+
+std::vector<juce::MemoryBlock> validChunks()
+{
+    std::vector<juce::MemoryBlock> corpus;
+    StateTestProcessor p;
+    corpus.push_back(chunkOf(p));
+    std::mt19937 draws(3);
+    for (auto* q : p.parameters)
+    {
+        q->setValue(std::uniform_real_distribution<float>(0.0f, 1.0f)(draws));
+        q->lockedInState = draws() % 5 == 0;
+    }
+    p.storedWindowWidth = 1000;
+    p.storedWindowHeight = 700;
+    corpus.push_back(chunkOf(p));
+    juce::XmlElement preset("ZARNSETTINGS");
+    p.writeStateToXml(preset, false);
+    corpus.push_back(chunkFor(preset));
+    return corpus;
+}
+} // namespace
+
+TEST(QMPluginProcessorBadState, GarbageTruncatedEmptyHugeAndWronglyRootedChunksChangeNothing)
+{
+    StateTestProcessor p;
+    p.setNonRealtime(true);
+    p.presetManager->setCurrentName("Good");
+    p.storedWindowWidth = 640;
+    p.storedWindowHeight = 480;
+    const auto before = valueBits(p);
+    const auto good = chunkOf(p);
+
+    std::vector<std::pair<std::string, juce::MemoryBlock>> cases;
+    cases.emplace_back("empty", juce::MemoryBlock());
+    cases.emplace_back("garbage", juce::MemoryBlock("\x01\x02 this is <not xml", 20));
+    for (const std::size_t n :
+         {std::size_t{4}, std::size_t{8}, std::size_t{9}, good.getSize() / 2, good.getSize() - 3})
+        cases.emplace_back("truncated to " + std::to_string(n), juce::MemoryBlock(good.getData(), n));
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<ZARNSETTINGS>";
+    cases.emplace_back("deeply nested", chunkFor(*juce::parseXML("<x/>")));
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt(static_cast<int>(QMXmlReader::chunkMagic));
+        out.writeInt(static_cast<int>(deep.size()));
+        out.write(deep.data(), deep.size());
+        cases.back().second = out.getMemoryBlock();
+    }
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt(static_cast<int>(QMXmlReader::chunkMagic));
+        const std::string huge =
+            "<ZARNSETTINGS Attack=\"0.5\" pad=\"" + std::string(QMXmlReader::maxBytes, 'x') + "\"/>";
+        out.writeInt(static_cast<int>(huge.size()));
+        out.write(huge.data(), huge.size());
+        cases.emplace_back("huge", out.getMemoryBlock());
+    }
+    {
+        const juce::String entities =
+            "<!DOCTYPE ZARNSETTINGS [<!ENTITY a \"&a;&a;\">]><ZARNSETTINGS Attack=\"&a;\"/>";
+        juce::MemoryOutputStream out;
+        out.writeInt(static_cast<int>(QMXmlReader::chunkMagic));
+        out.writeInt(entities.getNumBytesAsUTF8());
+        out << entities;
+        cases.emplace_back("self-referring entity", out.getMemoryBlock());
+    }
+
+    for (const auto& [name, chunk] : cases)
+    {
+        SCOPED_TRACE(name);
+        p.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+        EXPECT_EQ(valueBits(p), before);
+        EXPECT_EQ(p.presetManager->getCurrentName(), "Good");
+        EXPECT_EQ(p.storedWindowWidth, 640);
+        EXPECT_EQ(p.secondStages.load(), 0) << "nothing unframed, so nothing is posted";
+        EXPECT_TRUE(p.rowsRunning());
+    }
+    p.setStateInformation(nullptr, 100);
+
+    // A readable element with a foreign root passes both stages and changes no value.
+    auto foreign = xmlOf(p);
+    foreign->setTagName("KELDOSETTINGS");
+    foreign->setAttribute("Attack", 0.0);
+    restore(p, *foreign);
+    EXPECT_EQ(valueBits(p), before);
+    EXPECT_EQ(p.presetManager->getCurrentName(), "Good");
+    EXPECT_TRUE(p.rowsRunning());
+}
+
+TEST(QMPluginProcessorBadState, RandomlyMutatedChunksNeverLeaveBadValuesOrChangeValuesWhenUnreadable)
+{
+    const auto corpus = validChunks();
+    StateTestProcessor p;
+    p.setNonRealtime(true); // each restore completes before the next
+    std::mt19937 draws(20240611);
+    int readable = 0;
+    for (int i = 0; i < 1500; ++i)
+    {
+        auto chunk = corpus[static_cast<std::size_t>(i) % corpus.size()];
+        const int edits = 1 + static_cast<int>(draws() % 4);
+        for (int e = 0; e < edits; ++e)
+            mutate(chunk, draws);
+
+        const auto before = valueBits(p);
+        const bool state = readsAsState(p, chunk);
+        readable += state ? 1 : 0;
+        p.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+        SCOPED_TRACE("mutation " + std::to_string(i));
+        expectSane(p);
+        if (!state)
+            ASSERT_EQ(valueBits(p), before);
+        ASSERT_EQ(p.getPendingRestores(), 0);
+        ASSERT_TRUE(p.rowsRunning());
+    }
+    EXPECT_GT(readable, 100) << "the mutations should also reach the restore itself";
+}
+
+TEST(QMPluginProcessorBadState, RandomlyMutatedPresetFilesNeverLeaveBadValuesOrChangeValuesWhenUnreadable)
+{
+    StateTestProcessor p;
+    p.setNonRealtime(true);
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("preset-fuzz");
+    folder.deleteRecursively();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto source = folder.getChildFile("source.qmp");
+    ASSERT_TRUE(p.saveStateFile(source));
+    juce::MemoryBlock valid;
+    ASSERT_TRUE(source.loadFileAsData(valid));
+
+    std::mt19937 draws(77);
+    const auto file = folder.getChildFile("mutated.qmp");
+    for (int i = 0; i < 600; ++i)
+    {
+        auto bytes = valid;
+        for (int e = 0, n = 1 + static_cast<int>(draws() % 4); e < n; ++e)
+            mutate(bytes, draws);
+        ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+        const auto xml = QMXmlReader::fromFile(file);
+        const bool state = xml != nullptr && p.isStateTagValid(*xml);
+
+        const auto before = valueBits(p);
+        p.presetManager->loadPresetFile(file);
+        SCOPED_TRACE("mutation " + std::to_string(i));
+        expectSane(p);
+        if (!state)
+        {
+            ASSERT_EQ(valueBits(p), before);
+            ASSERT_EQ(p.presetManager->getCurrentName(), QMPluginProcessor::errorLoadingPresetName);
+            ASSERT_EQ(p.presetManager->getCurrentFile(), juce::File()) << "a later Save cannot overwrite it";
+        }
+        else
+            ASSERT_EQ(p.presetManager->getCurrentFile(), file);
+    }
+    folder.deleteRecursively();
+}

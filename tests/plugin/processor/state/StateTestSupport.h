@@ -1,0 +1,100 @@
+#pragma once
+
+#include "effects/EffectRow.h"
+#include "modulation/ModulationManager.h"
+#include "processor/QMPluginPresetManager.h"
+#include "processor/ZeziAudioProcessor.h"
+#include "processor/parameters/QMParameter.h"
+#include "processor/state/ZeziStateUpgrade.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// The synthesizer with its state upgrade, recording the thread its second stage runs on.
+class StateTestProcessor : public ZeziAudioProcessor
+{
+public:
+    void upgradeState(const juce::String& version, const juce::String& tag) override
+    {
+        ZeziAudioProcessor::upgradeState(version, tag);
+        ZeziStateUpgrade::apply(*this, version);
+    }
+
+    void handleMessage(const juce::Message& message) override
+    {
+        secondStageThread = std::this_thread::get_id();
+        ++secondStages;
+        ZeziAudioProcessor::handleMessage(message);
+        frozenAfterStage.push_back(rowsFrozen());
+    }
+
+    bool rowsFrozen() const { return modulationManager->freeze.load() || effectRow->freeze.load(); }
+    bool rowsRunning() const { return !modulationManager->freeze.load() && !effectRow->freeze.load(); }
+
+    std::thread::id secondStageThread;
+    std::atomic<int> secondStages{0};
+    std::vector<bool> frozenAfterStage; // message thread
+};
+
+namespace statetest
+{
+inline juce::MemoryBlock chunkOf(juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+inline std::unique_ptr<juce::XmlElement> xmlOf(juce::AudioProcessor& p)
+{
+    const auto block = chunkOf(p);
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+}
+
+inline juce::MemoryBlock chunkFor(const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(xml, block);
+    return block;
+}
+
+inline void restore(juce::AudioProcessor& p, const juce::XmlElement& xml)
+{
+    const auto block = chunkFor(xml);
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+// Runs the message loop until the condition holds; false when it still fails after a generous bound.
+template <typename Condition> bool dispatchUntil(Condition condition)
+{
+    for (int i = 0; i < 5000 && !condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    return condition();
+}
+
+// Runs the message loop until the processor's posted restores have all been handled.
+inline bool finishRestores(QMPluginProcessor& p)
+{
+    return dispatchUntil([&p] { return p.getPendingRestores() == 0; });
+}
+
+// Every parameter's stored value as bits, so a comparison is exact.
+inline std::vector<std::uint32_t> valueBits(const QMPluginProcessor& p)
+{
+    std::vector<std::uint32_t> bits;
+    for (const auto* q : p.parameters)
+    {
+        const float v = q->getValue();
+        std::uint32_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        bits.push_back(b);
+    }
+    return bits;
+}
+} // namespace statetest
