@@ -22,9 +22,7 @@ QMInstrument::QMInstrument(QMPluginProcessor& p)
     mpeInstrument->mpe = false;
 
     enableLegacyMode(4, juce::Range<int>(1, 17));
-    setPitchbendTrackingMode(juce::MPEInstrument::allNotesOnChannel);
-    setPressureTrackingMode(juce::MPEInstrument::allNotesOnChannel);
-    setTimbreTrackingMode(juce::MPEInstrument::allNotesOnChannel);
+    mpeInstrument->setTrackingModes(juce::MPEInstrument::allNotesOnChannel);
 
     setVoiceStealingEnabled(true);
 
@@ -95,9 +93,7 @@ void QMInstrument::setMidiMode(bool mpe, int channel)
         juce::MPEZoneLayout layout;
         layout.setLowerZone(15, 48, 2);
         setZoneLayout(layout);
-        setPitchbendTrackingMode(juce::MPEInstrument::lastNotePlayedOnChannel);
-        setPressureTrackingMode(juce::MPEInstrument::lastNotePlayedOnChannel);
-        setTimbreTrackingMode(juce::MPEInstrument::lastNotePlayedOnChannel);
+        mpeInstrument->setTrackingModes(juce::MPEInstrument::lastNotePlayedOnChannel);
         return;
     }
 
@@ -111,9 +107,7 @@ void QMInstrument::setMidiMode(bool mpe, int channel)
     }
     else
         enableLegacyMode(4, range);
-    setPitchbendTrackingMode(juce::MPEInstrument::allNotesOnChannel);
-    setPressureTrackingMode(juce::MPEInstrument::allNotesOnChannel);
-    setTimbreTrackingMode(juce::MPEInstrument::allNotesOnChannel);
+    mpeInstrument->setTrackingModes(juce::MPEInstrument::allNotesOnChannel);
 }
 
 void QMInstrument::setLegato(bool legato)

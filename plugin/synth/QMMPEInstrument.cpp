@@ -28,3 +28,11 @@ void QMMPEInstrument::pitchbend(int midiChannel, juce::MPEValue value)
         tuningManager->globalBend = QMInstrumentVoice::bendToSigned(value.as14BitInt());
     juce::MPEInstrument::pitchbend(midiChannel, value);
 }
+
+void QMMPEInstrument::setTrackingModes(TrackingMode mode)
+{
+    const juce::ScopedLock sl(lock);
+    setPitchbendTrackingMode(mode);
+    setPressureTrackingMode(mode);
+    setTimbreTrackingMode(mode);
+}

@@ -20,6 +20,10 @@ public:
     // Stores the global bend (any channel in legacy mode, the master channel in MPE mode), then tracks it.
     void pitchbend(int midiChannel, juce::MPEValue value) override;
 
+    // Message thread: the three tracking modes at once, under the tracker's lock that the audio thread
+    // holds while it reads them.
+    void setTrackingModes(TrackingMode mode);
+
     std::atomic<bool> mono{false};
     std::atomic<bool> mpe{false};
     QMTuningManager* tuningManager = nullptr;

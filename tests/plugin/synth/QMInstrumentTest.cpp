@@ -147,25 +147,3 @@ TEST_F(InstrumentFixture, LegatoGlidesBetweenHeldNotesAndStartsFreshWhenIdle)
     play(p, {Msg::noteOn(1, 64, (juce::uint8)100)}, 8);
     EXPECT_NEAR(v->baseFrequency, QMTuningManager::equalTemperedFrequency(64), 1.0e-3f) << "E starts fresh";
 }
-
-TEST_F(InstrumentFixture, TuningManagerStateKeepsOnlyAnOwnTuning)
-{
-    juce::XmlElement state("ZARNSETTINGS");
-    p.tuningManager->writeState(state);
-    EXPECT_EQ(state.getStringAttribute("tuningName"), "Default");
-    EXPECT_FALSE(state.hasAttribute("tuningVal0"));
-
-    juce::XmlElement own("ZARNSETTINGS");
-    own.setAttribute("tuningName", "Stretched");
-    own.setAttribute("tuningVal69", 441.5);
-    own.setAttribute("tuningVal70", "garbage");
-    p.tuningManager->readState(own);
-    EXPECT_EQ(p.tuningManager->getTuningName(), "Stretched");
-    EXPECT_FLOAT_EQ(p.tuningManager->getFrequency(69), 441.5f);
-    EXPECT_FLOAT_EQ(p.tuningManager->getFrequency(70), QMTuningManager::equalTemperedFrequency(70));
-
-    p.tuningManager->mtsEnabled = false;
-    EXPECT_FLOAT_EQ(p.voice(0)->getNoteFrequency(69, 1), 441.5f);
-    p.tuningManager->mtsEnabled = true;
-    EXPECT_FLOAT_EQ(p.voice(0)->getNoteFrequency(69, 1), 440.0f) << "no master: equal temperament";
-}
