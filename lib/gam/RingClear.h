@@ -22,9 +22,9 @@ class RingClear
 public:
     // Samples behind the write position that a read at the line's set delay
     // touches, counting `before` neighbours older than the read position and
-    // `after` newer ones (1 and 1 for linear reads, 1 and 2 for cubic).
+    // `after` newer ones (0 and 1 for linear reads, 1 and 2 for cubic).
     template <class Line>
-    static std::uint32_t reach(const Line& line, std::uint32_t before = 1, std::uint32_t after = 1)
+    static std::uint32_t reach(const Line& line, std::uint32_t before = 0, std::uint32_t after = 1)
     {
         const std::uint32_t size = line.size();
         const std::uint32_t mask = size - 1;
@@ -66,7 +66,7 @@ public:
 
     // Before a read at the line's present delay.
     template <class Line>
-    void step(Line& line, std::uint32_t chunk, std::uint32_t before = 1, std::uint32_t after = 1)
+    void step(Line& line, std::uint32_t chunk, std::uint32_t before = 0, std::uint32_t after = 1)
     {
         if (clean == done)
             return;

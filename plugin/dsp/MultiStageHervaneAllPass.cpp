@@ -1,0 +1,26 @@
+#include "MultiStageHervaneAllPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+void MultiStageHervaneAllPass::setSweepPosition(float p)
+{
+    topBaseFrequency = 22000.0f / float(activeStages);
+    const double rate = stages[0].spu();
+    if (p == lastPosition && tune == lastTune && activeStages == lastStages && rate == lastRate)
+        return;
+    lastPosition = p;
+    lastTune = tune;
+    lastStages = activeStages;
+    lastRate = rate;
+
+    const float base = 20.0f + (topBaseFrequency - 20.0f) * p;
+    constexpr double pi = std::numbers::pi;
+    for (size_t j = 0; j < size_t(activeStages); ++j)
+    {
+        const float f = base * (1.0f + float(j) * tune);
+        const double k = std::tan(pi * std::clamp(double(f) / rate, 0.0, 0.499) - pi / 4.0);
+        stages[j].coef(float(k));
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "MultiStage1PAllPassBase.h"
+
+// Stage break frequencies spread upward from a swept base: stage j sits at
+// base x (1 + j x tune), the base running from 20 Hz to 22000 Hz / active
+// stages as the position runs from 0 to 1.
+class MultiStageHervaneAllPass : public MultiStage1PAllPassBase
+{
+public:
+    using MultiStage1PAllPassBase::MultiStage1PAllPassBase;
+
+    // Only the active stages are retuned (the others are retuned by the sweep
+    // that follows a count change), and only when the position, tune, count or
+    // rate moved since the last sweep.
+    void setSweepPosition(float p) override;
+
+private:
+    float lastPosition = -1.0f;
+    float lastTune = 0.0f;
+    int lastStages = 0;
+    double lastRate = 0.0;
+};

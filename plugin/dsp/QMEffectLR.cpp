@@ -1,0 +1,12 @@
+#include "QMEffectLR.h"
+
+StereoFrame QMEffectLR::processFrame(float left, float right)
+{
+    processStereo(left, right);
+    return {left, right};
+}
+
+float QMEffectLR::processSample(float x)
+{
+    return processMono(x);
+}
