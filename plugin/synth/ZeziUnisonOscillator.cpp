@@ -1,0 +1,160 @@
+#include "synth/ZeziUnisonOscillator.h"
+
+#include <algorithm>
+
+ZeziUnisonOscillator::ZeziUnisonOscillator()
+{
+    levelSmoother.jumpTo(1.0f);
+}
+
+void ZeziUnisonOscillator::setMode(int mode)
+{
+    for (int i = 0; i < unisonCount; ++i)
+        banks[static_cast<size_t>(i)].setMode(mode);
+}
+
+void ZeziUnisonOscillator::setUnisonCount(int count)
+{
+    unisonCount = std::clamp(count, 1, maxCopies);
+    unisonGain = 1.0f / static_cast<float>(unisonCount);
+}
+
+void ZeziUnisonOscillator::setOscillatorFlag(bool drift)
+{
+    for (int i = 0; i < unisonCount; ++i)
+        banks[static_cast<size_t>(i)].selected->driftEnabled = drift;
+}
+
+void ZeziUnisonOscillator::setFrequency(float f)
+{
+    banks[0].selected->baseFrequency = f;
+    const int copies = copiesInUse();
+    if (copies == 1)
+        return;
+    // f (1 + i detune^2 / count): every copy at or above the main pitch.
+    const float k = detune * f * detune * unisonGain;
+    for (int i = 1; i < copies; ++i)
+        banks[static_cast<size_t>(i)].selected->baseFrequency = f + static_cast<float>(i) * k;
+}
+
+void ZeziUnisonOscillator::updateKindPitch(QMOscBase& kind) const
+{
+    if (stereo)
+        kind.updatePitchStereo();
+    else
+        kind.updatePitch();
+}
+
+void ZeziUnisonOscillator::updateControls()
+{
+    currentControls = {subSmoother.getNextValue(), p1Smoother.getNextValue(), p2Smoother.getNextValue(),
+                       p3Smoother.getNextValue()};
+    const auto& c = currentControls;
+
+    auto& main = *banks[0].selected;
+    main.subRatio = c[0];
+    main.param1 = c[1];
+    main.param2 = c[2];
+    main.param3 = c[3];
+    updateKindPitch(main);
+
+    const int copies = copiesInUse();
+    if (copies == 1)
+        return;
+    controlSteps = {subSpread * subSpread * unisonGain, (1.0f - c[1]) * p1Spread * unisonGain,
+                    (1.0f - c[2]) * p2Spread * unisonGain, (1.0f - c[3]) * p3Spread * unisonGain};
+    const auto& d = controlSteps;
+    for (int j = 1; j < copies; ++j)
+    {
+        auto& kind = *banks[static_cast<size_t>(j)].selected;
+        const auto fj = static_cast<float>(j);
+        kind.subRatio = c[0] + fj * d[0];
+        kind.param1 = c[1] + fj * d[1];
+        kind.param2 = c[2] + fj * d[2];
+        kind.param3 = c[3] + fj * d[3];
+        updateKindPitch(kind);
+    }
+}
+
+void ZeziUnisonOscillator::updatePitch()
+{
+    const int copies = copiesInUse();
+    for (int i = 0; i < copies; ++i)
+        updateKindPitch(*banks[static_cast<size_t>(i)].selected);
+}
+
+void ZeziUnisonOscillator::setControlSmoothing(int n)
+{
+    const float time = 0.01f / static_cast<float>(std::max(n, 1));
+    subSmoother.setTime(time);
+    p1Smoother.setTime(time);
+    p2Smoother.setTime(time);
+    p3Smoother.setTime(time);
+}
+
+StereoFrame ZeziUnisonOscillator::renderFrame()
+{
+    if (!enabled)
+        return {};
+    const float p = panSmoother.getNextValue();
+    auto& main = banks[0];
+    main.setPan(p);
+
+    const int copies = copiesInUse();
+    if (copies == 1)
+    {
+        const float v = levelSmoother.getNextValue();
+        const auto f = stereo ? main.renderStereoPanned() : main.renderMonoPanned();
+        return {f.left * v, f.right * v};
+    }
+
+    const float step = panSpreadSmoother.getNextValue() * unisonGain;
+    StereoFrame sum;
+    for (int i = 0; i < copies; ++i)
+    {
+        auto& bank = banks[static_cast<size_t>(i)];
+        bank.setPan(std::clamp(static_cast<float>(i) * step + p, -1.0f, 1.0f));
+        const auto f = stereo ? bank.renderStereoPanned() : bank.renderMonoPanned();
+        sum.left += f.left;
+        sum.right += f.right;
+    }
+    const float v = levelSmoother.getNextValue();
+    return {sum.left * v * unisonGain, sum.right * v * unisonGain};
+}
+
+void ZeziUnisonOscillator::resetPhases()
+{
+    for (size_t i = 0; i < banks.size(); ++i)
+    {
+        const float phase = i == 0 || !randomPhase ? 0.0f : phaseGenerator.uniform();
+        banks[i].selected->setPhase(phase);
+    }
+}
+
+void ZeziUnisonOscillator::reset()
+{
+    for (int i = 0; i < unisonCount; ++i)
+        banks[static_cast<size_t>(i)].selected->resetState();
+    panSpreadSmoother.reset();
+    subSmoother.reset();
+    p1Smoother.reset();
+    p2Smoother.reset();
+    p3Smoother.reset();
+    levelSmoother.reset();
+    panSmoother.reset();
+    resetPhases();
+    updateControls();
+}
+
+void ZeziUnisonOscillator::setDomain(gam::Domain& d)
+{
+    panSpreadSmoother.setDomain(d);
+    subSmoother.setDomain(d);
+    p1Smoother.setDomain(d);
+    p2Smoother.setDomain(d);
+    p3Smoother.setDomain(d);
+    levelSmoother.setDomain(d);
+    panSmoother.setDomain(d);
+    for (auto& bank : banks)
+        bank.setDomain(d);
+}

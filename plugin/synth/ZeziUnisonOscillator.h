@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dsp/QMInterpolator.h"
+#include "dsp/StereoFrame.h"
+#include "synth/ZeziOscillatorBank.h"
+
+#include "gam/RNGMulCon.h"
+
+#include <array>
+
+// One oscillator section of a voice: up to eight copies of the selected kind, one per bank, detuned
+// upwards, with their controls spread towards 1, fanned out to the right of the pan position and summed.
+// With one copy, or a kind without unison, only the first bank sounds. Audio thread only.
+class ZeziUnisonOscillator
+{
+public:
+    static constexpr int maxCopies = 8;
+
+    ZeziUnisonOscillator();
+
+    ZeziUnisonOscillator(const ZeziUnisonOscillator&) = delete;
+    ZeziUnisonOscillator& operator=(const ZeziUnisonOscillator&) = delete;
+
+    // The kind of banks 0 .. count-1; the others follow when the count grows and the mode is set again.
+    void setMode(int mode);
+    // Base frequencies of the copies; the kinds take them up at their next pitch update.
+    void setFrequency(float f);
+    StereoFrame renderFrame();
+    // Steps the control smoothers once and hands the controls and a pitch update to the copies.
+    void updateControls();
+    // The copies take up their base frequencies without moving the controls.
+    void updatePitch();
+    // Control smoothing of 0.01 / n s: stepped once per parameter update, each update moves the controls as
+    // far as one sample at the domain rate would.
+    void setControlSmoothing(int n);
+    void resetPhases();
+    void reset();
+    void setDomain(gam::Domain& d);
+
+    // 1..8; the unison gain follows as 1 / count. Out-of-range counts are clamped.
+    void setUnisonCount(int count);
+    void setLevel(float level) { levelSmoother.setTarget(level); }
+    void setPan(float pan) { panSmoother.setTarget(pan); }
+    void setEnabled(bool on) { enabled = on; }
+    void setStereo(bool on) { stereo = on; }
+    // The drift flag of the selected kind of every active bank.
+    void setOscillatorFlag(bool drift);
+
+    std::array<ZeziOscillatorBank, maxCopies> banks;
+    int unisonCount = 1;
+    float unisonGain = 1.0f;
+    float detune = 0.0f;
+    float subSpread = 0.0f;
+    float p1Spread = 0.0f;
+    float p2Spread = 0.0f;
+    float p3Spread = 0.0f;
+    QMInterpolator panSpreadSmoother{0.01f, 0.0f};
+    QMInterpolator subSmoother{0.01f, 0.0f};
+    QMInterpolator p1Smoother{0.01f, 0.0f};
+    QMInterpolator p2Smoother{0.01f, 0.0f};
+    QMInterpolator p3Smoother{0.01f, 0.0f};
+    QMInterpolator levelSmoother{0.01f, 1.0f};
+    QMInterpolator panSmoother{0.01f, 0.0f};
+    bool stereo = false;
+    bool enabled = true;
+    std::array<float, 4> currentControls{};
+    std::array<float, 4> controlSteps{};
+    bool randomPhase = false;
+    gam::RNGMulCon phaseGenerator;
+
+private:
+    // The copies in use: the count, or 1 when the selected kind plays alone.
+    int copiesInUse() const { return unisonCount > 1 && banks[0].selected->supportsUnison ? unisonCount : 1; }
+    void updateKindPitch(QMOscBase& kind) const;
+};

@@ -1,0 +1,227 @@
+#include "SynthTestSupport.h"
+#include "support/AllocationCounter.h"
+#include "synth/ZeziUnisonOscillator.h"
+
+#include "gam/Domain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+constexpr double rate = 48000.0;
+
+struct UnisonFixture : ::testing::Test
+{
+    gam::Domain domain{rate};
+    std::unique_ptr<ZeziUnisonOscillator> section = std::make_unique<ZeziUnisonOscillator>();
+
+    void SetUp() override { section->setDomain(domain); }
+
+    // The Classic kind as a plain sine (P1 = P2 = 0), controls snapped.
+    void sine(int count, float detune, float frequency)
+    {
+        section->setUnisonCount(count);
+        section->detune = detune;
+        section->setMode(0);
+        section->subSmoother.jumpTo(1.0f);
+        section->p1Smoother.jumpTo(0.0f);
+        section->p2Smoother.jumpTo(0.0f);
+        section->p3Smoother.jumpTo(0.0f);
+        section->setFrequency(frequency);
+        section->updateControls();
+    }
+
+    std::vector<StereoFrame> render(int n)
+    {
+        std::vector<StereoFrame> out(static_cast<size_t>(n));
+        for (auto& f : out)
+            f = section->renderFrame();
+        return out;
+    }
+};
+
+TEST_F(UnisonFixture, FullDetuneOfFourCopiesSpacesThemByAQuarterOfThePitch)
+{
+    sine(4, 1.0f, 100.0f);
+    const float expected[] = {100.0f, 125.0f, 150.0f, 175.0f};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(section->banks[i].selected->baseFrequency, expected[i]) << i;
+        EXPECT_FLOAT_EQ(section->banks[i].selected->frequency, expected[i]) << i;
+    }
+    EXPECT_EQ(section->unisonGain, 0.25f);
+}
+
+TEST_F(UnisonFixture, FourCopiesGiveFourPartialsAtAQuarterLevelEach)
+{
+    sine(4, 1.0f, 400.0f);
+    const auto frames = render(48000);
+    std::vector<float> left, right;
+    for (const auto& f : frames)
+    {
+        left.push_back(f.left);
+        right.push_back(f.right);
+    }
+    // Centre pan, no spread: each copy at 1/sqrt 2 per channel, divided by four.
+    const double level = 0.70710677 / 4.0;
+    for (const double f : {400.0, 500.0, 600.0, 700.0})
+    {
+        EXPECT_NEAR(synthtest::amplitudeAt(left, f, rate), level, 1e-3) << f;
+        EXPECT_NEAR(synthtest::amplitudeAt(right, f, rate), level, 1e-3) << f;
+    }
+    for (const double f : {300.0, 450.0, 800.0})
+        EXPECT_LT(synthtest::amplitudeAt(left, f, rate), 1e-3) << f;
+}
+
+TEST_F(UnisonFixture, OneCopyPlaysTheKindTimesPanAndLevelWithoutTheUnisonGain)
+{
+    auto reference = std::make_unique<QMOscClassic>();
+    reference->setDomain(domain);
+    reference->param1 = reference->param2 = reference->param3 = 0.0f;
+    reference->subRatio = 1.0f;
+    reference->baseFrequency = 330.0f;
+    reference->updatePitch();
+    sine(1, 1.0f, 330.0f);
+    section->panSmoother.jumpTo(0.3f);
+    section->levelSmoother.jumpTo(0.5f);
+    for (int n = 0; n < 500; ++n)
+    {
+        const auto f = section->renderFrame();
+        const float v = reference->tick() * 0.5f;
+        ASSERT_FLOAT_EQ(f.left, v * section->banks[0].leftGain);
+        ASSERT_FLOAT_EQ(f.right, v * section->banks[0].rightGain);
+    }
+}
+
+TEST_F(UnisonFixture, AKindWithoutUnisonPlaysAloneAtFullLevel)
+{
+    section->banks[0].classic.supportsUnison = false;
+    sine(8, 1.0f, 200.0f);
+    for (size_t i = 1; i < 8; ++i)
+        EXPECT_EQ(section->banks[i].selected->baseFrequency, 440.0f) << "copy " << i << " left alone";
+    std::vector<float> left;
+    for (const auto& f : render(48000))
+        left.push_back(f.left);
+    EXPECT_NEAR(synthtest::amplitudeAt(left, 200.0, rate), 0.70710677, 1e-3);
+}
+
+TEST_F(UnisonFixture, CopiesFanOutToTheRightOfThePanPosition)
+{
+    sine(2, 0.0f, 200.0f);
+    section->panSmoother.jumpTo(-1.0f);
+    section->panSpreadSmoother.jumpTo(1.0f);
+    section->renderFrame();
+    EXPECT_EQ(section->banks[0].pan, -1.0f);
+    EXPECT_NEAR(section->banks[0].leftGain, 1.0f, 1e-6f);
+    EXPECT_NEAR(section->banks[0].rightGain, 0.0f, 1e-6f);
+    EXPECT_EQ(section->banks[1].pan, -0.5f);
+
+    sine(5, 0.0f, 200.0f);
+    section->panSmoother.jumpTo(1.0f);
+    section->panSpreadSmoother.jumpTo(0.7f);
+    section->renderFrame();
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(section->banks[i].pan, 1.0f) << i;
+}
+
+TEST_F(UnisonFixture, ControlsSpreadTowardsOneAcrossTheCopies)
+{
+    section->setUnisonCount(3);
+    section->setMode(0);
+    section->subSmoother.jumpTo(0.5f);
+    section->p1Smoother.jumpTo(0.4f);
+    section->p2Smoother.jumpTo(0.0f);
+    section->p3Smoother.jumpTo(1.0f);
+    section->subSpread = 0.5f;
+    section->p1Spread = 1.0f;
+    section->p2Spread = 0.3f;
+    section->p3Spread = 1.0f;
+    section->updateControls();
+    const float p1[] = {0.4f, 0.6f, 0.8f};
+    for (size_t j = 0; j < 3; ++j)
+    {
+        const auto& k = *section->banks[j].selected;
+        EXPECT_FLOAT_EQ(k.param1, p1[j]) << j;
+        EXPECT_FLOAT_EQ(k.param2, 0.1f * j) << j;
+        EXPECT_FLOAT_EQ(k.param3, 1.0f) << j;
+        EXPECT_FLOAT_EQ(k.subRatio, 0.5f + j * 0.25f / 3.0f) << j;
+    }
+}
+
+TEST_F(UnisonFixture, ControlSmoothingMovesOneDomainSampleOfTenMillisecondsPerUpdate)
+{
+    gam::Domain slow(44100.0);
+    section->setDomain(slow);
+    section->setControlSmoothing(16);
+    section->p1Smoother.jumpTo(0.0f);
+    section->p1Smoother.setTarget(1.0f);
+    section->updateControls();
+    EXPECT_NEAR(section->currentControls[1], 0.154f, 0.002f);
+    EXPECT_NEAR(section->p1Smoother.time, 0.01f / 16.0f, 1e-9f);
+}
+
+TEST_F(UnisonFixture, ResetPhasesStartsTheCopiesAtZeroOrAtRandom)
+{
+    sine(8, 1.0f, 200.0f);
+    render(777);
+    section->randomPhase = false;
+    section->reset();
+    for (auto& bank : section->banks)
+        EXPECT_EQ(bank.classic.mainSine.phase(), 0.0f);
+
+    section->randomPhase = true;
+    section->phaseGenerator.seed(4321);
+    section->reset();
+    EXPECT_EQ(section->banks[0].classic.mainSine.phase(), 0.0f);
+    std::set<float> phases;
+    gam::RNGMulCon expected(4321);
+    for (size_t i = 1; i < 8; ++i)
+    {
+        const float p = section->banks[i].classic.mainSine.phase(); // twice the cycles (radius 1)
+        EXPECT_FLOAT_EQ(p, 2.0f * expected.uniform()) << i;
+        phases.insert(p);
+    }
+    EXPECT_EQ(phases.size(), 7u);
+}
+
+TEST_F(UnisonFixture, ADisabledSectionIsSilentAndLeavesItsSmoothersWhereTheyWere)
+{
+    sine(2, 0.5f, 200.0f);
+    section->setLevel(0.2f);
+    section->setPan(0.5f);
+    section->setEnabled(false);
+    for (const auto& f : render(100))
+        ASSERT_EQ(f, StereoFrame{});
+    EXPECT_EQ(section->levelSmoother.current, 1.0f);
+    EXPECT_EQ(section->panSmoother.current, 0.0f);
+    section->setEnabled(true);
+    section->renderFrame();
+    EXPECT_LT(section->levelSmoother.current, 1.0f);
+}
+
+TEST_F(UnisonFixture, RenderingAndUpdatesNeverAllocate)
+{
+    sine(8, 0.7f, 220.0f);
+    float sum = 0.0f;
+    ScopedAllocationCounter counter;
+    for (int block = 0; block < 26; ++block)
+    {
+        section->setUnisonCount(1 + block % 8);
+        section->setMode(block);
+        section->setStereo(block % 2 == 0);
+        section->setFrequency(220.0f + block);
+        section->updateControls();
+        for (int n = 0; n < 100; ++n)
+            sum += section->renderFrame().left;
+    }
+    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_TRUE(std::isfinite(sum));
+}
+
+} // namespace
