@@ -18,8 +18,16 @@ void MultiStage1PAllPassBase::clear()
         s.zero();
 }
 
+void MultiStage1PAllPassBase::onDomainChange(double)
+{
+    retuneNeeded = true;
+}
+
 void MultiStage1PAllPassBase::setDomain(gam::Domain& d)
 {
+    // Followed as well, so that every notice of the stages' domain reaches onDomainChange.
+    QMTolmarListener::setDomain(d);
+    retuneNeeded = true;
     stageFader.setDomain(d);
     for (auto& s : stages)
         s.domain(d);
@@ -38,6 +46,7 @@ void MultiStage1PAllPassBase::setStageCount(int n)
     if (stageFader.isRamping())
         return;
     activeStages = count;
+    retuneNeeded = true;
     stageFader.switchTo(0.0f);
 }
 

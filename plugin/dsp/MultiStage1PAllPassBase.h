@@ -17,6 +17,8 @@ public:
     // At least two stages; six are active to begin with (fewer if the maximum is lower).
     explicit MultiStage1PAllPassBase(int maximumStages = 24);
 
+    // The stages recompute their coefficients on a rate change: the next sweep retunes them.
+    void onDomainChange(double ratio) override;
     // Zeroes every stage's state.
     void clear() override;
     void setDomain(gam::Domain& d) override;
@@ -42,4 +44,6 @@ public:
 protected:
     int maxStages;
     int activeStages = 6;
+    // The stage coefficients no longer match the last sweep.
+    bool retuneNeeded = true;
 };

@@ -7,13 +7,12 @@
 void MultiStageHervaneAllPass::setSweepPosition(float p)
 {
     topBaseFrequency = 22000.0f / float(activeStages);
-    const double rate = stages[0].spu();
-    if (p == lastPosition && tune == lastTune && activeStages == lastStages && rate == lastRate)
+    if (!retuneNeeded && p == lastPosition && tune == lastTune)
         return;
+    retuneNeeded = false;
     lastPosition = p;
     lastTune = tune;
-    lastStages = activeStages;
-    lastRate = rate;
+    const double rate = stages[0].spu();
 
     const float base = 20.0f + (topBaseFrequency - 20.0f) * p;
     constexpr double pi = std::numbers::pi;

@@ -12,12 +12,10 @@ public:
 
     // Only the active stages are retuned (the others are retuned by the sweep
     // that follows a count change), and only when the position, tune, count or
-    // rate moved since the last sweep.
+    // rate changed since the last sweep.
     void setSweepPosition(float p) override;
 
 private:
-    float lastPosition = -1.0f;
+    float lastPosition = 0.0f;
     float lastTune = 0.0f;
-    int lastStages = 0;
-    double lastRate = 0.0;
 };

@@ -109,11 +109,17 @@ TEST(MultiStageHervaneAllPass, StagesSpreadUpwardFromTheSweptBase)
     EXPECT_NEAR(chain.stages[5].coef(), coefficient(rate), 1e-6);
     EXPECT_TRUE(std::isfinite(chain.stages[5].coef()));
 
-    // A rate change retunes even when the position holds.
+    // A rate change retunes even when the position holds, and so does a notice
+    // of an unchanged rate (after which the stages hold their own default tuning).
     gam::Domain d2(2.0 * rate);
+    chain.tune = 0.5f;
     chain.setDomain(d2);
     chain.setSweepPosition(1.0f);
     EXPECT_NEAR(chain.stages[0].coef(), std::tan(M_PI * (22000.0 / 6.0) / (2.0 * rate) - M_PI / 4.0), 1e-6);
+    const float tuned = chain.stages[3].coef();
+    d2.spu(2.0 * rate);
+    chain.setSweepPosition(1.0f);
+    EXPECT_EQ(chain.stages[3].coef(), tuned);
 }
 
 TEST(QMPhaser, TheCentreDropsSoTheSweepStaysBelowOne)
