@@ -1,39 +1,88 @@
 #pragma once
 
+#include "processor/handoff/QMSnapshot.h"
+#include "tuning/KbmMapping.h"
+#include "tuning/NoteTable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
 
-// The source of note frequencies: a 128-note table (equal temperament at 440 Hz until tuning files are
-// read), the MPE and MTS-ESP switches, the global pitch bend and its ranges. No MTS-ESP client is
-// connected yet, so a switched-on MTS-ESP gives equal temperament as well.
+namespace mts
+{
+class MtsClient;
+}
+
+// The source of note frequencies: a 128-note table (equal temperament at 440 Hz, or a loaded .tun, or a
+// .scl laid out by the last .kbm), the tuning's name, the MPE and MTS-ESP switches, the global pitch bend
+// and its ranges, and the MTS-ESP client through which a tuning master can retune every note.
+//
+// The table and name are replaced on the message or host thread and handed to the audio thread as one
+// snapshot, so a voice never sees a half-written table. Writers serialise on a lock that the audio thread
+// never takes; the switches and bend values are atomics.
 class QMTuningManager
 {
 public:
     static constexpr int numNotes = 128;
     static constexpr const char* defaultTuningName = "Default";
+    static constexpr const char* openErrorText = "Error opening the file.";
+    static constexpr float minimumFrequency = 0.01f;
+    static constexpr float maximumFrequency = 17000.0f;
 
+    // Looks for the MTS-ESP master library in the system library folders.
     QMTuningManager();
+    // Takes the master library from that file only (an empty path: none).
+    explicit QMTuningManager(const std::string& mtsLibraryPath);
+    ~QMTuningManager();
 
-    // The table entry of a note; notes outside 0..127 wrap into the table.
-    float getFrequency(int note) const noexcept { return frequencies[(size_t)(note & (numNotes - 1))]; }
+    QMTuningManager(const QMTuningManager&) = delete;
+    QMTuningManager& operator=(const QMTuningManager&) = delete;
+
+    // Audio thread (the table's one reader): the table entry of a note; notes outside 0..127 wrap.
+    float getFrequency(int note) const noexcept;
+    // Message side: the table as last published.
+    std::array<float, numNotes> getFrequencyTable() const;
     static float equalTemperedFrequency(int note);
 
-    // Whether an MTS-ESP client is connected (never, until the client exists).
-    bool hasMtsClient() const noexcept { return false; }
-    // Whether the connected master filters a note; without a master nothing is filtered.
-    bool shouldFilterNote(int, int) const noexcept { return false; }
+    // The note's frequency as voices play it: the table while MTS-ESP is off; else the client's answer
+    // (a running master's tables, or the client's own equal temperament) for MIDI channel 1-16, or for
+    // no channel when the channel is anything else.
+    float getNoteFrequency(int note, int midiChannel) const noexcept;
+    bool hasMtsClient() const noexcept { return mtsClient != nullptr; }
+    bool hasMtsMaster() const noexcept;
+    // True when the note must not play: MTS-ESP is on and a running master filters it on that MTS-ESP
+    // channel (0-15, or -1 for none).
+    bool shouldFilterNote(int note, int mtsChannel) const noexcept;
 
+    // By extension, in any case: .tun and .scl retune, .kbm lays out the next .scl; anything else is
+    // ignored. False when nothing was loaded; getLastError() says why. A .tun that fails leaves the
+    // default tuning; a .scl or .kbm that fails changes nothing.
+    bool loadTuningFile(const juce::File& file);
+    // Equal temperament at 440 Hz, named "Default".
     void resetToDefault();
-    juce::String getTuningName() const { return tuningName; }
+    // Re-makes the default scale and names the tuning "Default", leaving the table as it is.
+    void resetDefaultScale();
+    void rebuildFrequencyTable(float multiplier);
+    float transposeFrequency(float frequency, float semitones) const noexcept;
 
-    // Adds "tuningName" and, unless the tuning is the default, "tuningVal" + note for notes 0..127.
+    juce::String getTuningName() const;
+    juce::String getLastError() const;
+
+    // "tuningName" and, unless the tuning is the default, "tuningVal" + note for notes 0..127.
     void writeState(juce::XmlElement& state) const;
-    // "Default", or no name at all, gives the default tuning.
+    // "Default", no name, or any tuningVal missing (or not a finite number) gives the default tuning;
+    // other values are clamped as the table builder clamps.
     void readState(const juce::XmlElement& state);
 
-    std::atomic<bool> mtsEnabled{false};
+    // Frees replaced tables that the audio thread has left; every publication does it as well.
+    void collect();
+
+    // Written by the processor from the "EnableMTS" option at every parameter pass.
+    std::atomic<bool> mtsEnabled{true};
     std::atomic<bool> mpeMode{false};
     // -1..1, from the master channel (MPE) or any channel (legacy).
     std::atomic<float> globalBend{0.0f};
@@ -42,6 +91,34 @@ public:
     std::atomic<float> octaveRatio{2.0f};
 
 private:
-    std::array<float, numNotes> frequencies{};
+    struct Tuning
+    {
+        std::array<float, numNotes> table{};
+        juce::String name{defaultTuningName};
+    };
+
+    bool loadTunFile(const juce::File& file);
+    bool loadSclFile(const juce::File& file);
+    bool loadKeyboardMapping(const juce::File& file);
+
+    // With the writer lock held.
+    void resetToDefaultLocked();
+    void rebuildLocked(float multiplier);
+    void publishLocked(const std::array<float, numNotes>& table);
+
+    static float clampFrequency(double frequency) noexcept;
+    static bool readTableValue(const juce::XmlElement& state, int note, double& value);
+
+    float referenceFrequency = 440.0f;
+    float stepsPerOctave = 12.0f;
+    int referenceNote = 69;
+    tuning::NoteTable activeScale;
+    tuning::NoteTable defaultScale;
+    tuning::KbmMapping mapping;
     juce::String tuningName{defaultTuningName};
+    juce::String lastError;
+
+    mutable std::mutex writerLock;
+    mutable QMSnapshot<Tuning> tuningSnapshot;
+    std::unique_ptr<mts::MtsClient> mtsClient;
 };
