@@ -7,7 +7,7 @@
 namespace tuning
 {
 
-// A keyboard mapping in the Scala text format: after '!' comment lines, one value per line: the size of
+// A keyboard mapping in the .kbm text format: after '!' comment lines, one value per line: the size of
 // the repeating pattern (0 for a linear mapping, each key the next degree), the first and last keys that
 // are retuned, the middle key (where degree 0 of the pattern sits), the reference key and its frequency,
 // the degree that counts as the formal octave of the pattern (0: the scale's period), then one entry per

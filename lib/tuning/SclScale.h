@@ -7,7 +7,7 @@
 namespace tuning
 {
 
-// A scale in the Scala text format: comment lines start with '!'; the first other line is a description
+// A scale in the .scl text format: comment lines start with '!'; the first other line is a description
 // (it may be blank), the next the number of notes, then one pitch per line, which is in cents when it holds
 // a '.', else a ratio "p/q" or a whole number. The unison 1/1 is implied; the last pitch is the period
 // (usually the octave). Whatever follows a pitch on its line is ignored.
