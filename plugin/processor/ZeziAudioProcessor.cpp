@@ -88,7 +88,10 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     const int blockSize = juce::jmax(1, maximumBlockSize);
     instrument->prepareOversamplers(blockSize);
     scratch.setSize(2, blockSize);
-    gam::Domain::master().spu(sampleRate);
+    // The master domain is shared by every instance in the process: leave it alone when another
+    // instance already set this rate, so its running cores are not notified from this thread.
+    if (gam::Domain::master().spu() != sampleRate)
+        gam::Domain::master().spu(sampleRate);
     hostDomain->spu(sampleRate);
     setHostSampleRate(sampleRate);
     displayFilter.setDomain(gam::Domain::master());
