@@ -1,13 +1,10 @@
 #pragma once
 
-#include "synth/QMOscBase.h"
+#include "synth/QMSimpleOscBase.h"
 
-// Plays silence until its generators are built; its texts and flags are final.
-class QMOscSimpleSaw : public QMOscBase
+// Two band-limited saws, main and SUB.
+class QMOscSimpleSaw : public QMSimpleOscBase<QMGamSaw>
 {
 public:
     QMOscSimpleSaw();
-
-    float tick() override { return 0.0f; }
-    void setPhase(float) override {}
 };

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "synth/QMOscBase.h"
+#include "synth/QMSimpleOscBase.h"
 
-// Plays silence until its generators are built; its texts and flags are final.
-class QMOscSimpleSine : public QMOscBase
+// Two polynomial sines, main and SUB.
+class QMOscSimpleSine : public QMSimpleOscBase<gam::Sine<>>
 {
 public:
     QMOscSimpleSine();
-
-    float tick() override { return 0.0f; }
-    void setPhase(float) override {}
 };

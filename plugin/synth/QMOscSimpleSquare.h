@@ -1,13 +1,10 @@
 #pragma once
 
-#include "synth/QMOscBase.h"
+#include "synth/QMSimpleOscBase.h"
 
-// Plays silence until its generators are built; its texts and flags are final.
-class QMOscSimpleSquare : public QMOscBase
+// Two band-limited squares of fixed width, main and SUB.
+class QMOscSimpleSquare : public QMSimpleOscBase<QMGamSquare>
 {
 public:
     QMOscSimpleSquare();
-
-    float tick() override { return 0.0f; }
-    void setPhase(float) override {}
 };

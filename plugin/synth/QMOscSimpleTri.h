@@ -1,13 +1,10 @@
 #pragma once
 
-#include "synth/QMOscBase.h"
+#include "synth/QMSimpleOscBase.h"
 
-// Plays silence until its generators are built; its texts and flags are final.
-class QMOscSimpleTri : public QMOscBase
+// Two differentiated-parabola triangles, main and SUB.
+class QMOscSimpleTri : public QMSimpleOscBase<gam::DWO<>>
 {
 public:
     QMOscSimpleTri();
-
-    float tick() override { return 0.0f; }
-    void setPhase(float) override {}
 };

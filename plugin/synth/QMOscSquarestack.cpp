@@ -16,3 +16,61 @@ QMOscSquarestack::QMOscSquarestack()
         "independent tuning and pulse width. In stereo mode, two more oscillators are introduced, but the "
         "pulse width controls are swapped on the second pair.";
 }
+
+float QMOscSquarestack::tick()
+{
+    const float a = pulse1.tick();
+    const float b = pulse2.tick();
+    pairFade.position.setTarget(param2);
+    const float w = pairFade.position.getNextValue();
+    return a + (b - a) * w;
+}
+
+StereoFrame QMOscSquarestack::tickStereo()
+{
+    pairFade.position.setTarget(param2);
+    const float a = pulse1.tick();
+    const float b = pulse2.tick();
+    const float aRight = stereoPulse1.tick();
+    const float bRight = stereoPulse2.tick();
+    const float w = pairFade.position.getNextValue();
+    pairFade.lastOutput = {a + (b - a) * w, aRight + (bRight - aRight) * w};
+    return pairFade.lastOutput;
+}
+
+void QMOscSquarestack::setPhase(float p)
+{
+    pulse1.setPhase(p);
+    pulse2.setPhase(p);
+    stereoPulse1.setPhase(p);
+    stereoPulse2.setPhase(p);
+}
+
+void QMOscSquarestack::updatePitch()
+{
+    const float f = applyDrift();
+    pulse1.setFrequency(f);
+    pulse1.setWidth(param1);
+    pulse2.setFrequency(f * subRatio);
+    pulse2.setWidth(param3);
+}
+
+void QMOscSquarestack::updatePitchStereo()
+{
+    updatePitch();
+    const float f = frequency;
+    stereoPulse1.setFrequency(f);
+    stereoPulse1.setWidth(param3);
+    stereoPulse2.setFrequency(f * subRatio);
+    stereoPulse2.setWidth(param1);
+}
+
+void QMOscSquarestack::setDomain(gam::Domain& d)
+{
+    QMOscBase::setDomain(d);
+    pulse1.setDomain(d);
+    pulse2.setDomain(d);
+    stereoPulse1.setDomain(d);
+    stereoPulse2.setDomain(d);
+    pairFade.setDomain(d);
+}

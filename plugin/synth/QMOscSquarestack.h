@@ -1,13 +1,26 @@
 #pragma once
 
+#include "dsp/QMInterpolatedCrossfader.h"
+#include "synth/PulsePair.h"
 #include "synth/QMOscBase.h"
 
-// Plays silence until its generators are built; its texts and flags are final.
+// Two band-limited pulses with their own frequencies and widths, crossfaded by BLEND. In stereo a second
+// pair plays the right channel with the two widths swapped.
 class QMOscSquarestack : public QMOscBase
 {
 public:
     QMOscSquarestack();
 
-    float tick() override { return 0.0f; }
-    void setPhase(float) override {}
+    float tick() override;
+    StereoFrame tickStereo() override;
+    void setPhase(float phase) override;
+    void updatePitch() override;
+    void updatePitchStereo() override;
+    void setDomain(gam::Domain& d) override;
+
+    PulsePair pulse1;
+    PulsePair pulse2;
+    PulsePair stereoPulse1;
+    PulsePair stereoPulse2;
+    QMInterpolatedCrossfader pairFade{0.01f, 0.0f};
 };

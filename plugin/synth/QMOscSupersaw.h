@@ -1,13 +1,10 @@
 #pragma once
 
-#include "synth/QMOscBase.h"
+#include "synth/QMSuperOscBase.h"
 
-// Plays silence until its generators are built; its texts and flags are final.
-class QMOscSupersaw : public QMOscBase
+// The swarm kind on band-limited saws.
+class QMOscSupersaw : public QMSuperOscBase<QMGamSaw>
 {
 public:
     QMOscSupersaw();
-
-    float tick() override { return 0.0f; }
-    void setPhase(float) override {}
 };

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "synth/QMOscBase.h"
+#include "synth/QMSuperOscBase.h"
 
-// Plays silence until its generators are built; its texts and flags are final.
-class QMOscSupersine : public QMOscBase
+// The swarm kind on polynomial sines.
+class QMOscSupersine : public QMSuperOscBase<gam::Sine<>>
 {
 public:
     QMOscSupersine();
-
-    float tick() override { return 0.0f; }
-    void setPhase(float) override {}
 };

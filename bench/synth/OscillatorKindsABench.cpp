@@ -1,0 +1,77 @@
+// Per-sample cost of the simple, FM, swarm, Smokestack, Subliminal and Superliminal oscillator kinds,
+// mono and stereo, run in blocks of 512 with a pitch update every 100 samples as a voice runs them.
+#include "synth/QMOscFM.h"
+#include "synth/QMOscFMThree.h"
+#include "synth/QMOscFMTwo.h"
+#include "synth/QMOscSimpleSaw.h"
+#include "synth/QMOscSimpleSine.h"
+#include "synth/QMOscSimpleSquare.h"
+#include "synth/QMOscSimpleTri.h"
+#include "synth/QMOscSquarestack.h"
+#include "synth/QMOscSubliminal.h"
+#include "synth/QMOscSuperliminal.h"
+#include "synth/QMOscSupersaw.h"
+#include "synth/QMOscSupersine.h"
+#include "synth/QMOscSupersquare.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int blockSize = 512;
+constexpr int pitchInterval = 100;
+
+// Every control away from its ends, so every pair of a swarm sounds and every path of a kind is taken.
+template <class Kind, bool stereo> void BM_Kind(benchmark::State& state)
+{
+    gam::Domain domain(48000.0);
+    auto osc = std::make_unique<Kind>();
+    osc->setDomain(domain);
+    osc->baseFrequency = 220.0f;
+    osc->subRatio = 1.5f;
+    osc->param1 = 0.9f;
+    osc->param2 = 0.6f;
+    osc->param3 = 0.4f;
+    osc->setPhase(0.0f);
+    int countdown = 0;
+    for (auto _ : state)
+        for (int i = 0; i < blockSize; ++i)
+        {
+            if (--countdown <= 0)
+            {
+                countdown = pitchInterval;
+                if constexpr (stereo)
+                    osc->updatePitchStereo();
+                else
+                    osc->updatePitch();
+            }
+            if constexpr (stereo)
+                benchmark::DoNotOptimize(osc->tickStereo());
+            else
+                benchmark::DoNotOptimize(osc->tick());
+        }
+    state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+#define ZEZI_KIND_BENCH(Kind)                                                                                \
+    BENCHMARK_TEMPLATE(BM_Kind, Kind, false)->Name(#Kind "/mono");                                           \
+    BENCHMARK_TEMPLATE(BM_Kind, Kind, true)->Name(#Kind "/stereo");
+
+ZEZI_KIND_BENCH(QMOscSimpleSine)
+ZEZI_KIND_BENCH(QMOscSimpleTri)
+ZEZI_KIND_BENCH(QMOscSimpleSaw)
+ZEZI_KIND_BENCH(QMOscSimpleSquare)
+ZEZI_KIND_BENCH(QMOscFM)
+ZEZI_KIND_BENCH(QMOscFMTwo)
+ZEZI_KIND_BENCH(QMOscFMThree)
+ZEZI_KIND_BENCH(QMOscSupersine)
+ZEZI_KIND_BENCH(QMOscSupersaw)
+ZEZI_KIND_BENCH(QMOscSupersquare)
+ZEZI_KIND_BENCH(QMOscSquarestack)
+ZEZI_KIND_BENCH(QMOscSubliminal)
+ZEZI_KIND_BENCH(QMOscSuperliminal)
+
+} // namespace
