@@ -38,14 +38,11 @@ float QMInstrumentVoice::bendToSigned(int value) noexcept
                         : static_cast<float>(value - 8192) / 8191.0f;
 }
 
-float QMInstrumentVoice::getNoteFrequency(int note, int)
+float QMInstrumentVoice::getNoteFrequency(int note, int channel)
 {
     if (tuningManager == nullptr)
         return QMTuningManager::equalTemperedFrequency(note & 127);
-    if (!tuningManager->mtsEnabled.load(std::memory_order_relaxed))
-        return tuningManager->getFrequency(note);
-    // No master is reachable: the client's own table, equal temperament at 440 Hz.
-    return static_cast<float>(440.0 * std::pow(2.0, ((note & 127) - 69) / 12.0));
+    return tuningManager->getNoteFrequency(note, channel);
 }
 
 void QMInstrumentVoice::noteStarted()
@@ -61,7 +58,14 @@ void QMInstrumentVoice::noteStarted()
         tuningManager->hasMtsClient() && tuningManager->shouldFilterNote(initialNote, channel - 1);
     if (!isPlayable(note) || filtered)
     {
-        // The envelope is not triggered: an idle voice stays silent.
+        // A voice taken over while it still sounds releases at its own pitch rather than jumping to
+        // note 69; an idle voice is not triggered and stays silent.
+        if (!envelope.done)
+        {
+            envelope.release();
+            idle = true;
+            return;
+        }
         baseFrequency = currentFrequency = getNoteFrequency(69, -1);
         currentNote = 69;
         return;
