@@ -166,7 +166,7 @@ private:
 
     static float clampFrequency(float hz) { return std::clamp(hz, lowestFrequency, highestFrequency); }
 
-    // Rounds half away from zero; a pair count outside 0..pairCount cannot arise from a 0..1 control.
+    // OSCS 0..1 gives 0..7 pairs, rounded half away from zero; a control beyond its range stays within it.
     static int pairsFor(float oscs)
     {
         const long n = std::lround(static_cast<float>(pairCount) * oscs);

@@ -1,5 +1,4 @@
-// Exact facts of the simple, FM, swarm, Smokestack, Subliminal and Superliminal kinds: partials, levels,
-// divisors and detunings measured from their output.
+// Exact facts of the simple and FM kinds, measured from their output: levels, ramps and partials.
 #include "OscillatorKindsASupport.h"
 #include "SynthTestSupport.h"
 
@@ -11,19 +10,15 @@
 #include "synth/QMOscSimpleSine.h"
 #include "synth/QMOscSimpleSquare.h"
 #include "synth/QMOscSimpleTri.h"
-#include "synth/QMOscSquarestack.h"
-#include "synth/QMOscSubliminal.h"
-#include "synth/QMOscSuperliminal.h"
-#include "synth/QMOscSupersaw.h"
-#include "synth/QMOscSupersine.h"
-#include "synth/QMOscSupersquare.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
