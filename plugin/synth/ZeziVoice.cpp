@@ -1,9 +1,138 @@
 #include "synth/ZeziVoice.h"
 
 #include "modulation/ModulationManager.h"
+#include "processor/QMPluginProcessor.h"
+#include "processor/parameters/QMParameter.h"
+#include "processor/parameters/ZeziParameterIndex.h"
+#include "synth/QMInstrument.h"
+
+#include <cmath>
+
+namespace I = ZeziParameterIndex;
 
 ZeziVoice::ZeziVoice(QMPluginProcessor& p, int index) : QMInstrumentVoice(p, index)
 {
+    glide.setTime(0.5f);
+    if (p.oversampledDomain != nullptr)
+        ZeziVoice::setDomain(*p.oversampledDomain);
+}
+
+ZeziVoice::~ZeziVoice() = default;
+
+int ZeziVoice::whole(int index) const
+{
+    // Modes and counts are small: a value outside the int range cannot come from the parameters.
+    const float v = std::trunc(parameter(index));
+    return std::fabs(v) < 1.0e6f ? static_cast<int>(v) : 0;
+}
+
+void ZeziVoice::setDomain(gam::Domain& domain)
+{
+    QMInstrumentVoice::setDomain(domain);
+    oscillator1.setDomain(domain);
+    oscillator2.setDomain(domain);
+    mixer.setDomain(domain);
+    filter.setDomain(domain);
+    panner.setDomain(domain);
+}
+
+void ZeziVoice::updateParameters()
+{
+    mixer.mode = whole(I::mixMode);
+    mixer.blend.setTarget(parameter(I::mixSpecial));
+    oscillator1Tune = parameter(I::osc1Tune);
+    oscillator2Tune = parameter(I::osc2Tune);
+    oscillator1.setUnisonCount(whole(I::osc1UniNum) + 1);
+    oscillator2.setUnisonCount(whole(I::osc2UniNum) + 1);
+
+    oscillator1.setMode(whole(I::osc1Mode));
+    oscillator1.subSmoother.setTarget(parameter(I::sub1Tune));
+    oscillator1.p1Smoother.setTarget(parameter(I::osc1Ctrl1));
+    oscillator1.p2Smoother.setTarget(parameter(I::osc1Ctrl2));
+    oscillator1.p3Smoother.setTarget(parameter(I::osc1Ctrl3));
+    oscillator1.setLevel(parameter(I::gain1));
+    oscillator1.setPan(parameter(I::osc1Pan));
+    oscillator1.setOscillatorFlag(flag(I::osc1Drift));
+
+    oscillator2.setMode(whole(I::osc2Mode));
+    oscillator2.subSmoother.setTarget(parameter(I::sub2Tune));
+    oscillator2.p1Smoother.setTarget(parameter(I::osc2Ctrl1));
+    oscillator2.p2Smoother.setTarget(parameter(I::osc2Ctrl2));
+    oscillator2.p3Smoother.setTarget(parameter(I::osc2Ctrl3));
+    oscillator2.setLevel(parameter(I::gain2));
+    oscillator2.setPan(parameter(I::osc2Pan));
+    oscillator2.setOscillatorFlag(flag(I::osc2Drift));
+
+    oscillator1.detune = parameter(I::osc1UniTune);
+    oscillator1.subSpread = parameter(I::osc1UniSub);
+    oscillator1.p1Spread = parameter(I::osc1UniP1);
+    oscillator1.p2Spread = parameter(I::osc1UniP2);
+    oscillator1.p3Spread = parameter(I::osc1UniP3);
+    oscillator1.panSpreadSmoother.setTarget(parameter(I::osc1UniPan));
+    oscillator2.detune = parameter(I::osc2UniTune);
+    oscillator2.subSpread = parameter(I::osc2UniSub);
+    oscillator2.p1Spread = parameter(I::osc2UniP1);
+    oscillator2.p2Spread = parameter(I::osc2UniP2);
+    oscillator2.p3Spread = parameter(I::osc2UniP3);
+    oscillator2.panSpreadSmoother.setTarget(parameter(I::osc2UniPan));
+
+    const bool randomPhase = processor.randomUnisonPhaseParameter != nullptr &&
+                             processor.randomUnisonPhaseParameter->getModulatedValue() != 0.0f;
+    oscillator1.randomPhase = randomPhase;
+    oscillator2.randomPhase = randomPhase;
+
+    updateVelocityGain(false);
+    panner.pan.setTarget(parameter(I::pan));
+
+    filter.setCutoff(parameter(I::cutoff));
+    filter.setResonance(parameter(I::resonance));
+    filter.setDrive(parameter(I::drive));
+    filter.setFilterType(whole(I::filterMode));
+    const bool filterOn = flag(I::filterEnable);
+    filter.enableFader.switchTo(filterOn ? 1.0f : 0.0f);
+    filter.enabled = filterOn;
+    filter.invert = flag(I::filterInvert);
+    filter.setDriveOn(flag(I::driveOn));
+
+    oscillator1.setStereo(flag(I::osc1Stereo));
+    oscillator1.setEnabled(flag(I::osc1Enable));
+    oscillator2.setStereo(flag(I::osc2Stereo));
+    oscillator2.setEnabled(flag(I::osc2Enable));
+    mixer.on = oscillator1.enabled && oscillator2.enabled;
+
+    if (legato && processor.legatoParameter != nullptr)
+    {
+        if (processor.instrument != nullptr)
+            glide.setConstantRate(processor.instrument->legatoRate.load(std::memory_order_relaxed));
+        const float legatoValue = processor.legatoParameter->getModulatedValue();
+        glide.setTime(legatoValue * legatoValue);
+    }
+
+    const int interval = modulationManager != nullptr ? modulationManager->voiceTickInterval() : 16;
+    for (auto* section : {&oscillator1, &oscillator2})
+        if (section->enabled)
+        {
+            section->setControlSmoothing(interval);
+            section->updateControls();
+        }
+}
+
+void ZeziVoice::writeFrequencies()
+{
+    oscillator1.setFrequency(voicePitch * oscillator1Tune);
+    oscillator2.setFrequency(voicePitch * oscillator2Tune);
+}
+
+void ZeziVoice::noteStarted()
+{
+    QMInstrumentVoice::noteStarted();
+    // The parameter read above updated the kinds' pitch before the note's frequency was known: without
+    // this the first 100 samples of a note would sound at the previous note's pitch.
+    voicePitch = getTunedFrequency();
+    writeFrequencies();
+    for (auto* section : {&oscillator1, &oscillator2})
+        if (section->enabled)
+            section->updatePitch();
 }
 
 StereoFrame ZeziVoice::renderNextFrame()
@@ -19,6 +148,8 @@ StereoFrame ZeziVoice::renderNextFrame()
         finished = true;
         return {};
     }
+    if (filter.enabled)
+        filter.updateCoefficients();
     envelope.setSustainLevel(sustainLevel.target);
     if (legato)
     {
@@ -27,7 +158,66 @@ StereoFrame ZeziVoice::renderNextFrame()
         if (isActive() && currentlyPlayingNote.keyState == juce::MPENote::off)
             idle = true;
     }
-    velocityGain.getNextValue();
-    envelope.process();
-    return {};
+
+    voicePitch = getTunedFrequency();
+    writeFrequencies();
+    const auto o2 = oscillator2.renderFrame();
+    const auto o1 = oscillator1.renderFrame();
+
+    if (mixer.on)
+    {
+        const float left = mixer.mix(o1.left, o2.left);
+        const float right = o1.left == o1.right && o2.left == o2.right ? left : mixer.mix(o1.right, o2.right);
+        mixer.lastOutput = {left, right};
+        mixedFrame = mixer.lastOutput;
+    }
+    else
+        mixedFrame = {o1.left + o2.left, o1.right + o2.right};
+
+    const float g = velocityGain.getNextValue();
+    const float e = envelope.process();
+    const auto f = filter.processStereo(mixedFrame);
+    amplifiedFrame = {f.left * e * g, f.right * e * g};
+    return panner.process(amplifiedFrame);
+}
+
+void ZeziVoice::killVoice()
+{
+    if (!envelope.done && envelope.output != 0.0f)
+    {
+        // Keeps the envelope's level: a note started next on this voice attacks from there.
+        clearCurrentNote();
+        envelope.cancelRelease();
+        envelope.trigger(false);
+        idle = true;
+        return;
+    }
+    clearCurrentNote();
+    envelope.cancelRelease();
+    envelope.trigger(true);
+    idle = true;
+    oscillator1.resetPhases();
+    oscillator2.resetPhases();
+    timbre.jumpTo(0.0f);
+    pressure.jumpTo(0.0f);
+    updateParameters();
+    oscillator1.reset();
+    oscillator2.reset();
+    filter.reset();
+    mixer.blend.reset();
+    panner.reset();
+    timbre.jumpTo(0.0f);
+    pressure.jumpTo(0.0f);
+}
+
+void ZeziVoice::resetVoice()
+{
+    updateParameters();
+    oscillator1.reset();
+    oscillator2.reset();
+    filter.reset();
+    mixer.blend.reset();
+    panner.reset();
+    timbre.jumpTo(0.0f);
+    pressure.jumpTo(0.0f);
 }

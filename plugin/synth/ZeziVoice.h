@@ -1,15 +1,47 @@
 #pragma once
 
+#include "dsp/QMPanner.h"
+#include "dsp/ZeziFilterBank.h"
 #include "synth/QMInstrumentVoice.h"
+#include "synth/ZeziOscillatorMixer.h"
+#include "synth/ZeziUnisonOscillator.h"
 
 class QMPluginProcessor;
 
-// The synthesizer voice. It follows its notes (envelope, glide, modulation clock) but renders silence:
-// oscillators, mixer and filter come with the voice's sound.
+// The synthesizer voice: two unison oscillator sections, combined by the mixer while both are enabled,
+// through the multimode filter, scaled by the amplitude envelope and the velocity gain, then panned.
+// Parameters are read per voice at note start, kill, reset and every 100 voice samples; only "Transpose"
+// is read every sample. Audio thread only, but for construction.
 class ZeziVoice : public QMInstrumentVoice
 {
 public:
     ZeziVoice(QMPluginProcessor& processor, int index);
+    ~ZeziVoice() override;
 
+    void noteStarted() override;
+    void killVoice() override;
     StereoFrame renderNextFrame() override;
+    void setDomain(gam::Domain& domain) override;
+    void updateParameters() override;
+    void resetVoice() override;
+
+    ZeziUnisonOscillator oscillator1;
+    ZeziUnisonOscillator oscillator2;
+    ZeziOscillatorMixer mixer;
+    ZeziFilterBank filter;
+    float oscillator1Tune = 1.0f;
+    float oscillator2Tune = 1.0f;
+    float voicePitch = 440.0f;
+    StereoFrame amplifiedFrame;
+    StereoFrame mixedFrame;
+    QMPanner panner;
+
+private:
+    // Writes the voice pitch to both sections.
+    void writeFrequencies();
+    float parameter(int index) const { return getVoiceParameterValue(index); }
+    bool flag(int index) const { return parameter(index) != 0.0f; }
+    int whole(int index) const;
+
+    JUCE_DECLARE_NON_COPYABLE(ZeziVoice)
 };

@@ -1,0 +1,200 @@
+#include "SynthTestSupport.h"
+#include "VoiceTestSupport.h"
+#include "support/AllocationCounter.h"
+
+#include "processor/parameters/QMPitchParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+
+using namespace voicetest;
+
+TEST(ZeziVoice, TheProcessorPlaysItsFourRealVoices)
+{
+    VoiceRig rig;
+    ASSERT_EQ(rig.voiceCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(rig.voice(i), nullptr);
+    rig.plainSine();
+    rig.render(0.5, {{0, on(69)}});
+    EXPECT_NEAR(synthtest::zeroCrossingFrequency(rig.slice(0.1, 0.5), rig.sampleRate), 440.0, 0.5);
+    EXPECT_GT(rms(rig.slice(0.1, 0.5)), 0.01);
+}
+
+// Counts sign changes, a rough pitch over a handful of samples.
+int signChanges(const std::vector<float>& x)
+{
+    int n = 0;
+    for (size_t i = 1; i < x.size(); ++i)
+        n += (x[i - 1] < 0.0f) != (x[i] < 0.0f);
+    return n;
+}
+
+TEST(ZeziVoice, ANoteSoundsAtItsOwnPitchFromItsFirstSamples)
+{
+    for (const bool takeOver : {false, true})
+    {
+        SCOPED_TRACE(takeOver ? "voice taken over while sounding" : "voice silent before");
+        VoiceRig rig(48000.0, 32);
+        rig.processor->setVoiceMode(1, false);
+        rig.fastEnvelopes();
+        rig.plainSine();
+        // 110 Hz first; then 1760 Hz on the same voice.
+        rig.render(0.3, {{0, on(45)}});
+        if (!takeOver)
+            rig.render(0.2, {{rig.rendered, off(45)}});
+        const int start = rig.rendered;
+        rig.render(0.1, {{start, on(93)}});
+        // A period of 1760 Hz is 27 samples: the first 100 samples hold several, 110 Hz less than one.
+        const std::vector<float> first(rig.left.begin() + start + 5, rig.left.begin() + start + 100);
+        EXPECT_GE(signChanges(first), 6);
+    }
+}
+
+TEST(ZeziVoice, LegatoGlidesOverTheSquaredLegatoTime)
+{
+    VoiceRig rig;
+    rig.processor->setVoiceMode(1, true);
+    rig.fastEnvelopes();
+    rig.plainSine();
+    rig.setScaled(I::legato, 0.5f); // 0.25 s
+    const double from = noteHz(57), to = noteHz(69);
+    rig.render(0.4, {{0, on(57)}});
+    rig.render(1.0, {{rig.rendered, on(69)}});
+    EXPECT_NEAR(synthtest::zeroCrossingFrequency(rig.slice(0.2, 0.39), rig.sampleRate), from, 0.5);
+    // Exponential glide: 90 % of the way at half the time, 99 % at the full time.
+    const double half = synthtest::zeroCrossingFrequency(rig.slice(0.4 + 0.115, 0.4 + 0.135), rig.sampleRate);
+    EXPECT_NEAR((half - from) / (to - from), 0.9, 0.04);
+    const double early = synthtest::zeroCrossingFrequency(rig.slice(0.4 + 0.02, 0.4 + 0.04), rig.sampleRate);
+    EXPECT_LT((early - from) / (to - from), 0.6);
+    EXPECT_NEAR(synthtest::zeroCrossingFrequency(rig.slice(0.4 + 0.3, 1.4), rig.sampleRate), to, 1.0);
+    EXPECT_FLOAT_EQ(rig.voice(0)->glide.time, 0.25f);
+}
+
+TEST(ZeziVoice, VelocityScalesTheLevel)
+{
+    double level[2] = {};
+    int velocity14[2] = {};
+    const int velocities[2] = {127, 40};
+    for (int k = 0; k < 2; ++k)
+    {
+        VoiceRig rig;
+        rig.plainSine();
+        rig.render(0.5, {{0, on(69, velocities[k])}});
+        level[k] = rms(rig.slice(0.2, 0.5));
+        velocity14[k] = rig.voice(0)->getCurrentlyPlayingNote().noteOnVelocity.as14BitInt();
+        EXPECT_FLOAT_EQ(rig.voice(0)->velocityGain.target, velocity14[k] / 16383.0f);
+    }
+    EXPECT_NEAR(level[1] / level[0], static_cast<double>(velocity14[1]) / velocity14[0], 0.01);
+}
+
+TEST(ZeziVoice, TransposeAndTuneMoveTheSections)
+{
+    VoiceRig rig;
+    rig.plainSine();
+    auto& transpose = rig.parameter(I::transpose);
+    transpose.setValue(transpose.convertTo0to1(12.0f));
+    ASSERT_NEAR(transpose.getModulatedValue(), 2.0f, 1e-4f);
+    rig.render(0.4, {{0, on(57)}});
+    EXPECT_NEAR(synthtest::zeroCrossingFrequency(rig.slice(0.1, 0.4), rig.sampleRate), 2.0 * noteHz(57), 0.5);
+    EXPECT_NEAR(rig.voice(0)->oscillator1.banks[0].selected->frequency, 2.0 * noteHz(57), 0.01);
+}
+
+TEST(ZeziVoice, WithOneSectionDisabledTheMixerStepsAside)
+{
+    VoiceRig rig;
+    rig.setItem(I::osc1Enable, 0, 2);
+    rig.setItem(I::osc2Enable, 1, 2);
+    rig.setNormalised(I::osc2Ctrl1, 0.0f);
+    rig.setNormalised(I::osc2Ctrl2, 0.0f);
+    rig.setItem(I::mixMode, 3, 8); // ring modulation would move the partials
+    rig.setScaled(I::mixSpecial, 0.7f);
+    rig.render(0.5, {{0, on(69)}});
+    EXPECT_FALSE(rig.voice(0)->mixer.on);
+    EXPECT_EQ(rig.voice(0)->mixer.mode, 3);
+    const auto x = rig.slice(0.1, 0.5);
+    EXPECT_NEAR(synthtest::zeroCrossingFrequency(x, rig.sampleRate), 440.0, 0.5);
+    EXPECT_GT(synthtest::amplitudeAt(x, 440.0, rig.sampleRate), 0.01);
+    EXPECT_LT(synthtest::amplitudeAt(x, 880.0, rig.sampleRate), 1e-3);
+}
+
+TEST(ZeziVoice, KillingASoundingVoiceKeepsItsLevelForTheNextNote)
+{
+    VoiceRig rig;
+    rig.plainSine();
+    rig.render(0.2, {{0, on(69)}});
+    auto* v = rig.voice(0);
+    const float level = v->envelope.output;
+    ASSERT_GT(level, 0.5f);
+    v->killVoice();
+    EXPECT_FALSE(v->isActive());
+    EXPECT_EQ(v->envelope.output, level);
+    rig.render(0.01, {{rig.rendered, on(72)}});
+    EXPECT_TRUE(v->isActive());
+    EXPECT_GE(v->envelope.startLevel, level * 0.99f);
+}
+
+TEST(ZeziVoice, RenderingAndParameterUpdatesNeverAllocate)
+{
+    VoiceRig rig;
+    rig.setItem(I::osc2Enable, 1, 2);
+    rig.setItem(I::osc1UniNum, 7, 8);
+    rig.setItem(I::osc2Stereo, 1, 2);
+    rig.render(0.05, {{0, on(60)}, {10, on(64)}});
+    auto* v = rig.voice(0);
+    ScopedAllocationCounter counter;
+    float sum = 0.0f;
+    for (int n = 0; n < 5000; ++n)
+    {
+        if (n % 100 == 0)
+            v->updateParameters();
+        const auto f = v->renderNextFrame();
+        sum += f.left + f.right;
+    }
+    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_TRUE(std::isfinite(sum));
+}
+
+TEST(ZeziVoice, RandomVoiceParameterSweepsStayFiniteAndBounded)
+{
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const int factor : {1, 4})
+    {
+        VoiceRig rig(44100.0, 128);
+        rig.processor->onlineOversampling = factor;
+        rig.processor->updateOversampledRate();
+        rig.fastEnvelopes();
+        float loudest = 0.0f;
+        bool finite = true;
+        for (int round = 0; round < 24; ++round)
+        {
+            for (int index = I::attack; index < I::outGain; ++index)
+                rig.setNormalised(index, unit(random));
+            rig.setNormalised(I::transpose, unit(random));
+            rig.setNormalised(I::legato, unit(random));
+            rig.setItem(I::osc1Enable, 1, 2);
+            if (round % 3 == 0)
+                rig.setNormalised(I::cutoff, 1.0f);
+            const int note = 20 + static_cast<int>(unit(random) * 90.0f);
+            rig.render(0.08, {{rig.rendered, on(note, 1 + static_cast<int>(unit(random) * 126.0f))},
+                              {rig.rendered + 2000, off(note)}});
+        }
+        for (const float v : rig.left)
+        {
+            finite = finite && std::isfinite(v);
+            loudest = std::max(loudest, std::fabs(v));
+        }
+        for (const float v : rig.right)
+            finite = finite && std::isfinite(v);
+        EXPECT_TRUE(finite) << "factor " << factor;
+        EXPECT_LT(loudest, 20.0f) << "factor " << factor;
+    }
+}
+
+} // namespace
