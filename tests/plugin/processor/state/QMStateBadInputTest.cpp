@@ -217,7 +217,8 @@ TEST(QMPluginProcessorBadState, RandomlyMutatedPresetFilesNeverLeaveBadValuesOrC
 {
     StateTestProcessor p;
     p.setNonRealtime(true);
-    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("preset-fuzz");
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("preset-fuzz", "", false);
     folder.deleteRecursively();
     ASSERT_TRUE(folder.createDirectory());
     const auto source = folder.getChildFile("source.qmp");

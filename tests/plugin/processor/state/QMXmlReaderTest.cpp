@@ -107,8 +107,8 @@ TEST(QMXmlReader, ChunksAreReadOnlyWithinTheirFraming)
 
 TEST(QMXmlReader, AFailedWriteLeavesTheOldFile)
 {
-    const auto folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("xmlreader-write");
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("xmlreader-write", "", false);
     folder.deleteRecursively();
     ASSERT_TRUE(folder.createDirectory());
     const auto file = folder.getChildFile("p.qmp");
