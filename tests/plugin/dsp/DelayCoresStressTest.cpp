@@ -1,4 +1,4 @@
-#include "DspTestSupport.h"
+#include "CoreStressSupport.h"
 #include "dsp/DiffuserCombPair.h"
 #include "dsp/QMBufferFreeze.h"
 #include "dsp/QMCombFilter.h"
@@ -12,51 +12,17 @@
 #include "dsp/QMWindowedDelay.h"
 #include "dsp/QMWindowedMultitapDelay.h"
 #include "dsp/QMWindowedReverseDelay.h"
-#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
-#include <functional>
 #include <memory>
-#include <random>
-#include <string>
 #include <vector>
 
 namespace
 {
 
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
-
-// Random settings for a core: a value in [lo, hi], or one of the ends now and then.
-struct Settings
-{
-    explicit Settings(unsigned seed) : gen(seed) {}
-
-    float range(float lo, float hi)
-    {
-        const float u = std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
-        if (u < 0.1f)
-            return lo;
-        if (u > 0.9f)
-            return hi;
-        return lo + (hi - lo) * std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
-    }
-    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
-    bool flag() { return integer(0, 1) == 1; }
-
-    std::minstd_rand gen;
-};
-
-// One core behind a uniform face: new settings once per block, one stereo frame per call.
-struct Core
-{
-    std::string name;
-    std::function<void(Settings&)> configure;
-    std::function<StereoFrame(StereoFrame)> process;
-};
+using namespace coreStress;
 
 void setFeedback(QMFeedbackEffect& fx, Settings& s)
 {
@@ -278,11 +244,6 @@ struct Cores
     }
 };
 
-bool normalOrZero(float v)
-{
-    return v == 0.0f || std::fabs(v) >= FLT_MIN;
-}
-
 TEST(DelayCoresStress, RandomSettingsStayFiniteAllocateNothingAndGoQuiet)
 {
     ScopedMasterRate master(rate);
@@ -290,41 +251,8 @@ TEST(DelayCoresStress, RandomSettingsStayFiniteAllocateNothingAndGoQuiet)
     // Prepare-time notification, as the processor gives it: sizes and ramp lengths settle here.
     gam::Domain::master().spu(rate);
 
-    for (Core& core : cores->list())
-    {
-        Settings settings(2024);
-        std::minstd_rand noise(17);
-        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
-        bool finite = true, quiet = true;
-        float loudest = 0.0f;
-        {
-            ScopedAllocationCounter counter;
-            for (int block = 0; block < 400; ++block)
-            {
-                core.configure(settings);
-                for (int n = 0; n < blockSize; ++n)
-                {
-                    // Now and then a mono sample (right > 0.9 selects it where a core has one).
-                    const StereoFrame y = core.process({sample(noise), sample(noise)});
-                    finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
-                    loudest = std::max({loudest, std::fabs(y.left), std::fabs(y.right)});
-                }
-            }
-            // Silence after loud input: whatever rings on never turns subnormal.
-            for (int n = 0; n < 20 * int(rate); ++n)
-            {
-                const StereoFrame y = core.process({});
-                finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
-                quiet = quiet && normalOrZero(y.left) && normalOrZero(y.right);
-            }
-            EXPECT_EQ(counter.allocations(), 0u) << core.name;
-            EXPECT_EQ(counter.frees(), 0u) << core.name;
-        }
-        EXPECT_TRUE(finite) << core.name;
-        EXPECT_TRUE(quiet) << core.name;
-        EXPECT_LT(loudest, 1e4f) << core.name;
-        EXPECT_GT(loudest, 0.1f) << core.name;
-    }
+    for (const Core& core : cores->list())
+        expectCoreSurvivesStress(core, {.silenceSeconds = 20, .loudestBelow = 1e4f, .loudestAbove = 0.1f});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "DspTestSupport.h"
+#include "CoreStressSupport.h"
 #include "dsp/QMAutoCompressor.h"
 #include "dsp/QMChebyshev.h"
 #include "dsp/QMCompressor.h"
@@ -11,53 +11,17 @@
 #include "dsp/QMSamplingRate.h"
 #include "dsp/QMStereoWidener.h"
 #include "dsp/QMWavesetProcessor.h"
-#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cfloat>
 #include <cmath>
-#include <functional>
 #include <memory>
-#include <random>
-#include <string>
 #include <vector>
 
 namespace
 {
 
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
-
-// Random settings: a value in [lo, hi], or one of the ends now and then.
-struct Settings
-{
-    explicit Settings(unsigned seed) : gen(seed) {}
-
-    float range(float lo, float hi)
-    {
-        const float u = std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
-        if (u < 0.1f)
-            return lo;
-        if (u > 0.9f)
-            return hi;
-        return lo + (hi - lo) * std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
-    }
-    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
-    bool flag() { return integer(0, 1) == 1; }
-
-    std::minstd_rand gen;
-};
-
-// One core behind a uniform face: new settings once per block, one frame per call;
-// a right input above 0.9 asks for the mono form where the core has one.
-struct Core
-{
-    std::string name;
-    std::function<void(Settings&)> configure;
-    std::function<StereoFrame(StereoFrame)> process;
-};
+using namespace coreStress;
 
 // The effects' control maps: attack 1..500 ms, release 1..2000 ms, knee 0..72 dB.
 void setCompressor(QMCompressor& c, Settings& s)
@@ -239,11 +203,6 @@ struct Cores
     }
 };
 
-bool normalOrZero(float v)
-{
-    return v == 0.0f || std::fabs(v) >= FLT_MIN;
-}
-
 TEST(DynamicsShapersStress, RandomSettingsStayFiniteAllocateNothingAndGoQuiet)
 {
     ScopedMasterRate master(rate);
@@ -254,42 +213,11 @@ TEST(DynamicsShapersStress, RandomSettingsStayFiniteAllocateNothingAndGoQuiet)
     for (QMWavesetDistortion* w : {&cores->waveset.left, &cores->waveset.right})
         w->seed(9);
 
-    for (Core& core : cores->list())
-    {
-        Settings settings(2024);
-        std::minstd_rand noise(17);
-        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
-        bool finite = true, quiet = true;
-        float loudest = 0.0f;
-        {
-            ScopedAllocationCounter counter;
-            for (int block = 0; block < 400; ++block)
-            {
-                core.configure(settings);
-                // Every eighth block is twice as loud.
-                const float level = block % 8 == 7 ? 2.0f : 1.0f;
-                for (int n = 0; n < blockSize; ++n)
-                {
-                    const StereoFrame y = core.process({level * sample(noise), level * sample(noise)});
-                    finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
-                    loudest = std::max({loudest, std::fabs(y.left), std::fabs(y.right)});
-                }
-            }
-            // Silence after loud input: what rings on never turns subnormal.
-            for (int n = 0; n < 5 * int(rate); ++n)
-            {
-                const StereoFrame y = core.process({});
-                finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
-                quiet = quiet && normalOrZero(y.left) && normalOrZero(y.right);
-            }
-            EXPECT_EQ(counter.allocations(), 0u) << core.name;
-            EXPECT_EQ(counter.frees(), 0u) << core.name;
-        }
-        EXPECT_TRUE(finite) << core.name;
-        EXPECT_TRUE(quiet) << core.name;
-        EXPECT_LT(loudest, 1e6f) << core.name;
-        EXPECT_GT(loudest, 0.1f) << core.name;
-    }
+    for (const Core& core : cores->list())
+        expectCoreSurvivesStress(core, {.silenceSeconds = 5,
+                                        .loudestBelow = 1e6f,
+                                        .loudestAbove = 0.1f,
+                                        .louderEveryEighthBlock = true});
 }
 
 } // namespace

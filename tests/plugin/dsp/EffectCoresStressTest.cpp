@@ -1,4 +1,4 @@
-#include "DspTestSupport.h"
+#include "CoreStressSupport.h"
 #include "dsp/QMChorus.h"
 #include "dsp/QMDattorroReverb.h"
 #include "dsp/QMFlanger.h"
@@ -11,50 +11,17 @@
 #include "dsp/QMRotarySpeaker.h"
 #include "dsp/QMSchroederReverb.h"
 #include "dsp/QMVibrato.h"
-#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
-#include <functional>
 #include <memory>
-#include <random>
-#include <string>
 #include <vector>
 
 namespace
 {
 
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
-
-// Random settings: a value in [lo, hi], or one of the ends now and then.
-struct Settings
-{
-    explicit Settings(unsigned seed) : gen(seed) {}
-
-    float range(float lo, float hi)
-    {
-        const float u = std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
-        if (u < 0.1f)
-            return lo;
-        if (u > 0.9f)
-            return hi;
-        return lo + (hi - lo) * std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
-    }
-    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
-    bool oneIn(int n) { return integer(1, n) == 1; }
-
-    std::minstd_rand gen;
-};
-
-struct Core
-{
-    std::string name;
-    std::function<void(Settings&)> configure;
-    std::function<StereoFrame(StereoFrame)> process;
-};
+using namespace coreStress;
 
 // Mono now and then (a right input above 0.9 selects it).
 template <class Stereo, class Mono> StereoFrame either(StereoFrame x, Stereo&& stereo, Mono&& mono)
@@ -306,11 +273,6 @@ struct Cores
     }
 };
 
-bool normalOrZero(float v)
-{
-    return v == 0.0f || std::fabs(v) >= FLT_MIN;
-}
-
 TEST(EffectCoresStress, RandomSettingsStayFiniteAllocateNothingAndGoQuietCleanly)
 {
     ScopedMasterRate master(rate);
@@ -318,40 +280,8 @@ TEST(EffectCoresStress, RandomSettingsStayFiniteAllocateNothingAndGoQuietCleanly
     // Prepare-time notification, as the processor gives it: sizes settle here.
     gam::Domain::master().spu(rate);
 
-    for (Core& core : cores->list())
-    {
-        Settings settings(2024);
-        std::minstd_rand noise(17);
-        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
-        bool finite = true, clean = true;
-        float loudest = 0.0f;
-        {
-            ScopedAllocationCounter counter;
-            for (int block = 0; block < 400; ++block)
-            {
-                core.configure(settings);
-                for (int n = 0; n < blockSize; ++n)
-                {
-                    const StereoFrame y = core.process({sample(noise), sample(noise)});
-                    finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
-                    loudest = std::max({loudest, std::fabs(y.left), std::fabs(y.right)});
-                }
-            }
-            // Silence after loud input: whatever rings on never turns subnormal.
-            for (int n = 0; n < 20 * int(rate); ++n)
-            {
-                const StereoFrame y = core.process({});
-                finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
-                clean = clean && normalOrZero(y.left) && normalOrZero(y.right);
-            }
-            EXPECT_EQ(counter.allocations(), 0u) << core.name;
-            EXPECT_EQ(counter.frees(), 0u) << core.name;
-        }
-        EXPECT_TRUE(finite) << core.name;
-        EXPECT_TRUE(clean) << core.name;
-        EXPECT_LT(loudest, 1e4f) << core.name;
-        EXPECT_GT(loudest, 0.01f) << core.name;
-    }
+    for (const Core& core : cores->list())
+        expectCoreSurvivesStress(core, {.silenceSeconds = 20, .loudestBelow = 1e4f, .loudestAbove = 0.01f});
 }
 
 } // namespace
