@@ -1,4 +1,5 @@
 #include "processor/ZeziAudioProcessor.h"
+#include "processor/state/ZeziStateUpgrade.h"
 
 #include "editor/ZeziAudioProcessorEditor.h"
 #include "modulation/ModulationManager.h"
@@ -220,4 +221,9 @@ void ZeziAudioProcessor::createVoice(int index)
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new ZeziAudioProcessor();
+}
+
+void ZeziAudioProcessor::upgradeState(const juce::String& version, const juce::String&)
+{
+    ZeziStateUpgrade::apply(*this, version);
 }

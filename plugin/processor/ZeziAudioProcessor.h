@@ -46,6 +46,7 @@ public:
     void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     int computeLatencySamples() override;
     void applyParameters() override;
+    void upgradeState(const juce::String& version, const juce::String& tag) override;
     void createVoice(int index) override;
 
     // Once per block: picks the per-sample analysis the row's spectral followers need.

@@ -261,7 +261,7 @@ TEST_F(HostStateRules, DamagedChunksLeaveTheStateAsItWas)
 }
 
 // Enabled once the synthesizer processor forwards upgradeState to ZeziStateUpgrade.
-TEST_F(HostStateRules, DISABLED_OldVersionsTurnSoftClipOnAndTheRandomSwitchesOff)
+TEST_F(HostStateRules, OldVersionsTurnSoftClipOnAndTheRandomSwitchesOff)
 {
     auto xml = baseState();
     xml->setAttribute("pluginVersion", "1.0.1");
