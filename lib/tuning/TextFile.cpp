@@ -63,6 +63,23 @@ TextFile::Status TextFile::read(const std::string& path, std::string& contents, 
     }
 }
 
+bool TextFile::readOrExplain(const std::string& path, std::string_view kindOfFile, std::string& contents,
+                             std::string& error)
+{
+    switch (read(path, contents))
+    {
+    case Status::ok:
+        return true;
+    case Status::tooLarge:
+        error = "The file is too large for " + std::string(kindOfFile) + ".";
+        return false;
+    case Status::cannotOpen:
+        break;
+    }
+    error = "Error opening the file.";
+    return false;
+}
+
 std::vector<std::string_view> TextFile::splitLines(std::string_view text)
 {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")

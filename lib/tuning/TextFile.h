@@ -25,6 +25,11 @@ public:
     static Status read(const std::string& path, std::string& contents,
                        std::size_t maxBytes = defaultMaxBytes);
 
+    // read() for a file loader: true with the text, or false with the message its user sees, the
+    // too-large one naming the kind of file ("a scale").
+    static bool readOrExplain(const std::string& path, std::string_view kindOfFile, std::string& contents,
+                              std::string& error);
+
     // Lines split at LF, CR LF or a lone CR; a leading UTF-8 byte-order mark is dropped.
     static std::vector<std::string_view> splitLines(std::string_view text);
 };

@@ -148,18 +148,7 @@ bool TunFile::parse(std::string_view source, std::string& error)
 bool TunFile::load(const std::string& path, std::string& error)
 {
     std::string contents;
-    switch (TextFile::read(path, contents))
-    {
-    case TextFile::Status::ok:
-        return parse(contents, error);
-    case TextFile::Status::tooLarge:
-        error = "The file is too large for a tuning.";
-        return false;
-    case TextFile::Status::cannotOpen:
-        break;
-    }
-    error = "Error opening the file.";
-    return false;
+    return TextFile::readOrExplain(path, "a tuning", contents, error) && parse(contents, error);
 }
 
 } // namespace tuning

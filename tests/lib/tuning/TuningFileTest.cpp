@@ -260,6 +260,42 @@ TEST(TextFile, ReadsOnlyRegularFilesWithinTheBound)
     EXPECT_EQ(error, "Error opening the file.");
 }
 
+TEST(TextFile, EachLoaderNamesItsKindWhenAFileIsTooLargeOrUnopenable)
+{
+    const auto big = tuningtest::writeScratch("huge.txt", std::string(TextFile::defaultMaxBytes + 1, '!'));
+    const auto missing = tuningtest::scratch("missing.txt").string();
+    struct Loader
+    {
+        const char* tooLarge;
+        bool (*load)(const std::string&, std::string&);
+    };
+    const Loader loaders[] = {
+        {"The file is too large for a scale.",
+         [](const std::string& path, std::string& error)
+         {
+             return SclScale().load(path, error);
+         }},
+        {"The file is too large for a keyboard mapping.",
+         [](const std::string& path, std::string& error)
+         {
+             return KbmMapping().load(path, error);
+         }},
+        {"The file is too large for a tuning.",
+         [](const std::string& path, std::string& error)
+         {
+             return TunFile().load(path, error);
+         }},
+    };
+    for (const auto& loader : loaders)
+    {
+        std::string error;
+        EXPECT_FALSE(loader.load(big, error));
+        EXPECT_EQ(error, loader.tooLarge);
+        EXPECT_FALSE(loader.load(missing, error));
+        EXPECT_EQ(error, "Error opening the file.") << loader.tooLarge;
+    }
+}
+
 TEST(TextFile, SplitsEveryLineEnding)
 {
     const auto lines = TextFile::splitLines("\xEF\xBB\xBF"
