@@ -1,0 +1,91 @@
+#include "BenchPatches.h"
+
+#include "modulation/ModulationManager.h"
+#include "modulation/QMGlobalSettings.h"
+#include "processor/ZeziAudioProcessor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+namespace zezi::bench
+{
+namespace
+{
+// MIDI 36, 39, ... 81: sixteen notes a minor third apart.
+std::vector<int> heldNotes()
+{
+    std::vector<int> notes;
+    for (int note = 36; note <= 81; note += 3)
+        notes.push_back(note);
+    return notes;
+}
+} // namespace
+
+const std::vector<BenchPatch>& benchPatches()
+{
+    static const std::vector<BenchPatch> patches = {
+        {"A", heldNotes(), 0.026},
+        {"B", heldNotes(), 0.20},
+        {"C", heldNotes(), 0.15},
+        {"D", {}, 0.0025},
+    };
+    return patches;
+}
+
+std::filesystem::path patchFolder()
+{
+    if (const char* folder = std::getenv("ZEZI_BENCH_PATCHES"); folder != nullptr && *folder != '\0')
+        return folder;
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "patches";
+}
+
+void useScratchHome()
+{
+    static const bool done = []
+    {
+        const std::string home = "/tmp/zezi-bench-" + std::to_string(getpid());
+        juce::File(home + "/.config").createDirectory();
+        juce::File(home + "/.local/share").createDirectory();
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+std::string loadPatch(ZeziAudioProcessor& processor, const std::filesystem::path& file)
+{
+    const juce::File source(file.string());
+    if (!source.existsAsFile())
+        return "no patch file " + file.string();
+    const auto xml = juce::XmlDocument::parse(source);
+    if (xml == nullptr || !processor.isStateTagValid(*xml))
+        return "not a state of this plug-in: " + file.string();
+
+    // Offline, the restore finishes on this (the message) thread before it returns.
+    const bool wasOffline = processor.isNonRealtime();
+    processor.setNonRealtime(true);
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary(*xml, chunk);
+    processor.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    auto& settings = processor.modulationManager->getGlobalSettings();
+    for (const int timer : {QMGlobalSettings::applyTimer, QMGlobalSettings::resetTuningTimer})
+        if (settings.isTimerRunning(timer))
+            settings.timerCallback(timer);
+    processor.setNonRealtime(wasOffline);
+    if (processor.getPendingRestores() != 0)
+        return "the restore of " + file.string() + " did not finish";
+    return {};
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
+}
+} // namespace zezi::bench

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class ZeziAudioProcessor;
+
+// The render benchmark's patches: a state written by the plug-in itself (bench/patches/NAME.xml), the
+// notes held from the first sample to the end, and the target in CPU seconds per second of audio.
+namespace zezi::bench
+{
+struct BenchPatch
+{
+    const char* name;
+    std::vector<int> notes;
+    double target;
+};
+
+const std::vector<BenchPatch>& benchPatches();
+
+// The patch folder: $ZEZI_BENCH_PATCHES, else bench/patches beside this source.
+std::filesystem::path patchFolder();
+
+// Keeps the processor's options file away from the user's own; once per process.
+void useScratchHome();
+
+// Restores the state file into the processor and applies its global settings (voices, quality) at once,
+// as the message thread's one-shot timer would. Returns an error text, empty on success.
+std::string loadPatch(ZeziAudioProcessor& processor, const std::filesystem::path& file);
+
+// CPU time of the calling thread, in seconds.
+double threadCpuSeconds();
+} // namespace zezi::bench

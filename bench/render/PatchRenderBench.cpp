@@ -1,0 +1,178 @@
+// CPU seconds per second of audio for the patches A-D: each repetition builds a fresh processor, loads
+// the patch, holds its notes and renders 10 s at 48 kHz in 512-sample blocks through processBlock. The
+// time is this thread's CPU time over the render alone; the median, min and max over the repetitions
+// are what to read (cpu_per_audio_s). Nothing here asserts on time.
+//
+//   ZEZI_BENCH_RUNS=N          repetitions per patch (default 5)
+//   ZEZI_BENCH_SECONDS=S       seconds of audio per repetition (default 10)
+//   ZEZI_BENCH_COMPARE_DIR=D   render with random unison phases off, so the output is repeatable, and
+//                              compare it with D/NAME.f32 (written when missing): a check that an
+//                              optimisation leaves the output as it was
+#include "BenchPatches.h"
+
+#include "processor/ZeziAudioProcessor.h"
+#include "processor/parameters/QMParameter.h"
+#include "synth/QMInstrument.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace zezi::bench;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr juce::uint8 velocity = 100;
+
+double environmentNumber(const char* name, double fallback, double lo, double hi)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return fallback;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+std::string compareFolder()
+{
+    const char* folder = std::getenv("ZEZI_BENCH_COMPARE_DIR");
+    return folder != nullptr ? folder : "";
+}
+
+// Compares the render with the reference file, or writes it when there is none; the result is the label.
+std::string compareWithReference(const std::string& folder, const char* name, const std::vector<float>& out)
+{
+    const juce::File file(juce::File(folder).getChildFile(juce::String(name) + ".f32"));
+    if (!file.existsAsFile())
+    {
+        juce::File(folder).createDirectory();
+        std::ofstream stream(file.getFullPathName().toStdString(), std::ios::binary);
+        stream.write(reinterpret_cast<const char*>(out.data()),
+                     static_cast<std::streamsize>(out.size() * sizeof(float)));
+        return stream ? "reference written" : "cannot write " + file.getFullPathName().toStdString();
+    }
+
+    std::vector<float> reference(out.size() + 1);
+    std::ifstream stream(file.getFullPathName().toStdString(), std::ios::binary);
+    stream.read(reinterpret_cast<char*>(reference.data()),
+                static_cast<std::streamsize>(reference.size() * sizeof(float)));
+    if (static_cast<std::size_t>(stream.gcount()) != out.size() * sizeof(float))
+        return "reference length differs";
+    double largest = 0.0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i] != reference[i])
+        {
+            ++differing;
+            largest = std::max(largest, std::abs(static_cast<double>(out[i]) - reference[i]));
+        }
+    if (differing == 0)
+        return "bit-exact";
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu samples differ, max |diff| %.3g", differing, largest);
+    return text;
+}
+
+void renderPatch(benchmark::State& state, const BenchPatch* patch)
+{
+    useScratchHome();
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+    const double seconds = environmentNumber("ZEZI_BENCH_SECONDS", 10.0, 0.1, 600.0);
+    const auto total = static_cast<juce::int64>(std::llround(seconds * sampleRate));
+    const std::string compare = compareFolder();
+    std::string label;
+
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<ZeziAudioProcessor>();
+        if (const auto error = loadPatch(*processor, patchFolder() / (std::string(patch->name) + ".xml"));
+            !error.empty())
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        if (!compare.empty())
+            processor->randomUnisonPhaseParameter->setValue(0.0f);
+        processor->prepareToPlay(sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        for (const int note : patch->notes)
+            midi.addEvent(juce::MidiMessage::noteOn(1, note, velocity), 0);
+        std::vector<float> out;
+        if (!compare.empty())
+            out.reserve(static_cast<std::size_t>(total) * 2);
+
+        const double start = threadCpuSeconds();
+        for (juce::int64 done = 0; done < total;)
+        {
+            const int n = static_cast<int>(std::min<juce::int64>(blockSize, total - done));
+            juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, n);
+            view.clear();
+            processor->processBlock(view, midi);
+            midi.clear();
+            if (!compare.empty())
+                for (int i = 0; i < n; ++i)
+                {
+                    out.push_back(view.getSample(0, i));
+                    out.push_back(view.getSample(1, i));
+                }
+            done += n;
+        }
+        const double cpu = threadCpuSeconds() - start;
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+
+        state.SetIterationTime(cpu);
+        state.counters["cpu_per_audio_s"] = cpu / seconds;
+        state.counters["target"] = patch->target;
+        state.counters["voices"] = processor->instrument->getNumVoices();
+        state.counters["factor"] = processor->getOversamplingFactor();
+        if (!compare.empty())
+        {
+            // Aggregated reports drop labels: say it on stderr as well.
+            label = compareWithReference(compare, patch->name, out);
+            std::fprintf(stderr, "renderPatch/%s against %s: %s\n", patch->name, compare.c_str(),
+                         label.c_str());
+        }
+        processor->releaseResources();
+    }
+    if (!label.empty())
+        state.SetLabel(label);
+}
+
+double smallest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+double largest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+const bool registered = []
+{
+    const int runs = static_cast<int>(environmentNumber("ZEZI_BENCH_RUNS", 5.0, 1.0, 100.0));
+    for (const auto& patch : benchPatches())
+        benchmark::RegisterBenchmark(("renderPatch/" + std::string(patch.name)).c_str(), renderPatch, &patch)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(runs)
+            ->DisplayAggregatesOnly(true)
+            ->ComputeStatistics("min", smallest)
+            ->ComputeStatistics("max", largest)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+} // namespace
