@@ -15,42 +15,18 @@
 #include "dsp/QMWindowedMultitapDelay.h"
 #include "dsp/QMWindowedReverseDelay.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
-#include <cmath>
-#include <vector>
+#include <benchmark/benchmark.h>
 
 namespace
 {
 
-constexpr int blockSize = 512;
-
-// A block of a few tones, so the cores see signal rather than silence.
-const std::vector<float>& input()
-{
-    static const std::vector<float> block = []
-    {
-        std::vector<float> v(blockSize);
-        for (int i = 0; i < blockSize; ++i)
-            v[size_t(i)] = 0.3f * std::sin(0.031f * float(i)) + 0.2f * std::sin(0.173f * float(i));
-        return v;
-    }();
-    return block;
-}
-
-// Runs `frame` over the block for as long as the benchmark asks.
-template <class Frame> void runFrames(benchmark::State& state, Frame&& frame)
-{
-    const std::vector<float>& in = input();
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize(frame(in[size_t(i)]));
-    state.SetItemsProcessed(state.iterations() * blockSize);
-}
+using namespace benchSupport;
 
 void BM_LinearDelayProcess(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMLinearDelay line(0.005f, 0.1f);
     line.setDomain(d);
     runFrames(state, [&](float x) { return line.process(x); });
@@ -59,7 +35,7 @@ BENCHMARK(BM_LinearDelayProcess);
 
 void BM_ModulatingDelayComb(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMModulatingDelay line(0.02f, 0.1f);
     line.setDomain(d);
     line.update(0.5f, 16.0f);
@@ -70,7 +46,7 @@ BENCHMARK(BM_ModulatingDelayComb);
 
 void BM_CombFilterStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMCombFilter comb;
     comb.setDomain(d);
     comb.frequency.jumpTo(220.0f);
@@ -89,7 +65,7 @@ template <class Delay> void setUpDelay(Delay& delay, gam::Domain& d)
 
 void BM_WindowedDelayStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMWindowedDelay delay(10.0f, 2);
     setUpDelay(delay, d);
     runFrames(state, [&](float x) { return delay.processStereo({x, x}); });
@@ -98,7 +74,7 @@ BENCHMARK(BM_WindowedDelayStereo);
 
 void BM_InstantDelayStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMInstantDelay delay;
     setUpDelay(delay, d);
     delay.jitter = 0.5f;
@@ -108,7 +84,7 @@ BENCHMARK(BM_InstantDelayStereo);
 
 void BM_MultitapDelayStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMWindowedMultitapDelay delay(10.0f, 16);
     setUpDelay(delay, d);
     delay.activeTaps = int(state.range(0));
@@ -118,7 +94,7 @@ BENCHMARK(BM_MultitapDelayStereo)->Arg(4)->Arg(16);
 
 void BM_ReverseDelayStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMWindowedReverseDelay delay;
     setUpDelay(delay, d);
     runFrames(state, [&](float x) { return delay.processStereo({x, x}); });
@@ -127,7 +103,7 @@ BENCHMARK(BM_ReverseDelayStereo);
 
 void BM_PitchShifterProcess(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMPitchShifter shifter(1.0f);
     shifter.setDomain(d);
     shifter.setPitchRatio(1.5f);
@@ -137,7 +113,7 @@ BENCHMARK(BM_PitchShifterProcess);
 
 void BM_PitchShiftingDelayStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMPitchShiftingDelay delay;
     setUpDelay(delay, d);
     delay.leftShifter.setPitchRatio(2.0f);
@@ -148,7 +124,7 @@ BENCHMARK(BM_PitchShiftingDelayStereo);
 
 void BM_GlitchShiftingDelayStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMGlitchShiftingDelay delay;
     setUpDelay(delay, d);
     delay.leftShifter.setPitchRatio(1.5f);
@@ -159,11 +135,11 @@ BENCHMARK(BM_GlitchShiftingDelayStereo);
 // Cost grows with the number of playing grains: about rate x length of them.
 void BM_GranulatorStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMGranulator gran;
     gran.setDomain(d);
     QMGrainCloud& cloud = gran.getGrainCloud();
-    cloud.rate = double(state.range(0)) / 48000.0;
+    cloud.rate = double(state.range(0)) / rate;
     cloud.grainLength = 4800;
     cloud.pitchDeviation = 0.1;
     cloud.positionDeviation = 0.1;
@@ -175,7 +151,7 @@ BENCHMARK(BM_GranulatorStereo)->Arg(30)->Arg(300);
 
 void BM_BufferFreezeLooping(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMBufferFreeze freeze;
     freeze.setDomain(d);
     freeze.setSize(0.25f);
@@ -188,7 +164,7 @@ BENCHMARK(BM_BufferFreezeLooping);
 
 void BM_TapeDelayStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMTapeDelay tape;
     tape.setDomain(d);
     tape.leftDelay.setTarget(0.3f);

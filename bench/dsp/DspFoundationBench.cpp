@@ -8,18 +8,18 @@
 #include "dsp/QMSwitchedCrossfader.h"
 #include "dsp/QMWaveshaperCurve.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
 {
 
-constexpr int blockSize = 512;
+using namespace benchSupport;
 
-void BM_InterpolatorStep(benchmark::State& state)
+// A block of smoother steps towards a target that flips sign every block.
+template <class Smoother> void runSmoother(benchmark::State& state, Smoother& s)
 {
-    gam::Domain d(48000.0);
-    QMInterpolator s(0.05f, 0.0f);
-    s.setDomain(d);
     float t = 1.0f;
     for (auto _ : state)
     {
@@ -28,28 +28,29 @@ void BM_InterpolatorStep(benchmark::State& state)
             benchmark::DoNotOptimize(s.getNextValue());
     }
     state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+void BM_InterpolatorStep(benchmark::State& state)
+{
+    gam::Domain d(rate);
+    QMInterpolator s(0.05f, 0.0f);
+    s.setDomain(d);
+    runSmoother(state, s);
 }
 BENCHMARK(BM_InterpolatorStep);
 
 void BM_InterpolatorLinearStep(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMInterpolatorLinear s(0.01f, 0.0f);
     s.setDomain(d);
-    float t = 1.0f;
-    for (auto _ : state)
-    {
-        s.setTarget(t = -t);
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize(s.getNextValue());
-    }
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    runSmoother(state, s);
 }
 BENCHMARK(BM_InterpolatorLinearStep);
 
 void BM_ADSRProcess(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMADSR env;
     env.setDomain(d);
     env.setAttackCurve(static_cast<float>(state.range(0)));
@@ -67,7 +68,7 @@ BENCHMARK(BM_ADSRProcess)->Arg(0)->Arg(4);
 
 void BM_DryWetCompensated(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMDryWet dw;
     dw.setDomain(d);
     dw.setLatencySamples(256);
@@ -81,7 +82,7 @@ BENCHMARK(BM_DryWetCompensated);
 
 void BM_PannerAndCrossfader(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMPanner pan;
     QMSwitchedCrossfader fade(0.01f);
     pan.setDomain(d);
@@ -99,7 +100,7 @@ BENCHMARK(BM_PannerAndCrossfader);
 
 void BM_DCFilterStereo(benchmark::State& state)
 {
-    gam::Domain d(48000.0);
+    gam::Domain d(rate);
     QMDCFilter dc;
     dc.setDomain(d);
     float x = 0.3f;

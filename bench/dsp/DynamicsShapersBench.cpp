@@ -12,6 +12,8 @@
 #include "dsp/QMStereoWidener.h"
 #include "dsp/QMWavesetProcessor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,8 +22,7 @@
 namespace
 {
 
-constexpr int blockSize = 512;
-constexpr double rate = 48000.0;
+using namespace benchSupport;
 
 // A block of programme-like input: a 220 Hz tone with a slow swell.
 const std::vector<float>& input()
@@ -38,14 +39,12 @@ const std::vector<float>& input()
 
 template <class Core> void runDynamics(benchmark::State& state, Core& core)
 {
-    const auto& in = input();
-    for (auto _ : state)
-        for (float x : in)
-        {
-            benchmark::DoNotOptimize(core.processStereo({x, -x}, x));
-            benchmark::DoNotOptimize(core.delayDryStereo({x, -x}));
-        }
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    runFrames(state, input(),
+              [&](float x)
+              {
+                  benchmark::DoNotOptimize(core.processStereo({x, -x}, x));
+                  return core.delayDryStereo({x, -x});
+              });
 }
 
 void BM_Compressor(benchmark::State& state)
@@ -142,11 +141,7 @@ void BM_Chebyshev(benchmark::State& state)
     c.setDomain(d);
     for (int i = 0; i < QMChebyshev::numHarmonics; ++i)
         c.setHarmonicGain(i, 1.0f / float(i + 1));
-    const auto& in = input();
-    for (auto _ : state)
-        for (float x : in)
-            benchmark::DoNotOptimize(c.processStereo({x, -x}));
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    runFrames(state, input(), [&](float x) { return c.processStereo({x, -x}); });
 }
 BENCHMARK(BM_Chebyshev);
 
@@ -157,11 +152,7 @@ void BM_Overdrive(benchmark::State& state)
     o.setDomain(d);
     o.threshold.jumpTo(0.25f);
     o.inputGain.jumpTo(4.0f);
-    const auto& in = input();
-    for (auto _ : state)
-        for (float x : in)
-            benchmark::DoNotOptimize(o.processStereo({x, -x}));
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    runFrames(state, input(), [&](float x) { return o.processStereo({x, -x}); });
 }
 BENCHMARK(BM_Overdrive);
 
@@ -176,12 +167,10 @@ void BM_BitcrusherAndRateReducer(benchmark::State& state)
     c.mode = int(state.range(0));
     c.setBits(0.4f);
     r.rateSmoother.jumpTo(0.3f);
-    const auto& in = input();
-    for (auto _ : state)
-        for (float x : in)
-            benchmark::DoNotOptimize(
-                r.processStereo(c.crossfade.mixStereo({x, -x}, c.processStereo({x, -x}))));
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    runFrames(state, input(),
+              [&](float x) {
+                  return r.processStereo(c.crossfade.mixStereo({x, -x}, c.processStereo({x, -x})));
+              });
 }
 BENCHMARK(BM_BitcrusherAndRateReducer)->DenseRange(0, 5);
 
@@ -191,11 +180,7 @@ void BM_MSEncoder(benchmark::State& state)
     QMMSEncoder m;
     m.setDomain(d);
     m.width.setTarget(0.8f);
-    const auto& in = input();
-    for (auto _ : state)
-        for (float x : in)
-            benchmark::DoNotOptimize(m.processStereo({x, 0.5f * x}));
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    runFrames(state, input(), [&](float x) { return m.processStereo({x, 0.5f * x}); });
 }
 BENCHMARK(BM_MSEncoder);
 
@@ -208,11 +193,7 @@ void BM_StereoWidener(benchmark::State& state)
     w.seed(2);
     w.mode = int(state.range(0));
     w.width = 0.7f;
-    const auto& in = input();
-    for (auto _ : state)
-        for (float x : in)
-            benchmark::DoNotOptimize(w.processStereo({x, 0.5f * x}));
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    runFrames(state, input(), [&](float x) { return w.processStereo({x, 0.5f * x}); });
 }
 BENCHMARK(BM_StereoWidener)->DenseRange(0, 7);
 

@@ -13,38 +13,16 @@
 #include "dsp/QMSchroederReverb.h"
 #include "dsp/QMVibrato.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <vector>
 
 namespace
 {
 
-constexpr int blockSize = 512;
-constexpr double rate = 48000.0;
-
-const std::vector<float>& input()
-{
-    static const std::vector<float> block = []
-    {
-        std::vector<float> v(blockSize);
-        for (int i = 0; i < blockSize; ++i)
-            v[size_t(i)] = 0.3f * std::sin(0.031f * float(i)) + 0.2f * std::sin(0.173f * float(i));
-        return v;
-    }();
-    return block;
-}
-
-template <class Frame> void runFrames(benchmark::State& state, Frame&& frame)
-{
-    const std::vector<float>& in = input();
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize(frame(in[size_t(i)]));
-    state.SetItemsProcessed(state.iterations() * blockSize);
-}
+using namespace benchSupport;
 
 float stereo(QMEffectLR& r, float x)
 {
