@@ -1,7 +1,7 @@
 // The synthesizer voice through the built VST3 module: unison partials, mixer modes on two sines, the
-// band-limited Classic saw and square, velocity gain and random voice settings. Without a master envelope
-// modulator the voice envelope keeps its built-in 1 s attack and decay, so levels are read in the sustain
-// from 2.2 s on.
+// band-limited Classic saw and square, legato glide, velocity gain and random voice settings. Without a
+// master envelope modulator the voice envelope keeps its built-in 1 s attack and decay, so levels are read in
+// the sustain from 2.2 s on.
 #include "PluginFixture.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +186,46 @@ TEST_F(HostVoice, ClassicSawAndSquareStayBandLimitedUpToTwoKilohertz)
             EXPECT_LT(worstAliasDb(x, 440.0 * std::pow(2.0, (note - 69) / 12.0)), -60.0);
         }
     }
+}
+
+// Frequency from interpolated rising zero crossings of x[from, to) seconds.
+double frequencyBetween(const std::vector<float>& x, double from, double to)
+{
+    double first = -1.0, last = -1.0;
+    int periods = -1;
+    for (auto n = static_cast<size_t>(from * rate); n < static_cast<size_t>(to * rate); ++n)
+        if (x[n - 1] < 0.0f && x[n] >= 0.0f)
+        {
+            last = static_cast<double>(n - 1) + x[n - 1] / (x[n - 1] - x[n]);
+            if (first < 0.0)
+                first = last;
+            ++periods;
+        }
+    return periods > 0 ? rate * periods / (last - first) : 0.0;
+}
+
+TEST_F(HostVoice, LegatoGlidesOverTheSquaredLegatoTime)
+{
+    sineOnOscillator(1);
+    const auto original = saveState();
+    auto legato = std::make_unique<juce::XmlElement>(*original);
+    legato->setAttribute("NumberOfVoices", "Legato");
+    legato->setAttribute("Legato", 0.5); // 0.25 s
+    loadState(*legato);
+
+    startSession(rate, blockSize);
+    playNote(57, 0.0, 3.0);
+    playNote(69, 2.3, 0.7);
+    const auto out = renderBlocks(static_cast<int>(3.0 * rate / blockSize));
+    renderBlocks(static_cast<int>(1.2 * rate / blockSize));
+    const std::vector<float> x(out.getReadPointer(0), out.getReadPointer(0) + out.getNumSamples());
+    loadState(*original);
+
+    const double from = 220.0, to = 440.0;
+    EXPECT_NEAR(frequencyBetween(x, 2.0, 2.29), from, 0.5);
+    // An exponential glide: 90 % of the way at half the time, 99 % at the full time.
+    EXPECT_NEAR((frequencyBetween(x, 2.3 + 0.115, 2.3 + 0.135) - from) / (to - from), 0.9, 0.04);
+    EXPECT_NEAR(frequencyBetween(x, 2.3 + 0.3, 2.99), to, 1.0);
 }
 
 TEST_F(HostVoice, VelocityScalesTheVoice)
