@@ -19,3 +19,63 @@ QMNoiseCrackle::QMNoiseCrackle()
         "settings, leading to digital squeals and modem noises. This implementation also includes two "
         "parallel band-pass filters for shaping the final signal.";
 }
+
+float QMNoiseCrackle::mixed(CrackleState& standard, CrackleState& brokenState) const
+{
+    const float b = brokenState.nextBroken();
+    const float c = 2.0f * standard.nextStandard();
+    return c + (b - c) * param2;
+}
+
+float QMNoiseCrackle::tick()
+{
+    const float x = mixed(crackle, broken);
+    const float filtered = bandPass1.processMono(x) + bandPass2.processMono(x);
+    return x + (filtered - x) * param3;
+}
+
+StereoFrame QMNoiseCrackle::tickStereo()
+{
+    const StereoFrame x{mixed(crackle, broken), mixed(stereoCrackle, stereoBroken)};
+    const StereoFrame f1 = bandPass1.processStereo(x);
+    const StereoFrame f2 = bandPass2.processStereo(x);
+    return {x.left + (f1.left + f2.left - x.left) * param3,
+            x.right + (f1.right + f2.right - x.right) * param3};
+}
+
+void QMNoiseCrackle::setPhase(float)
+{
+    crackle.restart();
+    stereoCrackle.restart();
+    broken.restart();
+    stereoBroken.restart();
+    for (auto* filter : {&bandPass1, &bandPass2})
+    {
+        filter->clear();
+        filter->biquad.zeroStereo();
+    }
+}
+
+void QMNoiseCrackle::updatePitch()
+{
+    const float f = applyDrift();
+    const float p = param1 * param1 + 1.0f;
+    crackle.p = p;
+    broken.p = p;
+    bandPass1.cutoffSmoother.setValue(f);
+    bandPass2.cutoffSmoother.setValue(f * subRatio);
+}
+
+void QMNoiseCrackle::updatePitchStereo()
+{
+    updatePitch();
+    stereoCrackle.p = crackle.p;
+    stereoBroken.p = crackle.p;
+}
+
+void QMNoiseCrackle::setDomain(gam::Domain& d)
+{
+    QMOscBase::setDomain(d);
+    bandPass1.setDomain(d);
+    bandPass2.setDomain(d);
+}

@@ -18,3 +18,41 @@ QMNoiseDust::QMNoiseDust()
         "signal. This implementation of Dust also includes two parallel band-pass filters for turning the "
         "impulses into tonal grains.";
 }
+
+StereoFrame QMNoiseDust::tickStereo()
+{
+    const float left = dustLeft.next();
+    return {left, dustRight.next()};
+}
+
+void QMNoiseDust::setPhase(float)
+{
+    dustLeft.clear();
+    dustRight.clear();
+}
+
+void QMNoiseDust::setControls(DustGenerator& g) const
+{
+    g.set(param1 * param1 * param1, param1, param2, frequency, frequency * subRatio, param3 * param3 * 0.5f);
+}
+
+void QMNoiseDust::updatePitch()
+{
+    applyDrift();
+    setControls(dustLeft);
+}
+
+void QMNoiseDust::updatePitchStereo()
+{
+    updatePitch();
+    setControls(dustRight);
+}
+
+void QMNoiseDust::setDomain(gam::Domain& d)
+{
+    QMOscBase::setDomain(d);
+    dustLeft.resonator1.domain(d);
+    dustLeft.resonator2.domain(d);
+    dustRight.resonator1.domain(d);
+    dustRight.resonator2.domain(d);
+}

@@ -1,13 +1,43 @@
 #pragma once
 
+#include "dsp/QMInterpolatedCrossfader.h"
+#include "dsp/QMMultimodeBitcrusher.h"
+#include "dsp/QMSamplingRate.h"
 #include "synth/QMOscBase.h"
+#include "synth/VeskShaper.h"
 
-// Plays silence until its generators are built; its texts and flags are final.
+#include "gam/Sine.h"
+
+// Three tangled sines: a third sine drives a sample-and-hold clock, and only on its ticks do the main and
+// SUB sines advance, Vesk shaped; the main one is bit-XOR crushed and blended towards a bitwise merge with
+// the SUB one. In stereo the right channel merges the pair the other way round.
 class QMOscCircuitBent : public QMOscBase
 {
 public:
     QMOscCircuitBent();
 
-    float tick() override { return 0.0f; }
-    void setPhase(float) override {}
+    float tick() override;
+    StereoFrame tickStereo() override;
+    void setPhase(float phase) override;
+    void updatePitch() override;
+    void updatePitchStereo() override { updatePitch(); }
+    // The sample clock and the crusher's switch stay on the domain they were built on.
+    void setDomain(gam::Domain& d) override;
+    void resetState() override;
+
+    gam::Sine<> mainSine{440.0f, 0.0f};
+    gam::Sine<> subSine{440.0f, 0.0f};
+    gam::Sine<> rateSine{440.0f, 0.0f};
+    float heldMono = 0.0f;
+    StereoFrame heldStereo;
+    QMSamplingRate sampleClock;
+    QMMultimodeBitcrusher crusher;
+    VeskShaper shaper;
+    QMInterpolatedCrossfader blendFade{0.01f, 0.0f};
+
+private:
+    // Sets the clock's rate from the rate sine and steps it; true when the held output is due for a change.
+    bool clockTicks();
+    // The crushed main sine (k) and the SUB sine (s), both advanced and shaped.
+    void nextPair(float& k, float& s);
 };

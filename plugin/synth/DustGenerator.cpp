@@ -1,0 +1,54 @@
+#include "synth/DustGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+void DustGenerator::set(float newDensity, float newDensityControl, float newBlend, float centre1,
+                        float centre2, float depth)
+{
+    density = newDensity;
+    densityControl = newDensityControl;
+    blend = newBlend;
+    frequency1 = centre1;
+    frequency2 = centre2;
+    randomDepth = depth;
+}
+
+float DustGenerator::stepWalk(float v)
+{
+    return std::clamp(v + walkStep * walkGenerator.uniformS(), -1.0f, 1.0f);
+}
+
+void DustGenerator::tune(gam::Reson<>& r, float hz)
+{
+    // The coefficients cost a few transcendentals: skip them while the centre stands still.
+    if (hz != r.freq())
+        r.freq(hz);
+}
+
+float DustGenerator::next()
+{
+    const float threshold = density;
+    const float scale = threshold > 0.0f ? 2.0f / threshold : 0.0f;
+    const float e = static_cast<float>(random()) / static_cast<float>(gam::Rand15::max);
+    const float g = threshold > e ? std::clamp(e * scale - 1.0f, -1.0f, 1.0f) : 0.0f;
+
+    const float v = stepWalk(walk);
+    const float w = stepWalk(v);
+    walk = w;
+    tune(resonator1,
+         std::clamp(std::fabs(frequency1 * v * randomDepth + frequency1), lowestCentre, highestCentre));
+    tune(resonator2,
+         std::clamp(std::fabs(frequency2 * w * randomDepth + frequency2), lowestCentre, highestCentre));
+
+    const float x = std::clamp(g * 1000.0f, -1.0f, 1.0f);
+    const float y1 = resonator1(x);
+    const float y2 = resonator2(x);
+    return ((28.0f - 21.0f * densityControl) * (y1 + y2) - g) * blend + g;
+}
+
+void DustGenerator::clear()
+{
+    resonator1.zero();
+    resonator2.zero();
+}

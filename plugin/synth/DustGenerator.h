@@ -1,0 +1,40 @@
+#pragma once
+
+#include "gam/RNGLinCon.h"
+#include "gam/Rand15.h"
+#include "gam/Reson.h"
+
+// One channel of Dust: impulses of random height that fire with a chance of `density` per sample, blended
+// with the same impulses rung through two band-pass resonators whose centres wander on a brown-noise walk.
+struct DustGenerator
+{
+
+    // The controls: density (P1 cubed), its control (P1), the blend (P2), the two centres in Hz and the
+    // depth of their random wander.
+    void set(float newDensity, float newDensityControl, float newBlend, float centre1, float centre2,
+             float depth);
+    float next();
+    // Silences both resonators.
+    void clear();
+
+    float density = 0.0f;
+    gam::Rand15 random;
+    gam::Reson<> resonator1{1000.0f, 100.0f};
+    gam::Reson<> resonator2{1000.0f, 100.0f};
+    float frequency1 = 440.0f;
+    float frequency2 = 440.0f;
+    float densityControl = 0.1f;
+    float randomDepth = 0.0f;
+    float blend = 0.0f;
+    gam::RNGLinCon walkGenerator;
+    float walk = 0.0f;
+
+    static constexpr float walkStep = 0.04f;
+    static constexpr float lowestCentre = 60.0f;
+    static constexpr float highestCentre = 18000.0f;
+
+private:
+    // One walk step from v, within -1..1.
+    float stepWalk(float v);
+    static void tune(gam::Reson<>& r, float hz);
+};
