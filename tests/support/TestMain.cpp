@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "gam/Domain.h"
+
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -24,6 +26,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     redirectUserFolders();
     juce::ScopedJuceInitialiser_GUI juceInit;
+    // The master domain and its lock are made on first use, as the processor's construction does in a
+    // host; making them here keeps that one-time allocation out of tests that count allocations.
+    gam::Domain::master();
     const int result = RUN_ALL_TESTS();
     juce::File(juce::String(std::getenv("HOME"))).deleteRecursively();
     return result;
