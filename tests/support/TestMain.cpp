@@ -28,7 +28,9 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInit;
     // The master domain and its lock are made on first use, as the processor's construction does in a
     // host; making them here keeps that one-time allocation out of tests that count allocations.
-    gam::Domain::master();
+    {
+        gam::DomainObserver firstObserver;
+    }
     const int result = RUN_ALL_TESTS();
     juce::File(juce::String(std::getenv("HOME"))).deleteRecursively();
     return result;
