@@ -1,5 +1,7 @@
 #include "synth/DustGenerator.h"
 
+#include "dsp/FilterMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,13 +44,26 @@ float DustGenerator::next()
          std::clamp(std::fabs(frequency2 * w * randomDepth + frequency2), lowestCentre, highestCentre));
 
     const float x = std::clamp(g * 1000.0f, -1.0f, 1.0f);
-    const float y1 = resonator1(x);
-    const float y2 = resonator2(x);
+    const float y1 = ring(resonator1, x, lastRing1);
+    const float y2 = ring(resonator2, x, lastRing2);
     return ((28.0f - 21.0f * densityControl) * (y1 + y2) - g) * blend + g;
+}
+
+float DustGenerator::ring(gam::Reson<>& r, float x, float& last)
+{
+    float y = r(x);
+    if (std::fabs(y) < filtermath::stateFloor && std::fabs(last) < filtermath::stateFloor)
+    {
+        r.zero();
+        y = 0.0f;
+    }
+    last = y;
+    return y;
 }
 
 void DustGenerator::clear()
 {
     resonator1.zero();
     resonator2.zero();
+    lastRing1 = lastRing2 = 0.0f;
 }

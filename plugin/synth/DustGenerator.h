@@ -28,6 +28,9 @@ struct DustGenerator
     float blend = 0.0f;
     gam::RNGLinCon walkGenerator;
     float walk = 0.0f;
+    // The resonators' previous outputs, to let a ring that has died away end at 0.
+    float lastRing1 = 0.0f;
+    float lastRing2 = 0.0f;
 
     static constexpr float walkStep = 0.04f;
     static constexpr float lowestCentre = 60.0f;
@@ -37,4 +40,7 @@ private:
     // One walk step from v, within -1..1.
     float stepWalk(float v);
     static void tune(gam::Reson<>& r, float hz);
+    // The resonator's next output; once two in a row have died below the state floor it is cleared, so
+    // sparse impulses never leave it ringing in subnormal numbers.
+    static float ring(gam::Reson<>& r, float x, float& last);
 };

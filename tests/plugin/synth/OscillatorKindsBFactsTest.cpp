@@ -280,6 +280,26 @@ TEST_F(KindFacts, DustSeedsRepeatAndResonatorsStayInRange)
     }
 }
 
+TEST_F(KindFacts, DustRingsDownToZeroRatherThanSubnormals)
+{
+    // Sparse impulses through the resonators: each ring dies away completely long before the next one.
+    const Controls c{1.0f, 0.05f, 1.0f, 0.0f};
+    QMNoiseDust osc;
+    osc.dustLeft.random.seed(5u);
+    osc.dustRight.random.seed(6u);
+    prepare(osc, c, true);
+    const auto r = kindtest::render(osc, hz, c, true, 400000);
+    int silent = 0;
+    for (const auto* channel : {&r.left, &r.right})
+        for (float v : *channel)
+        {
+            ASSERT_NE(std::fpclassify(v), FP_SUBNORMAL);
+            silent += v == 0.0f;
+        }
+    EXPECT_GT(silent, 200000);
+    EXPECT_GT(kindtest::peak(r.left), 0.01f);
+}
+
 TEST_F(KindFacts, ChaosValuesChangeOnlyAtUpwardCrossings)
 {
     QMOscChaos osc;

@@ -86,9 +86,11 @@ inline float peak(const std::vector<float>& x)
     return m;
 }
 
-inline bool allFinite(const std::vector<float>& x)
+// Finite and never subnormal.
+inline bool allNormal(const std::vector<float>& x)
 {
-    return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
+    return std::all_of(x.begin(), x.end(),
+                       [](float v) { return std::isfinite(v) && std::fpclassify(v) != FP_SUBNORMAL; });
 }
 
 // The fundamental in Hz by normalised autocorrelation: once the correlation has first fallen below 0.3,

@@ -92,7 +92,7 @@ class KindSettingTest : public ::testing::TestWithParam<std::tuple<int, bool>>
 {
 };
 
-TEST_P(KindSettingTest, RendersFiniteBoundedOutputAtEverySetting)
+TEST_P(KindSettingTest, RendersFiniteNormalBoundedOutputAtEverySetting)
 {
     const auto& kind = kinds[std::get<0>(GetParam())];
     const bool stereo = std::get<1>(GetParam());
@@ -118,8 +118,8 @@ TEST_P(KindSettingTest, RendersFiniteBoundedOutputAtEverySetting)
             }
             EXPECT_EQ(counter.allocations(), 0u);
         }
-        EXPECT_TRUE(kindtest::allFinite(r.left));
-        EXPECT_TRUE(kindtest::allFinite(r.right));
+        EXPECT_TRUE(kindtest::allNormal(r.left));
+        EXPECT_TRUE(kindtest::allNormal(r.right));
         EXPECT_LE(kindtest::peak(r.left), kind.bound);
         EXPECT_LE(kindtest::peak(r.right), kind.bound);
         if (std::string(s.name) == "defaults")
@@ -249,7 +249,8 @@ TEST(OscillatorKindsB, SurvivesRandomAutomation)
                 }
             }
             const auto f = stereo ? osc->tickStereo() : StereoFrame{osc->tick(), 0.0f};
-            finite = finite && std::isfinite(f.left) && std::isfinite(f.right);
+            finite = finite && std::isfinite(f.left) && std::isfinite(f.right) &&
+                     std::fpclassify(f.left) != FP_SUBNORMAL && std::fpclassify(f.right) != FP_SUBNORMAL;
             worst = std::max({worst, std::fabs(f.left), std::fabs(f.right)});
         }
         EXPECT_EQ(counter.allocations(), 0u);
