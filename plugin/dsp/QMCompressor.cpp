@@ -6,7 +6,6 @@
 namespace
 {
 constexpr float reductionSeconds = 0.0022675737f; // 100 samples at 44.1 kHz
-constexpr double maxLookaheadSeconds = 0.2;
 } // namespace
 
 QMCompressor::QMCompressor(double attackSeconds, double releaseSeconds)
@@ -35,10 +34,7 @@ void QMCompressor::reset()
     outputGain.reset();
     gainReduction.reset();
     levelMeter.reset();
-    lookaheadLeft.reset();
-    lookaheadRight.reset();
-    dryAlignLeft.reset();
-    dryAlignRight.reset();
+    lookahead.reset();
 }
 
 void QMCompressor::setDomain(gam::Domain& d)
@@ -46,10 +42,7 @@ void QMCompressor::setDomain(gam::Domain& d)
     QMTolmarListener::setDomain(d);
     gainReduction.setDomain(d);
     levelMeter.setDomain(d);
-    lookaheadLeft.setDomain(d);
-    lookaheadRight.setDomain(d);
-    dryAlignLeft.setDomain(d);
-    dryAlignRight.setDomain(d);
+    lookahead.setDomain(d);
 }
 
 void QMCompressor::setAttack(double seconds)
@@ -99,19 +92,12 @@ void QMCompressor::setRatio(double r)
 
 void QMCompressor::setLookahead(double seconds, bool wholeSamples)
 {
-    // NaN falls to 0 as well.
-    const float t = seconds > 0.0 ? float(std::min(seconds, maxLookaheadSeconds)) : 0.0f;
-    lookaheadLeft.setDelay(t, wholeSamples);
-    lookaheadRight.setDelay(t, wholeSamples);
-    dryAlignLeft.setDelay(t, wholeSamples);
-    dryAlignRight.setDelay(t, wholeSamples);
+    lookahead.setDelay(seconds, wholeSamples);
 }
 
 int QMCompressor::getLatencySamples() const
 {
-    // A whole-sample time held in float lands a hair under its integer.
-    const double samples = double(lookaheadLeft.delaySmoother.target) * lookaheadLeft.spu();
-    return samples > 0.0 ? int(std::floor(samples + 0.01)) : 0;
+    return lookahead.getLatencySamples();
 }
 
 void QMCompressor::computeGainReduction(float levelDb)
@@ -146,14 +132,14 @@ StereoFrame QMCompressor::compressStereo(StereoFrame in, float detector, float o
 {
     computeGainReduction(levelMeter.stepTo(detector));
     const float g = std::pow(10.0f, gainReduction.current / 20.0f);
-    return {lookaheadLeft.process(in.left * g * outGain), lookaheadRight.process(in.right * g * outGain)};
+    return lookahead.processStereo({in.left * g * outGain, in.right * g * outGain});
 }
 
 float QMCompressor::compressMono(float in, float detector, float outGain)
 {
     computeGainReduction(levelMeter.stepTo(detector));
     const float g = std::pow(10.0f, gainReduction.current / 20.0f);
-    return lookaheadLeft.process(in * g * outGain);
+    return lookahead.processMono(in * g * outGain);
 }
 
 StereoFrame QMCompressor::processStereo(StereoFrame in, float detector)
@@ -172,10 +158,10 @@ float QMCompressor::processMono(float in, float detector)
 
 StereoFrame QMCompressor::delayDryStereo(StereoFrame in)
 {
-    return {dryAlignLeft.process(in.left), dryAlignRight.process(in.right)};
+    return lookahead.delayDryStereo(in);
 }
 
 float QMCompressor::delayDryMono(float in)
 {
-    return dryAlignLeft.process(in);
+    return lookahead.delayDryMono(in);
 }

@@ -2,7 +2,7 @@
 
 #include "QMInputOutputGain.h"
 #include "QMInterpolator.h"
-#include "QMLinearDelay.h"
+#include "LookaheadLines.h"
 #include "QMMeterAmplitude.h"
 #include "StereoFrame.h"
 
@@ -47,10 +47,7 @@ public:
 
     QMInterpolator gainReduction{0.0022675737f, 0.0f};
     QMMeterAmplitude levelMeter{0.2f, 0.0f};
-    QMLinearDelay lookaheadLeft{0.0f, 0.5f};
-    QMLinearDelay lookaheadRight{0.0f, 0.5f};
-    QMLinearDelay dryAlignLeft{0.0f, 0.5f};
-    QMLinearDelay dryAlignRight{0.0f, 0.5f};
+    LookaheadLines lookahead;
     double attackCoefficient = 0.0;
     double releaseCoefficient = 0.0;
     // The owner sets it before the first frame; 0 dB until then.

@@ -7,7 +7,6 @@
 namespace
 {
 constexpr float gainSeconds = 0.0022675737f; // 100 samples at 44.1 kHz
-constexpr double maxLookaheadSeconds = 0.2;
 constexpr double alwaysOpenBelow = -80.0;
 } // namespace
 
@@ -58,10 +57,7 @@ void QMGate::reset()
     outputGain.reset();
     gateGain.reset();
     closedLevel.reset();
-    lookaheadLeft.reset();
-    lookaheadRight.reset();
-    dryAlignLeft.reset();
-    dryAlignRight.reset();
+    lookahead.reset();
     levelMeter.reset();
     flipFade.reset();
 }
@@ -72,10 +68,7 @@ void QMGate::setDomain(gam::Domain& d)
     gateGain.setDomain(d);
     closedLevel.setDomain(d);
     levelMeter.setDomain(d);
-    lookaheadLeft.setDomain(d);
-    lookaheadRight.setDomain(d);
-    dryAlignLeft.setDomain(d);
-    dryAlignRight.setDomain(d);
+    lookahead.setDomain(d);
     flipFade.setDomain(d);
 }
 
@@ -124,17 +117,12 @@ void QMGate::setFlip(bool flipped)
 
 void QMGate::setLookahead(double seconds, bool wholeSamples)
 {
-    const float t = seconds > 0.0 ? float(std::min(seconds, maxLookaheadSeconds)) : 0.0f;
-    lookaheadLeft.setDelay(t, wholeSamples);
-    lookaheadRight.setDelay(t, wholeSamples);
-    dryAlignLeft.setDelay(t, wholeSamples);
-    dryAlignRight.setDelay(t, wholeSamples);
+    lookahead.setDelay(seconds, wholeSamples);
 }
 
 int QMGate::getLatencySamples() const
 {
-    const double samples = double(lookaheadLeft.delaySmoother.target) * lookaheadLeft.spu();
-    return samples > 0.0 ? int(std::floor(samples + 0.01)) : 0;
+    return lookahead.getLatencySamples();
 }
 
 float QMGate::gateStep(float scaledDetector, float flipPosition)
@@ -166,7 +154,7 @@ StereoFrame QMGate::processStereo(StereoFrame in, float detector)
     closedLevel.step();
     const float f = flipFade.position.getNextValue();
     const float g = gateStep(detector * gi, f);
-    return {lookaheadLeft.process(in.left * gi * g * go), lookaheadRight.process(in.right * gi * g * go)};
+    return lookahead.processStereo({in.left * gi * g * go, in.right * gi * g * go});
 }
 
 float QMGate::processMono(float in, float detector)
@@ -176,15 +164,15 @@ float QMGate::processMono(float in, float detector)
     closedLevel.step();
     const float f = flipFade.position.getNextValue();
     const float g = gateStep(detector * gi, f);
-    return lookaheadLeft.process(in * gi * g * go);
+    return lookahead.processMono(in * gi * g * go);
 }
 
 StereoFrame QMGate::delayDryStereo(StereoFrame in)
 {
-    return {dryAlignLeft.process(in.left), dryAlignRight.process(in.right)};
+    return lookahead.delayDryStereo(in);
 }
 
 float QMGate::delayDryMono(float in)
 {
-    return dryAlignLeft.process(in);
+    return lookahead.delayDryMono(in);
 }

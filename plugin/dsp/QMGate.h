@@ -3,7 +3,7 @@
 #include "QMInputOutputGain.h"
 #include "QMInterpolatedCrossfader.h"
 #include "QMInterpolator.h"
-#include "QMLinearDelay.h"
+#include "LookaheadLines.h"
 #include "QMMeterAmplitude.h"
 #include "StereoFrame.h"
 
@@ -58,10 +58,7 @@ public:
     QMInterpolator closedLevel{0.0022675737f, 0.0f};
     QMMeterAmplitude levelMeter{0.01f, 0.0f};
     HoldCounter holdCounter;
-    QMLinearDelay lookaheadLeft{0.0f, 0.5f};
-    QMLinearDelay lookaheadRight{0.0f, 0.5f};
-    QMLinearDelay dryAlignLeft{0.0f, 0.5f};
-    QMLinearDelay dryAlignRight{0.0f, 0.5f};
+    LookaheadLines lookahead;
     double closingThreshold = -80.0;
     double attackCoefficient = 0.0;
     double releaseCoefficient = 0.0;
