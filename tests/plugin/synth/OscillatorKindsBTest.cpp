@@ -47,6 +47,7 @@ template <class T> std::unique_ptr<QMOscBase> make()
 
 // Bounds: most kinds end in a sine, a product of sines or a clipped shaper. Harmonic's saw integrates with
 // a leak, so its low notes swing up to about 1.8. Dust's resonated grains run near unity RMS at high density.
+// Held noise steps of up to 2 ring a little past 2 through the high-pass.
 // Noise and Crackle end in the interpolated filter core. While its cutoff glides that core (a direct-form
 // biquad recomputed every sample) overshoots by one to two orders of magnitude on offset-heavy input such
 // as blocky noise or crackle, so under automation their bound only guards against divergence.
