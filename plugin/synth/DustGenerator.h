@@ -8,7 +8,6 @@
 // with the same impulses rung through two band-pass resonators whose centres wander on a brown-noise walk.
 struct DustGenerator
 {
-
     // The controls: density (P1 cubed), its control (P1), the blend (P2), the two centres in Hz and the
     // depth of their random wander.
     void set(float newDensity, float newDensityControl, float newBlend, float centre1, float centre2,
@@ -18,6 +17,7 @@ struct DustGenerator
     void clear();
 
     float density = 0.0f;
+    // Its own 0..32767 draws, whatever range the platform's rand() has: the threshold is scaled for them.
     gam::Rand15 random;
     gam::Reson<> resonator1{1000.0f, 100.0f};
     gam::Reson<> resonator2{1000.0f, 100.0f};
