@@ -26,7 +26,6 @@ public:
         PluginFixture::TearDownTestSuite();
     }
 
-protected:
     struct Event
     {
         double seconds;
@@ -34,6 +33,7 @@ protected:
     };
     using Attributes = std::vector<std::pair<juce::String, juce::String>>;
 
+protected:
     // A sine on oscillator 1, for exact pitch measurements.
     static Attributes sine() { return {{"Osc1Ctrl1", "0"}, {"Osc1Ctrl2", "0"}}; }
 
