@@ -1,0 +1,180 @@
+// All 26 oscillator kinds through the real VST3 module, each chosen by the "Osc 1 Mode" item text that
+// the host shows, oscillator 2 off and the voice filter off: finite, bounded output at the defaults and at
+// the control extremes, mono and stereo, sounding at the defaults, and at the expected fundamental where
+// the kind has one.
+#include "E2ESignal.h"
+#include "HostNoteFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace zezi::e2e
+{
+namespace
+{
+using signal::noteFrequency;
+
+constexpr double rate = 48000.0;
+constexpr int note = 69;
+
+// Normalised values of "Sub 1 Tune" (two octaves either way) and "Osc 1 Ctrl 1" to "Osc 1 Ctrl 3".
+struct Controls
+{
+    float sub = 0.5f; // 0: SUB two octaves down, 0.25 one down, 0.5 with the main pitch, 1 two up
+    float c1 = 0.5f, c2 = 0.5f, c3 = 0.5f;
+};
+
+constexpr Controls defaults{};
+constexpr Controls allLow{0.0f, 0.0f, 0.0f, 0.0f};
+constexpr Controls allHigh{1.0f, 1.0f, 1.0f, 1.0f};
+
+struct KindCase
+{
+    const char* mode;
+    // No sample may exceed this at any setting: the kind's own largest output (a swarm in phase sums to
+    // twice its divisor, Harmonic's leaky saw swings to about 1.8, Dust's grains ring near unity RMS).
+    float bound;
+    Controls pitchControls;
+    // The fundamental at pitchControls as a multiple of the note's frequency; 0 for the noise kinds.
+    double ratio;
+    // Relative tolerance of the measured fundamental.
+    double tolerance;
+};
+
+// Where the fundamental comes from:
+//  FM kinds: at the defaults the carrier is reflected off the harmonic series; with SUB two octaves down
+//   and no index it is the plain carrier.
+//  Swarm kinds: at the defaults pairs 1/64 of the pitch apart beat far below it; with SUB two octaves up
+//   and P1-P3 at 0 they fall on the main pitch. Superliminal likewise with SUB two octaves down.
+//  Ringo: a third sine at half the pitch flips the product's sign every cycle.
+//  VOSIM: its envelope runs at half the pitch.
+//  Pulsar: no chance of silence and no mask, so every window sounds.
+//  Circuit Bent: BLEND 0 holds every second sample and its sines advance only when it ticks.
+//  XOR Squares: the SUB pulse an octave down flips the XOR every main cycle.
+//  Chaos: no chaos, two steady sines.
+const KindCase kinds[] = {
+    {"The Forms", 1.5f, defaults, 1.0, 0.002},
+    {"Ringo", 1.001f, defaults, 0.5, 0.002},
+    {"Wavefold", 1.001f, defaults, 1.0, 0.002},
+    {"Harmonic", 2.5f, defaults, 1.0, 0.002},
+    {"2-Op Feedback", 1.01f, {0.0f, 0.0f, 0.0f, 0.0f}, 1.0, 0.002},
+    {"3-Op Split", 1.01f, {0.0f, 0.0f, 0.0f, 0.0f}, 1.0, 0.002},
+    {"4-Op Parallel", 1.01f, {0.0f, 0.0f, 0.0f, 0.0f}, 1.0, 0.002},
+    {"Supersine", 2.05f, {1.0f, 0.0f, 0.0f, 0.0f}, 1.0, 0.002},
+    {"Supersaw", 2.05f, {1.0f, 0.0f, 0.0f, 0.0f}, 1.0, 0.002},
+    {"Supersquare", 2.05f, {1.0f, 0.0f, 0.0f, 0.0f}, 1.0, 0.002},
+    {"Smokestack", 1.3f, defaults, 1.0, 0.002},
+    {"Superliminal", 3.05f, {0.0f, 0.0f, 0.0f, 0.0f}, 1.0, 0.002},
+    {"VOSIM", 1.001f, defaults, 0.5, 0.002},
+    {"Pulsar", 1.001f, {0.5f, 0.5f, 0.0f, 0.0f}, 1.0, 0.002},
+    {"SumSyn", 1.001f, defaults, 1.0, 0.002},
+    {"Subliminal", 2.05f, defaults, 1.0, 0.002},
+    {"Circuit Bent", 1.001f, {0.5f, 0.0f, 0.5f, 0.5f}, 0.5, 0.002},
+    {"XOR Squares", 0.5f, {0.25f, 1.0f, 0.25f, 0.5f}, 0.5, 0.002},
+    {"Chaos", 1.001f, {0.5f, 0.0f, 0.5f, 0.0f}, 1.0, 0.002},
+    {"Simple Sine", 1.01f, defaults, 1.0, 0.001},
+    {"Simple Triangle", 1.01f, defaults, 1.0, 0.001},
+    {"Simple Saw", 0.8f, defaults, 1.0, 0.001},
+    {"Simple Square", 0.8f, defaults, 1.0, 0.001},
+    {"Noise", 2.0f, defaults, 0.0, 0.0},
+    {"Dust", 10.0f, defaults, 0.0, 0.0},
+    {"Crackle", 8.0f, defaults, 0.0, 0.0},
+};
+
+static_assert(std::size(kinds) == 26);
+
+struct Setting
+{
+    const char* name;
+    Controls controls;
+    bool stereo;
+    int note;
+};
+
+// The defaults, every control at each end, mono and stereo, low and high in pitch.
+const Setting boundSettings[] = {
+    {"defaults", defaults, false, note},
+    {"all low, stereo", allLow, true, 33},
+    {"all high, stereo", allHigh, true, 105},
+    {"all high, mono", allHigh, false, 45},
+};
+
+class HostOscillatorKinds : public HostNoteFixture
+{
+protected:
+    // Picks a choice by its text as a host's generic editor does: the plug-in parses typed text as a
+    // number only, so the host offers the texts it reads for the items' values (i / (items - 1)).
+    void selectItem(const juce::String& name, const juce::String& text, int items)
+    {
+        auto& p = host().parameter(name);
+        for (int i = 0; i < items; ++i)
+        {
+            const float v = static_cast<float>(i) / static_cast<float>(items - 1);
+            if (p.getText(v, 64) == text)
+            {
+                setParameter(name, v);
+                ASSERT_EQ(p.getCurrentValueAsText(), text);
+                return;
+            }
+        }
+        FAIL() << "no item of " << name << " reads " << text;
+    }
+
+    // One note of 1.5 s with oscillator 1 of this kind; the whole render, both channels.
+    juce::AudioBuffer<float> playKind(size_t index, const Controls& c, bool stereo, int midiNote)
+    {
+        selectItem("Osc 1 Mode", kinds[index].mode, static_cast<int>(std::size(kinds)));
+        setParameter("Sub 1 Tune", c.sub);
+        setParameter("Osc 1 Ctrl 1", c.c1);
+        setParameter("Osc 1 Ctrl 2", c.c2);
+        setParameter("Osc 1 Ctrl 3", c.c3);
+        setParameter("Osc 1 Stereo", stereo ? 1.0f : 0.0f);
+        return play(1.5, {{0.0, on(1, midiNote)}}, rate);
+    }
+};
+} // namespace
+
+TEST_F(HostOscillatorKinds, EveryKindIsFiniteBoundedAndSoundsAtItsFundamental)
+{
+    applyState({{"FEnable", "0"}}); // voice filter off; oscillator 2 is off by default
+    // What the voice makes of a kind's full scale (velocity, envelope, pan), read from the simple sine's
+    // peak. The bounds below are the kinds' own taken through it, twice over: the output's DC blocker can
+    // swing a signal that carries an offset (a product of sines, a unipolar pulse) by up to twice its range.
+    const auto sineIndex = static_cast<size_t>(
+        std::find_if(std::begin(kinds), std::end(kinds),
+                     [](const KindCase& k) { return std::string(k.mode) == "Simple Sine"; }) -
+        std::begin(kinds));
+    const auto sine = playKind(sineIndex, defaults, false, note);
+    const float voiceGain = peak(sine, 0, sine.getNumSamples());
+    ASSERT_GT(voiceGain, 0.1f);
+
+    for (size_t index = 0; index < std::size(kinds); ++index)
+    {
+        const auto& kind = kinds[index];
+        SCOPED_TRACE(kind.mode);
+        for (const auto& s : boundSettings)
+        {
+            SCOPED_TRACE(s.name);
+            const auto audio = playKind(index, s.controls, s.stereo, s.note);
+            ASSERT_TRUE(allFinite(audio));
+            EXPECT_LE(peak(audio, 0, audio.getNumSamples()), 2.0f * voiceGain * kind.bound);
+            if (std::string(s.name) == "defaults")
+            {
+                EXPECT_GT(signal::rms(signal::slice(audio, 0, rate, 0.5, 1.5)), 1.0e-3) << "silent";
+                EXPECT_GT(signal::rms(signal::slice(audio, 1, rate, 0.5, 1.5)), 1.0e-3) << "silent";
+            }
+        }
+
+        if (kind.ratio == 0.0)
+            continue;
+        const auto audio = playKind(index, kind.pitchControls, false, note);
+        const double expected = noteFrequency(note) * kind.ratio;
+        const auto x = signal::slice(audio, 0, rate, 0.6, 1.4);
+        EXPECT_NEAR(signal::fundamental(x, rate, 0.4 * expected), expected, expected * kind.tolerance)
+            << "sub " << kind.pitchControls.sub << ", controls " << kind.pitchControls.c1 << " "
+            << kind.pitchControls.c2 << " " << kind.pitchControls.c3;
+    }
+}
+} // namespace zezi::e2e
