@@ -1,11 +1,15 @@
 // Notes through the real VST3 module and the output chain: legacy and MPE notes, bends, the legacy channel
-// filter, mono re-trigger and stealing, the oversampling latency, soft clip, the output gain and the DUZOR
-// mix. Global settings reach the plug-in through its state, as a host restores them.
+// filter, mono re-trigger and stealing, the oversampling latency and its cap, the offline quality of the
+// zezi-host command, soft clip, the output gain and the DUZOR mix. Global settings reach the plug-in
+// through its state, as a host restores them.
 #include "E2ESignal.h"
 #include "HostNoteFixture.h"
+#include "HostProcess.h"
 #include "MessagePump.h"
+#include "StateChunk.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <map>
 
@@ -222,6 +226,64 @@ TEST_F(HostNotes, EightTimesOversamplingAt96kHzRendersAsFourTimes)
         else
             EXPECT_GT(largestDifference(four, eight), 1.0e-4f);
     }
+}
+
+TEST_F(HostNotes, TheCommandsOfflineFlagRendersAtTheOfflineQuality)
+{
+    // Each command run is a fresh plug-in, so equal settings render equal samples.
+    const auto render = [&](const char* online, const char* offline, bool offlineFlag)
+    {
+        auto state = std::make_unique<juce::XmlElement>(*initialState);
+        for (const auto& [key, value] : sine())
+            state->setAttribute(key, value);
+        state->setAttribute("RandUniPhz", "0");
+        state->setAttribute("OnlineQuality", online);
+        state->setAttribute("OfflineQuality", offline);
+        const auto stateFile = tempFile("quality-state.xml");
+        zezi::host::StateChunk::writeFile(*state, stateFile);
+        const auto out = tempFile("quality.wav");
+        out.deleteFile();
+        std::vector<std::string> args{"render",        out.getFullPathName().toStdString(),
+                                      "--module",      vst3Module().getFullPathName().toStdString(),
+                                      "--state",       stateFile.getFullPathName().toStdString(),
+                                      "--sample-rate", "44100",
+                                      "--seconds",     "0.5",
+                                      "--notes",       "69:0.05:1"};
+        if (offlineFlag)
+            args.push_back("--offline");
+        const auto run = HostProcess::run(args);
+        EXPECT_FALSE(run.crashed) << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+
+        juce::AudioBuffer<float> audio;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader(
+            wav.createReaderFor(out.createInputStream().release(), true));
+        if (reader != nullptr)
+        {
+            audio.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+            reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+        }
+        return audio;
+    };
+    const auto largestDifference = [](const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float d = 0.0f;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                d = std::max(d, std::abs(a.getSample(ch, i) - b.getSample(ch, i)));
+        return d;
+    };
+
+    const auto offline = render("1x", "8x", true);
+    const auto onlineAtEight = render("8x", "1x", false);
+    const auto online = render("1x", "8x", false);
+    ASSERT_EQ(offline.getNumSamples(), 22050);
+    ASSERT_EQ(onlineAtEight.getNumSamples(), 22050);
+    ASSERT_EQ(online.getNumSamples(), 22050);
+    ASSERT_GT(peak(offline, 0, offline.getNumSamples()), 0.05f);
+    EXPECT_LT(largestDifference(offline, onlineAtEight), 1.0e-6f) << "--offline plays the offline quality";
+    EXPECT_GT(largestDifference(offline, online), 1.0e-4f) << "and the online quality without it";
 }
 
 TEST_F(HostNotes, SoftClipKeepsEverySampleWithinUnity)
