@@ -15,7 +15,8 @@ struct ModulationInput
     float flatness = 0.0f;
     float flatnessLevel = 0.0f;
     std::uint64_t reserved = 0;
-    QMInstrumentVoice* mostRecentVoice = nullptr;
+    // Cleared by the message thread while the voice pool changes; set by the audio thread every block.
+    std::atomic<QMInstrumentVoice*> mostRecentVoice{nullptr};
     std::atomic<bool> voiceModeChanging{false};
     std::int32_t noteCounter = 0;
     // Last mod-wheel value 0..1, written every block.

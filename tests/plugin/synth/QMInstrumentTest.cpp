@@ -47,7 +47,7 @@ TEST_F(InstrumentFixture, MostRecentVoiceFollowsTheNoteOnStampAndAnEmptyPoolHasN
     auto* recent = p.instrument->getMostRecentVoice();
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(recent->getCurrentlyPlayingNote().initialNote, 64);
-    EXPECT_EQ(p.modulationInput.mostRecentVoice, recent);
+    EXPECT_EQ(p.modulationInput.mostRecentVoice.load(), recent);
     EXPECT_EQ(p.modulationInput.noteCounter, 2);
     EXPECT_GT(p.instrument->getLastNoteOnTime(), 0);
     EXPECT_FLOAT_EQ(p.instrument->lastNoteRatio.load(), std::pow(2.0f, -5.0f / 12.0f));
