@@ -2,12 +2,26 @@
 
 #include "FilterMath.h"
 
+#include <cmath>
+
 void QMBiquad::onDomainChange(double ratio)
 {
     gam::Biquad<float, double>::onDomainChange(ratio);
     zero();
     zeroStereo();
 }
+
+namespace
+{
+// A state this large means the recursion has run away (single-precision poles can land outside the unit
+// circle at cutoffs far below the rate); it restarts from silence instead of reaching infinity and NaN.
+constexpr float runawayState = 1.0e18f;
+
+bool runaway(float w) noexcept
+{
+    return !(std::abs(w) < runawayState);
+}
+} // namespace
 
 StereoFrame QMBiquad::processStereo(StereoFrame in)
 {
@@ -24,6 +38,11 @@ StereoFrame QMBiquad::processStereo(StereoFrame in)
     w2R = w1R;
     w1R = wr;
 
+    if (runaway(wl) || runaway(wr))
+    {
+        zeroStereo();
+        return {};
+    }
     return {yl, yr};
 }
 
@@ -31,5 +50,10 @@ float QMBiquad::processMono(float x)
 {
     const float y = (*this)(x);
     w1 = filtermath::flush(w1);
+    if (runaway(w1))
+    {
+        zero();
+        return 0.0f;
+    }
     return y;
 }
