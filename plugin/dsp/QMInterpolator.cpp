@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr float flushBelow = 1.0e-6f;
 constexpr float rcRemaining = 0.368f;
 constexpr float settledRemaining = 0.01f;
 } // namespace
@@ -32,13 +31,6 @@ void QMInterpolator::onDomainChange(double)
 void QMInterpolator::reset()
 {
     jumpTo(target);
-}
-
-float QMInterpolator::step()
-{
-    const float c = std::fabs(current) < flushBelow ? 0.0f : current;
-    current = (c - target) * coefficient + target;
-    return current;
 }
 
 void QMInterpolator::updateCoefficients()
@@ -85,12 +77,6 @@ float QMInterpolator::stepTo(float value)
     return step();
 }
 
-float QMInterpolator::getNextValue()
-{
-    step();
-    return current;
-}
-
 float QMInterpolator::stepAsymmetric(float value)
 {
     target = value;
@@ -104,11 +90,6 @@ void QMInterpolator::jumpTo(float value)
 {
     target = value;
     current = value;
-}
-
-void QMInterpolator::setTarget(float value)
-{
-    target = value;
 }
 
 void QMInterpolator::setValue(float value)
