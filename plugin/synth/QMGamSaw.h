@@ -2,6 +2,10 @@
 
 #include "synth/QMBuzzBase.h"
 
+#include "gam/FastTrig.h"
+
+#include <cmath>
+
 // Band-limited sawtooth: the leaky integral of a closed-form pulse train holding every harmonic below the
 // Nyquist frequency. Peaks of roughly +-0.6 through most of the audible range.
 class QMGamSaw : public QMBuzzBase
@@ -10,7 +14,20 @@ public:
     QMGamSaw() = default;
 
     void setHarmonics(float n) override;
-    float tick();
+    // Inline: it runs once per unison copy and sample.
+    float tick()
+    {
+        const float theta = nextPhase();
+        // 2 (cos t + ... + cos Nt) = sin((N + 1/2) t) / sin(t / 2) - 1, its limit at t = 0 being 2N.
+        const float d = gam::sinT7(theta * 0.5f);
+        float v;
+        if (std::fabs(d) < epsilon)
+            v = peakValue;
+        else
+            v = (gam::sinT7(gam::wrapPi(theta * kernelFactor)) - d) / d * amplitude;
+        integrator = integrator * leak + v;
+        return integrator;
+    }
 
     float peakValue = 0.0f;
     float kernelFactor = 0.5f;

@@ -2,15 +2,6 @@
 
 #include "gam/Phase32.h"
 
-namespace
-{
-float step(QMInterpolatedCrossfader& fade, float target)
-{
-    fade.position.setTarget(target);
-    return fade.position.getNextValue();
-}
-} // namespace
-
 QMOscClassic::QMOscClassic()
 {
     controlLabels = {"TUNE", "SUB", "SIN TRI", "BLEND", "SAW SQR"};
@@ -23,22 +14,6 @@ QMOscClassic::QMOscClassic()
         "oscillators (main and SUB), each with independent tuning and waveforms. Since everything is based "
         "around crossfading, it is very modulation friendly. In stereo mode, two more oscillators are "
         "introduced, but the tuning controls are swapped for the additional pair.";
-}
-
-float QMOscClassic::tick()
-{
-    const float s = mainSine();
-    const float t = mainTriangle.tri();
-    const float a = step(shapeFade, param1);
-    const float main = s + (t - s) * a;
-
-    const float saw = subSaw.tick();
-    const float square = subSquare.tick();
-    const float b = step(subShapeFade, param3);
-    const float sub = saw + (square - saw) * b;
-
-    const float c = step(blendFade, param2);
-    return main + (sub - main) * c;
 }
 
 StereoFrame QMOscClassic::tickStereo()
@@ -62,7 +37,7 @@ StereoFrame QMOscClassic::tickStereo()
     const StereoFrame sub{sawLeft + (squareLeft - sawLeft) * b, sawRight + (squareRight - sawRight) * b};
     subShapeFade.lastOutput = sub;
 
-    const float c = step(blendFade, param2);
+    const float c = fadeStep(blendFade, param2);
     blendFade.lastOutput = {main.left + (sub.left - main.left) * c,
                             main.right + (sub.right - main.right) * c};
     return blendFade.lastOutput;

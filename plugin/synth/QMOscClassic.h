@@ -16,7 +16,22 @@ class QMOscClassic : public QMOscBase
 public:
     QMOscClassic();
 
-    float tick() override;
+    // Inline so a caller that knows the kind can run it without a virtual call.
+    float tick() override
+    {
+        const float s = mainSine();
+        const float t = mainTriangle.tri();
+        const float a = fadeStep(shapeFade, param1);
+        const float main = s + (t - s) * a;
+
+        const float saw = subSaw.tick();
+        const float square = subSquare.tick();
+        const float b = fadeStep(subShapeFade, param3);
+        const float sub = saw + (square - saw) * b;
+
+        const float c = fadeStep(blendFade, param2);
+        return main + (sub - main) * c;
+    }
     StereoFrame tickStereo() override;
     void setPhase(float phase) override;
     void updatePitch() override;
@@ -34,4 +49,11 @@ public:
     QMInterpolatedCrossfader shapeFade{0.01f, 0.0f};
     QMInterpolatedCrossfader subShapeFade{0.01f, 0.0f};
     QMInterpolatedCrossfader blendFade{0.01f, 0.0f};
+
+private:
+    static float fadeStep(QMInterpolatedCrossfader& fade, float target)
+    {
+        fade.position.setTarget(target);
+        return fade.position.getNextValue();
+    }
 };

@@ -114,7 +114,17 @@ StereoFrame ZeziUnisonOscillator::renderFrame()
     {
         auto& bank = banks[static_cast<size_t>(i)];
         bank.setPan(std::clamp(static_cast<float>(i) * step + p, -1.0f, 1.0f));
-        const auto f = stereo ? bank.renderStereoPanned() : bank.renderMonoPanned();
+        StereoFrame f;
+        if (stereo)
+            f = bank.renderStereoPanned();
+        else if (bank.selected == &bank.classic)
+        {
+            // The default kind called directly, so its tick folds into this loop.
+            const float v = bank.classic.QMOscClassic::tick();
+            f = {v * bank.leftGain, v * bank.rightGain};
+        }
+        else
+            f = bank.renderMonoPanned();
         sum.left += f.left;
         sum.right += f.right;
     }
