@@ -1,7 +1,15 @@
 #include "ZeziFilterBank.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace
 {
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 // Moog output mode of types 6 to 11 and SEM mode of types 12 to 14.
 constexpr int moogModes[] = {QMVantrelMoogFilter::lp12, QMVantrelMoogFilter::lp24, QMVantrelMoogFilter::hp12,
                              QMVantrelMoogFilter::hp24, QMVantrelMoogFilter::bp12, QMVantrelMoogFilter::bp24};
@@ -121,13 +129,45 @@ StereoFrame ZeziFilterBank::runActive(StereoFrame in)
     case Family::diode:
         return tb.processStereo(in);
     case Family::ladder:
-        return moog.processStereo(in);
+        return runLadder(in);
     case Family::stateVariable:
         return sem.processStereo(in);
     case Family::biquad:
         break;
     }
     return vantrelizedBiquad.processStereo(in);
+}
+
+StereoFrame ZeziFilterBank::runLadder(StereoFrame in)
+{
+    QMVantrelVAOnePole* const stages[] = {&moog.stage1, &moog.stage2, &moog.stage3, &moog.stage4};
+    bool same = sameBits(in.left, in.right);
+    for (const auto* stage : stages)
+        same = same && sameBits(stage->z1L, stage->z1R) && sameBits(stage->feedbackL, stage->feedbackR);
+    if (!same)
+        return moog.processStereo(in);
+
+    // The mono slot stands in for the left channel (it takes one drive step, as a stereo frame does),
+    // and keeps its own state around the call.
+    float monoState[4];
+    float monoFeedback[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& stage = *stages[i];
+        monoState[i] = stage.z1;
+        monoFeedback[i] = stage.feedback;
+        stage.z1 = stage.z1L;
+        stage.feedback = stage.feedbackL;
+    }
+    const float y = moog.processMono(in.left);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& stage = *stages[i];
+        stage.z1L = stage.z1R = stage.z1;
+        stage.z1 = monoState[i];
+        stage.feedback = monoFeedback[i];
+    }
+    return {y, y};
 }
 
 float ZeziFilterBank::runActive(float x)

@@ -74,6 +74,9 @@ private:
 
     bool bypassed() const { return !enableFader.isRamping() && enableFader.getPosition() == 0.0f; }
     StereoFrame runActive(StereoFrame in);
+    // The ladder on a frame whose channels, and the ladder's two channel states, are equal bit for bit
+    // runs one channel and copies it to the other: the same operations on the same values.
+    StereoFrame runLadder(StereoFrame in);
     float runActive(float x);
 
     int filterType = 0;
