@@ -12,7 +12,7 @@ QMInterpolatorLinear::QMInterpolatorLinear(float timeSeconds, float initialValue
     rampCounter = 10;
 }
 
-float QMInterpolatorLinear::step()
+float QMInterpolatorLinear::advanceRamp()
 {
     if (target != rampTarget)
     {

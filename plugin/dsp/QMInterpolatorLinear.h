@@ -11,7 +11,13 @@ public:
 
     // A target written by one of the one-pole operations (stepTo,
     // stepWithCoefficient, stepAsymmetric) starts a fresh ramp toward it.
-    float step() override;
+    float step() override
+    {
+        // A settled ramp with no new target: the common case, inline.
+        if (rampFinished && target == rampTarget)
+            return current;
+        return advanceRamp();
+    }
     void updateCoefficients() override;
     void setTimeInSamples(float samples) override;
     void jumpTo(float value) override;
@@ -23,4 +29,7 @@ public:
     int rampCounter = 10;
     float increment = 0.0f;
     bool rampFinished = true;
+
+private:
+    float advanceRamp();
 };
