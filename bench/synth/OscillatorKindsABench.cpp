@@ -14,46 +14,17 @@
 #include "synth/QMOscSupersine.h"
 #include "synth/QMOscSupersquare.h"
 
-#include <benchmark/benchmark.h>
+#include "OscillatorBenchSupport.h"
 
-#include <memory>
+#include <benchmark/benchmark.h>
 
 namespace
 {
 
-constexpr int blockSize = 512;
-constexpr int pitchInterval = 100;
-
 // Every control away from its ends, so every pair of a swarm sounds and every path of a kind is taken.
 template <class Kind, bool stereo> void BM_Kind(benchmark::State& state)
 {
-    gam::Domain domain(48000.0);
-    auto osc = std::make_unique<Kind>();
-    osc->setDomain(domain);
-    osc->baseFrequency = 220.0f;
-    osc->subRatio = 1.5f;
-    osc->param1 = 0.9f;
-    osc->param2 = 0.6f;
-    osc->param3 = 0.4f;
-    osc->setPhase(0.0f);
-    int countdown = 0;
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-        {
-            if (--countdown <= 0)
-            {
-                countdown = pitchInterval;
-                if constexpr (stereo)
-                    osc->updatePitchStereo();
-                else
-                    osc->updatePitch();
-            }
-            if constexpr (stereo)
-                benchmark::DoNotOptimize(osc->tickStereo());
-            else
-                benchmark::DoNotOptimize(osc->tick());
-        }
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    zezi::bench::runKind<Kind, stereo>(state, 0.9f, 0.6f, 0.4f);
 }
 
 #define ZEZI_KIND_BENCH(Kind)                                                                                \

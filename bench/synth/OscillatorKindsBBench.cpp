@@ -16,47 +16,20 @@
 #include "synth/QMOscVOSIM.h"
 #include "synth/QMOscWavefold.h"
 
-#include <benchmark/benchmark.h>
+#include "OscillatorBenchSupport.h"
 
-#include <memory>
+#include <benchmark/benchmark.h>
 
 namespace
 {
 
-constexpr int blockSize = 512;
-constexpr int pitchInterval = 100;
+using zezi::bench::blockSize;
 
 // Every control away from its ends, so every path of a kind is taken: Pulsar masks and draws, Dust fires
 // often and its centres wander, Crackle mixes both recurrences through both filters.
 template <class Kind, bool stereo> void BM_Kind(benchmark::State& state)
 {
-    gam::Domain domain(48000.0);
-    auto osc = std::make_unique<Kind>();
-    osc->setDomain(domain);
-    osc->baseFrequency = 220.0f;
-    osc->subRatio = 1.5f;
-    osc->param1 = 0.7f;
-    osc->param2 = 0.4f;
-    osc->param3 = 0.6f;
-    osc->setPhase(0.0f);
-    int countdown = 0;
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-        {
-            if (--countdown <= 0)
-            {
-                countdown = pitchInterval;
-                if constexpr (stereo)
-                    osc->updatePitchStereo();
-                else
-                    osc->updatePitch();
-            }
-            if constexpr (stereo)
-                benchmark::DoNotOptimize(osc->tickStereo());
-            else
-                benchmark::DoNotOptimize(osc->tick());
-        }
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    zezi::bench::runKind<Kind, stereo>(state, 0.7f, 0.4f, 0.6f);
 }
 
 template <class Kind> void BM_Build(benchmark::State& state)
