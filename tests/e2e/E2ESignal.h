@@ -1,6 +1,8 @@
 #pragma once
 
 // Measurements on rendered audio for the end-to-end tests: slices, levels and frequencies.
+#include "support/SignalMeasures.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -26,21 +28,8 @@ inline std::vector<float> slice(const juce::AudioBuffer<float>& audio, int chann
     return {p + start, p + end};
 }
 
-inline float peak(const std::vector<float>& x)
-{
-    float m = 0.0f;
-    for (const float v : x)
-        m = std::max(m, std::fabs(v));
-    return m;
-}
-
-inline double rms(const std::vector<float>& x)
-{
-    double s = 0.0;
-    for (const float v : x)
-        s += static_cast<double>(v) * v;
-    return x.empty() ? 0.0 : std::sqrt(s / static_cast<double>(x.size()));
-}
+using zezi::measures::peak;
+using zezi::measures::rms;
 
 inline bool allFinite(const std::vector<float>& x)
 {
@@ -74,54 +63,13 @@ inline double amplitudeAt(const std::vector<float>& x, double f, double rate)
     return x.empty() ? 0.0 : 2.0 * std::abs(acc) / static_cast<double>(x.size());
 }
 
-/** The fundamental of any periodic waveform, by normalised autocorrelation of the mean-free signal: once
-    the correlation has first fallen below 0.3, the shortest lag whose local peak comes within 0.02 of the
-    best peak up to the period of `lowestHz` is the period, refined by a parabola. 0 when nothing
-    correlates above 0.8, so noise and chaos measure as 0. */
+/** The fundamental of any periodic waveform (see measureFundamental) with lags up to the period of
+    `lowestHz`; 0 unless x is longer than two of those periods. */
 inline double fundamental(const std::vector<float>& x, double rate, double lowestHz)
 {
     const int maxLag = static_cast<int>(std::ceil(rate / lowestHz));
-    const int n = static_cast<int>(x.size()) - maxLag - 1;
-    if (n <= maxLag)
+    if (static_cast<int>(x.size()) - maxLag - 1 <= maxLag)
         return 0.0;
-    double mean = 0.0;
-    for (const float v : x)
-        mean += v;
-    mean /= static_cast<double>(x.size());
-    std::vector<double> y(x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-        y[i] = x[i] - mean;
-    std::vector<double> r(static_cast<size_t>(maxLag + 2), 0.0);
-    for (int lag = 0; lag <= maxLag + 1; ++lag)
-    {
-        double xy = 0.0, xx = 0.0, yy = 0.0;
-        for (int i = 0; i < n; ++i)
-        {
-            const double a = y[static_cast<size_t>(i)], b = y[static_cast<size_t>(i + lag)];
-            xy += a * b;
-            xx += a * a;
-            yy += b * b;
-        }
-        r[static_cast<size_t>(lag)] = xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
-    }
-    int first = 1;
-    while (first <= maxLag && r[static_cast<size_t>(first)] >= 0.3)
-        ++first;
-    double best = 0.0;
-    for (int lag = first; lag <= maxLag; ++lag)
-        best = std::max(best, r[static_cast<size_t>(lag)]);
-    if (best < 0.8)
-        return 0.0;
-    for (int lag = std::max(first, 1); lag <= maxLag; ++lag)
-    {
-        const double a = r[static_cast<size_t>(lag - 1)], b = r[static_cast<size_t>(lag)],
-                     d = r[static_cast<size_t>(lag + 1)];
-        if (b < best - 0.02 || b < a || b < d)
-            continue;
-        const double denom = a - 2.0 * b + d;
-        const double shift = denom != 0.0 ? 0.5 * (a - d) / denom : 0.0;
-        return rate / (lag + shift);
-    }
-    return 0.0;
+    return zezi::measures::measureFundamental(x, rate, maxLag);
 }
 } // namespace zezi::e2e::signal
