@@ -1,24 +1,12 @@
 #pragma once
 
-#include "processor/presets/QMPresetManager.h"
-#include "processor/presets/QMPresetTarget.h"
+#include "processor/presets/QMTargetPresetManager.h"
 
-// Presets of one effect (".qmep"), in "Rerazozed/Effects/" followed by the type id, so every kind
-// keeps its own folder and menus.
-class QMEffectPresetManager : public QMPresetManager
+// Presets of one effect (".qmep"), in "Rerazozed/Effects/" followed by the type id.
+class QMEffectPresetManager : public QMTargetPresetManager
 {
 public:
-    explicit QMEffectPresetManager(QMPresetTarget& target);
-
-    void setFolders() override;
-    bool saveFile(const juce::File& file) override { return target.savePresetFile(file); }
-    bool loadFile(const juce::File& file) override { return target.loadPresetFile(file); }
-    void resetToDefaults() override { target.resetToDefaults(); }
-    void randomize() override { target.randomize(); }
-    void unlockAll() override { target.setAllLocked(false); }
-
-    juce::String typeName;
-
-private:
-    QMPresetTarget& target;
+    explicit QMEffectPresetManager(QMPresetTarget& target) : QMTargetPresetManager(target, ".qmep", "Effects")
+    {
+    }
 };
