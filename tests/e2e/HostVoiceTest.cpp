@@ -2,6 +2,7 @@
 // band-limited Classic saw and square, legato glide, velocity gain and random voice settings. Without a
 // master envelope modulator the voice envelope keeps its built-in 1 s attack and decay, so levels are read in
 // the sustain from 2.2 s on.
+#include "E2ESignal.h"
 #include "PluginFixture.h"
 
 #include <gtest/gtest.h>
@@ -188,20 +189,17 @@ TEST_F(HostVoice, ClassicSawAndSquareStayBandLimitedUpToTwoKilohertz)
     }
 }
 
-// Frequency from interpolated rising zero crossings of x[from, to) seconds.
+// Frequency from interpolated rising zero crossings of x[from, to) seconds (each crossing test looks one
+// sample back, so the window starts a sample early).
 double frequencyBetween(const std::vector<float>& x, double from, double to)
 {
-    double first = -1.0, last = -1.0;
-    int periods = -1;
-    for (auto n = static_cast<size_t>(from * rate); n < static_cast<size_t>(to * rate); ++n)
-        if (x[n - 1] < 0.0f && x[n] >= 0.0f)
-        {
-            last = static_cast<double>(n - 1) + x[n - 1] / (x[n - 1] - x[n]);
-            if (first < 0.0)
-                first = last;
-            ++periods;
-        }
-    return periods > 0 ? rate * periods / (last - first) : 0.0;
+    const auto begin = static_cast<size_t>(from * rate);
+    const auto end = std::min(x.size(), static_cast<size_t>(to * rate));
+    if (begin == 0 || begin >= end)
+        return 0.0;
+    return signal::zeroCrossingFrequency(std::vector<float>(x.begin() + static_cast<long>(begin) - 1,
+                                                            x.begin() + static_cast<long>(end)),
+                                         rate);
 }
 
 TEST_F(HostVoice, LegatoGlidesOverTheSquaredLegatoTime)
