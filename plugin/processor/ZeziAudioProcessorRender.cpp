@@ -3,7 +3,7 @@
 
 #include "modulation/ModulationManager.h"
 #include "processor/options/QMOption.h"
-#include "processor/SpectralMeasures.h"
+#include "processor/AnalysisMeasures.h"
 #include "processor/parameters/QMPitchParameters.h"
 #include "synth/QMInstrument.h"
 #include "synth/QMTuningManager.h"

@@ -1,6 +1,6 @@
 #include "plugin/processor/SineVoiceProcessor.h"
 
-#include "processor/SpectralMeasures.h"
+#include "processor/AnalysisMeasures.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/ZeziParameterIndex.h"
 

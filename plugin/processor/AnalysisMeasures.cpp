@@ -1,4 +1,4 @@
-#include "processor/SpectralMeasures.h"
+#include "processor/AnalysisMeasures.h"
 
 #include "gam/STFT.h"
 
