@@ -5,8 +5,9 @@
 // ends with loud notes followed by silence that must die away to exact zeros without a denormal on the way.
 //
 // One pass over the rounds that cover every kind, mode, type and factor runs by default. The soak label
-// runs rounds for ZEZI_SOAK_SECONDS of wall time; ZEZI_SOAK_SEED picks another random session. The time
-// only decides how many rounds run; nothing asserts on it.
+// runs a fixed ZEZI_SOAK_ROUNDS; by hand, ZEZI_SOAK_SECONDS runs rounds for that much wall time and
+// ZEZI_SOAK_SEED picks another random session. The time only decides how many rounds run; nothing
+// asserts on it.
 #include "plugin/soak/SoakTestSupport.h"
 
 #include "processor/parameters/QMParameter.h"
@@ -298,8 +299,17 @@ TEST(Soak, RandomSessionStaysFiniteBoundedAndFreeOfAllocationAndDenormals)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
 
+    // A fixed round count makes a run repeatable whatever the machine's speed (CI uses it).
+    const int fixedRounds = static_cast<int>(environmentNumber("ZEZI_SOAK_ROUNDS", 0.0));
+    const auto more = [&](int r)
+    {
+        if (fixedRounds > 0)
+            return r < fixedRounds;
+        return r < coveringRounds || elapsed() < budget;
+    };
+
     int round = 0;
-    for (; round < coveringRounds || elapsed() < budget; ++round)
+    for (; more(round); ++round)
     {
         SCOPED_TRACE("ZEZI_SOAK_SEED=" + std::to_string(seed) + ", round " + std::to_string(round));
         session.playRound(round);
