@@ -177,31 +177,33 @@ StereoFrame ZeziOscillatorMixer::mixStereo(StereoFrame a, StereoFrame b)
     return lastOutput;
 }
 
-float ZeziOscillatorMixer::mixCompare(float x, float y, float b) const
+namespace
+{
+// Blends row i of a table of combining functions into row i + 1, as the blend picks them.
+template <typename Function>
+float mixRows(float x, float y, float b, float steps, int rows, Function function)
 {
     int i;
     float t;
-    if (!row(b, compareSteps, 7, i, t))
+    if (!row(b, steps, rows, i, t))
         return 0.0f;
-    return crossfade(compareFunction(i, x, y), compareFunction(i + 1, x, y), t);
+    return crossfade(function(i, x, y), function(i + 1, x, y), t);
+}
+} // namespace
+
+float ZeziOscillatorMixer::mixCompare(float x, float y, float b) const
+{
+    return mixRows(x, y, b, compareSteps, 7, compareFunction);
 }
 
 float ZeziOscillatorMixer::mixTerrain(float x, float y, float b) const
 {
-    int i;
-    float t;
-    if (!row(b, terrainSteps, 5, i, t))
-        return 0.0f;
-    return crossfade(terrainFunction(i, x, y), terrainFunction(i + 1, x, y), t);
+    return mixRows(x, y, b, terrainSteps, 5, terrainFunction);
 }
 
 float ZeziOscillatorMixer::mixBitter(float x, float y, float b) const
 {
-    int i;
-    float t;
-    if (!row(b, bitterSteps, 7, i, t))
-        return 0.0f;
-    return crossfade(bitterFunction(i, x, y), bitterFunction(i + 1, x, y), t);
+    return mixRows(x, y, b, bitterSteps, 7, bitterFunction);
 }
 
 float ZeziOscillatorMixer::mixAsh(float x, float y, float b)
