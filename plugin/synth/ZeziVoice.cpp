@@ -36,50 +36,51 @@ void ZeziVoice::setDomain(gam::Domain& domain)
     panner.setDomain(domain);
 }
 
+namespace
+{
+constexpr ZeziVoice::SectionKeys section1Keys{
+    I::osc1UniNum, I::osc1Mode,  I::sub1Tune,   I::osc1Ctrl1,   I::osc1Ctrl2,  I::osc1Ctrl3,
+    I::gain1,      I::osc1Pan,   I::osc1Drift,  I::osc1UniTune, I::osc1UniSub, I::osc1UniP1,
+    I::osc1UniP2,  I::osc1UniP3, I::osc1UniPan, I::osc1Stereo,  I::osc1Enable};
+constexpr ZeziVoice::SectionKeys section2Keys{
+    I::osc2UniNum, I::osc2Mode,  I::sub2Tune,   I::osc2Ctrl1,   I::osc2Ctrl2,  I::osc2Ctrl3,
+    I::gain2,      I::osc2Pan,   I::osc2Drift,  I::osc2UniTune, I::osc2UniSub, I::osc2UniP1,
+    I::osc2UniP2,  I::osc2UniP3, I::osc2UniPan, I::osc2Stereo,  I::osc2Enable};
+} // namespace
+
+void ZeziVoice::applySectionParameters(ZeziUnisonOscillator& section, const SectionKeys& keys,
+                                       bool randomPhase)
+{
+    section.setUnisonCount(whole(keys.unisonCount) + 1);
+    section.setMode(whole(keys.mode));
+    section.subSmoother.setTarget(parameter(keys.sub));
+    section.p1Smoother.setTarget(parameter(keys.ctrl1));
+    section.p2Smoother.setTarget(parameter(keys.ctrl2));
+    section.p3Smoother.setTarget(parameter(keys.ctrl3));
+    section.setLevel(parameter(keys.gain));
+    section.setPan(parameter(keys.pan));
+    section.setOscillatorFlag(flag(keys.drift));
+    section.detune = parameter(keys.uniTune);
+    section.subSpread = parameter(keys.uniSub);
+    section.p1Spread = parameter(keys.uniP1);
+    section.p2Spread = parameter(keys.uniP2);
+    section.p3Spread = parameter(keys.uniP3);
+    section.panSpreadSmoother.setTarget(parameter(keys.uniPan));
+    section.randomPhase = randomPhase;
+    section.setStereo(flag(keys.stereo));
+    section.setEnabled(flag(keys.enable));
+}
+
 void ZeziVoice::updateParameters()
 {
     mixer.mode = whole(I::mixMode);
     mixer.blend.setTarget(parameter(I::mixSpecial));
     oscillator1Tune = parameter(I::osc1Tune);
     oscillator2Tune = parameter(I::osc2Tune);
-    oscillator1.setUnisonCount(whole(I::osc1UniNum) + 1);
-    oscillator2.setUnisonCount(whole(I::osc2UniNum) + 1);
-
-    oscillator1.setMode(whole(I::osc1Mode));
-    oscillator1.subSmoother.setTarget(parameter(I::sub1Tune));
-    oscillator1.p1Smoother.setTarget(parameter(I::osc1Ctrl1));
-    oscillator1.p2Smoother.setTarget(parameter(I::osc1Ctrl2));
-    oscillator1.p3Smoother.setTarget(parameter(I::osc1Ctrl3));
-    oscillator1.setLevel(parameter(I::gain1));
-    oscillator1.setPan(parameter(I::osc1Pan));
-    oscillator1.setOscillatorFlag(flag(I::osc1Drift));
-
-    oscillator2.setMode(whole(I::osc2Mode));
-    oscillator2.subSmoother.setTarget(parameter(I::sub2Tune));
-    oscillator2.p1Smoother.setTarget(parameter(I::osc2Ctrl1));
-    oscillator2.p2Smoother.setTarget(parameter(I::osc2Ctrl2));
-    oscillator2.p3Smoother.setTarget(parameter(I::osc2Ctrl3));
-    oscillator2.setLevel(parameter(I::gain2));
-    oscillator2.setPan(parameter(I::osc2Pan));
-    oscillator2.setOscillatorFlag(flag(I::osc2Drift));
-
-    oscillator1.detune = parameter(I::osc1UniTune);
-    oscillator1.subSpread = parameter(I::osc1UniSub);
-    oscillator1.p1Spread = parameter(I::osc1UniP1);
-    oscillator1.p2Spread = parameter(I::osc1UniP2);
-    oscillator1.p3Spread = parameter(I::osc1UniP3);
-    oscillator1.panSpreadSmoother.setTarget(parameter(I::osc1UniPan));
-    oscillator2.detune = parameter(I::osc2UniTune);
-    oscillator2.subSpread = parameter(I::osc2UniSub);
-    oscillator2.p1Spread = parameter(I::osc2UniP1);
-    oscillator2.p2Spread = parameter(I::osc2UniP2);
-    oscillator2.p3Spread = parameter(I::osc2UniP3);
-    oscillator2.panSpreadSmoother.setTarget(parameter(I::osc2UniPan));
-
     const bool randomPhase = processor.randomUnisonPhaseParameter != nullptr &&
                              processor.randomUnisonPhaseParameter->getModulatedValue() != 0.0f;
-    oscillator1.randomPhase = randomPhase;
-    oscillator2.randomPhase = randomPhase;
+    applySectionParameters(oscillator1, section1Keys, randomPhase);
+    applySectionParameters(oscillator2, section2Keys, randomPhase);
 
     updateVelocityGain(false);
     panner.pan.setTarget(parameter(I::pan));
@@ -94,10 +95,6 @@ void ZeziVoice::updateParameters()
     filter.invert = flag(I::filterInvert);
     filter.setDriveOn(flag(I::driveOn));
 
-    oscillator1.setStereo(flag(I::osc1Stereo));
-    oscillator1.setEnabled(flag(I::osc1Enable));
-    oscillator2.setStereo(flag(I::osc2Stereo));
-    oscillator2.setEnabled(flag(I::osc2Enable));
     mixer.on = oscillator1.enabled && oscillator2.enabled;
 
     if (legato && processor.legatoParameter != nullptr)

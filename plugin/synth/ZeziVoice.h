@@ -15,6 +15,12 @@ class QMPluginProcessor;
 class ZeziVoice : public QMInstrumentVoice
 {
 public:
+    // The parameter indices of one oscillator section.
+    struct SectionKeys
+    {
+        int unisonCount, mode, sub, ctrl1, ctrl2, ctrl3, gain, pan, drift;
+        int uniTune, uniSub, uniP1, uniP2, uniP3, uniPan, stereo, enable;
+    };
     ZeziVoice(QMPluginProcessor& processor, int index);
     ~ZeziVoice() override;
 
@@ -42,6 +48,7 @@ private:
     float parameter(int index) const { return getVoiceParameterValue(index); }
     bool flag(int index) const { return parameter(index) != 0.0f; }
     int whole(int index) const;
+    void applySectionParameters(ZeziUnisonOscillator& section, const SectionKeys& keys, bool randomPhase);
 
     JUCE_DECLARE_NON_COPYABLE(ZeziVoice)
 };
