@@ -9,6 +9,8 @@
 #include "GKPackageReader.h"
 #include "GKPlatform.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr const char* kFolderIconName = "Icon\r";
@@ -56,12 +58,30 @@ std::string GKInstallEngine::getTempFolder() const
     return platform.getTempFolder();
 }
 
+void GKInstallEngine::beginGroup()
+{
+    journal = Journal();
+    grouped = true;
+}
+
+void GKInstallEngine::finishGroup(bool keep)
+{
+    if (keep)
+        keepInstallation();
+    else
+        undoInstallation();
+    grouped = false;
+}
+
 bool GKInstallEngine::installPackage(const GKData& package, std::string destinationFolder)
 {
+    if (!grouped)
+        journal = Journal();
+    failure.clear();
     const uint8_t* bytes = package.getData();
     GKNodeWalker walker(bytes, package.getSize());
     if (!walker.hasArchive())
-        return false;
+        return fail("the package is damaged", "", false);
     const auto format = PackageFormat(gk::readInt32BE(bytes + 24));
     const int platformKind = gk::readInt32BE(bytes + 28);
 
@@ -83,19 +103,25 @@ bool GKInstallEngine::installPackage(const GKData& package, std::string destinat
         destinationFolder = getDestinationFolder(
             format, aaxForBoth ? int(PackagePlatform::Win32) : platformKind, installName);
     }
-    if (!installInto(package, destinationFolder))
-        return false;
-    if (format != PackageFormat::AAX)
-        return true;
     // AAX modules go into the 64-bit folder as well, whatever their platform.
-    return installInto(package, getDestinationFolder(format, int(PackagePlatform::Win64), installName));
+    const bool ok =
+        installInto(package, destinationFolder) &&
+        (format != PackageFormat::AAX ||
+         installInto(package, getDestinationFolder(format, int(PackagePlatform::Win64), installName)));
+    if (!ok)
+        undoInstallation();
+    else if (!grouped)
+        keepInstallation();
+    return ok;
 }
 
 bool GKInstallEngine::installInto(const GKData& package, const std::string& destinationFolder)
 {
     // An empty folder would put everything at the root of the file system.
-    if (destinationFolder.empty() || !createDirectoryPath(destinationFolder))
-        return false;
+    if (destinationFolder.empty())
+        return fail("this system has no folder for this package", "", false);
+    if (!createDirectoryPath(destinationFolder))
+        return failure.empty() ? fail("cannot make the folder", destinationFolder) : false;
     for (const NodeType type :
          {NodeType::PreInstallScript, NodeType::Directory, NodeType::File, NodeType::PostInstallScript})
     {
@@ -116,17 +142,25 @@ bool GKInstallEngine::createDirectoryPath(const std::string& path)
     {
         const std::string level = path.substr(0, slash);
         if (!platform.entryExists(level))
-            platform.makeDirectory(level);
+            makeFolder(level);
     }
-    platform.makeDirectory(path);
+    makeFolder(path);
     return platform.isDirectory(path);
+}
+
+bool GKInstallEngine::makeFolder(const std::string& path)
+{
+    if (!platform.makeDirectory(path))
+        return false;
+    journal.madeFolders.push_back(path);
+    return true;
 }
 
 bool GKInstallEngine::unpackNodes(const GKData& package, NodeType type, const std::string& destinationFolder)
 {
     GKNodeWalker walker(package.getData(), package.getSize());
     if (!walker.hasArchive())
-        return false;
+        return fail("the package is damaged", "", false);
     GKNode node;
     while (walker.next(node))
     {
@@ -136,7 +170,7 @@ bool GKInstallEngine::unpackNodes(const GKData& package, NodeType type, const st
         // A name that could reach outside the destination fails the package, exempt or not.
         const std::string path = gk::resolveNodePath(destinationFolder, node.name);
         if (path.empty() || !isUtf8(path))
-            return false;
+            return fail("the package names a path outside its folder:", node.name, false);
         bool handled = false;
         switch (type)
         {
@@ -154,14 +188,17 @@ bool GKInstallEngine::unpackNodes(const GKData& package, NodeType type, const st
         if (!handled)
             return false;
     }
-    return !walker.hasFailed();
+    if (walker.hasFailed())
+        return fail("the package is damaged", "", false);
+    // Only once every file of the pass is written do they take their places.
+    return type != NodeType::File || placeStagedFiles();
 }
 
 bool GKInstallEngine::unpackDirectory(const GKNode& node, const std::string& path, bool exempt)
 {
-    if (!platform.entryExists(path) && !platform.makeDirectory(path))
-        return false;
-    return platform.setAttributes(path, node.attributes) || exempt;
+    if (!platform.entryExists(path) && !makeFolder(path))
+        return fail("cannot make the folder", path);
+    return platform.setAttributes(path, node.attributes) || exempt || fail("cannot set the mode of", path);
 }
 
 bool GKInstallEngine::unpackFile(const GKNode& node, const std::string& path, bool exempt)
@@ -169,13 +206,121 @@ bool GKInstallEngine::unpackFile(const GKNode& node, const std::string& path, bo
     GKData data;
     const bool decoded = decodeBlock(node, data);
     if (!decoded && !exempt)
+        return fail("the package is damaged at", path, false);
+    // A folder is never removed to make room for a file.
+    if (platform.isDirectory(path))
+        return exempt || fail("a folder stands where this file goes:", path, false);
+    Journal::Staged staged{path, std::string(), exempt};
+    if (decoded)
+    {
+        staged.written = platform.writeFileBeside(path, data);
+        if (staged.written.empty())
+            return exempt || fail("cannot write", path);
+        journal.staged.push_back(staged);
+        // The mode goes onto the new file before it takes its place.
+        if (!platform.setAttributes(staged.written, node.attributes) && !exempt)
+            return fail("cannot set the mode of", path);
+        return true;
+    }
+    // An exempt file that does not decode only removes the old one.
+    journal.staged.push_back(staged);
+    return true;
+}
+
+bool GKInstallEngine::placeStagedFiles()
+{
+    std::vector<Journal::Staged> staged;
+    staged.swap(journal.staged);
+    for (size_t i = 0; i < staged.size(); ++i)
+    {
+        const Journal::Staged& file = staged[i];
+        auto known = std::find_if(journal.placed.begin(), journal.placed.end(),
+                                  [&file](const Journal::Placed& p) { return p.target == file.target; });
+        // The first time a target is replaced its old entry is kept aside until the package is done.
+        if (known == journal.placed.end())
+        {
+            Journal::Placed placed{file.target, std::string(), false};
+            if (platform.entryExists(file.target))
+            {
+                placed.oldEntry = platform.setAside(file.target);
+                if (placed.oldEntry.empty() && !file.exempt)
+                {
+                    journal.staged.assign(staged.begin() + std::ptrdiff_t(i), staged.end());
+                    return fail("cannot replace", file.target);
+                }
+            }
+            journal.placed.push_back(placed);
+            known = journal.placed.end() - 1;
+        }
+        bool ok = true;
+        if (!file.written.empty())
+            ok = platform.renameEntry(file.written, file.target);
+        else if (platform.entryExists(file.target))
+            ok = platform.deleteEntry(file.target);
+        if (!ok && !file.exempt)
+        {
+            journal.staged.assign(staged.begin() + std::ptrdiff_t(i), staged.end());
+            return fail("cannot put in place", file.target);
+        }
+        if (!ok)
+            platform.deleteEntry(file.written);
+        known->isNew = ok && !file.written.empty();
+    }
+    return true;
+}
+
+void GKInstallEngine::keepInstallation()
+{
+    for (const Journal::Placed& placed : journal.placed)
+    {
+        if (!placed.oldEntry.empty())
+            platform.deleteEntry(placed.oldEntry);
+    }
+    journal = Journal();
+}
+
+void GKInstallEngine::undoInstallation()
+{
+    for (const Journal::Staged& file : journal.staged)
+    {
+        if (!file.written.empty())
+            platform.deleteEntry(file.written);
+    }
+    for (auto it = journal.placed.rbegin(); it != journal.placed.rend(); ++it)
+    {
+        if (it->oldEntry.empty())
+        {
+            if (it->isNew)
+                platform.deleteEntry(it->target);
+        }
+        else if (!it->isNew && platform.entryExists(it->target))
+        {
+            // Kept as a second link and never replaced: the old entry still stands in its place.
+            platform.deleteEntry(it->oldEntry);
+        }
+        else
+        {
+            // The old entry takes its place back over the new file in one step.
+            platform.renameEntry(it->oldEntry, it->target);
+        }
+    }
+    // Folders go last, deepest first; one that something else filled meanwhile stays.
+    for (auto it = journal.madeFolders.rbegin(); it != journal.madeFolders.rend(); ++it)
+        platform.deleteEntry(*it);
+    journal = Journal();
+}
+
+bool GKInstallEngine::fail(const std::string& what, const std::string& path, bool withCause)
+{
+    if (!failure.empty())
         return false;
-    // An old entry that cannot be replaced, or a file that cannot be written whole, fails the package.
-    if (platform.entryExists(path) && !platform.deleteEntry(path) && !exempt)
-        return false;
-    if (decoded && !platform.writeNewFile(path, data) && !exempt)
-        return false;
-    return platform.setAttributes(path, node.attributes) || exempt;
+    failure = what;
+    if (!path.empty())
+        failure += " \"" + path + "\"";
+    const std::string cause = withCause ? platform.describeLastError() : std::string();
+    if (!cause.empty())
+        failure += ": " + cause;
+    return false;
 }
 
 bool GKInstallEngine::unpackScript(const GKNode& node, const std::string& path,
@@ -184,18 +329,20 @@ bool GKInstallEngine::unpackScript(const GKNode& node, const std::string& path,
     GKData data;
     const bool decoded = decodeBlock(node, data);
     if (!decoded && !exempt)
-        return false;
+        return fail("the package is damaged at", path, false);
 
     // Scripts are written only into a fresh folder of their own that no other user can enter.
     const std::string folder = platform.makePrivateFolder();
     if (folder.empty())
-        return false;
+        return fail("cannot make a private folder for the script", leafName(path));
     const std::string script = folder + "/" + leafName(path);
-    bool ok = !decoded || platform.writeNewFile(script, data) || exempt;
-    ok = ok && (platform.setAttributes(script, node.attributes) || exempt);
-    ok = ok && runScriptFile(script, workingFolder);
+    bool ok =
+        !decoded || platform.writeNewFile(script, data) || exempt || fail("cannot write the script", script);
+    ok = ok && (platform.setAttributes(script, node.attributes) || exempt ||
+                fail("cannot set the mode of the script", script));
+    ok = ok && (runScriptFile(script, workingFolder) || fail("cannot run the script", leafName(path), false));
     // Whatever happened, nothing is left behind in the private folder.
-    ok = deleteScriptFile(script) && ok;
+    ok = (deleteScriptFile(script) || fail("cannot remove the script", script)) && ok;
     platform.deleteEntry(folder);
     return ok;
 }

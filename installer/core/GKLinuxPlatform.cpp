@@ -3,9 +3,13 @@
 #include "GKData.h"
 #include "GKNodePath.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +33,26 @@ std::string joinFolder(const std::string& base, const char* suffix)
 {
     // Without a base there is no folder: never fall back to a path at the root.
     return base.empty() ? std::string() : base + suffix;
+}
+
+// Writes every byte; 0 or the errno value of the failure.
+int writeAll(int fd, const GKData& data)
+{
+    const uint8_t* bytes = data.getData();
+    uint64_t left = data.getSize();
+    while (left > 0)
+    {
+        const ssize_t written = write(fd, bytes, size_t(std::min<uint64_t>(left, 1u << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
+        bytes += written;
+        left -= uint64_t(written);
+    }
+    return 0;
 }
 
 bool waitForChild(pid_t pid)
@@ -151,7 +175,7 @@ bool GKLinuxPlatform::isDirectory(const std::string& path) const
 
 bool GKLinuxPlatform::makeDirectory(const std::string& path)
 {
-    return !path.empty() && mkdir(path.c_str(), 0755) == 0;
+    return (!path.empty() && mkdir(path.c_str(), 0755) == 0) || failed();
 }
 
 bool GKLinuxPlatform::writeNewFile(const std::string& path, const GKData& data)
@@ -159,55 +183,148 @@ bool GKLinuxPlatform::writeNewFile(const std::string& path, const GKData& data)
     // Exclusive create without following links: a link planted at the path is never written through.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
-        return false;
-    const uint8_t* bytes = data.getData();
-    uint64_t left = data.getSize();
-    bool ok = true;
-    while (left > 0)
-    {
-        const ssize_t written = write(fd, bytes, size_t(std::min<uint64_t>(left, 1u << 30)));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-        {
-            ok = false;
-            break;
-        }
-        bytes += written;
-        left -= uint64_t(written);
-    }
-    if (close(fd) != 0)
-        ok = false;
+        return failed();
+    int error = writeAll(fd, data);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        return true;
     // A partly written file is worse than none.
-    if (!ok)
-        unlink(path.c_str());
-    return ok;
+    unlink(path.c_str());
+    lastError = error;
+    return false;
+}
+
+template <typename Make>
+std::string GKLinuxPlatform::makeBeside(const std::string& path, const char* tag, Make make)
+{
+    const size_t slash = path.rfind('/');
+    if (path.empty() || slash == std::string::npos || slash + 1 == path.size())
+    {
+        lastError = EINVAL;
+        return {};
+    }
+    // Hidden, and ending in neither the module's nor any other known extension, so no host loads it.
+    const std::string leaf = path.substr(slash + 1, 200);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::string name = path.substr(0, slash + 1) + "." + leaf + "." + tag + "-";
+        for (int i = 0; i < 8; ++i)
+            name += letters[random() % (sizeof(letters) - 1)];
+        const int error = make(name);
+        if (error == 0)
+            return name;
+        lastError = error;
+        if (error != EEXIST)
+            break;
+    }
+    return {};
+}
+
+std::string GKLinuxPlatform::writeFileBeside(const std::string& path, const GKData& data)
+{
+    return makeBeside(path, "zezi-new",
+                      [&data](const std::string& name)
+                      {
+                          // Exclusive create without following links, as for any new file.
+                          const int fd =
+                              open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                          if (fd < 0)
+                              return errno;
+                          // Flushed before it is put in place, so a crash never leaves a short module.
+                          int error = writeAll(fd, data);
+                          if (error == 0 && fsync(fd) != 0)
+                              error = errno;
+                          if (close(fd) != 0 && error == 0)
+                              error = errno;
+                          if (error != 0)
+                              unlink(name.c_str());
+                          return error;
+                      });
+}
+
+std::string GKLinuxPlatform::setAside(const std::string& path)
+{
+    return makeBeside(path, "zezi-old",
+                      [&path](const std::string& name)
+                      {
+                          // link never follows a link at the path: the link itself is kept.
+                          if (link(path.c_str(), name.c_str()) == 0)
+                              return 0;
+                          if (errno == EEXIST)
+                              return EEXIST;
+                          // Folders and file systems without hard links: move the entry aside instead.
+                          if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) ==
+                              0)
+                              return 0;
+                          return errno;
+                      });
+}
+
+bool GKLinuxPlatform::renameEntry(const std::string& from, const std::string& to)
+{
+    return (!from.empty() && !to.empty() && rename(from.c_str(), to.c_str()) == 0) || failed();
+}
+
+std::string GKLinuxPlatform::describeLastError() const
+{
+    switch (lastError)
+    {
+    case 0:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "the file system is read-only";
+    default:
+    {
+        std::string text = std::strerror(lastError);
+        if (!text.empty())
+            text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+        return text;
+    }
+    }
+}
+
+bool GKLinuxPlatform::failed()
+{
+    lastError = errno;
+    return false;
 }
 
 bool GKLinuxPlatform::deleteEntry(const std::string& path)
 {
     struct stat st;
     if (path.empty() || lstat(path.c_str(), &st) != 0)
-        return false;
-    return (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str())) == 0;
+        return failed();
+    return (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str())) == 0 || failed();
 }
 
 bool GKLinuxPlatform::setAttributes(const std::string& path, uint32_t attributeWord)
 {
     struct stat st;
     if (path.empty() || lstat(path.c_str(), &st) != 0)
-        return false;
+        return failed();
     // chmod follows links, so a link is never given a mode.
     if (S_ISLNK(st.st_mode))
+    {
+        lastError = 0;
         return false;
+    }
     const uint32_t type = attributeWord & S_IFMT;
     if (type == S_IFREG || type == S_IFDIR)
     {
         // A POSIX mode: its permission bits only, never set-id or sticky bits.
-        return chmod(path.c_str(), mode_t(attributeWord & 0777)) == 0;
+        return chmod(path.c_str(), mode_t(attributeWord & 0777)) == 0 || failed();
     }
     if ((attributeWord & kWindowsReadOnly) != 0)
-        return chmod(path.c_str(), st.st_mode & 0555) == 0;
+        return chmod(path.c_str(), st.st_mode & 0555) == 0 || failed();
     return true;
 }
 

@@ -17,6 +17,10 @@ public:
     bool isDirectory(const std::string& path) const override;
     bool makeDirectory(const std::string& path) override;
     bool writeNewFile(const std::string& path, const GKData& data) override;
+    std::string writeFileBeside(const std::string& path, const GKData& data) override;
+    std::string setAside(const std::string& path) override;
+    bool renameEntry(const std::string& from, const std::string& to) override;
+    std::string describeLastError() const override;
     bool deleteEntry(const std::string& path) override;
     bool setAttributes(const std::string& path, uint32_t attributeWord) override;
     bool runScript(const std::string& scriptPath, const std::string& workingFolder) override;
@@ -26,4 +30,11 @@ public:
     std::string getHomeFolder() const;
     // XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty without a home folder.
     std::string getUserDataFolder() const;
+
+private:
+    // Creates an entry under a fresh hidden name beside the path; make returns 0 or an errno value.
+    template <typename Make> std::string makeBeside(const std::string& path, const char* tag, Make make);
+    bool failed();
+
+    int lastError = 0;
 };

@@ -39,6 +39,20 @@ public:
     // Creates a new file (no entry may exist at the path) and writes all bytes.
     virtual bool writeNewFile(const std::string& path, const GKData& data) = 0;
 
+    // Writes all bytes into a new file under a fresh hidden name in the path's folder and flushes it to
+    // the disk; that file's path, or empty (and nothing left behind) on failure.
+    virtual std::string writeFileBeside(const std::string& path, const GKData& data) = 0;
+
+    // Keeps the entry at the path under a fresh hidden name in its folder: a second link to it where the
+    // file system allows, else the entry itself moved there. That name, or empty on failure.
+    virtual std::string setAside(const std::string& path) = 0;
+
+    // Renames an entry inside its folder, replacing a file or link at the new name; never follows links.
+    virtual bool renameEntry(const std::string& from, const std::string& to) = 0;
+
+    // The cause of the last failed change to the file system, in words ("the disk is full").
+    virtual std::string describeLastError() const = 0;
+
     // Removes a file, a link or an empty directory; never follows links.
     virtual bool deleteEntry(const std::string& path) = 0;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -108,7 +110,7 @@ TEST_F(InstallEngine, ScriptThatCannotRunFailsAndLeavesNothingBehind)
     EXPECT_FALSE(installFiles(
         {fileNode("a.txt", "a"), scriptNode(NodeType::PostInstallScript, "s.sh", "true\n")}, destination));
     EXPECT_EQ(platform.scripts.size(), 1u);
-    EXPECT_TRUE(fs::exists(destination + "/a.txt")) << "nothing is rolled back";
+    EXPECT_FALSE(fs::exists(destination)) << "the failed package's files and folders are removed";
     EXPECT_TRUE(fs::is_empty(folder / "tmp"));
 
     // A pre-install script that cannot run stops the package before anything is written.
@@ -205,11 +207,12 @@ TEST_F(InstallEngine, FilesThatCannotBeWrittenFailThePackage)
     ASSERT_TRUE(installFiles({fileNode("again.txt", "two")}, destination));
     EXPECT_EQ(readText(destination + "/again.txt"), "two");
 
-    // The nodes handled before a failure stay on disk.
-    EXPECT_FALSE(installFiles(
-        {fileNode("first.txt", "1"), fileNode("broken.txt", ""), fileNode("third.txt", "3")}, destination));
-    EXPECT_TRUE(fs::exists(destination + "/first.txt"));
-    EXPECT_FALSE(fs::exists(destination + "/third.txt"));
+    // Nothing of a failed package stays: neither the files before the failure nor the old file replaced.
+    const auto before = snapshotTree(destination);
+    EXPECT_FALSE(installFiles({fileNode("first.txt", "1"), fileNode("again.txt", "three"),
+                               fileNode("broken.txt", ""), fileNode("third.txt", "3")},
+                              destination));
+    EXPECT_EQ(snapshotTree(destination), before);
 }
 
 TEST_F(InstallEngine, ExemptPathsIgnoreTheirFailures)
@@ -324,12 +327,113 @@ TEST_F(InstallEngine, AaxGoesIntoBothFolders)
     ASSERT_TRUE(install(win64, ""));
     EXPECT_EQ(platform.destinationRequests, (std::vector<std::pair<int, int>>{{2, 2}, {2, 2}}));
 
-    // The second folder cannot be made: the package fails although the first copy is complete.
+    // The second folder cannot be made: the package fails and its first copy goes with it.
     fs::remove_all(folder32);
     writeBytes(folder / "blocker", bytesOf("x"));
     platform.destinations[{2, 2}] = folder / "blocker/aax64";
     EXPECT_FALSE(install(win, ""));
-    EXPECT_TRUE(fs::exists(folder32 + "/Z.aaxplugin/Z.bin"));
+    EXPECT_FALSE(fs::exists(folder32));
+    EXPECT_NE(engine.getFailure().find(folder / "blocker/aax64"), std::string::npos) << engine.getFailure();
+}
+
+namespace
+{
+// Fails the nth new file or the nth rename as a full disk would, and says so when asked why.
+struct FullDiskPlatform : RecordingPlatform
+{
+    int failWriteAt = 0;
+    int failRenameAt = 0;
+    int writes = 0;
+    int renames = 0;
+    bool injected = false;
+
+    std::string writeFileBeside(const std::string& path, const GKData& data) override
+    {
+        injected = ++writes == failWriteAt;
+        return injected ? std::string() : RecordingPlatform::writeFileBeside(path, data);
+    }
+    bool renameEntry(const std::string& from, const std::string& to) override
+    {
+        injected = ++renames == failRenameAt;
+        return !injected && RecordingPlatform::renameEntry(from, to);
+    }
+    std::string describeLastError() const override
+    {
+        return injected ? "the disk is full" : RecordingPlatform::describeLastError();
+    }
+};
+
+bool hasLeftovers(const std::map<std::string, std::string>& tree)
+{
+    return std::any_of(tree.begin(), tree.end(),
+                       [](const auto& entry) { return entry.first.find(".zezi-") != std::string::npos; });
+}
+} // namespace
+
+TEST_F(InstallEngine, AFailureAnywhereLeavesTheOldInstallationAsItWas)
+{
+    const std::string destination = folder / "dest";
+    ASSERT_TRUE(installFiles({dirNode("Z.vst3", 0x41ED), dirNode("Z.vst3\\Contents", 0x41ED),
+                              fileNode("Z.vst3\\Contents\\Z.so", "old module", 0x81ED),
+                              fileNode("Z.txt", "old text")},
+                             destination));
+    fs::create_symlink("Z.txt", destination + "/Z.link");
+    const auto before = snapshotTree(destination);
+
+    // Four files: replacing one, adding two in a new folder, putting one where a link stands.
+    const PackPackage update = makePackage(
+        PackageFormat::VST3, PackagePlatform::Win64,
+        {dirNode("Z.vst3", 0x41ED), dirNode("Z.vst3\\Contents", 0x41ED),
+         dirNode("Z.vst3\\Contents\\x86_64-linux", 0x41ED), fileNode("Z.vst3\\Contents\\Z.so", "new module"),
+         fileNode("Z.vst3\\Contents\\x86_64-linux\\Z.so", "new"), fileNode("Z.link", "file"),
+         fileNode("Z.vst3\\Contents\\x86_64-linux\\moduleinfo.json", "{}")});
+    for (const bool atWrite : {true, false})
+    {
+        for (int at = 1; at <= 4; ++at)
+        {
+            FullDiskPlatform full;
+            full.environment = platform.environment;
+            (atWrite ? full.failWriteAt : full.failRenameAt) = at;
+            GKInstallEngine fullEngine(full);
+            EXPECT_FALSE(fullEngine.installPackage(toData(packageBytes(update)), destination));
+            EXPECT_EQ(snapshotTree(destination), before) << (atWrite ? "write " : "rename ") << at;
+            EXPECT_NE(fullEngine.getFailure().find("the disk is full"), std::string::npos)
+                << fullEngine.getFailure();
+            EXPECT_NE(fullEngine.getFailure().find(destination + "/Z."), std::string::npos)
+                << fullEngine.getFailure();
+        }
+    }
+
+    // A first installation that fails leaves none of the folders it made.
+    FullDiskPlatform full;
+    full.environment = platform.environment;
+    full.failWriteAt = 3;
+    GKInstallEngine fullEngine(full);
+    EXPECT_FALSE(fullEngine.installPackage(toData(packageBytes(update)), folder / "fresh/plugins"));
+    EXPECT_FALSE(fs::exists(folder / "fresh"));
+
+    // In a group, a failed package also takes back the packages installed before it.
+    full.writes = 0;
+    full.failWriteAt = 6;
+    fullEngine.beginGroup();
+    EXPECT_TRUE(fullEngine.installPackage(toData(packageBytes(update)), destination));
+    EXPECT_EQ(readText(destination + "/Z.txt"), "old text");
+    EXPECT_EQ(readText(destination + "/Z.link"), "file");
+    EXPECT_FALSE(fullEngine.installPackage(
+        toData(packageBytes(makePackage(PackageFormat::VST3, PackagePlatform::Win64,
+                                        {fileNode("Z.txt", "new text"), fileNode("Z.more", "more")}))),
+        destination));
+    fullEngine.finishGroup(false);
+    EXPECT_EQ(snapshotTree(destination), before);
+
+    // Without a failure the new files take the old ones' places, and nothing else is left.
+    ASSERT_TRUE(install(update, destination));
+    const auto after = snapshotTree(destination);
+    EXPECT_FALSE(hasLeftovers(after));
+    EXPECT_EQ(readText(destination + "/Z.vst3/Contents/Z.so"), "new module");
+    EXPECT_FALSE(fs::is_symlink(destination + "/Z.link"));
+    EXPECT_EQ(readText(destination + "/Z.txt"), "old text");
+    EXPECT_EQ(after.size(), before.size() + 3);
 }
 
 TEST(LinuxPlatform, DestinationTable)

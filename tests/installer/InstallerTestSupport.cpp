@@ -42,6 +42,26 @@ TempFolder::~TempFolder()
     fs::remove_all(root, ignored);
 }
 
+std::map<std::string, std::string> snapshotTree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(root, error))
+    {
+        const fs::path& path = entry.path();
+        const auto status = fs::symlink_status(path);
+        const std::string mode = std::to_string(int(status.permissions()));
+        std::string& item = tree[path.lexically_relative(root).string()];
+        if (fs::is_symlink(status))
+            item = "link " + fs::read_symlink(path).string();
+        else if (fs::is_directory(status))
+            item = "folder " + mode;
+        else
+            item = "file " + mode + " " + readText(path.string());
+    }
+    return tree;
+}
+
 GKData toData(const std::vector<uint8_t>& bytes)
 {
     GKData data;

@@ -31,6 +31,10 @@ std::string readText(const std::string& path);
 std::vector<uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Every entry below a folder, hidden ones included: relative path -> kind, mode and contents (or link
+// target). Two equal snapshots mean the tree is byte for byte as it was, with nothing added.
+std::map<std::string, std::string> snapshotTree(const std::string& root);
+
 PackNode fileNode(const std::string& name, const std::string& contents, uint32_t attributes = 0x80);
 PackNode dirNode(const std::string& name, uint32_t attributes = 0x10);
 PackNode scriptNode(NodeType type, const std::string& name, const std::string& contents);
