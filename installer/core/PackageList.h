@@ -29,4 +29,8 @@ public:
     BundleResult readBundle(const std::string& installerPath);
 
     PackageInfos packages;
+    // When the result is not Ok: the byte offset of the part that failed (the bundle header, or the
+    // package after the last one in the list) and whether the file ends before that part does.
+    uint64_t failedOffset = 0;
+    bool endsEarly = false;
 };

@@ -1,5 +1,7 @@
 // zezi-installer-selftest: reads the payload appended to its own file and installs chosen packages,
-// standing in for the windowed installer. It always exits with 0; the outcome is what it prints.
+// standing in for the windowed installer. It prints the wizard's texts on the standard output and,
+// unlike the wizard, says what went wrong on the standard error and ends with a status a script can
+// test: 0 done, 1 failed (a damaged installer or a package that could not be installed), 2 bad usage.
 #include "ComponentList.h"
 #include "GKData.h"
 #include "GKInstallEngine.h"
@@ -15,9 +17,13 @@
 
 namespace
 {
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
 const char* const kUsage = "usage: zezi-installer-selftest [--vst2-folder DIR] [--install INDEX]...\n"
                            "                               [--install-to INDEX DIR]...\n"
-                           "Without --install it lists the packages it carries.\n";
+                           "Without --install it lists the packages it carries.\n"
+                           "Exit status: 0 done, 1 failed, 2 bad usage.\n";
 
 bool parseIndex(const char* text, size_t& index)
 {
@@ -29,6 +35,46 @@ bool parseIndex(const char* text, size_t& index)
     return true;
 }
 
+int report(int status, const std::string& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "installer: %s\n", message.c_str());
+    return status;
+}
+
+int usageError(const std::string& message)
+{
+    report(kExitUsage, message);
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+// Where and how the payload is damaged, in words.
+std::string describeBundleFailure(BundleResult result, const PackageList& bundle)
+{
+    const std::string damaged = "the installer file is damaged: ";
+    const std::string at = " at byte " + std::to_string(bundle.failedOffset);
+    switch (result)
+    {
+    case BundleResult::Ok:
+        break;
+    case BundleResult::NoFooter:
+        return damaged + "the end of its payload is missing (the file is cut short or is no installer)";
+    case BundleResult::NoPackages:
+        return "the installer carries no packages";
+    case BundleResult::HeaderUnreadable:
+        return damaged + "the file ends before the payload's header" + at;
+    case BundleResult::WrongTag:
+        return damaged + "no payload header" + at;
+    case BundleResult::TooManyPackages:
+        return damaged + "the payload's header" + at + " names too many packages";
+    case BundleResult::BadPackage:
+        return damaged + "package " + std::to_string(bundle.packages.size()) + at +
+               (bundle.endsEarly ? " runs past the end of the file" : " does not match its checksum");
+    }
+    return damaged + "error code " + std::to_string(int(result));
+}
+
 void printFailedStart(int32_t code)
 {
     std::printf("Initialisation Error\nError: This is not a valid Ruzodudov Installer.\n");
@@ -38,11 +84,13 @@ void printFailedStart(int32_t code)
         std::printf("Error code: %d\n", code);
 }
 
-// Installs the selected packages in list order and stops at the first that fails.
-void installSelected(PackageInfos& packages, const std::string& installerPath)
+// Installs the selected packages in list order as one whole: at the first that fails it stops and
+// undoes the others, so the old installation stays as it was. The reason, or empty.
+std::string installSelected(PackageInfos& packages, const std::string& installerPath)
 {
     GKLinuxPlatform platform;
     GKInstallEngine engine(platform);
+    engine.beginGroup();
     size_t selectedCount = 0;
     for (const PackageInfo& package : packages)
         selectedCount += package.selected ? 1 : 0;
@@ -52,17 +100,27 @@ void installSelected(PackageInfos& packages, const std::string& installerPath)
         if (!package.selected)
             continue;
         GKData bytes;
-        const bool ok = bytes.loadRange(installerPath, uint64_t(package.size), uint64_t(package.offset)) &&
-                        gk::validatePackage(bytes.getData(), bytes.getSize()) &&
-                        engine.installPackage(bytes, package.destinationFolder);
-        if (!ok)
+        std::string reason;
+        // The file may have changed since it was checked at the start.
+        if (!bytes.loadRange(installerPath, uint64_t(package.size), uint64_t(package.offset)) ||
+            !gk::validatePackage(bytes.getData(), bytes.getSize()))
+            reason = "the installer file is damaged: package at byte " + std::to_string(package.offset) +
+                     " no longer matches its checksum";
+        else if (!engine.installPackage(bytes, package.destinationFolder))
+            reason = engine.getFailure();
+        if (!reason.empty())
         {
+            engine.finishGroup(false);
             package.failed = true;
-            return;
+            if (platform.getHomeFolder().empty())
+                reason += " (HOME is not set to an absolute folder)";
+            return reason;
         }
         ++done;
         std::printf("Installing...  (%d %%)\n", int(float(done) / float(selectedCount) * 100.0f));
     }
+    engine.finishGroup(true);
+    return {};
 }
 } // namespace
 
@@ -74,23 +132,21 @@ int main(int argc, char** argv)
     {
         const std::string arg = argv[i];
         size_t index = 0;
-        if (arg == "--install" && i + 1 < argc && parseIndex(argv[i + 1], index))
+        if (arg == "--install" || arg == "--install-to")
         {
-            installs.emplace_back(index, std::string());
-            i += 1;
-        }
-        else if (arg == "--install-to" && i + 2 < argc && parseIndex(argv[i + 1], index))
-        {
-            installs.emplace_back(index, argv[i + 2]);
-            i += 2;
+            const int count = arg == "--install" ? 1 : 2;
+            if (i + count >= argc)
+                return usageError(arg + " needs " +
+                                  (count == 1 ? "a package number" : "a package number and a folder"));
+            if (!parseIndex(argv[i + 1], index))
+                return usageError(std::string("not a package number: ") + argv[i + 1]);
+            installs.emplace_back(index, count == 2 ? std::string(argv[i + 2]) : std::string());
+            i += count;
         }
         else if (arg == "--vst2-folder" && i + 1 < argc)
             vst2Folder = argv[++i];
         else
-        {
-            std::fputs(kUsage, stderr);
-            return 0;
-        }
+            return usageError("unknown option: " + arg);
     }
 
     const std::string installerPath = gk::getInstallerPath();
@@ -103,7 +159,8 @@ int main(int argc, char** argv)
     if (code != 0)
     {
         printFailedStart(code);
-        return 0;
+        return report(kExitFailed, result != BundleResult::Ok ? describeBundleFailure(result, bundle)
+                                                              : "the installer's packages name no product");
     }
 
     const std::string title = model.getTitleText();
@@ -120,10 +177,8 @@ int main(int argc, char** argv)
     for (const auto& [index, folder] : installs)
     {
         if (index >= count)
-        {
-            std::fprintf(stderr, "no package %zu\n", index);
-            return 0;
-        }
+            return usageError("no package " + std::to_string(index) +
+                              ": this installer carries packages 0 to " + std::to_string(count - 1));
         model.setSelected(index, true);
     }
     if (!vst2Folder.empty())
@@ -135,7 +190,7 @@ int main(int argc, char** argv)
             packages[index].destinationFolder = folder;
     }
 
-    installSelected(packages, installerPath);
+    const std::string reason = installSelected(packages, installerPath);
     model.setPackages(packages);
 
     std::printf("Completing the %s\nSetup Wizard\n", title.c_str());
@@ -144,7 +199,7 @@ int main(int argc, char** argv)
         if (package.selected && package.failed)
         {
             std::printf("Setup failed during installation of %s\n", package.caption.c_str());
-            return 0;
+            return report(kExitFailed, package.caption + ": " + reason + "; nothing was installed");
         }
     }
     std::printf("Setup has finished installing %s\non your computer.\n", title.c_str());

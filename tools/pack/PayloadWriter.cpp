@@ -25,6 +25,59 @@ void appendTag(std::vector<uint8_t>& out, const char* tag)
         out.push_back(uint8_t(tag[i]));
 }
 
+uint64_t readLE(const std::vector<uint8_t>& bytes, size_t at, int count)
+{
+    uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[at + size_t(i)];
+    return value;
+}
+
+void writeLE64(std::vector<uint8_t>& bytes, size_t at, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+// The system reads a program's interpreter name from the file before it commits to running it, but
+// maps the rest and faults on whatever is missing only afterwards. With a copy of the name at the very
+// end of the image, a file cut anywhere inside the program fails to start with an error instead of
+// crashing as it loads. The loader itself reads the name from memory, which keeps the original.
+void moveInterpreterNameToEnd(std::vector<uint8_t>& image)
+{
+    constexpr uint32_t kInterpreterSegment = 3;
+    constexpr size_t kHeaderSize = 64;
+    constexpr size_t kSegmentEntrySize = 56;
+    // 64-bit little-endian images only; anything else is left as it is.
+    if (image.size() < kHeaderSize ||
+        std::memcmp(image.data(),
+                    "\x7f"
+                    "ELF",
+                    4) != 0 ||
+        image[4] != 2 || image[5] != 1)
+        return;
+    const uint64_t table = readLE(image, 0x20, 8);
+    const uint64_t entrySize = readLE(image, 0x36, 2);
+    const uint64_t entries = readLE(image, 0x38, 2);
+    if (entrySize < kSegmentEntrySize || table > image.size() || entries * entrySize > image.size() - table)
+        return;
+    for (uint64_t i = 0; i < entries; ++i)
+    {
+        const size_t entry = size_t(table + i * entrySize);
+        if (readLE(image, entry, 4) != kInterpreterSegment)
+            continue;
+        const uint64_t offset = readLE(image, entry + 8, 8);
+        const uint64_t length = readLE(image, entry + 32, 8);
+        if (offset > image.size() || length > image.size() - offset)
+            return;
+        const size_t copyAt = image.size();
+        image.insert(image.end(), image.begin() + std::ptrdiff_t(offset),
+                     image.begin() + std::ptrdiff_t(offset + length));
+        writeLE64(image, entry + 8, copyAt);
+        return;
+    }
+}
+
 bool encodeBlock(const std::vector<uint8_t>& data, std::vector<uint8_t>& block)
 {
     GKData input;
@@ -106,6 +159,9 @@ bool PayloadWriter::buildPackage(const PackPackage& package, std::vector<uint8_t
 bool PayloadWriter::buildInstaller(const std::vector<uint8_t>& executable, std::vector<uint8_t>& out,
                                    std::string& error) const
 {
+    std::vector<uint8_t> program = executable;
+    moveInterpreterNameToEnd(program);
+
     std::vector<uint8_t> bundle;
     appendTag(bundle, "gkbd");
     appendInt32(bundle, 0);
@@ -120,16 +176,16 @@ bool PayloadWriter::buildInstaller(const std::vector<uint8_t>& executable, std::
     }
 
     // The reader only searches the last MiB of a file of at least a MiB.
-    const uint64_t unpadded = executable.size() + bundle.size() + 8;
+    const uint64_t unpadded = program.size() + bundle.size() + 8;
     const uint64_t padding = unpadded < kMinimumInstallerSize ? kMinimumInstallerSize - unpadded : 0;
-    const uint64_t bundleOffset = executable.size() + padding;
+    const uint64_t bundleOffset = program.size() + padding;
     if (bundleOffset > UINT32_MAX)
     {
         error = "executable too large for the footer's offset";
         return false;
     }
 
-    out = executable;
+    out = std::move(program);
     out.resize(size_t(bundleOffset), 0);
     out.insert(out.end(), bundle.begin(), bundle.end());
     appendTag(out, "gkft");
