@@ -81,7 +81,11 @@ bool GKInstallEngine::installPackage(const GKData& package, std::string destinat
     const uint8_t* bytes = package.getData();
     GKNodeWalker walker(bytes, package.getSize());
     if (!walker.hasArchive())
-        return fail("the package is damaged", "", false);
+    {
+        fail("the package is damaged", "", false);
+        undoInstallation();
+        return false;
+    }
     const auto format = PackageFormat(gk::readInt32BE(bytes + 24));
     const int platformKind = gk::readInt32BE(bytes + 28);
 

@@ -112,7 +112,7 @@ std::string installSelected(PackageInfos& packages, const std::string& installer
         {
             engine.finishGroup(false);
             package.failed = true;
-            if (platform.getHomeFolder().empty())
+            if (package.destinationFolder.empty() && platform.getHomeFolder().empty())
                 reason += " (HOME is not set to an absolute folder)";
             return reason;
         }
@@ -143,8 +143,12 @@ int main(int argc, char** argv)
             installs.emplace_back(index, count == 2 ? std::string(argv[i + 2]) : std::string());
             i += count;
         }
-        else if (arg == "--vst2-folder" && i + 1 < argc)
+        else if (arg == "--vst2-folder")
+        {
+            if (i + 1 >= argc)
+                return usageError("--vst2-folder needs a folder");
             vst2Folder = argv[++i];
+        }
         else
             return usageError("unknown option: " + arg);
     }

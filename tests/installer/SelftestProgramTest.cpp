@@ -218,6 +218,7 @@ TEST(SelftestProgram, EveryFailureEndsWithANonZeroStatusAndItsCause)
         {{"--install"}, {}, 2, "--install needs a package number"},
         {{"--install-to", "1"}, {}, 2, "--install-to needs a package number and a folder"},
         {{"--frobnicate"}, {}, 2, "unknown option: --frobnicate"},
+        {{"--install", "0", "--vst2-folder"}, {}, 2, "--vst2-folder needs a folder"},
         {{"--install", "0"},
          {{"HOME", ""}},
          1,
