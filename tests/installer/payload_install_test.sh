@@ -15,4 +15,4 @@ cat "$home/out.txt"
 
 cmp "$vst3_so" "$home/.vst3/Rerazozed ZEZI.vst3/Contents/x86_64-linux/Rerazozed ZEZI.so"
 cmp "$vst2_so" "$home/.vst/Rerazozed ZEZI.so"
-ls "$XDG_DATA_HOME/Rerazozed/ZEZI/Tunings/"*.tun > /dev/null
+ls "$XDG_DATA_HOME/Rerazozed/Tunings/"*.tun > /dev/null

@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// Where the preset families live. Every family has a per-user folder and an all-users (factory) folder
-// under "Rerazozed"; on Linux the installer also puts factory data into the user's data folder, which
-// is read as a second factory folder.
+// Where the preset families and the tunings live. Every family has a per-user folder and an all-users
+// (factory) folder under "Rerazozed"; on Linux the installer puts its custom data into the user's data
+// folder, which is read as a second factory folder. The installer's payload lays its data out below
+// "Rerazozed" in the same way, so these roots are the one rule for both.
 //
 //   per-user:   JUCE's user application-data folder   ($XDG_CONFIG_HOME, else ~/.config)
 //   all-users:  /usr/share on Linux, else JUCE's common application-data folder

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where the tunings menu finds its .tun files: "Tunings" below the same roots as the presets
+// (QMPresetFolders), so the installer's custom data lands where the menu looks.
+//
+//   factory:  /usr/share/Rerazozed/Tunings, then $XDG_DATA_HOME/Rerazozed/Tunings (Linux)
+//   user:     ~/.config/Rerazozed/Tunings
+class QMTuningFolders
+{
+public:
+    static constexpr const char* folderName = "Tunings";
+
+    // Existing or not; the all-users folder first. Systems without an installed-data folder have one.
+    static juce::Array<juce::File> factoryFolders();
+    static juce::File userFolder();
+
+    // The .tun files of a folder and its sub-folders as the menu lists them: a folder's entries in
+    // order of their full paths (case counts), each sub-folder's files in its place.
+    static juce::Array<juce::File> findTuningFiles(const juce::File& folder);
+};
