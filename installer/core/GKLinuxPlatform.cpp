@@ -55,6 +55,24 @@ int writeAll(int fd, const GKData& data)
     return 0;
 }
 
+// Creates the file exclusively and without following links, so a link planted at the path is never
+// written through, and writes every byte; flushed to the disk when asked. A partly written file is
+// worse than none and is removed. 0 or the errno value of the failure.
+int createAndWrite(const std::string& path, const GKData& data, bool flush)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, data);
+    if (error == 0 && flush && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        unlink(path.c_str());
+    return error;
+}
+
 bool waitForChild(pid_t pid)
 {
     int status = 0;
@@ -180,19 +198,8 @@ bool GKLinuxPlatform::makeDirectory(const std::string& path)
 
 bool GKLinuxPlatform::writeNewFile(const std::string& path, const GKData& data)
 {
-    // Exclusive create without following links: a link planted at the path is never written through.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return failed();
-    int error = writeAll(fd, data);
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0)
-        return true;
-    // A partly written file is worse than none.
-    unlink(path.c_str());
-    lastError = error;
-    return false;
+    lastError = createAndWrite(path, data, false);
+    return lastError == 0;
 }
 
 template <typename Make>
@@ -225,24 +232,9 @@ std::string GKLinuxPlatform::makeBeside(const std::string& path, const char* tag
 
 std::string GKLinuxPlatform::writeFileBeside(const std::string& path, const GKData& data)
 {
+    // Flushed before it is put in place, so a crash never leaves a short module in its place.
     return makeBeside(path, "zezi-new",
-                      [&data](const std::string& name)
-                      {
-                          // Exclusive create without following links, as for any new file.
-                          const int fd =
-                              open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-                          if (fd < 0)
-                              return errno;
-                          // Flushed before it is put in place, so a crash never leaves a short module.
-                          int error = writeAll(fd, data);
-                          if (error == 0 && fsync(fd) != 0)
-                              error = errno;
-                          if (close(fd) != 0 && error == 0)
-                              error = errno;
-                          if (error != 0)
-                              unlink(name.c_str());
-                          return error;
-                      });
+                      [&data](const std::string& name) { return createAndWrite(name, data, true); });
 }
 
 std::string GKLinuxPlatform::setAside(const std::string& path)
