@@ -200,7 +200,10 @@ bool GKInstallEngine::unpackNodes(const GKData& package, NodeType type, const st
 
 bool GKInstallEngine::unpackDirectory(const GKNode& node, const std::string& path, bool exempt)
 {
-    if (!platform.entryExists(path) && !makeFolder(path))
+    uint32_t oldAttributes = 0;
+    if (platform.getAttributes(path, oldAttributes))
+        journal.changedFolders.emplace_back(path, oldAttributes);
+    else if (!makeFolder(path))
         return fail("cannot make the folder", path);
     return platform.setAttributes(path, node.attributes) || exempt || fail("cannot set the mode of", path);
 }
@@ -308,6 +311,8 @@ void GKInstallEngine::undoInstallation()
             platform.renameEntry(it->oldEntry, it->target);
         }
     }
+    for (auto it = journal.changedFolders.rbegin(); it != journal.changedFolders.rend(); ++it)
+        platform.setAttributes(it->first, it->second);
     // Folders go last, deepest first; one that something else filled meanwhile stays.
     for (auto it = journal.madeFolders.rbegin(); it != journal.madeFolders.rend(); ++it)
         platform.deleteEntry(*it);

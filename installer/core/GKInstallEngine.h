@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GKData;
@@ -69,6 +70,7 @@ private:
             bool isNew = false;   // a new file now stands at the target
         };
         std::vector<std::string> madeFolders;
+        std::vector<std::pair<std::string, uint32_t>> changedFolders; // existing ones given a mode: old word
         std::vector<Staged> staged;
         std::vector<Placed> placed;
     };

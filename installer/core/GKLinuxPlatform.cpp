@@ -298,6 +298,15 @@ bool GKLinuxPlatform::deleteEntry(const std::string& path)
     return (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str())) == 0 || failed();
 }
 
+bool GKLinuxPlatform::getAttributes(const std::string& path, uint32_t& attributeWord) const
+{
+    struct stat st;
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return false;
+    attributeWord = uint32_t(st.st_mode & (S_IFMT | 0777));
+    return true;
+}
+
 bool GKLinuxPlatform::setAttributes(const std::string& path, uint32_t attributeWord)
 {
     struct stat st;

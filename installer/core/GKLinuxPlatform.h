@@ -22,6 +22,7 @@ public:
     bool renameEntry(const std::string& from, const std::string& to) override;
     std::string describeLastError() const override;
     bool deleteEntry(const std::string& path) override;
+    bool getAttributes(const std::string& path, uint32_t& attributeWord) const override;
     bool setAttributes(const std::string& path, uint32_t attributeWord) override;
     bool runScript(const std::string& scriptPath, const std::string& workingFolder) override;
     bool openWithDefaultApp(const std::string& target) override;

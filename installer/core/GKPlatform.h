@@ -56,6 +56,10 @@ public:
     // Removes a file, a link or an empty directory; never follows links.
     virtual bool deleteEntry(const std::string& path) = 0;
 
+    // The entry's own type and permission bits as an attribute word that setAttributes takes back;
+    // false when the entry is missing.
+    virtual bool getAttributes(const std::string& path, uint32_t& attributeWord) const = 0;
+
     // Applies what this system can of a stored attribute word; false when the entry is missing.
     virtual bool setAttributes(const std::string& path, uint32_t attributeWord) = 0;
 

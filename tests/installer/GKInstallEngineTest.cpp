@@ -380,10 +380,11 @@ TEST_F(InstallEngine, AFailureAnywhereLeavesTheOldInstallationAsItWas)
     fs::create_symlink("Z.txt", destination + "/Z.link");
     const auto before = snapshotTree(destination);
 
-    // Four files: replacing one, adding two in a new folder, putting one where a link stands.
+    // Four files: replacing one, adding two in a new folder, putting one where a link stands; and a
+    // folder that changes its mode.
     const PackPackage update = makePackage(
         PackageFormat::VST3, PackagePlatform::Win64,
-        {dirNode("Z.vst3", 0x41ED), dirNode("Z.vst3\\Contents", 0x41ED),
+        {dirNode("Z.vst3", 0x41C0), dirNode("Z.vst3\\Contents", 0x41ED),
          dirNode("Z.vst3\\Contents\\x86_64-linux", 0x41ED), fileNode("Z.vst3\\Contents\\Z.so", "new module"),
          fileNode("Z.vst3\\Contents\\x86_64-linux\\Z.so", "new"), fileNode("Z.link", "file"),
          fileNode("Z.vst3\\Contents\\x86_64-linux\\moduleinfo.json", "{}")});
@@ -434,6 +435,7 @@ TEST_F(InstallEngine, AFailureAnywhereLeavesTheOldInstallationAsItWas)
     EXPECT_FALSE(fs::is_symlink(destination + "/Z.link"));
     EXPECT_EQ(readText(destination + "/Z.txt"), "old text");
     EXPECT_EQ(after.size(), before.size() + 3);
+    EXPECT_EQ(permissionsOf(destination + "/Z.vst3"), fs::perms(0700));
 }
 
 TEST(LinuxPlatform, DestinationTable)
