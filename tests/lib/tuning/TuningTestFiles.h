@@ -10,9 +10,10 @@ namespace tuningtest
 
 inline std::filesystem::path factoryTunings()
 {
-    // tests/lib/tuning/ -> the source root
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-           "plugin" / "resources" / "tunings";
+    // tests/data -> the source root. Not from __FILE__: a compiler cache may make that path relative to
+    // the build folder, which is not where the tests run.
+    return std::filesystem::path(ZEZI_TEST_DATA_DIR).parent_path().parent_path() / "plugin" / "resources" /
+           "tunings";
 }
 
 inline std::string factoryFile(const std::string& name)
