@@ -1,4 +1,5 @@
 #include "gam/Domain.h"
+#include "gam/DomainScope.h"
 
 #include <cmath>
 #include <mutex>
@@ -16,7 +17,29 @@ std::recursive_mutex& domainLock()
 }
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The domain of the innermost scope open on this thread, or null.
+thread_local Domain* scopedDomain = nullptr;
 } // namespace
+
+DomainScope::DomainScope(Domain& d) noexcept : previous(scopedDomain)
+{
+    scopedDomain = &d;
+}
+
+void DomainScope::close() noexcept
+{
+    if (open)
+    {
+        scopedDomain = previous;
+        open = false;
+    }
+}
+
+Domain& DomainScope::current() noexcept
+{
+    return scopedDomain != nullptr ? *scopedDomain : Domain::master();
+}
 
 // A notification in progress: its next observer, kept valid across unlinks.
 struct Domain::Cursor
@@ -138,7 +161,7 @@ void Domain::unlink(DomainObserver& o)
 DomainObserver::DomainObserver()
 {
     Lock l(domainLock());
-    attachTo(&Domain::master());
+    attachTo(&DomainScope::current());
 }
 
 DomainObserver::DomainObserver(Domain& d)

@@ -8,14 +8,14 @@
 //   spu()  samples per unit: the sample rate in Hz (samples per second)
 //   ups()  units per sample: its inverse, the sample period in seconds
 //
-// Every observer attaches to the process-wide master domain (Domain::master(),
-// rate 1 until somebody sets it) when it is constructed; domain(d) moves it to
-// another domain and calls onDomainChange(new rate / old rate). Observers keep
-// their own copy of spu() and ups(), so reading the rate costs no indirection.
+// An observer built without a domain attaches to the open DomainScope's domain
+// (DomainScope.h), else to the process-wide master domain (rate 1 until set);
+// domain(d) moves it to another domain and calls onDomainChange(new / old rate).
+// Observers keep their own copy of spu() and ups(): no indirection per read.
 //
-// The master domain is one per process: with several plug-in instances loaded,
-// the last instance to set it wins, and cores of every instance that stayed on
-// it are told of the change from that instance's thread.
+// The master domain is one per process, shared by every plug-in instance in
+// it: an instance builds its cores inside a scope on its own domain, so none
+// of them follows the master and no instance sets the master's rate.
 //
 // Attach, detach, moves and rate changes take one process-wide lock; none of
 // them belongs on the audio thread. Observers link into an intrusive list, so
@@ -80,7 +80,7 @@ inline Domain& masterDomain()
 class DomainObserver
 {
 public:
-    // Attaches to the master domain, without notification.
+    // Attaches to DomainScope::current(), without notification.
     DomainObserver();
     // Attaches to d, without notification.
     explicit DomainObserver(Domain& d);

@@ -4,8 +4,8 @@
 
 class QMTolmarDomain;
 
-// Base of every DSP core: follows a sample-rate domain (the master domain until
-// its owner hands it another) and offers the common maintenance operations.
+// Base of every DSP core: follows a sample-rate domain (that of the gam::DomainScope it was built in,
+// else the master, until its owner hands it another) and offers the common maintenance operations.
 //   reset  snaps smoothers to their targets and finishes crossfades
 //   clear  zeroes signal memory (filter states, delay buffers)
 class QMTolmarListener : public gam::DomainObserver

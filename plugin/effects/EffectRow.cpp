@@ -1,10 +1,17 @@
 #include "effects/EffectRow.h"
 
+#include "processor/QMPluginProcessor.h"
+
 #include <algorithm>
 
 EffectRow::EffectRow(QMPluginProcessor& p, ModulationManager* m, int index)
     : rowIndex(index), processor(p), modulationManager(m)
 {
+}
+
+gam::Domain& EffectRow::hostDomain() const
+{
+    return *processor.hostDomain;
 }
 
 void EffectRow::insertEffect(std::shared_ptr<Effect> effect, int index)

@@ -3,10 +3,13 @@
 #include "effects/Effect.h"
 #include "processor/handoff/QMSnapshot.h"
 
+#include "gam/DomainScope.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QMPluginProcessor;
@@ -21,6 +24,15 @@ public:
     using Chain = std::vector<std::shared_ptr<Effect>>;
 
     EffectRow(QMPluginProcessor& processor, ModulationManager* modulationManager, int rowIndex = 0);
+
+    // Message thread. Effects are built here, so that their cores follow the processor's host domain as
+    // the output stage's do, never the process-wide master that every instance shares.
+    template <class E, class... Args> std::shared_ptr<E> makeEffect(Args&&... args)
+    {
+        const gam::DomainScope scope(hostDomain());
+        return std::make_shared<E>(std::forward<Args>(args)...);
+    }
+    gam::Domain& hostDomain() const;
 
     // Message thread.
     void insertEffect(std::shared_ptr<Effect> effect, int index = -1);

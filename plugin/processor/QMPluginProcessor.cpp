@@ -17,9 +17,12 @@
 #include "synth/QMInstrument.h"
 #include "synth/QMTuningManager.h"
 
+#include "gam/DomainScope.h"
+
 QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses)
     : juce::AudioProcessor(buses),
-      hostDomain(std::make_unique<gam::Domain>(44100.0)),
+      // Rate 1 until the first prepare, as the cores had on the master domain before it was set.
+      hostDomain(std::make_unique<gam::Domain>(1.0)),
       oversampledDomain(std::make_unique<gam::Domain>(44100.0))
 {
     tempoSync = std::make_unique<QMTempoSync>();
@@ -152,6 +155,7 @@ void QMPluginProcessor::createInstrument()
         const juce::ScopedLock sl(instrument->getVoiceLock());
         instrument->clearVoices();
     }
+    const gam::DomainScope scope(*hostDomain);
     for (int i = 0; i < 4; ++i)
         createVoice(i);
 }
@@ -170,8 +174,12 @@ void QMPluginProcessor::setVoiceMode(int voiceCount, bool legato)
         if (voiceCount < instrument->getNumVoices())
             instrument->reduceNumVoices(voiceCount);
         else
+        {
+            // Voices added later are built on this instance's domain as the first ones were.
+            const gam::DomainScope scope(*hostDomain);
             for (int i = instrument->getNumVoices(); i < voiceCount; ++i)
                 createVoice(i);
+        }
     }
     if (legato != instrument->legatoMode.load())
     {

@@ -50,6 +50,7 @@ ZeziAudioProcessor::ZeziAudioProcessor() : QMPluginProcessor(synthesizerBuses())
         v = 0.0f;
     scopeDecimation = 2;
     startTimer(50);
+    constructionScope.close();
 }
 
 ZeziAudioProcessor::~ZeziAudioProcessor()
@@ -89,13 +90,12 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     const int blockSize = juce::jmax(1, maximumBlockSize);
     instrument->prepareOversamplers(blockSize);
     scratch.setSize(2, blockSize);
-    // The master domain is shared by every instance in the process: leave it alone when another
-    // instance already set this rate, so its running cores are not notified from this thread.
-    if (gam::Domain::master().spu() != sampleRate)
-        gam::Domain::master().spu(sampleRate);
-    hostDomain->spu(sampleRate);
+    // The host-rate cores follow this instance's own domain. A prepare at the rate they already run at
+    // leaves them unnotified, so it resets nothing that a domain change resets.
+    if (hostDomain->spu() != sampleRate)
+        hostDomain->spu(sampleRate);
     setHostSampleRate(sampleRate);
-    displayFilter.setDomain(gam::Domain::master());
+    displayFilter.setDomain(*hostDomain);
     applyParameters();
     updateTempo();
     resetModulationAndEffects();

@@ -8,6 +8,7 @@
 #include "effects/EffectRow.h"
 #include "processor/QMPluginProcessor.h"
 
+#include "gam/DomainScope.h"
 #include "gam/STFT.h"
 
 #include <array>
@@ -60,6 +61,9 @@ public:
     void seedRandomization(std::uint32_t seed) { randomizationDraws.seed(seed); }
 
     // --- members, in declaration order ----------------------------------------------------------
+    // Open while the processor is built, so every core it builds follows its own host domain, never the
+    // process-wide master that all instances share. First, so that it covers the members below.
+    gam::DomainScope constructionScope{*hostDomain};
     QMInterpolatedGain outputGain{0.01f, 1.0f};
     QMWaveshaperCurve softClip{0};
     QMDryWet duzorMix;

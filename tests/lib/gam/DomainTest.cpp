@@ -1,4 +1,5 @@
 #include "gam/Domain.h"
+#include "gam/DomainScope.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,46 @@ TEST(GamDomain, ObserversStartOnTheMasterDomain)
     ASSERT_EQ(r.ratios.size(), 1u);
     EXPECT_DOUBLE_EQ(r.ratios[0], 44100.0);
     EXPECT_DOUBLE_EQ(r.spu(), 44100.0);
+}
+
+TEST(GamDomainScope, ObserversBuiltInsideAScopeFollowItsDomain)
+{
+    MasterGuard guard;
+    gam::Domain::master().spu(1.0);
+    gam::Domain outer(48000.0), inner(96000.0);
+    const auto onMaster = gam::Domain::master().observerCount();
+    {
+        gam::DomainScope a(outer);
+        Recorder r1;
+        std::unique_ptr<Recorder> r2, r3, onOtherThread;
+        {
+            const gam::DomainScope b(inner);
+            r2 = std::make_unique<Recorder>();
+            std::thread([&] { onOtherThread = std::make_unique<Recorder>(); }).join();
+        }
+        r3 = std::make_unique<Recorder>();
+        a.close();
+        a.close();
+        const Recorder r4;
+        const Recorder copy(r1);
+
+        EXPECT_EQ(r1.domain(), &outer);
+        EXPECT_DOUBLE_EQ(r1.spu(), 48000.0) << "the scope's rate from the start";
+        EXPECT_TRUE(r1.ratios.empty()) << "attached without notification";
+        EXPECT_EQ(r2->domain(), &inner) << "the innermost scope wins";
+        EXPECT_EQ(r3->domain(), &outer) << "the outer scope again once the inner one closed";
+        EXPECT_EQ(onOtherThread->domain(), &gam::Domain::master()) << "a scope holds on its own thread only";
+        EXPECT_EQ(r4.domain(), &gam::Domain::master()) << "the master once every scope closed";
+        EXPECT_EQ(copy.domain(), &outer) << "a copy follows its source";
+
+        gam::Domain::master().spu(44100.0);
+        EXPECT_TRUE(r1.ratios.empty() && r2->ratios.empty() && r3->ratios.empty());
+        outer.spu(44100.0);
+        ASSERT_EQ(r1.ratios.size(), 1u);
+        EXPECT_DOUBLE_EQ(r1.ratios[0], 44100.0 / 48000.0);
+        EXPECT_EQ(gam::Domain::master().observerCount(), onMaster + 2);
+    }
+    EXPECT_EQ(&gam::DomainScope::current(), &gam::Domain::master());
 }
 
 TEST(GamDomain, MovingBetweenDomains)
