@@ -170,4 +170,47 @@ TEST_F(HostStateRoundTrip, StatesSavedAfterDamagedNamesAreStrictXml)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(strictxml::check(out.loadFileAsString().toStdString()), "") << out.loadFileAsString();
 }
+
+TEST_F(HostStateRoundTrip, TheValueAHostSetsLastIsTheOneThePluginSavesAfterBlocksBroughtAnother)
+{
+    // The host's edit controller hears a value straight away on the message thread, while blocks bring
+    // the processor another one that the controller never hears of. Setting the first value again must
+    // still reach the processor: a validator then restores a state that holds it.
+    juce::Array<juce::AudioProcessorParameter*> macros;
+    for (auto* p : automatable())
+        if (p->getName(100).startsWith("Macro "))
+            macros.add(p);
+    ASSERT_EQ(macros.size(), 32);
+    startSession(48000.0, 64);
+    host().instance().setPlayHead(nullptr); // stopped: a host's values on the controller apply at once
+
+    juce::StringArray lost;
+    for (int round = 0; round < 4; ++round)
+    {
+        const float a = 0.2f + 0.1f * static_cast<float>(round), b = 0.9f;
+        for (auto* p : macros)
+            p->setValue(a);
+        MessagePump::runFor(40);
+        renderBlocks(1);
+        onWorker(
+            [&]
+            {
+                for (auto* p : macros)
+                    p->setValue(b);
+                renderBlocks(1);
+                for (auto* p : macros)
+                    p->setValue(a);
+                getStateOnMessageThread();
+            });
+        const auto saved = saveState();
+        for (int i = 1; i <= 32; ++i)
+        {
+            const auto key = "ModControl" + juce::String(i);
+            if (static_cast<float>(saved->getDoubleAttribute(key)) != a)
+                lost.add("round " + juce::String(round) + ": " + key + " saved as " +
+                         saved->getStringAttribute(key) + ", set to " + juce::String(a));
+        }
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.joinIntoString("\n");
+}
 } // namespace zezi::e2e
