@@ -84,7 +84,7 @@ void QMPluginProcessor::getStateInformation(juce::MemoryBlock& destData)
     juce::XmlElement state(getStateTagOrDefault());
     writeStateToXml(state, true);
     writeWindowSize(state);
-    copyXmlToBinary(state, destData);
+    copyXmlToBinary(*QMXmlReader::wellFormedCopy(state), destData);
 }
 
 bool QMPluginProcessor::saveStateFile(const juce::File& file)

@@ -19,6 +19,10 @@ TEST(HostBadInput, FailsWithAClearMessageAndNoOutput)
     const auto notAModule = PluginFixture::tempFile("not-a-plugin.vst3");
     ASSERT_TRUE(notAModule.replaceWithText("not a bundle"));
     const auto garbagePath = garbage.getFullPathName().toStdString();
+    // Well-formed, but another plug-in's state: applying it would leave the default patch in place.
+    const auto foreign = PluginFixture::tempFile("foreign-state.xml");
+    ASSERT_TRUE(foreign.replaceWithText("<?xml version=\"1.0\"?>\n<KELDOSETTINGS Attack=\"0.9\"/>\n"));
+    const auto foreignPath = foreign.getFullPathName().toStdString();
 
     struct Case
     {
@@ -60,6 +64,19 @@ TEST(HostBadInput, FailsWithAClearMessageAndNoOutput)
          2,
          "expects a number"},
         {"bad note list", {"render", out, "--notes", "60:0", "--module", module}, 1, "bad note entry"},
+        {"empty note list", {"render", out, "--notes", "", "--module", module}, 1, "the note list is empty"},
+        {"note list of separators only",
+         {"render", out, "--notes", " , ", "--module", module},
+         1,
+         "the note list is empty"},
+        {"state of another plug-in to render",
+         {"render", out, "--state", foreignPath, "--notes", "60:0:1", "--module", module},
+         1,
+         "cannot apply state file"},
+        {"state of another plug-in to load",
+         {"state", "load", foreignPath, out, "--module", module},
+         1,
+         "root element <KELDOSETTINGS> is not the plug-in's <ZARNSETTINGS>"},
         {"note out of range", {"render", out, "--notes", "128:0:1", "--module", module}, 1, "from 0 to 127"},
         {"garbage MIDI file",
          {"render", out, "--midi", badMidi.getFullPathName().toStdString(), "--module", module},

@@ -64,7 +64,8 @@ struct Options
     int blockSize = 512;
     double seconds = 2.0;
     bool offline = false;
-    std::string stateFile, midiFile, notes;
+    std::string stateFile, midiFile;
+    std::optional<std::string> notes; // given but empty is an error, not silence
     std::vector<std::pair<std::string, std::string>> params, paramTexts;
     int bypassFromBlock = -1;
     std::optional<float> value;
@@ -199,12 +200,15 @@ void runRender(PluginHost& host, const Options& o)
         values.emplace_back(juce::String(name), static_cast<float>(parseDouble(value, "--param " + name)));
     std::unique_ptr<juce::XmlElement> state;
     if (!o.stateFile.empty())
+    {
         state = StateChunk::readFile(fileArgument(o.stateFile));
+        host.checkStateApplies(*state, fileArgument(o.stateFile));
+    }
     juce::MidiMessageSequence midi;
     if (!o.midiFile.empty())
         midi.addSequence(MidiInput::readMidiFile(fileArgument(o.midiFile)), 0.0);
-    if (!o.notes.empty())
-        midi.addSequence(MidiInput::parseNoteList(o.notes), 0.0);
+    if (o.notes)
+        midi.addSequence(MidiInput::parseNoteList(*o.notes), 0.0);
     if (o.bypassFromBlock >= 0 && host.bypassParameter() == nullptr)
         throw HostError("this module offers no host bypass, so --bypass-from-block cannot be used");
 
@@ -242,6 +246,7 @@ void runState(PluginHost& host, const Options& o)
         return;
     }
     const auto in = StateChunk::readFile(fileArgument(o.positional[1]));
+    host.checkStateApplies(*in, fileArgument(o.positional[1]));
     const auto result = host.loadStateAndSettle(*in);
     StateChunk::writeFile(*result, fileArgument(o.positional[2]));
 }

@@ -177,6 +177,15 @@ std::unique_ptr<juce::XmlElement> PluginHost::saveState()
     }
 }
 
+void PluginHost::checkStateApplies(const juce::XmlElement& state, const juce::File& file)
+{
+    const auto own = saveState()->getTagName();
+    if (!state.getTagName().equalsIgnoreCase(own))
+        throw HostError("cannot apply state file " + quoted(file.getFullPathName()) + ": its root element <" +
+                        state.getTagName().toStdString() + "> is not the plug-in's <" + own.toStdString() +
+                        ">");
+}
+
 void PluginHost::loadState(const juce::XmlElement& state)
 {
     const auto chunk = StateChunk::fromXml(state);

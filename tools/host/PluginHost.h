@@ -54,6 +54,11 @@ public:
     /** The plug-in's own state XML; throws HostError when the plug-in returns none. */
     std::unique_ptr<juce::XmlElement> saveState();
 
+    /** Throws HostError, naming the file, when the plug-in cannot apply the state: its root element is not
+        the one of the plug-in's own state (compared as the plug-in does, in any case), so the plug-in
+        would keep its patch and the host would render that instead. */
+    void checkStateApplies(const juce::XmlElement& state, const juce::File& file);
+
     /** Hands the state XML to the plug-in, framed as its host chunk. */
     void loadState(const juce::XmlElement& state);
 

@@ -1,6 +1,7 @@
 #include "processor/state/QMXmlReader.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace
@@ -16,7 +17,71 @@ std::size_t skipPast(std::string_view text, std::size_t from, std::string_view t
     const auto at = text.find(terminator, from);
     return at == std::string_view::npos ? at : at + terminator.size();
 }
+
+bool isXmlCharacter(juce::juce_wchar c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool isNameStartCharacter(juce::juce_wchar c)
+{
+    return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameCharacter(juce::juce_wchar c)
+{
+    return isNameStartCharacter(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Names are dropped whole rather than mended: a mended name could stand for another attribute.
+void copyWellFormed(const juce::XmlElement& from, juce::XmlElement& to)
+{
+    for (int i = 0; i < from.getNumAttributes(); ++i)
+        if (const auto& name = from.getAttributeName(i); QMXmlReader::isXmlName(name))
+            to.setAttribute(name, QMXmlReader::withXmlCharactersOnly(from.getAttributeValue(i)));
+    for (const auto* child : from.getChildIterator())
+    {
+        if (child->isTextElement())
+            to.addTextElement(QMXmlReader::withXmlCharactersOnly(child->getText()));
+        else if (QMXmlReader::isXmlName(child->getTagName()))
+            copyWellFormed(*child, *to.createNewChildElement(child->getTagName()));
+    }
+}
 } // namespace
+
+bool QMXmlReader::isXmlName(const juce::String& name)
+{
+    auto t = name.getCharPointer();
+    if (t.isEmpty() || !isNameStartCharacter(t.getAndAdvance()))
+        return false;
+    while (!t.isEmpty())
+        if (!isNameCharacter(t.getAndAdvance()))
+            return false;
+    return true;
+}
+
+juce::String QMXmlReader::withXmlCharactersOnly(const juce::String& text)
+{
+    std::u32string kept;
+    for (auto t = text.getCharPointer(); !t.isEmpty();)
+        if (const auto c = t.getAndAdvance(); isXmlCharacter(c))
+            kept.push_back(static_cast<char32_t>(c));
+    kept.push_back(0);
+    return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar*>(kept.data())));
+}
+
+std::unique_ptr<juce::XmlElement> QMXmlReader::wellFormedCopy(const juce::XmlElement& element)
+{
+    auto copy = std::make_unique<juce::XmlElement>(element.getTagName());
+    copyWellFormed(element, *copy);
+    return copy;
+}
 
 int QMXmlReader::scanDepth(const char* data, std::size_t numBytes)
 {
@@ -136,7 +201,7 @@ bool QMXmlReader::writeFile(const juce::XmlElement& element, const juce::File& f
         juce::FileOutputStream out(temporary.getFile());
         if (!out.openedOk())
             return false;
-        element.writeTo(out, juce::XmlElement::TextFormat()); // UTF-8 declaration, no DTD
+        wellFormedCopy(element)->writeTo(out, juce::XmlElement::TextFormat()); // UTF-8 declaration, no DTD
         out.flush();
         if (out.getStatus().failed())
             return false;

@@ -8,7 +8,8 @@
 // Reads and writes the XML of host state chunks and preset files. Reading is bounded: it refuses input
 // above a size limit, text that is not valid UTF-8, document type declarations (and with them entity
 // definitions and external files) and nesting deeper than the parser can safely recurse. Writing goes
-// through a temporary file, so a failed write leaves the old file as it was.
+// through a temporary file, so a failed write leaves the old file as it was, and emits well-formed XML
+// 1.0 only, whatever damaged names a loaded state carried in.
 class QMXmlReader
 {
 public:
@@ -26,9 +27,20 @@ public:
     // The root element of a file, or none when it is missing, too large, unreadable or refused.
     static std::unique_ptr<juce::XmlElement> fromFile(const juce::File& file);
 
-    // Writes the element as a UTF-8 document without a DTD, replacing the file only once the whole text
-    // is written. False when nothing could be written.
+    // Writes the element's well-formed copy as a UTF-8 document without a DTD, replacing the file only
+    // once the whole text is written. False when nothing could be written.
     static bool writeFile(const juce::XmlElement& element, const juce::File& file);
+
+    // A copy that strict XML 1.0 readers take as well: attributes and child elements whose names are not
+    // XML names are dropped, and texts lose the characters XML 1.0 forbids. The root keeps its tag.
+    static std::unique_ptr<juce::XmlElement> wellFormedCopy(const juce::XmlElement& element);
+
+    // An XML 1.0 name without a colon, so that namespace-aware readers take it too.
+    static bool isXmlName(const juce::String& name);
+
+    // The text without the characters XML 1.0 forbids: controls but tab, line feed and carriage return,
+    // surrogates, U+FFFE and U+FFFF.
+    static juce::String withXmlCharactersOnly(const juce::String& text);
 
     // The deepest element nesting of a text, or -1 when the text holds a document type declaration, an
     // unterminated tag or markup section, an element left open or nesting beyond maxDepth. Counts

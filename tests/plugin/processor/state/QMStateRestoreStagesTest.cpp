@@ -159,3 +159,59 @@ TEST(QMPluginProcessorRestoreStages, StepsAreBlockedWhileALoadIsPendingAndRightA
     presets.setStateLoadPending(false);
     EXPECT_GE(presets.lastLoadTimeMs.load(), now) << "finishing a load stamps its end";
 }
+
+TEST(QMPluginProcessorRestoreStages, EveryValueReadsBackAsSavedAtOnceAndAfterTheLoopHoweverRestoresOverlap)
+{
+    StateTestProcessor p;
+    std::vector<juce::MemoryBlock> states;
+    std::vector<std::vector<std::uint32_t>> saved;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed)
+    {
+        scramble(p, seed);
+        states.push_back(chunkOf(p));
+        saved.push_back(valueBits(p));
+    }
+    ASSERT_NE(saved[0][0], saved[1][0]) << "the macros differ from state to state";
+
+    const auto load = [&p](const juce::MemoryBlock& chunk)
+    {
+        p.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    };
+    // Restores back to back on the message thread, the loop running only now and then, so that second
+    // stages of earlier restores run after later first stages.
+    std::mt19937 draws(34);
+    for (int round = 0; round < 24; ++round)
+    {
+        SCOPED_TRACE(round);
+        const auto k = draws() % states.size();
+        scramble(p, 100 + static_cast<std::uint32_t>(round));
+        load(states[k]);
+        EXPECT_EQ(valueBits(p), saved[k]) << "at once";
+        if (round % 4 == 3)
+        {
+            ASSERT_TRUE(finishRestores(p));
+            EXPECT_EQ(valueBits(p), saved[k]) << "after the loop";
+            EXPECT_EQ(chunkOf(p), states[k]) << "the state reads back as loaded";
+        }
+    }
+
+    // From a host thread while the message thread runs its loop.
+    for (std::size_t k = 0; k < states.size(); ++k)
+    {
+        scramble(p, 200 + static_cast<std::uint32_t>(k));
+        std::vector<std::uint32_t> onReturn;
+        std::atomic<bool> done{false};
+        std::thread host(
+            [&]
+            {
+                load(states[k]);
+                onReturn = valueBits(p);
+                done = true;
+            });
+        dispatchUntil([&] { return done.load(); });
+        host.join();
+        EXPECT_EQ(onReturn, saved[k]);
+        ASSERT_TRUE(finishRestores(p));
+        EXPECT_EQ(valueBits(p), saved[k]);
+    }
+}

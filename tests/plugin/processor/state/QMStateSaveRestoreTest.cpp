@@ -13,23 +13,6 @@ using namespace statetest;
 
 namespace
 {
-// Gives every parameter a value of its own: a random item for combo boxes, any normalised value else.
-void scramble(QMPluginProcessor& p, std::uint32_t seed)
-{
-    std::mt19937 draws(seed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (auto* q : p.parameters)
-    {
-        if (auto* combo = dynamic_cast<QMParameterComboBox*>(q))
-        {
-            const int item = static_cast<int>(draws() % static_cast<std::uint32_t>(combo->getNumItems()));
-            combo->setValue(combo->getValueForItemText(combo->getItemText(item)));
-        }
-        else
-            q->setValue(unit(draws));
-    }
-}
-
 QMParameter& parameter(QMPluginProcessor& p, const char* key)
 {
     auto* q = p.findParameterByXmlKey(key);

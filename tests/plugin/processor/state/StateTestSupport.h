@@ -5,6 +5,7 @@
 #include "processor/QMPluginPresetManager.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/QMParameter.h"
+#include "processor/parameters/QMParameterComboBox.h"
 #include "processor/state/ZeziStateUpgrade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -82,6 +84,23 @@ template <typename Condition> bool dispatchUntil(Condition condition)
 inline bool finishRestores(QMPluginProcessor& p)
 {
     return dispatchUntil([&p] { return p.getPendingRestores() == 0; });
+}
+
+// Gives every parameter a value of its own: a random item for combo boxes, any normalised value else.
+inline void scramble(QMPluginProcessor& p, std::uint32_t seed)
+{
+    std::mt19937 draws(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (auto* q : p.parameters)
+    {
+        if (auto* combo = dynamic_cast<QMParameterComboBox*>(q))
+        {
+            const int item = static_cast<int>(draws() % static_cast<std::uint32_t>(combo->getNumItems()));
+            combo->setValue(combo->getValueForItemText(combo->getItemText(item)));
+        }
+        else
+            q->setValue(unit(draws));
+    }
 }
 
 // Every parameter's stored value as bits, so a comparison is exact.
