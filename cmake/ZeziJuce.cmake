@@ -1,6 +1,8 @@
 # JUCE configurations. Each one is compiled once into a position-independent static library;
 # every target that needs JUCE links one of them instead of compiling the modules again.
 
+include("${CMAKE_CURRENT_LIST_DIR}/ZeziPatchedJuce.cmake")
+zezi_use_mended_juce()
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZEZI_SYSTEM_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libpng libjpeg)

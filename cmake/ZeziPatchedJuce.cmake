@@ -1,0 +1,133 @@
+# Debian's JUCE 7.0.5 with two mends, as a package of its own in the build folder.
+#
+# The package is a tree of symbolic links into the installed modules; only the files that carry a mend
+# are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
+# the validator that scripts/validate builds beside the project, so both sides of a test run carry the
+# same mends. Configuring stops with a message when the installed JUCE no longer reads as expected.
+#
+# 1. MessageManager::Lock (juce_events): a thread that gains the lock returns as soon as it sees the
+#    message thread's flag, while the message thread may still be inside the signal of the lock's
+#    event. When the lock then goes out of scope, the message thread signals a destroyed event: a host
+#    thread waiting on the next lock hangs, or the process aborts. The mend waits for the message
+#    thread to leave the lock's callback (the critical section it holds there) before returning.
+# 2. The VST3 wrapper's edit controller keeps a copy of every parameter value and hands a value the
+#    host sets on it to the processor only when it differs from that copy. Values the host sends
+#    through process() reach the processor without updating the copy, so a later set of the value the
+#    copy happens to hold was dropped: the processor kept the value from process() and saved it in its
+#    state, while the host read back the one it had set. The mend hands such a value on as well (while
+#    not playing, as for any other set), which does nothing when the processor already holds it.
+
+# Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
+# (relative to `source`): the folders on that way are real, and the file is left for the caller.
+function(zezi_mirror_except source target path)
+    if(IS_SYMLINK "${target}")
+        file(REMOVE "${target}")
+    endif()
+    file(MAKE_DIRECTORY "${target}")
+    string(FIND "${path}" "/" slash)
+    if(slash EQUAL -1)
+        set(head "${path}")
+        set(rest "")
+    else()
+        string(SUBSTRING "${path}" 0 ${slash} head)
+        math(EXPR after "${slash} + 1")
+        string(SUBSTRING "${path}" ${after} -1 rest)
+    endif()
+    file(GLOB entries RELATIVE "${source}" "${source}/*")
+    foreach(entry IN LISTS entries)
+        if(entry STREQUAL head)
+            if(NOT rest STREQUAL "")
+                zezi_mirror_except("${source}/${entry}" "${target}/${entry}" "${rest}")
+            endif()
+        elseif(NOT EXISTS "${target}/${entry}" AND NOT IS_SYMLINK "${target}/${entry}")
+            file(CREATE_LINK "${source}/${entry}" "${target}/${entry}" SYMBOLIC)
+        endif()
+    endforeach()
+endfunction()
+
+# Inserts `addition` into `text` right after the single occurrence of `anchor`.
+function(zezi_insert_after text anchor addition out)
+    string(FIND "${text}" "${anchor}" first)
+    string(FIND "${text}" "${anchor}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR "JUCE changed where a mend goes (\"${anchor}\"): update ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+    endif()
+    string(LENGTH "${anchor}" length)
+    math(EXPR at "${first} + ${length}")
+    string(SUBSTRING "${text}" 0 ${at} head)
+    string(SUBSTRING "${text}" ${at} -1 tail)
+    set(${out} "${head}${addition}${tail}" PARENT_SCOPE)
+endfunction()
+
+# Writes `text` as the file `path` of the mirrored modules (unchanged files are not touched, so they
+# are not compiled again).
+function(zezi_write_mended modules path text)
+    set(staging "${CMAKE_BINARY_DIR}/juce-mends/${path}.in")
+    file(WRITE "${staging}" "${text}")
+    configure_file("${staging}" "${modules}/${path}" COPYONLY)
+endfunction()
+
+# Makes the package and points JUCE_DIR at it; find_package(JUCE) then loads it.
+function(zezi_use_mended_juce)
+    find_path(system_config JUCEConfig.cmake
+        PATHS "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-7.0.5" /usr/lib/cmake/JUCE-7.0.5
+        NO_DEFAULT_PATH NO_CACHE REQUIRED)
+    file(READ "${system_config}/JUCEConfig.cmake" config)
+    string(REGEX MATCH "set\\(JUCE_MODULES_DIR \"([^\"]+)\"" found "${config}")
+    set(system_modules "${CMAKE_MATCH_1}")
+    if(system_modules STREQUAL "" OR NOT EXISTS "${system_modules}/juce_core")
+        message(FATAL_ERROR "JUCE's modules folder not found in ${system_config}/JUCEConfig.cmake")
+    endif()
+
+    set(package "${CMAKE_BINARY_DIR}/juce")
+    set(modules "${package}/modules")
+    set(manager "juce_events/messages/juce_MessageManager.cpp")
+    set(wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+    file(MAKE_DIRECTORY "${modules}")
+    file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
+    foreach(name IN LISTS module_names)
+        if(name STREQUAL "juce_events")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "messages/juce_MessageManager.cpp")
+        elseif(name STREQUAL "juce_audio_plugin_client")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST3/juce_VST3_Wrapper.cpp")
+        elseif(NOT EXISTS "${modules}/${name}" AND NOT IS_SYMLINK "${modules}/${name}")
+            file(CREATE_LINK "${system_modules}/${name}" "${modules}/${name}" SYMBOLIC)
+        endif()
+    endforeach()
+
+    file(READ "${system_modules}/${manager}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_insert_after("${text}" "        if (lockGained.get() != 0)\n        {\n" "\
+            // The message thread may still be signalling this lock's event: wait until it has left\n\
+            // the callback, so the event outlives the signal.\n\
+            {\n\
+                ScopedLock lock (blockingMessage->ownerCriticalSection);\n\
+                blockingMessage->owner.set (nullptr);\n\
+            }\n\n" text)
+    zezi_write_mended("${modules}" "${manager}" "${text}")
+
+    file(READ "${system_modules}/${wrapper}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_insert_after("${text}" "            if (v != valueNormalized)\n            {\n                valueNormalized = v;\n\n                // Only update the AudioProcessor here if we're not playing,\n                // otherwise we get parallel streams of parameter value updates\n                // during playback\n                if (! owner.vst3IsPlaying)\n                    setValueAndNotifyIfChanged (param, (float) v);\n\n                changed();\n                return true;\n            }\n\n" "\
+            // The processor may hold another value than this copy: values from process() skip it.\n\
+            if (! owner.vst3IsPlaying)\n\
+                setValueAndNotifyIfChanged (param, (float) v);\n\n" text)
+    zezi_write_mended("${modules}" "${wrapper}" "${text}")
+
+    set(config_dir "${package}/lib/cmake/JUCE-7.0.5")
+    file(MAKE_DIRECTORY "${config_dir}")
+    file(GLOB config_files RELATIVE "${system_config}" "${system_config}/*")
+    foreach(name IN LISTS config_files)
+        if(NOT name STREQUAL "JUCEConfig.cmake" AND NOT EXISTS "${config_dir}/${name}")
+            file(CREATE_LINK "${system_config}/${name}" "${config_dir}/${name}" SYMBOLIC)
+        endif()
+    endforeach()
+    string(REPLACE "${system_modules}" "${modules}" config "${config}")
+    file(WRITE "${CMAKE_BINARY_DIR}/juce-mends/JUCEConfig.cmake.in" "${config}")
+    configure_file("${CMAKE_BINARY_DIR}/juce-mends/JUCEConfig.cmake.in" "${config_dir}/JUCEConfig.cmake" COPYONLY)
+
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}")
+    set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
+    set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
+endfunction()
