@@ -76,7 +76,10 @@ public:
                     const float x = view.getSample(ch, i);
                     const float a = std::fabs(x);
                     if (std::isfinite(x) && a <= saneBound && (a == 0.0f || a >= FLT_MIN))
+                    {
+                        loudest = std::max(loudest, a);
                         continue;
+                    }
                     return "session " + std::to_string(session) + " (" + change + ", " +
                            std::to_string(rate) + " Hz, blocks of " + std::to_string(played) +
                            "), block " + std::to_string(b) + ", channel " + std::to_string(ch) +
@@ -87,6 +90,8 @@ public:
     }
 
     double rate = sampleRates[0];
+    // The largest magnitude so far, so a test can tell the sessions made sound.
+    float loudest = 0.0f;
 
 private:
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }

@@ -51,6 +51,7 @@ TEST(RandomAutomation, ReusedProcessorStaysFiniteAndBoundedOverManySessions)
         const auto failure = host.playSession(s);
         ASSERT_TRUE(failure.empty()) << failure;
     }
+    EXPECT_GT(host.loudest, 0.1f) << "the sessions made sound";
 }
 
 // After random sessions and a note still sounding, preparing again, a reset and the switch to offline
