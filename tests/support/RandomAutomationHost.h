@@ -41,8 +41,8 @@ class RandomAutomationHost
 public:
     // Jumps the given parameters (a module's own, without a wrapper's controller stand-ins).
     RandomAutomationHost(juce::AudioProcessor& processorToDrive,
-                         const juce::Array<juce::AudioProcessorParameter*>& parametersToJump, std::uint32_t seed,
-                         int blocksPerSession)
+                         const juce::Array<juce::AudioProcessorParameter*>& parametersToJump,
+                         std::uint32_t seed, int blocksPerSession)
         : processor(processorToDrive), jumped(parametersToJump), blocks(blocksPerSession)
     {
         random.seed(seed);
@@ -81,9 +81,9 @@ public:
                         continue;
                     }
                     return "session " + std::to_string(session) + " (" + change + ", " +
-                           std::to_string(rate) + " Hz, blocks of " + std::to_string(played) +
-                           "), block " + std::to_string(b) + ", channel " + std::to_string(ch) +
-                           ", sample " + std::to_string(i) + ": " + std::to_string(x);
+                           std::to_string(rate) + " Hz, blocks of " + std::to_string(played) + "), block " +
+                           std::to_string(b) + ", channel " + std::to_string(ch) + ", sample " +
+                           std::to_string(i) + ": " + std::to_string(x);
                 }
         }
         return {};

@@ -66,7 +66,12 @@ TEST(RandomAutomation, PrepareResetAndOfflineSwitchLeaveNoTraceOfThePreviousSess
     };
     const Case cases[] = {
         {"prepared again", [](ZeziAudioProcessor& p) { p.prepareToPlay(rate, block); }, false},
-        {"released and prepared", [](ZeziAudioProcessor& p) { p.releaseResources(); p.prepareToPlay(rate, block); },
+        {"released and prepared",
+         [](ZeziAudioProcessor& p)
+         {
+             p.releaseResources();
+             p.prepareToPlay(rate, block);
+         },
          false},
         {"reset", [](ZeziAudioProcessor& p) { p.reset(); }, false},
         {"switched to offline", [](ZeziAudioProcessor& p) { p.setNonRealtime(true); }, true},
