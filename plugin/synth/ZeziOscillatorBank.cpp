@@ -122,10 +122,13 @@ void ZeziOscillatorBank::setMode(int newMode)
 
 std::array<QMOscBase*, ZeziOscillatorBank::numModes> ZeziOscillatorBank::allKinds()
 {
-    return {&chaos,        &circuitBent, &bentSquare, &classic,      &squarestack,  &harmonic,   &fm,
-            &fmTwo,        &fmThree,     &pulsar,     &subliminal,   &superliminal, &sumSyn,     &supersaw,
-            &supersine,    &supersquare, &tripleRing, &vosim,        &wavefold,     &simpleSine, &simpleSaw,
-            &simpleSquare, &simpleTri,   &noiseColor, &noiseCrackle, &noiseDust};
+    QMOscBase* all[] = {&chaos,        &circuitBent, &bentSquare, &classic,      &squarestack, &harmonic,
+                        &fm,           &fmTwo,       &fmThree,    &pulsar,       &subliminal,  &superliminal,
+                        &sumSyn,       &supersaw,    &supersine,  &supersquare,  &tripleRing,  &vosim,
+                        &wavefold,     &simpleSine,  &simpleSaw,  &simpleSquare, &simpleTri,   &noiseColor,
+                        &noiseCrackle, &noiseDust};
+    static_assert(std::size(all) == numModes);
+    return std::to_array(all);
 }
 
 void ZeziOscillatorBank::setDomain(gam::Domain& d)
