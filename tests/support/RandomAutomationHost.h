@@ -111,7 +111,6 @@ private:
     void prepare(double newRate, int maximumBlock)
     {
         rate = newRate;
-        processor.setRateAndBufferSizeDetails(newRate, maximumBlock);
         processor.prepareToPlay(newRate, maximumBlock);
         buffer.setSize(2, maximumBlock);
         played = std::min(playedBlock, maximumBlock);
