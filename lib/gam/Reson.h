@@ -2,7 +2,8 @@
 
 // Two-pole band-pass resonator y = g x + c1 y1 - r^2 y2 with pole radius
 // r = exp(-pi x width / rate). The input gain g makes the gain exactly 1 at
-// the centre frequency, whatever the width.
+// the centre frequency, whatever the width. A retune keeps the amplitude of
+// the ring in progress.
 
 #include "gam/Domain.h"
 
@@ -67,9 +68,35 @@ private:
         // |1 - a1 e^-jw + a2 e^-2jw| at the centre
         const double re = 1.0 - a1 * std::cos(w) + a2 * std::cos(2.0 * w);
         const double im = a1 * std::sin(w) - a2 * std::sin(2.0 * w);
+        const double before = squaredAmplitude();
         c1 = Tp(a1);
         c2 = Tp(a2);
         g = Tp(std::sqrt(re * re + im * im));
+        keepAmplitude(before);
+    }
+
+    // The amplitude^2 of the damped sinusoid the state holds under the current coefficients:
+    // y1^2 - c1 y1 y2 + c2 y2^2 over r^2 sin^2 w = c2 - c1^2 / 4, both in double from the stored
+    // coefficients. 0 without a ring or without complex poles.
+    double squaredAmplitude() const
+    {
+        const double a = double(c1), b = double(c2), u = double(y1), v = double(y2);
+        const double form = u * u - a * u * v + b * v * v;
+        const double sine = b - 0.25 * a * a;
+        return form > 0.0 && sine > 0.0 ? form / sine : 0.0;
+    }
+
+    // Taken over as it stands, a state read under new coefficients rings louder by up to
+    // sin(w before) / sin(w after) (a thousandfold from 18 kHz down to 60 Hz at 192 kHz), and
+    // repeated retunes pump the ring without bound: rescale it to the amplitude it had.
+    void keepAmplitude(double before)
+    {
+        const double after = squaredAmplitude();
+        if (!(before > 0.0 && after > 0.0) || before == after)
+            return;
+        const double k = std::sqrt(before / after);
+        y1 = Tv(double(y1) * k);
+        y2 = Tv(double(y2) * k);
     }
 
     Tp frq, bw;

@@ -11,6 +11,16 @@ void QMADSR::reset()
     curve.reset();
 }
 
+void QMADSR::clear()
+{
+    stage = attackStage;
+    phase = 0.0f;
+    output = 0.0f;
+    startLevel = 0.0f;
+    done = true;
+    releasePending = false;
+}
+
 void QMADSR::setDomain(gam::Domain& d)
 {
     QMTolmarListener::setDomain(d);

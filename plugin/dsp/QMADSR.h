@@ -21,6 +21,8 @@ public:
     QMADSR();
 
     void reset() override;
+    // Ends the envelope at 0, as built.
+    void clear() override;
     void setDomain(gam::Domain& d) override;
 
     // Starts the attack, from 0 or (legato, retrigger) from the present level.

@@ -10,6 +10,12 @@ void QMDryWet::reset()
     mix.reset();
 }
 
+void QMDryWet::clear()
+{
+    dryDelayLeft.zero();
+    dryDelayRight.zero();
+}
+
 void QMDryWet::setDomain(gam::Domain& d)
 {
     mix.setDomain(d);

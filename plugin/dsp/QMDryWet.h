@@ -17,7 +17,8 @@ public:
     QMDryWet();
 
     void reset() override;
-    void clear() override {}
+    // Empties the compensation lines.
+    void clear() override;
     void setDomain(gam::Domain& d) override;
 
     StereoFrame processStereo(StereoFrame dry, StereoFrame wet);

@@ -218,6 +218,15 @@ void ZeziFilterBank::reset()
     tb.reset();
 }
 
+void ZeziFilterBank::clear()
+{
+    korg35.clear();
+    tb.clear();
+    reset();
+    // The reset dips the biquad's gain while a cutoff glide was under way; a cleared filter starts level.
+    vantrelizedBiquad.biquad.gainSmoother.reset();
+}
+
 void ZeziFilterBank::setDomain(gam::Domain& d)
 {
     enableFader.setDomain(d);

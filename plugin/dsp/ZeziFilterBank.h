@@ -46,6 +46,8 @@ public:
 
     // Finishes the enable fade and resets every filter, active or not.
     void reset();
+    // A reset that also zeroes the stages the Korg-35 and diode filters keep through one.
+    void clear();
     void setDomain(gam::Domain& d);
 
     int getFilterType() const { return filterType; }

@@ -99,12 +99,36 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     applyParameters();
     updateTempo();
     resetModulationAndEffects();
+    clearCores();
     if (nonRealtime)
         enterNonRealtimeMode();
 }
 
 void ZeziAudioProcessor::releaseResources()
 {
+}
+
+void ZeziAudioProcessor::reset()
+{
+    const juce::ScopedNoDenormals noDenormals;
+    applyParameters();
+    resetModulationAndEffects();
+    clearCores();
+}
+
+void ZeziAudioProcessor::clearCores()
+{
+    instrument->clearAllVoices();
+    dcBlocker.clear();
+    dcBlocker.reset();
+    duzorMix.clear();
+    duzorMix.reset();
+    outputGain.reset();
+    for (const auto& effect : effectRow->getChain())
+    {
+        effect->reset();
+        effect->clear();
+    }
 }
 
 bool ZeziAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
@@ -148,20 +172,9 @@ void ZeziAudioProcessor::createPluginOptions()
 void ZeziAudioProcessor::enterNonRealtimeMode()
 {
     applyParameters();
-    duzorMix.reset();
-    dcBlocker.reset();
-    outputGain.reset();
     for (const auto& effect : effectRow->getChain())
-    {
         effect->updateParameters();
-        effect->reset();
-    }
-    for (int i = 0; i < instrument->getNumVoices(); ++i)
-    {
-        const juce::ScopedLock sl(instrument->getVoiceLock());
-        if (auto* v = dynamic_cast<QMInstrumentVoice*>(instrument->getVoice(i)))
-            v->resetVoice();
-    }
+    clearCores();
 }
 
 void ZeziAudioProcessor::randomizeExtra()

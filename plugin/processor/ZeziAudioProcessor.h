@@ -34,6 +34,7 @@ public:
     // --- juce::AudioProcessor -----------------------------------------------------------------
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    void reset() override;
     double getTailLengthSeconds() const override { return 0.0; }
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
     juce::AudioProcessorEditor* createEditor() override;
@@ -112,6 +113,8 @@ private:
     // The effect row's chain pinned for the audio thread's current block.
     const EffectRow::Chain& acquireChain();
     void cacheParameters();
+    // Every core back to silence: nothing of what played before sounds on.
+    void clearCores();
     void applyDisplayFilterSettings();
     void renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
     // One sample of the display filter's response measurement.

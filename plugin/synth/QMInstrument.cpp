@@ -180,6 +180,17 @@ void QMInstrument::resetAllVoices()
     }
 }
 
+void QMInstrument::clearAllVoices()
+{
+    turnOffAllVoices(false);
+    for (auto& o : oversamplers)
+        o->reset();
+    const juce::ScopedLock sl(voicesLock);
+    for (auto* v : voices)
+        if (auto* voice = dynamic_cast<QMInstrumentVoice*>(v))
+            voice->clearVoice();
+}
+
 void QMInstrument::renderNextBlockOversampled(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                                               int numSamples)
 {

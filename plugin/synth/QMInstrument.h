@@ -53,6 +53,8 @@ public:
     QMInstrumentVoice* getMostRecentVoice() const;
     int getNumActiveVoices() const;
     void resetAllVoices();
+    // Ends every note and voice at once with their memory zeroed and empties the oversamplers.
+    void clearAllVoices();
 
     void setPlaybackRate(double rate);
     double getPlaybackRate() const noexcept { return playbackRate.load(); }

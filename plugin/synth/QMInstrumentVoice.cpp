@@ -161,6 +161,24 @@ void QMInstrumentVoice::killVoice()
     idle = true;
 }
 
+void QMInstrumentVoice::clearVoice()
+{
+    clearCurrentNote();
+    envelope.clear();
+    envelope.setSustainLevel(sustainLevel.target);
+    envelope.reset();
+    idle = true;
+    finished = false;
+    baseFrequency = currentFrequency = 440.0f;
+    currentNote = 0;
+    bendValue = 0.0f;
+    glide.jumpTo(440.0f);
+    pressure.jumpTo(0.0f);
+    timbre.jumpTo(0.0f);
+    sustainLevel.reset();
+    updateVelocityGain(true);
+}
+
 void QMInstrumentVoice::notePressureChanged()
 {
     pressure.setTarget(static_cast<float>(currentlyPlayingNote.pressure.as14BitInt()) / 16383.0f);

@@ -51,6 +51,8 @@ public:
     virtual void updateParameters() {}
     // Resets the sound-producing state; the subclass knows it.
     virtual void resetVoice() {}
+    // Ends the voice at once and zeroes its memory: a new session hears nothing of the last one.
+    virtual void clearVoice();
     float getPressure() const noexcept { return pressure.current; }
     float getTimbre() const noexcept { return timbre.current - 0.5f; }
 

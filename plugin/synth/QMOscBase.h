@@ -28,6 +28,8 @@ public:
     virtual void updatePitchStereo() {}
     virtual void setDomain(gam::Domain& d);
     virtual void resetState() {}
+    // Back to the memory it was built with, beyond what setPhase and resetState restore.
+    virtual void clear() {}
 
     // The first step of every pitch update: frequency := base frequency, with the slow random drift when
     // enabled, kept within 1..20000 Hz.

@@ -43,6 +43,13 @@ StereoFrame QMOscClassic::tickStereo()
     return blendFade.lastOutput;
 }
 
+void QMOscClassic::clear()
+{
+    subSaw.integrator = stereoSaw.integrator = subSquare.integrator = stereoSquare.integrator = 0.0f;
+    for (auto* fade : {&shapeFade, &subShapeFade, &blendFade})
+        fade->position.jumpTo(0.0f);
+}
+
 void QMOscClassic::setPhase(float p)
 {
     const float bandLimited = 2.0f * gam::kPi * p;

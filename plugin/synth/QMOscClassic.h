@@ -34,6 +34,7 @@ public:
     }
     StereoFrame tickStereo() override;
     void setPhase(float phase) override;
+    void clear() override;
     void updatePitch() override;
     void updatePitchStereo() override;
     void setDomain(gam::Domain& d) override;

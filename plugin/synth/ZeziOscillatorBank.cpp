@@ -120,16 +120,31 @@ void ZeziOscillatorBank::setMode(int newMode)
     selected = &kindForMode(newMode);
 }
 
+std::array<QMOscBase*, ZeziOscillatorBank::numModes> ZeziOscillatorBank::allKinds()
+{
+    QMOscBase* all[] = {&chaos,        &circuitBent, &bentSquare, &classic,      &squarestack, &harmonic,
+                        &fm,           &fmTwo,       &fmThree,    &pulsar,       &subliminal,  &superliminal,
+                        &sumSyn,       &supersaw,    &supersine,  &supersquare,  &tripleRing,  &vosim,
+                        &wavefold,     &simpleSine,  &simpleSaw,  &simpleSquare, &simpleTri,   &noiseColor,
+                        &noiseCrackle, &noiseDust};
+    static_assert(std::size(all) == numModes);
+    return std::to_array(all);
+}
+
 void ZeziOscillatorBank::setDomain(gam::Domain& d)
 {
-    QMOscBase* const all[] = {
-        &chaos,        &circuitBent, &bentSquare, &classic,      &squarestack,  &harmonic,   &fm,
-        &fmTwo,        &fmThree,     &pulsar,     &subliminal,   &superliminal, &sumSyn,     &supersaw,
-        &supersine,    &supersquare, &tripleRing, &vosim,        &wavefold,     &simpleSine, &simpleSaw,
-        &simpleSquare, &simpleTri,   &noiseColor, &noiseCrackle, &noiseDust};
-    static_assert(std::size(all) == numModes);
-    for (auto* kind : all)
+    for (auto* kind : allKinds())
         kind->setDomain(d);
+}
+
+void ZeziOscillatorBank::clear()
+{
+    for (auto* kind : allKinds())
+    {
+        kind->setPhase(0.0f);
+        kind->resetState();
+        kind->clear();
+    }
 }
 
 const char* ZeziOscillatorBank::getModeName(int m)

@@ -27,6 +27,8 @@
 #include "synth/QMOscVOSIM.h"
 #include "synth/QMOscWavefold.h"
 
+#include <array>
+
 // One object of every oscillator kind and a pointer to the selected one, so a mode change is a pointer
 // assignment; also the pan position and gains of its place in a unison section. The kinds live inside the
 // bank, so a bank costs one allocation with its owner and never moves (sections keep a fixed array).
@@ -47,6 +49,8 @@ public:
     QMOscBase& kindForMode(int m);
     // Every part of all 26 kinds, selected or not.
     void setDomain(gam::Domain& d);
+    // Every kind, selected or not, back to phase 0 with its memory zeroed.
+    void clear();
 
     // Pan position -1..1 and its gains: a parabola through the constant-power points.
     void setPan(float p)
@@ -101,4 +105,7 @@ public:
     float c1, c2, c3;
     float leftGain, rightGain;
     int mode = 0;
+
+private:
+    std::array<QMOscBase*, numModes> allKinds();
 };

@@ -167,6 +167,13 @@ float ZeziOscillatorMixer::mix(float x, float y)
     }
 }
 
+void ZeziOscillatorMixer::clear()
+{
+    heldOscillator1 = heldOscillator2 = previousOscillator1 = previousOscillator2 = 0.0f;
+    lastOutput = {};
+    blend.reset();
+}
+
 StereoFrame ZeziOscillatorMixer::mixStereo(StereoFrame a, StereoFrame b)
 {
     if (!on)

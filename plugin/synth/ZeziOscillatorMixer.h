@@ -30,6 +30,8 @@ public:
     // Mixes the right channel only when either frame differs between its channels; keeps the result.
     StereoFrame mixStereo(StereoFrame a, StereoFrame b);
     void setDomain(gam::Domain& d) { blend.setDomain(d); }
+    // Forgets the held and previous values and snaps the blend.
+    void clear();
 
     // The editor's names of the modes.
     static const char* getModeName(int mode);

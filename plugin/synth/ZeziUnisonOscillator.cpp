@@ -156,6 +156,13 @@ void ZeziUnisonOscillator::reset()
     updateControls();
 }
 
+void ZeziUnisonOscillator::clear()
+{
+    for (auto& bank : banks)
+        bank.clear();
+    reset();
+}
+
 void ZeziUnisonOscillator::setDomain(gam::Domain& d)
 {
     panSpreadSmoother.setDomain(d);

@@ -35,6 +35,8 @@ public:
     void setControlSmoothing(int n);
     void resetPhases();
     void reset();
+    // Zeroes the memory of every kind of every copy, selected or not, before a reset.
+    void clear();
     void setDomain(gam::Domain& d);
 
     // 1..8; the unison gain follows as 1 / count. Out-of-range counts are clamped.

@@ -207,6 +207,22 @@ void ZeziVoice::killVoice()
     pressure.jumpTo(0.0f);
 }
 
+void ZeziVoice::clearVoice()
+{
+    QMInstrumentVoice::clearVoice();
+    // The present parameters first, so the smoothers snap to them and no filter reset dips its gain.
+    updateParameters();
+    oscillator1.clear();
+    oscillator2.clear();
+    filter.clear();
+    mixer.clear();
+    amplifiedFrame = mixedFrame = {};
+    // The kinds take up the pitch at the reset's control update, as a fresh voice's do.
+    voicePitch = baseFrequency;
+    writeFrequencies();
+    resetVoice();
+}
+
 void ZeziVoice::resetVoice()
 {
     updateParameters();

@@ -30,6 +30,7 @@ public:
     void setDomain(gam::Domain& domain) override;
     void updateParameters() override;
     void resetVoice() override;
+    void clearVoice() override;
 
     ZeziUnisonOscillator oscillator1;
     ZeziUnisonOscillator oscillator2;

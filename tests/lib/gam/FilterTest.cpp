@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -152,6 +153,72 @@ TEST(GamFilter, OnePoleAllPassDcBlockerAndResonator)
         rs.set(5000.0f, 20.0f);
         EXPECT_NEAR(toDb(std::abs(response([&](float x) { return rs(x); }, 5000.0, rate, 60000))), 0.0, 0.05);
     }
+}
+
+// A resonator ringing at one tuning and retuned, or moved to another rate, rings on at the amplitude it
+// had: a direct-form state read under new coefficients would ring up to sin(w before) / sin(w after) louder.
+TEST(GamFilter, ResonKeepsTheAmplitudeOfItsRingAcrossARetune)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        float from, to;
+        double newRate;
+    };
+    const Case cases[] = {{"18 kHz down to 60 Hz", 192000.0, 18000.0f, 60.0f, 192000.0},
+                          {"60 Hz up to 18 kHz", 192000.0, 60.0f, 18000.0f, 192000.0},
+                          {"1 kHz down to 100 Hz", 44100.0, 1000.0f, 100.0f, 44100.0},
+                          {"18 kHz at 44.1 kHz, then 192 kHz", 44100.0, 18000.0f, 18000.0f, 192000.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gam::Domain d(c.rate);
+        gam::Reson<> rs(c.from, 100.0f);
+        rs.domain(d);
+        // Drive it at its centre until it rings at about unit amplitude, then let it ring alone.
+        const double w = 2.0 * M_PI * c.from / c.rate;
+        float before = 0.0f;
+        const int settle = int(c.rate * 0.2);
+        for (int n = 0; n < settle; ++n)
+        {
+            const float y = rs(float(std::sin(w * n)));
+            if (n > settle - int(c.rate / c.from) - 2)
+                before = std::max(before, std::fabs(y));
+        }
+        ASSERT_NEAR(before, 1.0f, 0.05f);
+        rs.freq(c.to);
+        d.spu(c.newRate);
+        float after = 0.0f;
+        for (int n = 0; n < int(c.newRate / c.to) + 2; ++n)
+            after = std::max(after, std::fabs(rs(0.0f)));
+        EXPECT_LE(after, before * 1.01f);
+        EXPECT_GT(after, before * 0.1f) << "the ring goes on";
+    }
+}
+
+// Impulses through a resonator retuned at random every 32 samples, at the highest rate (the weakest
+// damping per sample): the ring stays near the level one tuning gives.
+TEST(GamFilter, ResonRetunedAtRandomStaysBounded)
+{
+    gam::Domain d(192000.0);
+    gam::Reson<> rs(1000.0f, 100.0f);
+    rs.domain(d);
+    std::uint32_t state = 34u;
+    const auto draw = [&]
+    {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    float peak = 0.0f;
+    for (int n = 0; n < 2000000; ++n)
+    {
+        if (n % 32 == 0)
+            rs.freq(60.0f + 17940.0f * draw() * draw());
+        const float x = draw() < 0.1f ? (draw() < 0.5f ? -1.0f : 1.0f) : 0.0f;
+        peak = std::max(peak, std::fabs(rs(x)));
+    }
+    EXPECT_LT(peak, 4.0f);
 }
 
 TEST(GamFilter, OnePoleAndBlockDcFollowTheDomain)
