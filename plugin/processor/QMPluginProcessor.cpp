@@ -17,10 +17,9 @@
 #include "synth/QMInstrument.h"
 #include "synth/QMTuningManager.h"
 
-QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses)
-    : juce::AudioProcessor(buses),
-      hostDomain(std::make_unique<gam::Domain>(44100.0)),
-      oversampledDomain(std::make_unique<gam::Domain>(44100.0))
+QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses, std::uint32_t startSeed)
+    : juce::AudioProcessor(buses), hostDomain(std::make_unique<gam::Domain>(44100.0)),
+      oversampledDomain(std::make_unique<gam::Domain>(44100.0)), seeds(startSeed)
 {
     tempoSync = std::make_unique<QMTempoSync>();
     optionsStore = std::make_unique<QMOptionsStore>();
@@ -160,6 +159,7 @@ void QMPluginProcessor::setVoiceMode(int voiceCount, bool legato)
 {
     if (instrument == nullptr || voiceCount < 1)
         return;
+    const gam::SeedSequence::Scope seeding(seeds);
     instrument->voiceChangeInProgress = true;
     modulationInput.voiceModeChanging = true;
 
