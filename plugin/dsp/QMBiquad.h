@@ -6,7 +6,9 @@
 // Biquad with a separate stereo state beside the mono one. Stereo runs in
 // single precision; mono is the library's own single-sample call. For cutoffs
 // so far below the rate that single precision cannot hold the recursion, both
-// run in double precision on a double-precision state instead.
+// run in double precision on a double-precision state instead. When the
+// coefficients change, each state is scaled with the recursion's DC gain, so a
+// gliding cutoff does not release what a low one stored of the input's mean.
 class QMBiquad : public gam::Biquad<float, double>
 {
 public:
@@ -35,6 +37,10 @@ private:
 
     bool belowSinglePrecisionFloor() const;
     float stepPrecise(float x, PreciseState& s, float& s1, float& s2) const;
+    // Rescales a state made under other coefficients; see follow in the source.
+    static void rescale(double r, PreciseState& s, float& s1, float& s2);
 
     PreciseState preciseMono, preciseLeft, preciseRight;
+    // 1 + a1 + a2 of the coefficients the mono and the stereo state last ran with (0: none yet).
+    double monoDcInverse = 0.0, stereoDcInverse = 0.0;
 };

@@ -68,9 +68,9 @@ struct DoubleReference
 };
 } // namespace
 
-// Band-passes far below the rate (a sub-audio note's filter at a high oversampled rate), held and then
-// gliding up: single precision cannot hold such a recursion (it ran away, or rounding swamped it), so both
-// paths follow a double-precision one; at an ordinary ratio stereo keeps its single-precision recursion.
+// Band-passes far below the rate (a sub-audio note's filter at a high oversampled rate): single precision
+// cannot hold such a recursion (it ran away, or rounding swamped it), so both paths follow a
+// double-precision one; at an ordinary ratio stereo keeps its single-precision recursion.
 TEST(QMBiquad, FarBelowTheRateBothPathsFollowADoublePrecisionRecursion)
 {
     struct Case
@@ -88,28 +88,17 @@ TEST(QMBiquad, FarBelowTheRateBothPathsFollowADoublePrecisionRecursion)
         mono.domain(domain);
         CrackleLike input;
         DoubleReference reference;
-        double worstBelow = 0.0, worst = 0.0, peak = 0.0;
-        const int held = int(c.rate);
-        for (int n = 0; n < 2 * held; ++n)
+        double worst = 0.0, peak = 0.0;
+        for (int n = 0; n < int(c.rate * 2.0); ++n)
         {
-            // After a second the cutoff glides up as a filter following a new note does.
-            const double hz =
-                n < held ? c.hz : 2000.0 + (c.hz - 2000.0) * std::exp(-double(n - held) / 2000.0);
-            stereo.freq(hz);
-            mono.freq(hz);
             const float x = input();
             const auto y = stereo.processStereo({x, x});
             const double expected = reference(stereo, x);
-            const double error =
-                std::max(std::fabs(y.left - expected), std::fabs(mono.processMono(x) - expected));
-            auto& bucket = hz / c.rate < 1.0e-4 ? worstBelow : worst;
-            bucket = std::max(bucket, error);
+            worst =
+                std::max({worst, std::fabs(y.left - expected), std::fabs(mono.processMono(x) - expected)});
             peak = std::max(peak, std::fabs(expected));
         }
-        // Exact but for rounding the output below the floor; above it single precision carries on from the
-        // state the glide starts with.
-        EXPECT_LE(worstBelow, 1.0e-6 * peak) << "peak " << peak;
-        EXPECT_LE(worst, 1.0e-3 * peak) << "peak " << peak;
+        EXPECT_LE(worst, 1.0e-6 * peak) << "peak " << peak;
     }
 
     // The single-precision recursion with coefficients rounded to float, as before, at an ordinary ratio.
@@ -129,4 +118,45 @@ TEST(QMBiquad, FarBelowTheRateBothPathsFollowADoublePrecisionRecursion)
         w1 = w;
         ASSERT_EQ(biquad.processStereo({x, x}).left, expected) << "sample " << n;
     }
+}
+
+// A cutoff that glides, as a filter following a new note does, over a non-negative input: the state that
+// a low cutoff built up from the input's mean does not come out as a transient (it did at up to 1e5 times
+// the level, at every rate), up or down, in either path and for every response.
+TEST(QMBiquad, AGlidingCutoffReleasesNoStoredMean)
+{
+    struct Glide
+    {
+        double rate, from, to;
+    };
+    for (const Glide g :
+         {Glide{44100.0, 8.0, 20000.0}, Glide{44100.0, 20.0, 2700.0}, Glide{352800.0, 0.35, 2700.0},
+          Glide{1536000.0, 20.0, 20000.0}, Glide{96000.0, 20000.0, 0.35}})
+        for (const int type : {0, 1, 2})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << g.from << " to " << g.to << " Hz at " << g.rate << " Hz, type " << type);
+            gam::Domain domain(g.rate);
+            QMBiquad stereo(g.from, 0.707, gam::FilterType(type));
+            QMBiquad mono(g.from, 0.707, gam::FilterType(type));
+            stereo.domain(domain);
+            mono.domain(domain);
+            CrackleLike input;
+            const int held = int(g.rate);
+            const double pole = std::exp(-1.0 / (0.01 * g.rate));
+            double hz = g.from;
+            float peak = 0.0f;
+            for (int n = 0; n < 2 * held; ++n)
+            {
+                if (n >= held)
+                    hz = g.to + (hz - g.to) * pole;
+                stereo.freq(hz);
+                mono.freq(hz);
+                const float x = input();
+                const auto y = stereo.processStereo({x, x});
+                peak = std::max({peak, std::fabs(y.left), std::fabs(mono.processMono(x))});
+            }
+            // The input stays below 4; a low-pass passes its mean of about 1.
+            EXPECT_LT(peak, 8.0f);
+        }
 }
