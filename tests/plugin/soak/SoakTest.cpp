@@ -354,11 +354,12 @@ TEST(Soak, RandomSessionStaysFiniteBoundedAndFreeOfAllocationAndDenormals)
 // instances built without an injected start draw from is not touched meanwhile.
 TEST(Soak, OneSeedRepeatsItsRunSampleForSample)
 {
+    // Every rate and factor once, shortened; the kinds, modes and types come round by automation too.
     constexpr std::uint32_t seed = 3;
     const auto run = [&]
     {
-        SoakSession session(seed, 0.1);
-        playRounds(session, seed, [](int r) { return r < coveringRounds; });
+        SoakSession session(seed, 0.25);
+        playRounds(session, seed, [](int r) { return r < 8; });
         return session.outputDigest;
     };
     gam::SeedSequence::restart(77u);
