@@ -1,6 +1,5 @@
 #include "gam/SeedSequence.h"
 
-#include <atomic>
 #include <ctime>
 
 namespace gam
@@ -8,26 +7,54 @@ namespace gam
 
 namespace
 {
-std::atomic<std::uint32_t>& seedState()
+SeedSequence& processWide()
 {
-    static std::atomic<std::uint32_t> s{std::uint32_t(std::time(nullptr))};
+    static SeedSequence s{std::uint32_t(std::time(nullptr))};
     return s;
 }
+
+thread_local SeedSequence* bound = nullptr;
 } // namespace
 
-std::uint32_t SeedSequence::next()
+std::uint32_t SeedSequence::ownerStart()
 {
-    auto& s = seedState();
-    std::uint32_t current = s.load(std::memory_order_relaxed);
-    while (!s.compare_exchange_weak(current, current * 1664525u + 1013904223u, std::memory_order_relaxed))
+    // A 32-bit finaliser (murmur3's): every input bit moves about half the output bits.
+    std::uint32_t h = processWide().take();
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+std::uint32_t SeedSequence::take()
+{
+    std::uint32_t current = state.load(std::memory_order_relaxed);
+    while (!state.compare_exchange_weak(current, current * 1664525u + 1013904223u, std::memory_order_relaxed))
     {
     }
     return current;
 }
 
+std::uint32_t SeedSequence::next()
+{
+    return (bound != nullptr ? *bound : processWide()).take();
+}
+
 void SeedSequence::restart(std::uint32_t s)
 {
-    seedState().store(s, std::memory_order_relaxed);
+    processWide().state.store(s, std::memory_order_relaxed);
+}
+
+SeedSequence::Scope::Scope(SeedSequence& sequence) : previous(bound)
+{
+    bound = &sequence;
+}
+
+SeedSequence::Scope::~Scope()
+{
+    bound = previous;
 }
 
 } // namespace gam

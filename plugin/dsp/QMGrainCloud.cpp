@@ -1,8 +1,8 @@
 #include "QMGrainCloud.h"
 
 #include "QMGrainBuffer.h"
+#include "gam/SeedSequence.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace
@@ -19,17 +19,12 @@ int toInt(double v)
         return 0;
     return int(std::fmax(-intLimit, std::fmin(intLimit, v)));
 }
-
-std::uint32_t clockSeed()
-{
-    return std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
-}
 } // namespace
 
 QMGrainCloud::QMGrainCloud(double grainsPerSecond, double rateDev, double pitchValue, double pitchDev,
                            double grainSeconds, double sizeDev, const QMGrainBuffer* source,
                            double speedValue, double positionValue, double positionDev, double sampleRate)
-    : records(size_t(poolSize) + 1), generator(clockSeed())
+    : records(size_t(poolSize) + 1), generator(gam::SeedSequence::next())
 {
     initialise(grainsPerSecond, rateDev, pitchValue, pitchDev, grainSeconds, sizeDev, source, speedValue,
                positionValue, positionDev, sampleRate);

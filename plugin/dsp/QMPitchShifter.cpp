@@ -2,18 +2,13 @@
 
 #include "FilterMath.h"
 #include "gam/Phase32.h"
+#include "gam/SeedSequence.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
 constexpr float fixedSweepHz = 10.0f;
-
-std::uint32_t clockSeed()
-{
-    return std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
-}
 
 int signOf(float v)
 {
@@ -22,7 +17,7 @@ int signOf(float v)
 } // namespace
 
 QMPitchShifter::QMPitchShifter(float maxDelaySeconds)
-    : line(maxDelaySeconds, 2), random(clockSeed()), maxDelay(maxDelaySeconds)
+    : line(maxDelaySeconds, 2), random(gam::SeedSequence::next()), maxDelay(maxDelaySeconds)
 {
 }
 

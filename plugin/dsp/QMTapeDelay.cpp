@@ -2,26 +2,21 @@
 
 #include "FilterMath.h"
 #include "gam/Phase32.h"
+#include "gam/SeedSequence.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
 constexpr double lineSeconds = 10.0;
 constexpr double startDelay = 0.5;
 constexpr double wowScale = 0.2087;
-
-std::uint32_t clockSeed()
-{
-    return std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
-}
 } // namespace
 
 QMTapeDelay::QMTapeDelay()
     : leftLine(lineSeconds, startDelay), rightLine(lineSeconds, startDelay), leftDelay(0.3f, 0.5f),
       rightDelay(0.3f, 0.5f), leftHead(0.01f, 0.0f), rightHead(0.01f, 0.0f), wow(0.01f, 0.0f),
-      random(clockSeed()), wowFilter(2.0, 0.7072136, gam::LOW_PASS)
+      random(gam::SeedSequence::next()), wowFilter(2.0, 0.7072136, gam::LOW_PASS)
 {
 }
 

@@ -19,11 +19,11 @@
 
 #include "gam/DomainScope.h"
 
-QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses)
+QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses, std::uint32_t startSeed)
     : juce::AudioProcessor(buses),
       // Rate 1 until the first prepare, as the cores had on the master domain before it was set.
       hostDomain(std::make_unique<gam::Domain>(1.0)),
-      oversampledDomain(std::make_unique<gam::Domain>(44100.0))
+      oversampledDomain(std::make_unique<gam::Domain>(44100.0)), seeds(startSeed)
 {
     tempoSync = std::make_unique<QMTempoSync>();
     optionsStore = std::make_unique<QMOptionsStore>();
@@ -164,6 +164,7 @@ void QMPluginProcessor::setVoiceMode(int voiceCount, bool legato)
 {
     if (instrument == nullptr || voiceCount < 1)
         return;
+    const gam::SeedSequence::Scope seeding(seeds);
     instrument->voiceChangeInProgress = true;
     modulationInput.voiceModeChanging = true;
 

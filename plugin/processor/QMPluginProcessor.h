@@ -4,6 +4,7 @@
 #include "processor/QMColourScheme.h"
 
 #include "gam/Domain.h"
+#include "gam/SeedSequence.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,14 +29,16 @@ class QMPluginEditor;
 
 // Framework base of the plug-in processor: owns the parameters, options, domains, instrument, rows and
 // editor component, runs the block callback with its bypass machine and answers the VST 2 hooks.
-// A concrete plug-in fills in the hooks and calls initialise() at the end of its constructor.
+// A concrete plug-in fills in the hooks and calls initialise() at the end of its constructor. Every random
+// generator of an instance takes its seed from the instance's own sequence (seeds), bound while it is built.
 class QMPluginProcessor : public juce::AudioProcessor,
                           public juce::MessageListener,
                           public juce::VSTCallbackHandler,
                           public juce::Timer
 {
 public:
-    explicit QMPluginProcessor(const BusesProperties& buses);
+    // startSeed starts the instance's seed sequence: gam::SeedSequence::ownerStart() at run time.
+    QMPluginProcessor(const BusesProperties& buses, std::uint32_t startSeed);
     ~QMPluginProcessor() override;
 
     // --- construction -------------------------------------------------------------------------
@@ -192,6 +195,9 @@ public:
     float currentTempo() const noexcept { return tempo.load(); }
 
 protected:
+    // The instance's one seeding point; bind it (gam::SeedSequence::Scope) wherever generators are built.
+    gam::SeedSequence seeds;
+
     // Applies the gain ramp of the bypass machine: g0 + k (g1 - g0) / n over the block.
     static void applyGainRamp(juce::AudioBuffer<float>& buffer, float g0, float g1);
     void reportLatency(int samples);

@@ -18,10 +18,17 @@ juce::AudioProcessor::BusesProperties ZeziAudioProcessor::synthesizerBuses()
     return BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-ZeziAudioProcessor::ZeziAudioProcessor() : QMPluginProcessor(synthesizerBuses())
+ZeziAudioProcessor::ZeziAudioProcessor() : ZeziAudioProcessor(gam::SeedSequence::ownerStart())
 {
+}
+
+ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed)
+    : QMPluginProcessor(synthesizerBuses(), startSeed)
+{
+    // Everything built from here on (parameters, voices, rows) seeds its generators from this instance.
+    const gam::SeedSequence::Scope seeding(seeds);
     lastMeasurementTime = juce::Time::currentTimeMillis();
-    randomizationDraws.seed(static_cast<std::uint32_t>(juce::Time::getHighResolutionTicks()));
+    randomizationDraws.seed(seeds.take());
     analysisStft = std::make_unique<gam::STFT>(1024, 256);
     filteredStft = std::make_unique<gam::STFT>(512, 128);
     noiseStft = std::make_unique<gam::STFT>(512, 128);

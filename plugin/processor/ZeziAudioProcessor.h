@@ -61,6 +61,12 @@ public:
     // The separate randomisation draws come from this generator; tests fix its seed.
     void seedRandomization(std::uint32_t seed) { randomizationDraws.seed(seed); }
 
+protected:
+    // Starts the instance's seed sequence at startSeed, so a test's run repeats sample for sample; hosts
+    // only reach the default constructor, which starts it from the clock.
+    explicit ZeziAudioProcessor(std::uint32_t startSeed);
+
+public:
     // --- members, in declaration order ----------------------------------------------------------
     // Open while the processor is built, so every core it builds follows its own host domain, never the
     // process-wide master that all instances share. First, so that it covers the members below.

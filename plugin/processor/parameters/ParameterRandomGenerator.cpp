@@ -1,38 +1,17 @@
 #include "ParameterRandomGenerator.h"
 
-#include <atomic>
-#include <chrono>
+#include "gam/SeedSequence.h"
+
 #include <cstring>
 
 namespace
 {
 constexpr uint32_t multiplier = 2891336453u;
-
-std::atomic<uint32_t>& seedSequence()
-{
-    static std::atomic<uint32_t> sequence{
-        (uint32_t)std::chrono::steady_clock::now().time_since_epoch().count() ^
-        (uint32_t)std::chrono::system_clock::now().time_since_epoch().count()};
-    return sequence;
-}
 } // namespace
 
 ParameterRandomGenerator::ParameterRandomGenerator() : state(0)
 {
-    setSeed(nextSeed());
-}
-
-uint32_t ParameterRandomGenerator::nextSeed() noexcept
-{
-    // A linear congruential walk gives every new generator a different start.
-    auto& sequence = seedSequence();
-    uint32_t current = sequence.load(std::memory_order_relaxed);
-    uint32_t next;
-    do
-    {
-        next = current * 1664525u + 1013904223u;
-    } while (!sequence.compare_exchange_weak(current, next, std::memory_order_relaxed));
-    return next;
+    setSeed(gam::SeedSequence::next());
 }
 
 void ParameterRandomGenerator::setSeed(uint32_t seed) noexcept

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 /** The private random source of one parameter: a multiplicative linear congruential generator
-    (state := state * 2891336453 mod 2^32). Each new generator takes the next seed of a process-wide,
-    time-seeded sequence; tests set the seed directly. */
+    (state := state * 2891336453 mod 2^32). Each new generator takes the next seed of the owning
+    instance's seed sequence (gam::SeedSequence); tests set the seed directly. */
 class ParameterRandomGenerator
 {
 public:
@@ -19,9 +19,6 @@ public:
 
     void setSeed(uint32_t seed) noexcept;
     uint32_t getState() const noexcept { return state; }
-
-    /** The next seed of the process-wide sequence. */
-    static uint32_t nextSeed() noexcept;
 
 private:
     uint32_t state;

@@ -6,10 +6,13 @@
 //
 // One pass over the rounds that cover every kind, mode, type and factor runs by default. The soak label
 // runs a fixed ZEZI_SOAK_ROUNDS; by hand, ZEZI_SOAK_SECONDS runs rounds for that much wall time and
-// ZEZI_SOAK_SEED picks another random session. The time only decides how many rounds run; nothing
-// asserts on it.
+// ZEZI_SOAK_SEED picks another random session. ZEZI_SOAK_ROUND_LENGTH (0..1] shortens the playing in
+// each round, keeping every round's rate, factor and patch. The time only decides how many rounds run;
+// nothing asserts on it. The seed also starts the processor's seed sequence, so a seed repeats its run
+// sample for sample.
 #include "plugin/soak/SoakTestSupport.h"
 
+#include "gam/SeedSequence.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/ZeziParameterIndex.h"
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -69,7 +73,8 @@ struct HeldNote
 class SoakSession
 {
 public:
-    explicit SoakSession(std::uint32_t sessionSeed) : seed(sessionSeed)
+    SoakSession(std::uint32_t sessionSeed, double lengthScale)
+        : processor(sessionSeed), seed(sessionSeed), roundLength(lengthScale)
     {
         automation.reserve(16);
         held.reserve(256);
@@ -85,7 +90,7 @@ public:
         setPatch(round);
 
         // Random playing.
-        const auto playLength = static_cast<std::int64_t>(0.4 * rate);
+        const auto playLength = static_cast<std::int64_t>(0.4 * roundLength * rate);
         for (std::int64_t done = 0; done < playLength && !::testing::Test::HasFatalFailure();)
             done += playBlock(true);
 
@@ -95,7 +100,7 @@ public:
         set(I::release, 0.0f);
         for (int k = 0; k < 8; ++k)
             queueNoteOn(1, 36 + 7 * k, 127);
-        const auto loudLength = static_cast<std::int64_t>(0.15 * rate);
+        const auto loudLength = static_cast<std::int64_t>(0.15 * roundLength * rate);
         for (std::int64_t done = 0; done < loudLength && !::testing::Test::HasFatalFailure();)
             done += playBlock(false);
         for (const auto& h : held)
@@ -123,6 +128,8 @@ public:
     SoakProcessor processor;
     std::int64_t blocks = 0;
     float largestOutput = 0.0f;
+    // Every output sample's bits folded in (FNV-1a): equal digests mean equal runs.
+    std::uint64_t outputDigest = 14695981039346656037ull;
 
 private:
     template <typename T> T pick(const T* values, std::size_t count)
@@ -253,7 +260,13 @@ private:
         SampleProbe out;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
-                out.check(view.getSample(ch, i));
+            {
+                const float x = view.getSample(ch, i);
+                out.check(x);
+                std::uint32_t bits;
+                std::memcpy(&bits, &x, sizeof bits);
+                outputDigest = (outputDigest ^ bits) * 1099511628211ull;
+            }
         largestOutput = std::max(largestOutput, out.largest);
         const bool clipped = parameter(I::softClip).getModulatedValue() != 0.0f;
         const auto& voices = processor.voiceProbe;
@@ -276,6 +289,7 @@ private:
     }
 
     std::uint32_t seed;
+    double roundLength;
     std::mt19937 random;
     double rate = 48000.0;
     int maxBlock = 512;
@@ -286,13 +300,33 @@ private:
     std::vector<std::pair<QMParameter*, float>> automation;
     std::vector<HeldNote> held;
 };
+
+// Plays rounds while more(round) holds, up to the first failure; returns the rounds played.
+template <typename More> int playRounds(SoakSession& session, std::uint32_t seed, More more)
+{
+    int round = 0;
+    for (; more(round); ++round)
+    {
+        SCOPED_TRACE("ZEZI_SOAK_SEED=" + std::to_string(seed) + ", round " + std::to_string(round));
+        session.playRound(round);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    return round;
+}
+
+double roundLengthFromEnvironment()
+{
+    const double length = environmentNumber("ZEZI_SOAK_ROUND_LENGTH", 1.0);
+    return length > 0.0 && length <= 1.0 ? length : 1.0;
+}
 } // namespace
 
 TEST(Soak, RandomSessionStaysFiniteBoundedAndFreeOfAllocationAndDenormals)
 {
     const double budget = environmentNumber("ZEZI_SOAK_SECONDS", 0.0);
     const auto seed = static_cast<std::uint32_t>(environmentNumber("ZEZI_SOAK_SEED", 14.0));
-    SoakSession session(seed);
+    SoakSession session(seed, roundLengthFromEnvironment());
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&]
     {
@@ -301,24 +335,38 @@ TEST(Soak, RandomSessionStaysFiniteBoundedAndFreeOfAllocationAndDenormals)
 
     // A fixed round count makes a run repeatable whatever the machine's speed (CI uses it).
     const int fixedRounds = static_cast<int>(environmentNumber("ZEZI_SOAK_ROUNDS", 0.0));
-    const auto more = [&](int r)
-    {
-        if (fixedRounds > 0)
-            return r < fixedRounds;
-        return r < coveringRounds || elapsed() < budget;
-    };
-
-    int round = 0;
-    for (; more(round); ++round)
-    {
-        SCOPED_TRACE("ZEZI_SOAK_SEED=" + std::to_string(seed) + ", round " + std::to_string(round));
-        session.playRound(round);
-        if (HasFailure())
-            break;
-    }
+    const int round = playRounds(session, seed,
+                                 [&](int r)
+                                 {
+                                     if (fixedRounds > 0)
+                                         return r < fixedRounds;
+                                     return r < coveringRounds || elapsed() < budget;
+                                 });
     RecordProperty("rounds", round);
     RecordProperty("blocks", static_cast<int>(session.blocks));
     std::printf("soak: %d rounds, %lld blocks, %.1f s; largest output %.3g, largest voice frame %.3g\n",
                 round, static_cast<long long>(session.blocks), elapsed(), session.largestOutput,
                 session.processor.voiceProbe.largest);
+}
+
+// Every generator of the instance takes its seed from the instance's own sequence, which the session
+// starts from its seed: a second run of one seed is bit-identical, and the process-wide sequence that
+// instances built without an injected start draw from is not touched meanwhile.
+TEST(Soak, OneSeedRepeatsItsRunSampleForSample)
+{
+    // Every rate and factor once, shortened; the kinds, modes and types come round by automation too.
+    constexpr std::uint32_t seed = 3;
+    const auto run = [&]
+    {
+        SoakSession session(seed, 0.25);
+        playRounds(session, seed, [](int r) { return r < 8; });
+        return session.outputDigest;
+    };
+    gam::SeedSequence::restart(77u);
+    const auto first = run();
+    ASSERT_FALSE(HasFailure());
+    gam::SeedSequence::restart(12345u);
+    const auto second = run();
+    EXPECT_EQ(first, second) << "two runs of seed " << seed << " differ";
+    EXPECT_EQ(gam::SeedSequence::next(), 12345u) << "a generator drew from the process-wide sequence";
 }

@@ -64,12 +64,13 @@ private:
 };
 
 // The synthesizer processor with watched voices and a render hook that records the floating-point mode
-// each block renders in.
+// each block renders in. Its seed sequence starts at startSeed, so one start repeats a session exactly.
 class SoakProcessor : public ZeziAudioProcessor
 {
 public:
-    SoakProcessor()
+    explicit SoakProcessor(std::uint32_t startSeed) : ZeziAudioProcessor(startSeed)
     {
+        const gam::SeedSequence::Scope seeding(seeds);
         {
             const juce::ScopedLock sl(instrument->getVoiceLock());
             instrument->clearVoices();
