@@ -1,13 +1,19 @@
 #include "QMInterpolatedCrossfader.h"
 
 QMInterpolatedCrossfader::QMInterpolatedCrossfader(float smoothingSeconds, float initialPosition)
-    : position(smoothingSeconds, initialPosition)
+    : position(smoothingSeconds, initialPosition), startPosition(initialPosition)
 {
 }
 
 void QMInterpolatedCrossfader::reset()
 {
     position.reset();
+}
+
+void QMInterpolatedCrossfader::clear()
+{
+    position.jumpTo(startPosition);
+    lastOutput = {};
 }
 
 void QMInterpolatedCrossfader::setDomain(gam::Domain& d)

@@ -12,10 +12,13 @@ public:
     explicit QMInterpolatedCrossfader(float smoothingSeconds = 0.01f, float initialPosition = 0.0f);
 
     void reset() override;
+    // Back at the initial position.
+    void clear() override;
     void setDomain(gam::Domain& d) override;
 
     StereoFrame mixStereo(float aLeft, float bLeft, float aRight, float bRight);
 
     QMInterpolator position;
     StereoFrame lastOutput;
+    float startPosition;
 };

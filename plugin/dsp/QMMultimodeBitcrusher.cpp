@@ -42,6 +42,16 @@ void QMMultimodeBitcrusher::reset()
     crossfade.reset();
 }
 
+void QMMultimodeBitcrusher::clear()
+{
+    // The settings as built, so the next setBits applies and switches the crush in as on a new one.
+    amount = 0.0f;
+    bitDepth = 0.0f;
+    quantStep = 1.0f;
+    dustMask = std::bit_cast<std::uint32_t>(0.001f);
+    crossfade.clear();
+}
+
 void QMMultimodeBitcrusher::setDomain(gam::Domain& d)
 {
     crossfade.setDomain(d);

@@ -25,6 +25,8 @@ public:
     QMMultimodeBitcrusher();
 
     void reset() override;
+    // Back to the settings and crossfade it was built with; the mode stays.
+    void clear() override;
     void setDomain(gam::Domain& d) override;
 
     // Amounts outside 0..1 are held to it; an unchanged amount does nothing.

@@ -5,6 +5,13 @@ void QMSamplingRate::reset()
     rateSmoother.reset();
 }
 
+void QMSamplingRate::clear()
+{
+    rateSmoother.jumpTo(1.0f);
+    phase = 0.0f;
+    held = {};
+}
+
 void QMSamplingRate::setDomain(gam::Domain& d)
 {
     rateSmoother.setDomain(d);

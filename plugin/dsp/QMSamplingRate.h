@@ -12,6 +12,8 @@ public:
     QMSamplingRate() = default;
 
     void reset() override;
+    // Back to a fresh one: full rate, phase and held sample at 0.
+    void clear() override;
     void setDomain(gam::Domain& d) override;
 
     // One phase step; true when a new sample is due.

@@ -11,6 +11,14 @@ void QMSwitchedCrossfader::reset()
     ramp.phase(1.0f);
 }
 
+void QMSwitchedCrossfader::clear()
+{
+    ramp.start(1.0f);
+    ramp.end(0.0f);
+    ramp.phase(0.0f);
+    lastSwitch = 0.0f;
+}
+
 void QMSwitchedCrossfader::setDomain(gam::Domain& d)
 {
     ramp.domain(d);

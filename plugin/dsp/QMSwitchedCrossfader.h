@@ -15,6 +15,8 @@ public:
 
     // Finishes a running ramp.
     void reset() override;
+    // Back to a fresh one's ramp from 1 to 0.
+    void clear() override;
     void setDomain(gam::Domain& d) override;
 
     // Ramps from the present position; an unchanged target does nothing.

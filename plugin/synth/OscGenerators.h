@@ -8,6 +8,8 @@
 #include "gam/Phase32.h"
 #include "gam/Sine.h"
 
+#include <type_traits>
+
 // The generator shapes the simple and swarm kinds are built from, behind one set of overloads: a kind
 // templated on its generator type calls no virtual function per sample. Phases are given in cycles.
 namespace oscgen
@@ -43,6 +45,18 @@ inline void setPhase(gam::DWO<>& g, float cycles)
 inline void setPhase(QMBuzzBase& g, float cycles)
 {
     g.phase(2.0f * gam::kPi * cycles);
+}
+
+// Every generator is built at this frequency.
+inline constexpr float builtFrequency = 440.0f;
+
+// Back to the frequency it was built at, and the band-limited ones' integrator at 0: a generator that is
+// not retuned (an unheard SUB) must go on as a new one would.
+template <class Generator> void clear(Generator& g)
+{
+    setFrequency(g, builtFrequency);
+    if constexpr (std::is_base_of_v<QMBuzzBase, Generator>)
+        g.integrator = 0.0f;
 }
 
 inline float tick(gam::Sine<>& g)

@@ -21,6 +21,11 @@ void PulsePair::setWidth(float w)
     width = w;
 }
 
+void PulsePair::clear()
+{
+    sawA.integrator = sawB.integrator = 0.0f;
+}
+
 void PulsePair::setPhase(float p)
 {
     sawA.phase(2.0f * p * gam::kPi);

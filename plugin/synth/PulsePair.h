@@ -16,6 +16,8 @@ public:
     void setWidth(float w);
     // Saw A to p cycles, saw B half a cycle ahead; the next pitch update restores the width.
     void setPhase(float p);
+    // Zeroes the integrators.
+    void clear();
     void setDomain(gam::Domain& d);
 
     float tick() { return sawA.tick() - sawB.tick(); }

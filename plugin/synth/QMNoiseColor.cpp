@@ -45,6 +45,13 @@ void QMNoiseColor::setPhase(float)
     noiseFilters.highPass.biquad.zeroStereo();
 }
 
+void QMNoiseColor::clear()
+{
+    heldMono = 0.0f;
+    heldStereo = {};
+    sampleReducer.clear();
+}
+
 void QMNoiseColor::updateFilters()
 {
     auto& lowPass = noiseFilters.lowPass;

@@ -17,6 +17,7 @@ public:
     StereoFrame tickStereo() override;
     // Clears the filters; there is no phase.
     void setPhase(float phase) override;
+    void clear() override;
     void updatePitch() override;
     void updatePitchStereo() override { updatePitch(); }
     // The sample-rate reducer stays on the domain it was built on.

@@ -96,6 +96,12 @@ void QMOscBentSquare::updatePitchStereo()
     rightCrusher.rateSmoother.setTarget(crushRate());
 }
 
+void QMOscBentSquare::clear()
+{
+    for (auto* crusher : {&monoCrusher, &leftCrusher, &rightCrusher})
+        crusher->clear();
+}
+
 void QMOscBentSquare::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

@@ -92,6 +92,14 @@ void QMOscChaos::updatePitchStereo()
     stereoSubSine.freq(pushed(c2 * chaosValue[rightMainSlot], f * subRatio));
 }
 
+void QMOscChaos::clear()
+{
+    lastOutput = {};
+    crossingHistory = {};
+    chaosValue = {};
+    blendFade.clear();
+}
+
 void QMOscChaos::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

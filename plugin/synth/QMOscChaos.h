@@ -28,6 +28,7 @@ public:
     float tick() override;
     StereoFrame tickStereo() override;
     void setPhase(float phase) override;
+    void clear() override;
     void updatePitch() override;
     void updatePitchStereo() override;
     void setDomain(gam::Domain& d) override;

@@ -82,6 +82,15 @@ void QMOscCircuitBent::updatePitch()
     crusher.setBits(1.0f - param2);
 }
 
+void QMOscCircuitBent::clear()
+{
+    heldMono = 0.0f;
+    heldStereo = {};
+    sampleClock.clear();
+    crusher.clear();
+    blendFade.clear();
+}
+
 void QMOscCircuitBent::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

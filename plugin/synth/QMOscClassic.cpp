@@ -47,7 +47,7 @@ void QMOscClassic::clear()
 {
     subSaw.integrator = stereoSaw.integrator = subSquare.integrator = stereoSquare.integrator = 0.0f;
     for (auto* fade : {&shapeFade, &subShapeFade, &blendFade})
-        fade->position.jumpTo(0.0f);
+        fade->clear();
 }
 
 void QMOscClassic::setPhase(float p)

@@ -78,6 +78,11 @@ void QMOscFMThree::updatePitch()
     modulatorB.freq(f / subRatio);
 }
 
+void QMOscFMThree::clear()
+{
+    pairFade.clear();
+}
+
 void QMOscFMThree::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

@@ -74,6 +74,13 @@ void QMOscHarmonic::updatePitchStereo()
     stereoSeries.ampRatio(series.ampRatio());
 }
 
+void QMOscHarmonic::clear()
+{
+    harmonicSaw.zero();
+    stereoSaw.zero();
+    blendFade.clear();
+}
+
 void QMOscHarmonic::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

@@ -126,6 +126,15 @@ void QMOscPulsar::updatePitch()
     windowPhase.freq(f * subRatio);
 }
 
+void QMOscPulsar::clear()
+{
+    // The gates and the pattern as built; the pattern is rebuilt from the next mask.
+    gateLeft = gateRight = true;
+    lastMask = std::numeric_limits<float>::quiet_NaN();
+    maskBits = 0xFFFFFFFFu;
+    maskLength = 8;
+}
+
 void QMOscPulsar::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

@@ -65,6 +65,13 @@ void QMOscSquarestack::updatePitchStereo()
     stereoPulse2.setWidth(param1);
 }
 
+void QMOscSquarestack::clear()
+{
+    for (auto* pair : {&pulse1, &pulse2, &stereoPulse1, &stereoPulse2})
+        pair->clear();
+    pairFade.clear();
+}
+
 void QMOscSquarestack::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

@@ -58,6 +58,11 @@ void QMOscSubliminal::updatePitch()
     modSquare.setFrequency(m);
 }
 
+void QMOscSubliminal::clear()
+{
+    modSquare.integrator = 0.0f;
+}
+
 void QMOscSubliminal::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

@@ -78,6 +78,12 @@ void QMOscSumSyn::updatePitch()
     brightness = param1 * param1 * 0.5f;
 }
 
+void QMOscSumSyn::clear()
+{
+    stableSaw.integrator = 0.0f;
+    blendFade.clear();
+}
+
 void QMOscSumSyn::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

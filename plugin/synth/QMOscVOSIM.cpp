@@ -98,6 +98,11 @@ void QMOscVOSIM::updatePitch()
     partial2.freq(f * 4.0f * (c < 0.0f ? 1.0f + 0.5f * c : 1.0f + c));
 }
 
+void QMOscVOSIM::clear()
+{
+    blendFade.clear();
+}
+
 void QMOscVOSIM::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

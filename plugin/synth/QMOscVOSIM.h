@@ -19,6 +19,7 @@ public:
     float tick() override;
     StereoFrame tickStereo() override;
     void setPhase(float phase) override;
+    void clear() override;
     void updatePitch() override;
     void updatePitchStereo() override { updatePitch(); }
     void setDomain(gam::Domain& d) override;

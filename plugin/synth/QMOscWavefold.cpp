@@ -67,6 +67,13 @@ void QMOscWavefold::updatePitch()
     biasSmoother.setTarget((param2 - 0.5f) * biasRange);
 }
 
+void QMOscWavefold::clear()
+{
+    biasSmoother.jumpTo(0.0f);
+    foldSmoother.jumpTo(1.0f);
+    blendFade.clear();
+}
+
 void QMOscWavefold::setDomain(gam::Domain& d)
 {
     QMOscBase::setDomain(d);

@@ -16,6 +16,7 @@ public:
     float tick() override;
     StereoFrame tickStereo() override;
     void setPhase(float phase) override;
+    void clear() override;
     void updatePitch() override;
     void updatePitchStereo() override { updatePitch(); }
     // The fold and bias smoothers stay on the domain they were built on.

@@ -31,6 +31,14 @@ public:
         oscgen::setPhase(subGenerator, phase);
     }
 
+    void clear() override
+    {
+        subSwitch.clear();
+        subActive = false;
+        oscgen::clear(mainGenerator);
+        oscgen::clear(subGenerator);
+    }
+
     void updatePitch() override
     {
         const float f = applyDrift();

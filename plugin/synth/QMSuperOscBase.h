@@ -111,6 +111,21 @@ public:
         panSmoother.reset();
     }
 
+    void clear() override
+    {
+        for (auto& gate : swarmGates)
+            gate.clear();
+        countSmoother.jumpTo(1.0f);
+        panSmoother.jumpTo(0.0f);
+        mainSwitch.clear();
+        swarmFade.clear();
+        subActive = false;
+        oscgen::clear(mainGenerator);
+        oscgen::clear(subGenerator);
+        for (auto& g : swarm)
+            oscgen::clear(g);
+    }
+
     void setAllFrequencies(float hz)
     {
         oscgen::setFrequency(mainGenerator, hz);
