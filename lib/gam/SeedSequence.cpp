@@ -52,9 +52,13 @@ SeedSequence::Scope::Scope(SeedSequence& sequence) : previous(bound)
     bound = &sequence;
 }
 
-SeedSequence::Scope::~Scope()
+void SeedSequence::Scope::close() noexcept
 {
-    bound = previous;
+    if (open)
+    {
+        bound = previous;
+        open = false;
+    }
 }
 
 } // namespace gam

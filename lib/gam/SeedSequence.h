@@ -36,12 +36,16 @@ public:
     {
     public:
         explicit Scope(SeedSequence& sequence);
-        ~Scope();
+        ~Scope() { close(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
+        // Ends the binding before destruction; closing twice does nothing.
+        void close() noexcept;
+
     private:
         SeedSequence* previous;
+        bool open = true;
     };
 
 private:

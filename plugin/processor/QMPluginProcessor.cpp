@@ -17,8 +17,6 @@
 #include "synth/QMInstrument.h"
 #include "synth/QMTuningManager.h"
 
-#include "gam/DomainScope.h"
-
 QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses, std::uint32_t startSeed)
     : juce::AudioProcessor(buses),
       // Rate 1 until the first prepare, as the cores had on the master domain before it was set.
@@ -155,7 +153,7 @@ void QMPluginProcessor::createInstrument()
         const juce::ScopedLock sl(instrument->getVoiceLock());
         instrument->clearVoices();
     }
-    const gam::DomainScope scope(*hostDomain);
+    const BuildScope scope(*this);
     for (int i = 0; i < 4; ++i)
         createVoice(i);
 }
@@ -164,7 +162,8 @@ void QMPluginProcessor::setVoiceMode(int voiceCount, bool legato)
 {
     if (instrument == nullptr || voiceCount < 1)
         return;
-    const gam::SeedSequence::Scope seeding(seeds);
+    // Voices added here are built as the first ones were.
+    const BuildScope scope(*this);
     instrument->voiceChangeInProgress = true;
     modulationInput.voiceModeChanging = true;
 
@@ -175,12 +174,8 @@ void QMPluginProcessor::setVoiceMode(int voiceCount, bool legato)
         if (voiceCount < instrument->getNumVoices())
             instrument->reduceNumVoices(voiceCount);
         else
-        {
-            // Voices added later are built on this instance's domain as the first ones were.
-            const gam::DomainScope scope(*hostDomain);
             for (int i = instrument->getNumVoices(); i < voiceCount; ++i)
                 createVoice(i);
-        }
     }
     if (legato != instrument->legatoMode.load())
     {

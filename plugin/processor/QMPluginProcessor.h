@@ -4,6 +4,7 @@
 #include "processor/QMColourScheme.h"
 
 #include "gam/Domain.h"
+#include "gam/DomainScope.h"
 #include "gam/SeedSequence.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -195,8 +196,26 @@ public:
     float currentTempo() const noexcept { return tempo.load(); }
 
 protected:
-    // The instance's one seeding point; bind it (gam::SeedSequence::Scope) wherever generators are built.
+    // The instance's one seeding point; bound (BuildScope) wherever generators are built.
     gam::SeedSequence seeds;
+
+    // Open wherever this instance builds cores and generators, on the building thread: the cores follow
+    // its host domain, never the process-wide master, and the generators take their seeds from its
+    // sequence. Closes at destruction, or earlier by close().
+    class BuildScope
+    {
+    public:
+        explicit BuildScope(QMPluginProcessor& owner) : domain(*owner.hostDomain), seeding(owner.seeds) {}
+        void close() noexcept
+        {
+            seeding.close();
+            domain.close();
+        }
+
+    private:
+        gam::DomainScope domain;
+        gam::SeedSequence::Scope seeding;
+    };
 
     // Applies the gain ramp of the bypass machine: g0 + k (g1 - g0) / n over the block.
     static void applyGainRamp(juce::AudioBuffer<float>& buffer, float g0, float g1);

@@ -192,8 +192,8 @@ void QMPluginProcessor::restoreStateFromXml(const juce::XmlElement& state, bool 
 
 void QMPluginProcessor::handleMessage(const juce::Message& message)
 {
-    // The rebuilt rows' generators belong to this instance.
-    const gam::SeedSequence::Scope seeding(seeds);
+    // The rebuilt rows' cores and generators belong to this instance.
+    const BuildScope scope(*this);
     if (const auto* xmlMessage = dynamic_cast<const QMXMLMessage*>(&message))
         finishRestore(xmlMessage->getXml());
 }

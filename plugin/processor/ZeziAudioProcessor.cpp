@@ -25,8 +25,6 @@ ZeziAudioProcessor::ZeziAudioProcessor() : ZeziAudioProcessor(gam::SeedSequence:
 ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed)
     : QMPluginProcessor(synthesizerBuses(), startSeed)
 {
-    // Everything built from here on (parameters, voices, rows) seeds its generators from this instance.
-    const gam::SeedSequence::Scope seeding(seeds);
     lastMeasurementTime = juce::Time::currentTimeMillis();
     randomizationDraws.seed(seeds.take());
     analysisStft = std::make_unique<gam::STFT>(1024, 256);

@@ -8,7 +8,6 @@
 #include "effects/EffectRow.h"
 #include "processor/QMPluginProcessor.h"
 
-#include "gam/DomainScope.h"
 #include "gam/STFT.h"
 
 #include <array>
@@ -68,9 +67,9 @@ protected:
 
 public:
     // --- members, in declaration order ----------------------------------------------------------
-    // Open while the processor is built, so every core it builds follows its own host domain, never the
-    // process-wide master that all instances share. First, so that it covers the members below.
-    gam::DomainScope constructionScope{*hostDomain};
+    // Open while the processor is built (closed at the end of the constructor), so that everything it
+    // builds belongs to this instance. First, so that it covers the members below.
+    BuildScope constructionScope{*this};
     QMInterpolatedGain outputGain{0.01f, 1.0f};
     QMWaveshaperCurve softClip{0};
     QMDryWet duzorMix;
