@@ -40,6 +40,17 @@ public:
     const QMColourScheme* colourScheme = nullptr;
 
     void setColourScheme(const QMColourScheme* scheme) { colourScheme = scheme; }
+
+    // What tells the row whether a voice sounds: the instrument, unless a test hands in its own.
+    class VoiceActivity
+    {
+    public:
+        virtual ~VoiceActivity() = default;
+        virtual bool isVoiceActive(int voice) = 0;
+    };
+    void setVoiceActivity(VoiceActivity* source) noexcept { voiceActivity = source; }
+    // Message thread: holds the instrument's voice lock only to read the one voice's flag.
+    bool isVoiceActive(int voice) const;
     void setFirstFrameToMacroModulator() {}
     void randomize() {}
     void writeToXml(juce::XmlElement&) const {}
@@ -79,4 +90,5 @@ private:
 
     QMPluginProcessor& processor;
     std::unique_ptr<QMGlobalSettings> globalSettings;
+    VoiceActivity* voiceActivity = nullptr;
 };
