@@ -52,6 +52,8 @@ TEST_F(ModulationManagerPins, EveryFlaggedParameterCarriesARegisteredPin)
         EXPECT_EQ(&pin->getManager(), &row());
         EXPECT_EQ(pin->getWidth(), PinComponent::pinSize);
         EXPECT_EQ(pin->getParentComponent(), nullptr);
+        // The scheme is linked after the parameters are made; linking it coloured them.
+        EXPECT_EQ(pin->getColour(), processor->colourScheme.pinColour());
     }
     EXPECT_EQ(flagged, 37);
     EXPECT_EQ(row().getPins().size(), 37u);
