@@ -1,6 +1,8 @@
 #include "modulation/ModulationManager.h"
 
+#include "modulation/PinComponent.h"
 #include "modulation/QMGlobalSettings.h"
+#include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
 #include "synth/QMInstrument.h"
 
@@ -10,6 +12,62 @@ ModulationManager::ModulationManager(QMPluginProcessor& p)
 }
 
 ModulationManager::~ModulationManager() = default;
+
+void ModulationManager::setColourScheme(const QMColourScheme* scheme)
+{
+    colourScheme = scheme;
+    if (colourScheme != nullptr)
+        for (auto* pin : pins)
+            pin->setColour(colourScheme->pinColour());
+}
+
+std::unique_ptr<ModulationPinBase> ModulationManager::createMainPin()
+{
+    return std::make_unique<PinComponent>(*this, false, false);
+}
+
+void ModulationManager::addPin(PinComponent* pin)
+{
+    if (pin == nullptr)
+        return;
+    pins.push_back(pin);
+    if (colourScheme != nullptr)
+        pin->setColour(colourScheme->pinColour());
+}
+
+void ModulationManager::addPinIfAbsent(PinComponent* pin)
+{
+    if (std::find(pins.begin(), pins.end(), pin) == pins.end())
+        addPin(pin);
+}
+
+void ModulationManager::removePin(ModulationPinBase* pin)
+{
+    const auto it =
+        std::find_if(pins.begin(), pins.end(),
+                     [pin](PinComponent* p) { return static_cast<ModulationPinBase*>(p) == pin; });
+    if (it != pins.end())
+        pins.erase(it);
+}
+
+void ModulationManager::collectRetiredSources()
+{
+    for (auto* pin : pins)
+        pin->collectRetiredSources();
+}
+
+// Cables come with the row's cable editing; until then a drag from a pin goes nowhere.
+void ModulationManager::beginCableDrag(PinComponent*, bool)
+{
+}
+
+void ModulationManager::dragCable(const juce::MouseEvent&)
+{
+}
+
+void ModulationManager::endCableDrag(const juce::MouseEvent&)
+{
+}
 
 float ModulationManager::getMasterEnvelopeValue(QMADSR&, QMInterpolatorLinear&)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/parameters/ModulationPinRegistry.h"
 #include "synth/QMVoiceRecord.h"
 
 #include <juce_core/juce_core.h>
@@ -8,16 +9,23 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QMPluginProcessor;
 class QMGlobalSettings;
 class QMADSR;
 class QMInterpolatorLinear;
 struct QMColourScheme;
+class PinComponent;
+class ModulationPinBase;
+namespace juce
+{
+class MouseEvent;
+}
 
 // The modulation row. Until modulators exist it holds the flags, the tempo, the two modulation clocks
 // and the global settings; its ticks keep time but move no values.
-class ModulationManager
+class ModulationManager : public ModulationPinRegistry
 {
 public:
     static constexpr int numVoices = 16;
@@ -25,7 +33,7 @@ public:
     static constexpr double highestOversampledRate = 384000.0;
 
     explicit ModulationManager(QMPluginProcessor& processor);
-    ~ModulationManager();
+    ~ModulationManager() override;
 
     std::atomic<bool> freeze{false};
     std::atomic<bool> mute{false};
@@ -39,7 +47,23 @@ public:
     std::array<std::int32_t, numVoices> voiceRefreshCounters{};
     const QMColourScheme* colourScheme = nullptr;
 
-    void setColourScheme(const QMColourScheme* scheme) { colourScheme = scheme; }
+    // Links the scheme and gives every registered pin its pin colour.
+    void setColourScheme(const QMColourScheme* scheme);
+
+    // --- the row's pin list (message thread) ----------------------------------------------------
+    // Every main pin, targets and outputs; not owned. A pin takes the scheme's pin colour when added.
+    std::unique_ptr<ModulationPinBase> createMainPin() override;
+    void addPin(PinComponent* pin);
+    void addPinIfAbsent(PinComponent* pin);
+    void removePin(ModulationPinBase* pin) override;
+    const std::vector<PinComponent*>& getPins() const noexcept { return pins; }
+    // Frees the source lists the audio thread has left behind (the processor's timer).
+    void collectRetiredSources();
+
+    // --- cable dragging from a pin (message thread) ---------------------------------------------
+    void beginCableDrag(PinComponent* pin, bool asTarget);
+    void dragCable(const juce::MouseEvent& event);
+    void endCableDrag(const juce::MouseEvent& event);
 
     // What tells the row whether a voice sounds: the instrument, unless a test hands in its own.
     class VoiceActivity
@@ -89,6 +113,8 @@ private:
     static int clampVoice(int voice) noexcept { return juce::jlimit(0, numVoices - 1, voice); }
 
     QMPluginProcessor& processor;
+    // Declared before anything that owns pins, so pins leaving with their owners still find it.
+    std::vector<PinComponent*> pins;
     std::unique_ptr<QMGlobalSettings> globalSettings;
     VoiceActivity* voiceActivity = nullptr;
 };

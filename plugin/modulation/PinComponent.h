@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modulation/PinSums.h"
 #include "processor/handoff/QMSnapshot.h"
 #include "processor/parameters/ModulationPinBase.h"
 
@@ -19,6 +20,8 @@ class PinComponent : public juce::Component, public juce::SettableTooltipClient,
 {
 public:
     static constexpr int pinSize = 32;
+    // An owner's own disc colour; without it the disc takes the scheme's pin rim colour.
+    static constexpr int discColourId = 0x1001312;
 
     // Target pin (modulation input).
     PinComponent(ModulationManager& manager, bool isSubPin, bool isModulatorInput);
@@ -50,7 +53,9 @@ public:
     // Frees replaced source lists the audio thread has left.
     void collectRetiredSources() { sources.collect(); }
 
+    // The row's pin colour; colour ids (the disc's own colour) stay reachable beside it.
     void setColour(juce::Colour c) { colour = c; }
+    using juce::Component::setColour;
     juce::Colour getColour() const { return colour; }
     void setParameterXmlName(const juce::String& xmlName) override { parameterXmlName = xmlName; }
     void setHideMarker(bool shouldHide);
@@ -80,7 +85,29 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    friend struct PinSums;
+
     void registerWithManager();
+
+    // For PinSums on the audio thread.
+    void storePreviousValue(float x) noexcept { previousValue.store(x, std::memory_order_relaxed); }
+    float getVoicePreviousValue(int voice) const noexcept
+    {
+        return voicePrevious[voiceSlot(voice)].previousValue.load(std::memory_order_relaxed);
+    }
+    void storeVoicePreviousValue(int voice, float x) noexcept
+    {
+        voicePrevious[voiceSlot(voice)].previousValue.store(x, std::memory_order_relaxed);
+    }
+    void markChanged() noexcept { changed.store(true, std::memory_order_relaxed); }
+    static size_t voiceSlot(int voice) noexcept { return (size_t)juce::jlimit(0, numVoices - 1, voice); }
+
+    // Geometry of the pin's picture, in its 32 x 32 box.
+    static constexpr float discInset = 8.0f, discSize = 16.0f;
+    static constexpr float centreInset = 12.0f, centreSize = 8.0f;
+    static constexpr float spokeLength = 5.0f, spokeStep = 2.095238f;
+    static constexpr juce::uint32 hoverColour = 0xffd3d3d3;
+    static constexpr int dragRepeatMs = 20;
 
     ModulationManager& manager;
     const bool isSubPin;
@@ -88,6 +115,7 @@ private:
     std::array<VoiceValue, numVoices> voicePrevious{};
     std::atomic<bool> changed{false};
     juce::Colour colour{0xff000000};
+    bool mouseOver = false;
     QMSnapshot<std::vector<PinComponent*>> sources;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PinComponent)

@@ -342,6 +342,8 @@ void QMPluginProcessor::timerCallback()
 {
     for (auto* row : effectRows)
         row->collectRetired();
+    if (modulationManager != nullptr)
+        modulationManager->collectRetiredSources();
 }
 
 void QMPluginProcessor::readOption(QMOption* option)

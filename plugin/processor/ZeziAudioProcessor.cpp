@@ -165,7 +165,8 @@ void ZeziAudioProcessor::createEditorComponent()
 
 void ZeziAudioProcessor::createParameters()
 {
-    ZeziParameterList::create(parameters);
+    // The row exists from the constructor on, so every parameter flagged with a pin gets one here.
+    ZeziParameterList::create(parameters, modulationManager.get());
     wantsStateChangedParameter = true;
 }
 
