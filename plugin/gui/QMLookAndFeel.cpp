@@ -1,8 +1,38 @@
 #include "gui/QMLookAndFeel.h"
 
-// Placeholder bodies: every operation keeps the base behaviour until its drawing is written.
+#include "gui/QMEmbeddedTypefaces.h"
 
-QMLookAndFeel::QMLookAndFeel() = default;
+#include <cmath>
+
+namespace
+{
+constexpr float popupMenuFontHeight = 20.0f;
+constexpr double textButtonHeightShare = 0.6;
+constexpr float comboBoxDefaultFontHeight = 24.0f;
+
+// Font::setHeight clamps to 0.1 .. 10000 but lets a NaN through; a NaN request keeps the font's height.
+juce::Font withHeight(juce::Font font, double height)
+{
+    if (!std::isnan(height))
+        font.setHeight((float)height);
+    return font;
+}
+} // namespace
+
+QMLookAndFeel::QMLookAndFeel()
+{
+    setDefaultColours();
+
+    const auto regular = getEmbeddedRegularTypeface();
+    const auto bold = getEmbeddedBoldTypeface();
+    setTypeface3(regular, 1.0f);
+    setTypeface2(bold, 1.0f);
+    setTypeface1(regular, 1.0f);
+    setTypeface4(regular, 1.0f);
+    setTypeface5(bold, 1.0f);
+    setTypeface6(bold, 1.0f);
+}
+
 QMLookAndFeel::~QMLookAndFeel() = default;
 
 void QMLookAndFeel::setTypeface1(juce::Font font, float heightScale)
@@ -36,11 +66,50 @@ void QMLookAndFeel::setTypeface6(juce::Font font, float heightScale)
     heightScale3 = heightScale;
 }
 
-void QMLookAndFeel::applyColourScheme()
-{
-}
 void QMLookAndFeel::setDefaultColours()
 {
+    using juce::Colour;
+    setColour(juce::ListBox::outlineColourId, findColour(juce::ComboBox::outlineColourId));
+    setColour(juce::ScrollBar::thumbColourId, Colour(0xffbbbbdd));
+    setColour(juce::ScrollBar::backgroundColourId, Colour(0x00000000));
+    setColour(juce::Slider::thumbColourId, Colour(0xffbc5000));
+    setColour(juce::Slider::trackColourId, Colour(0x7f000000));
+    setColour(juce::Slider::textBoxOutlineColourId, Colour(0x00000000));
+    setColour(juce::ProgressBar::backgroundColourId, Colour(0x99ffffff));
+    setColour(juce::ProgressBar::foregroundColourId, Colour(0xb2008000));
+    setColour(juce::PopupMenu::backgroundColourId, Colour(0xffffffff));
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, Colour(0xff000000));
+    setColour(juce::PopupMenu::highlightedTextColourId, Colour(0xffffffff));
+    setColour(juce::ComboBox::arrowColourId, Colour(0xff000000));
+    setColour(juce::ComboBox::outlineColourId, Colour(0xff000000));
+    setColour(juce::ComboBox::buttonColourId, Colour(0xff000000));
+    setColour(juce::TextEditor::focusedOutlineColourId, Colour(0xff000000));
+    setColour(juce::TextEditor::outlineColourId, Colour(0xff000000));
+    setColour(juce::TooltipWindow::backgroundColourId, Colour(0xff555555));
+    setColour(juce::TooltipWindow::textColourId, Colour(0xffffffff));
+    setColour(juce::TooltipWindow::outlineColourId, Colour(0xffffffff));
+}
+
+void QMLookAndFeel::applyColourScheme()
+{
+    const auto& s = scheme();
+    setColour(juce::ScrollBar::backgroundColourId, juce::Colour(0x00000000));
+    setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0x00000000));
+    setColour(juce::PopupMenu::backgroundColourId, s.controlBackground);
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, s.track);
+    setColour(juce::PopupMenu::highlightedTextColourId, s.text);
+    setColour(juce::PopupMenu::textColourId, s.text);
+    setColour(juce::ComboBox::arrowColourId, s.text);
+    setColour(juce::ComboBox::buttonColourId, s.text);
+    setColour(juce::ComboBox::textColourId, s.text);
+    setColour(juce::ComboBox::outlineColourId, s.outline);
+    setColour(juce::TooltipWindow::backgroundColourId, s.tooltipBackground);
+    setColour(juce::TooltipWindow::textColourId, s.tooltipText);
+    setColour(juce::TooltipWindow::outlineColourId, s.tooltipText);
+    setColour(juce::Label::textColourId, s.text);
+    setColour(juce::Label::textWhenEditingColourId, s.tooltipText);
+    setColour(juce::Label::backgroundWhenEditingColourId, s.tooltipBackground);
+    setColour(juce::TextEditor::textColourId, s.text);
 }
 
 juce::Typeface::Ptr QMLookAndFeel::getTypefaceForFont(const juce::Font& font)
@@ -48,69 +117,41 @@ juce::Typeface::Ptr QMLookAndFeel::getTypefaceForFont(const juce::Font& font)
     return juce::LookAndFeel::getTypefaceForFont(font);
 }
 
-juce::Font QMLookAndFeel::getTextButtonFont(juce::TextButton& b, int h)
+juce::Font QMLookAndFeel::getLabelFont(juce::Label& label)
 {
-    return LookAndFeel_V3::getTextButtonFont(b, h);
+    const auto& requested = label.getFont();
+    const auto& slot = requested.getTypefaceStyle().contains("Bold") ? fontSlot5 : fontSlot1;
+    return withHeight(slot, (double)requested.getHeight() * (double)heightScale1);
+}
+
+juce::Font QMLookAndFeel::getTextButtonFont(juce::TextButton&, int buttonHeight)
+{
+    return withHeight(fontSlot3, (double)heightScale3 * ((double)buttonHeight * textButtonHeightShare));
 }
 
 juce::Font QMLookAndFeel::getPopupMenuFont()
 {
-    return LookAndFeel_V3::getPopupMenuFont();
-}
-juce::Component* QMLookAndFeel::getParentComponentForMenuOptions(const juce::PopupMenu::Options& o)
-{
-    return LookAndFeel_V3::getParentComponentForMenuOptions(o);
+    return withHeight(fontSlot4, (double)heightScale4 * popupMenuFontHeight);
 }
 
-void QMLookAndFeel::drawComboBox(juce::Graphics& g, int w, int h, bool d, int bx, int by, int bw, int bh,
-                                 juce::ComboBox& box)
+juce::Component* QMLookAndFeel::getParentComponentForMenuOptions(const juce::PopupMenu::Options& options)
 {
-    LookAndFeel_V3::drawComboBox(g, w, h, d, bx, by, bw, bh, box);
+    return options.getParentComponent();
 }
+
 juce::Font QMLookAndFeel::getComboBoxFont(juce::ComboBox& box)
 {
-    return LookAndFeel_V3::getComboBoxFont(box);
-}
-juce::Label* QMLookAndFeel::createComboBoxTextBox(juce::ComboBox& box)
-{
-    return LookAndFeel_V3::createComboBoxTextBox(box);
-}
-void QMLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& l)
-{
-    LookAndFeel_V3::positionComboBoxText(box, l);
+    const auto* property = box.getProperties().getVarPointer("fontSize");
+    double height = property != nullptr ? (double)*property : comboBoxDefaultFontHeight;
+    if (std::isnan(height))
+        height = comboBoxDefaultFontHeight;
+    juce::Font font(juce::Font::getDefaultSansSerifFontName(), comboBoxDefaultFontHeight, juce::Font::bold);
+    return withHeight(font, height);
 }
 
-juce::Font QMLookAndFeel::getLabelFont(juce::Label& l)
+juce::Label* QMLookAndFeel::createComboBoxTextBox(juce::ComboBox&)
 {
-    return LookAndFeel_V3::getLabelFont(l);
-}
-
-void QMLookAndFeel::drawCornerResizer(juce::Graphics& g, int w, int h, bool o, bool d)
-{
-    LookAndFeel_V3::drawCornerResizer(g, w, h, o, d);
-}
-void QMLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& win, juce::Graphics& g, int w, int h,
-                                               int x, int tw, const juce::Image* i, bool l)
-{
-    LookAndFeel_V3::drawDocumentWindowTitleBar(win, g, w, h, x, tw, i, l);
-}
-juce::Button* QMLookAndFeel::createDocumentWindowButton(int t)
-{
-    return LookAndFeel_V3::createDocumentWindowButton(t);
-}
-
-juce::Rectangle<int> QMLookAndFeel::getTooltipBounds(const juce::String& t, juce::Point<int> p,
-                                                     juce::Rectangle<int> a)
-{
-    return LookAndFeel_V3::getTooltipBounds(t, p, a);
-}
-void QMLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& t, int w, int h)
-{
-    LookAndFeel_V3::drawTooltip(g, t, w, h);
-}
-juce::TextLayout QMLookAndFeel::layoutTooltipText(const juce::String&, juce::Colour)
-{
-    return {};
+    return new juce::Label("whatevs", "what");
 }
 
 const juce::Font& QMLookAndFeel::getFontSlot(int slot) const
