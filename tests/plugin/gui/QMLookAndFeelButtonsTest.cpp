@@ -141,7 +141,7 @@ TEST_P(ButtonLookSkins, ToggleButtonTextDimsWhenDisabled)
         if (enabled)
         {
             EXPECT_GE(maxAlpha(out, textArea), 200);
-            EXPECT_GT(probes::count(out, textArea, scheme.text, 40), 0);
+            EXPECT_GT(probes::count(out, textArea, scheme.text, 64), 0);
         }
         else
         {

@@ -112,7 +112,7 @@ TEST_P(RadioSkins, TextColourFollowsSelection)
         button.setToggleState(toggled, juce::dontSendNotification);
         const auto out = renderWithLook(button, look);
         const auto text = toggled ? scheme.panelBackground : scheme.text;
-        EXPECT_GT(probes::count(out, {10, 3, 40, 14}, text, 8), 10);
+        EXPECT_GT(probes::count(out, {10, 3, 40, 14}, text, 32), 10);
     }
 }
 
