@@ -24,8 +24,9 @@ float QMMeterAmplitude::stepTo(float x)
     else
         QMInterpolator::stepTo(a);
 
-    levelDb = toDb(current);
-    return levelDb;
+    const float db = toDb(current);
+    levelDb.store(db, std::memory_order_relaxed);
+    return db;
 }
 
 float QMMeterAmplitude::stepWithCoefficient(float leftLevel, float rightLevel)
@@ -35,5 +36,5 @@ float QMMeterAmplitude::stepWithCoefficient(float leftLevel, float rightLevel)
 
 void QMMeterAmplitude::jumpTo(float value)
 {
-    levelDb = toDb(value);
+    levelDb.store(toDb(value), std::memory_order_relaxed);
 }

@@ -2,12 +2,28 @@
 
 #include "QMInterpolator.h"
 
+#include <atomic>
+
 // Level follower read in dB (floor -120 dB at magnitudes up to 1e-6). In peak
 // mode it rises to a louder input at once and falls along the one-pole curve.
 class QMMeterAmplitude : public QMInterpolator
 {
 public:
     using QMInterpolator::QMInterpolator;
+
+    // Copies carry the whole state, the reading included (the followers reset theirs by assignment).
+    QMMeterAmplitude(const QMMeterAmplitude& other)
+        : QMInterpolator(other), peakMode(other.peakMode),
+          levelDb(other.levelDb.load(std::memory_order_relaxed))
+    {
+    }
+    QMMeterAmplitude& operator=(const QMMeterAmplitude& other)
+    {
+        QMInterpolator::operator=(other);
+        peakMode = other.peakMode;
+        levelDb.store(other.levelDb.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
 
     // Feeds |x| and returns the new reading in dB.
     float stepTo(float x) override;
@@ -17,7 +33,8 @@ public:
     void jumpTo(float value) override;
 
     bool peakMode = false;
-    float levelDb = -120.0f;
+    // Written on the audio thread, read by the effect meter on the message thread.
+    std::atomic<float> levelDb{-120.0f};
 
 private:
     static float toDb(float value) noexcept;

@@ -108,6 +108,7 @@ public:
     float getMasterEnvelopeValue(QMADSR& voiceEnvelope, QMInterpolatorLinear& voiceSustain);
 
     QMGlobalSettings& getGlobalSettings() noexcept { return *globalSettings; }
+    QMPluginProcessor& getProcessor() const noexcept { return processor; }
 
 private:
     static int clampVoice(int voice) noexcept { return juce::jlimit(0, numVoices - 1, voice); }

@@ -8,4 +8,6 @@ class QMComboBoxOption : public QMOption
 {
 public:
     QMComboBoxOption() = default;
+
+    juce::StringArray items;
 };

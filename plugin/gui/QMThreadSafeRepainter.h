@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+// Mix-in for components whose content changes on another thread. requestRepaint may be called from any
+// thread, the audio thread included: it only raises an atomic flag, which a message-thread timer turns into
+// one repaint of the component. A request whose component is gone has nothing left to reach.
+class QMThreadSafeRepainter : public juce::MessageListener
+{
+public:
+    // The message form of a request, for callers on the message side that post one.
+    class ThreadSafeRepaintMessage : public juce::Message
+    {
+    public:
+        explicit ThreadSafeRepaintMessage(const juce::String& messageText = repaintText) : text(messageText)
+        {
+        }
+        juce::String text;
+    };
+
+    static constexpr const char* repaintText = "repaint";
+    // How often the message thread looks at the pending flag.
+    static constexpr int pollIntervalMs = 15;
+
+    QMThreadSafeRepainter();
+    ~QMThreadSafeRepainter() override;
+
+    // Any thread; never allocates, locks or blocks.
+    void requestRepaint() noexcept { pending.store(true, std::memory_order_release); }
+    bool isRepaintPending() const noexcept { return pending.load(std::memory_order_acquire); }
+
+    // Message thread: a "repaint" message repaints the component; anything else is ignored.
+    void handleMessage(const juce::Message& message) override;
+
+    // Message thread: turns a pending request into a repaint. The timer calls it; tests may too.
+    void servicePendingRepaint();
+
+private:
+    void repaintOwner();
+
+    struct Poller : juce::Timer
+    {
+        explicit Poller(QMThreadSafeRepainter& o) : owner(o) {}
+        void timerCallback() override { owner.servicePendingRepaint(); }
+        QMThreadSafeRepainter& owner;
+    };
+
+    std::atomic<bool> pending{false};
+    Poller poller{*this};
+
+    JUCE_DECLARE_NON_COPYABLE(QMThreadSafeRepainter)
+};

@@ -1,0 +1,215 @@
+#include "gui/controls/QMComboBox.h"
+
+#include "processor/QMPluginProcessor.h"
+#include "processor/parameters/QMParameterComboBox.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float highlightCornerSize = 5.0f;
+constexpr float highlightThickness = 5.0f;
+} // namespace
+
+int QMComboBox::itemIndexFor(float scaled)
+{
+    if (!std::isfinite(scaled) || scaled <= -1.0f)
+        return -1;
+    return scaled >= 1.0e6f ? 1000000 : static_cast<int>(scaled);
+}
+
+QMComboBox::QMComboBox(const juce::String& name) : juce::ComboBox(name), QMParamControl(this)
+{
+    setEditableText(false);
+    setMouseClickGrabsKeyboardFocus(false);
+    addAndMakeVisible(*lockIndicator);
+}
+
+QMComboBox::~QMComboBox()
+{
+    hidePopup();
+    removeChildComponent(lockIndicator.get());
+}
+
+void QMComboBox::setParameter(QMParameter* newParameter)
+{
+    QMParamControl::setParameter(newParameter);
+    choiceParameter = dynamic_cast<QMParameterComboBox*>(newParameter);
+    refreshItems();
+}
+
+void QMComboBox::refreshItems()
+{
+    clear(juce::sendNotificationAsync);
+    if (choiceParameter != nullptr)
+    {
+        const auto& texts = choiceParameter->items;
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts[i].isNotEmpty())
+                addItem(texts[i], i + 1);
+    }
+    if (parameter != nullptr)
+        setSelectedItemIndex(itemIndexFor(parameter->getScaledValue()), juce::dontSendNotification);
+    lastItemIndex = getNumItems() - 1;
+}
+
+void QMComboBox::sendValueToParameter()
+{
+    selectedIndex = getSelectedItemIndex();
+    if (parameter == nullptr || lastItemIndex < 0 || selectedIndex < 0)
+        return;
+
+    const float v = lastItemIndex == 0 ? 0.0f : static_cast<float>(selectedIndex) / (float)lastItemIndex;
+    if (!parameter->isAutomatable())
+    {
+        parameter->setValue(v);
+    }
+    else if (getWrapperName() == "AAX")
+    {
+        parameter->setValue(v);
+        parameter->sendValueChangedMessageToListeners(v);
+    }
+    else
+    {
+        parameter->beginChangeGesture();
+        parameter->setValue(v);
+        parameter->sendValueChangedMessageToListeners(v);
+        parameter->endChangeGesture();
+    }
+}
+
+void QMComboBox::refreshFromParameter()
+{
+    if (isPopupActive() || listShown)
+    {
+        lockIndicator->refresh();
+        return;
+    }
+    if (pendingUserChange)
+    {
+        sendValueToParameter();
+        pendingUserChange = false;
+        lockIndicator->refresh();
+        return;
+    }
+    if (parameter != nullptr)
+    {
+        const int p = itemIndexFor(parameter->getScaledValue());
+        if (getSelectedItemIndex() != p)
+        {
+            setSelectedItemIndex(p, juce::dontSendNotification);
+            selectedIndex = getSelectedItemIndex();
+        }
+    }
+    lockIndicator->refresh();
+}
+
+juce::PopupMenu QMComboBox::buildPopupMenu()
+{
+    auto menu = *getRootMenu();
+    bool hasChoice = false;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        hasChoice = hasChoice || !it.getItem().isSeparator;
+
+    if (!hasChoice)
+    {
+        juce::PopupMenu placeholder;
+        placeholder.addItem(1, {}, false, false);
+        return placeholder;
+    }
+
+    const int selectedId = getSelectedId();
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.itemID != 0)
+            item.isTicked = item.itemID == selectedId;
+    }
+    return menu;
+}
+
+juce::PopupMenu::Options QMComboBox::getPopupOptions()
+{
+    return juce::PopupMenu::Options()
+        .withTargetComponent(this)
+        .withItemThatMustBeVisible(getSelectedId())
+        .withMinimumWidth(getWidth())
+        .withMaximumNumColumns(1)
+        .withStandardItemHeight(getPopupItemHeight());
+}
+
+void QMComboBox::showPopup()
+{
+    auto menu = buildPopupMenu();
+    menu.setLookAndFeel(&getLookAndFeel());
+    listShown = true;
+    menu.showMenuAsync(getPopupOptions(),
+                       [safeThis = juce::Component::SafePointer<QMComboBox>(this)](int result)
+                       {
+                           if (safeThis != nullptr)
+                               safeThis->handlePopupResult(result);
+                       });
+}
+
+void QMComboBox::handlePopupResult(int resultId)
+{
+    listShown = false;
+    hidePopup();
+    if (resultId != 0)
+        setSelectedId(resultId, juce::sendNotificationAsync);
+    selectedIndex = getSelectedItemIndex();
+    pendingUserChange = true;
+}
+
+int QMComboBox::getPopupItemHeight()
+{
+    return getHeight();
+}
+
+void QMComboBox::mouseDown(const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        lockIndicator->toggleLock();
+        return;
+    }
+    juce::ComboBox::mouseDown(e);
+}
+
+void QMComboBox::lookAndFeelChanged()
+{
+    auto& look = getLookAndFeel();
+    setColour(juce::ComboBox::textColourId, look.isColourSpecified(juce::ComboBox::textColourId)
+                                                ? look.findColour(juce::ComboBox::textColourId)
+                                                : juce::Colours::black);
+    juce::ComboBox::lookAndFeelChanged();
+}
+
+void QMComboBox::paintOverChildren(juce::Graphics& g)
+{
+    // The host's highlight frame, as every parameter-bound control draws it.
+    if (!highlighted || parameter == nullptr || !parameter->isAutomatable())
+        return;
+    g.setColour(highlightColour);
+    g.drawRoundedRectangle(getLocalBounds().toFloat(), highlightCornerSize, highlightThickness);
+}
+
+void QMComboBox::resized()
+{
+    juce::ComboBox::resized();
+    placeLockIndicatorCentred();
+}
+
+void QMComboBox::placeLockIndicatorCentred()
+{
+    lockIndicator->setSize(lockIndicatorSize, lockIndicatorSize);
+    if (lockIndicator->getParentComponent() == this)
+        lockIndicator->setCentrePosition(getLocalBounds().getCentre());
+}
+
+juce::String QMComboBox::getWrapperName() const
+{
+    if (parameter == nullptr || parameter->owner == nullptr)
+        return {};
+    return QMPluginProcessor::getWrapperTypeName(static_cast<int>(parameter->owner->wrapperType));
+}
