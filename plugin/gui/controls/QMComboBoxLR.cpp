@@ -1,6 +1,6 @@
 #include "gui/controls/QMComboBoxLR.h"
 
-#include "gui/controls/QMComboIcons.h"
+#include "gui/QMIcons.h"
 
 namespace
 {
@@ -14,8 +14,8 @@ QMComboBoxLR::QMComboBoxLR(const juce::String& name)
 {
     addAndMakeVisible(*leftButton);
     addAndMakeVisible(*rightButton);
-    leftArrow = QMComboIcons::make(QMComboIcons::Icon::chevronLeft);
-    rightArrow = QMComboIcons::make(QMComboIcons::Icon::chevronRight);
+    leftArrow = QMIcons::make(QMIcons::chevronLeft);
+    rightArrow = QMIcons::make(QMIcons::chevronRight);
     arrowColour = juce::Colours::black;
     setArrowColour(juce::Colours::white);
     leftButton->setImages(leftArrow.get());

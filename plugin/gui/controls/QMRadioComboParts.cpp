@@ -1,5 +1,7 @@
 #include "gui/controls/QMRadioComboParts.h"
 
+#include "gui/QMRadioComboLookAndFeel.h"
+
 namespace
 {
 // A button that ignores the right mouse button, so a right click never presses it.
@@ -23,7 +25,7 @@ public:
 
 std::unique_ptr<QMLookAndFeel> QMRadioComboParts::makeLookAndFeel()
 {
-    return std::make_unique<QMLookAndFeel>();
+    return std::make_unique<QMRadioComboLookAndFeel>();
 }
 
 std::unique_ptr<juce::Button> QMRadioComboParts::makeSegment(const juce::String& name, bool drawable)

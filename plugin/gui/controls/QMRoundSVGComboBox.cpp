@@ -1,6 +1,6 @@
 #include "gui/controls/QMRoundSVGComboBox.h"
 
-#include "gui/controls/QMComboIcons.h"
+#include "gui/QMIcons.h"
 
 namespace
 {
@@ -12,7 +12,7 @@ const juce::Colour iconTextColour{0xff000000};
 
 std::unique_ptr<juce::Drawable> makeCircle(juce::Colour colour)
 {
-    auto icon = QMComboIcons::make(QMComboIcons::Icon::circle);
+    auto icon = QMIcons::make(QMIcons::circle);
     icon->replaceColour(juce::Colours::black, colour);
     return icon;
 }

@@ -57,7 +57,10 @@ TEST(QMLookAndFeelCombo, PillColourPrecedenceAndTextBox)
     QMRoundSVGComboBox round;
     round.setLookAndFeel(&look);
     round.setBounds(0, 0, 30, 30);
-    auto* label = dynamic_cast<juce::Label*>(round.getChildComponent(0));
+    juce::Label* label = nullptr;
+    for (auto* child : round.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*>(child); l != nullptr && l->getName() == "whatevs")
+            label = l;
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getBounds(), juce::Rectangle<int>());
     round.setLookAndFeel(nullptr);
