@@ -2,8 +2,10 @@
 
 #include "gui/controls/QMAddModuleButton.h"
 #include "gui/controls/QMDrawableButtonNoRightClick.h"
+#include "gui/controls/QMOptionButton.h"
 #include "gui/controls/QMSVGButtonNoRightClick.h"
 #include "gui/controls/QMToggleButtonNoRightClick.h"
+#include "processor/options/QMOption.h"
 
 #include <gtest/gtest.h>
 
@@ -227,4 +229,28 @@ TEST(ControlMouse, WheelIgnoredWhileDisabledAndStopsAtTheEnds)
     slider.mouseWheelMove(mouseEvent(slider, {}, {}), wheel(0.0f, -1.0f));
     EXPECT_EQ(slider.getValue(), 1.0);
     EXPECT_EQ(host.joined(), "");
+}
+
+TEST(ControlMouse, OptionButtonShowsAndTogglesItsOption)
+{
+    for (const float value : {0.0f, 0.5f})
+    {
+        QMOption option;
+        option.setKey("EnableTooltips");
+        option.setTitle("Tooltips");
+        option.setDescription("Shows help texts.");
+        option.setValue(value);
+        QMOptionButton button(option);
+        EXPECT_EQ(button.getName(), "EnableTooltips");
+        EXPECT_EQ(button.getButtonText(), "Tooltips");
+        EXPECT_EQ(button.getTooltip(), "Shows help texts.");
+        EXPECT_EQ(button.findColour(juce::Label::textColourId), juce::Colours::white);
+        EXPECT_EQ(button.option, &option);
+        EXPECT_EQ(button.control, &button);
+        EXPECT_EQ(button.getToggleState(), value != 0.0f);
+        button.setBounds(0, 0, 80, 20);
+        button.setVisible(true);
+        click(button, {10.0f, 10.0f}, leftButton());
+        EXPECT_EQ(button.getToggleState(), value == 0.0f);
+    }
 }
