@@ -114,7 +114,8 @@ void QMPluginProcessor::initialise()
     }
 
     // Clamped before truncation: a huge value in the options file must not overflow the size.
-    const auto windowSize = [](const QMOption* o) {
+    const auto windowSize = [](const QMOption* o)
+    {
         return static_cast<std::int32_t>(juce::jlimit(0.0f, 100000.0f, o->getValue()));
     };
     if (auto* h = optionsStore->findOption("DefaultHeight"))
@@ -275,9 +276,28 @@ void QMPluginProcessor::setPendingModulationXml(std::unique_ptr<juce::XmlElement
 
 juce::String QMPluginProcessor::getWrapperTypeName(int wrapperType)
 {
-    static const char* const names[] = {"Undefined", "VST", "VST3", "Audio Unit", "Audio Unit 3",
-                                        "RTAS", "AAX", "Standalone", "Unity"};
-    return wrapperType >= 0 && wrapperType < 9 ? names[wrapperType] : "Unknown";
+    // By JUCE's own wrapper kinds: this JUCE has no RTAS kind, so AAX is 5 and Standalone 6.
+    switch (wrapperType)
+    {
+    case juce::AudioProcessor::wrapperType_Undefined:
+        return "Undefined";
+    case juce::AudioProcessor::wrapperType_VST:
+        return "VST";
+    case juce::AudioProcessor::wrapperType_VST3:
+        return "VST3";
+    case juce::AudioProcessor::wrapperType_AudioUnit:
+        return "Audio Unit";
+    case juce::AudioProcessor::wrapperType_AudioUnitv3:
+        return "Audio Unit 3";
+    case juce::AudioProcessor::wrapperType_AAX:
+        return "AAX";
+    case juce::AudioProcessor::wrapperType_Standalone:
+        return "Standalone";
+    case juce::AudioProcessor::wrapperType_Unity:
+        return "Unity";
+    default:
+        return "Unknown";
+    }
 }
 
 juce::String QMPluginProcessor::getProductUrlSlug()

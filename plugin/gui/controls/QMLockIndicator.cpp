@@ -1,17 +1,25 @@
 #include "gui/controls/QMLockIndicator.h"
 
+#include "gui/controls/QMControlIcons.h"
 #include "processor/parameters/QMParameter.h"
 
 QMLockIndicator::QMLockIndicator()
 {
     setInterceptsMouseClicks(false, false);
-    setColours(juce::Colours::white, juce::Colour(0xff808080));
+    setColours(juce::Colours::white, juce::Colour(defaultStateLockedColour));
 }
 
 QMLockIndicator::~QMLockIndicator() = default;
 
-void QMLockIndicator::setColours(juce::Colour, juce::Colour)
+void QMLockIndicator::setColours(juce::Colour lockedColour, juce::Colour stateLockedColour)
 {
+    lockedIcon = QMControlIcons::makePadlockIcon();
+    stateLockedIcon = QMControlIcons::makePadlockIcon();
+    if (lockedIcon != nullptr)
+        lockedIcon->replaceColour(juce::Colours::black, lockedColour);
+    if (stateLockedIcon != nullptr)
+        stateLockedIcon->replaceColour(juce::Colours::black, stateLockedColour);
+    repaint();
 }
 
 void QMLockIndicator::refresh()
@@ -30,6 +38,7 @@ void QMLockIndicator::toggleLock()
 {
     if (parameter == nullptr)
         return;
+    // A state lock only drops on the first toggle; a parameter that is not lockable never locks.
     parameter->locked = !parameter->locked && !parameter->lockedInState && parameter->lockable;
     parameter->lockedInState = false;
     if (parameter->locked != on)
@@ -39,6 +48,9 @@ void QMLockIndicator::toggleLock()
     }
 }
 
-void QMLockIndicator::paint(juce::Graphics&)
+void QMLockIndicator::paint(juce::Graphics& g)
 {
+    const juce::Drawable* icon = on ? lockedIcon.get() : (shownStateLock ? stateLockedIcon.get() : nullptr);
+    if (icon != nullptr)
+        icon->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
 }

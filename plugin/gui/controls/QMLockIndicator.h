@@ -9,11 +9,18 @@ class QMParameter;
 class QMLockIndicator : public QMLamp
 {
 public:
+    static constexpr juce::uint32 defaultStateLockedColour = 0xff808080;
+    // The size every control gives it.
+    static constexpr int controlSize = 10;
+
     QMLockIndicator();
     ~QMLockIndicator() override;
 
     void setColours(juce::Colour lockedColour, juce::Colour stateLockedColour);
+    // Shows the parameter's two lock flags when they changed since the last look.
     void refresh();
+    // The right-click action of every control: locks an unlocked lockable parameter, else unlocks it; a
+    // state lock is always dropped.
     void toggleLock();
     void paint(juce::Graphics& g) override;
     void resized() override {}

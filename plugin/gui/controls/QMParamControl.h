@@ -7,29 +7,43 @@
 #include <memory>
 
 class QMParameter;
+class PinComponent;
 
-// The binding every parameter-bound control carries: its parameter, its index in the processor's list
-// and the host's highlight.
+// The binding every parameter-bound control carries: its parameter, its index in the processor's list,
+// its padlock and the host's highlight. Controls never listen to their parameter; the editor polls them.
 class QMParamControl
 {
 public:
-    explicit QMParamControl(juce::Component* ownerComponent)
-        : owner(ownerComponent), lockIndicator(std::make_unique<QMLockIndicator>())
-    {
-    }
-    virtual ~QMParamControl() = default;
+    static constexpr juce::uint32 defaultHighlightColour = 0xc80077cc;
+    static constexpr float highlightCornerSize = 5.0f;
+    static constexpr float highlightThickness = 5.0f;
 
-    void setParameter(QMParameter* p)
-    {
-        parameter = p;
-        lockIndicator->parameter = p;
-        lockIndicator->refresh();
-    }
+    explicit QMParamControl(juce::Component* ownerComponent);
+    virtual ~QMParamControl();
+
+    void setParameter(QMParameter* p);
     QMParameter* getParameter() const noexcept { return parameter; }
+
+    // The host's highlight of the control; repaints only on a change.
+    void setHighlight(bool on, juce::Colour colour);
+    // The highlight frame over the whole control, never for a parameter the host does not see.
+    void paintHighlight(juce::Graphics& g) const;
+
+    // Whether the processor runs as AAX, where buttons and combo boxes write without change gestures.
+    bool isHostedAsAAX() const;
+    // One user write of a button or combo box: inside its own gesture for automatable parameters (none
+    // under AAX), host-notified when automatable, only set otherwise.
+    void sendValueInGesture(float value);
+
+    // Whether a pin's modulation calls for a repaint of its control (a sum or a change); clears the change.
+    static bool takeCompanionChange(PinComponent* pin);
+
+    // The padlock as a 10 x 10 child at the centre of the control (when it is a child).
+    void centreLockIndicator();
 
     juce::Component* owner = nullptr;
     bool highlighted = false;
-    juce::Colour highlightColour{0xc80077cc};
+    juce::Colour highlightColour{defaultHighlightColour};
     QMParameter* parameter = nullptr;
     int parameterIndex = -1;
     std::unique_ptr<QMLockIndicator> lockIndicator;

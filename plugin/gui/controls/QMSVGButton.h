@@ -4,15 +4,18 @@
 
 class PinComponent;
 
-// An image button bound to a parameter.
+// An image button bound to a parameter; its owners write and refresh the value. Its padlock is not shown.
 class QMSVGButton : public juce::DrawableButton, public QMParamControl
 {
 public:
-    explicit QMSVGButton(const juce::String& name = {})
-        : juce::DrawableButton(name, juce::DrawableButton::ImageOnButtonBackground), QMParamControl(this)
-    {
-        setClickingTogglesState(true);
-    }
+    explicit QMSVGButton(const juce::String& name = {});
+    ~QMSVGButton() override;
+
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
 
     PinComponent* companion = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMSVGButton)
 };

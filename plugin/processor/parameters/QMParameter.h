@@ -11,6 +11,7 @@
 
 class QMPluginProcessor;
 class ModulationPinRegistry;
+class QMParamControl;
 
 /** The one parameter class of the framework. It keeps a normalised value (0..1, what hosts automate and
     state stores) and a scaled value (what the DSP reads) in step through a pair of maps, and carries the
@@ -174,6 +175,9 @@ public:
     float minimumDecibels = -120.0f;
     float defaultValue = 0.0f;
     int numSteps = continuousSteps;
+
+    /** The row control that edits the parameter, set by the automatable controls to themselves; not owned. */
+    QMParamControl* attachedControl = nullptr;
 
     /** The processor whose parameter-changed hook setValue calls; not owned. */
     QMPluginProcessor* owner = nullptr;

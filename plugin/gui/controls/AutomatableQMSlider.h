@@ -1,0 +1,17 @@
+#pragma once
+
+#include "gui/controls/QMSlider.h"
+
+class ModulationManager;
+
+// The slider of the modulation and effect rows: bound to its parameter when made.
+class AutomatableQMSlider : public QMSlider
+{
+public:
+    AutomatableQMSlider(const juce::String& name, QMParameter* parameter, ModulationManager* manager);
+
+    ModulationManager* manager = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AutomatableQMSlider)
+};

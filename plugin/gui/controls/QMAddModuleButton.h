@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The "+" button that adds an effect or modulator to a row; the row reads whether the right button clicked.
+class QMAddModuleButton : public juce::DrawableButton
+{
+public:
+    static constexpr juce::uint32 defaultOutlineColour = 0xffffffff;
+    static constexpr juce::uint32 defaultBackgroundColour = 0xffff0000;
+    // Backgrounds with a red component up to this get the dark text.
+    static constexpr int darkTextUpToRed = 120;
+    static constexpr juce::uint32 darkTextColour = 0xff4e4e4e;
+    static constexpr float outlineInset = 2.0f;
+    static constexpr float cornerSize = 5.0f;
+    static constexpr float outlineThickness = 4.0f;
+    static constexpr float textHeight = 18.0f;
+    static constexpr int textBandHalfHeight = 20;
+
+    explicit QMAddModuleButton(const juce::String& name = {});
+    ~QMAddModuleButton() override;
+
+    void paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                     bool shouldDrawButtonAsDown) override;
+
+    bool rightClicked = false;
+
+protected:
+    void clicked(const juce::ModifierKeys& modifiers) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMAddModuleButton)
+};

@@ -1,0 +1,81 @@
+#include "gui/controls/QMParamControl.h"
+
+#include "modulation/PinComponent.h"
+#include "processor/QMPluginProcessor.h"
+#include "processor/parameters/QMParameter.h"
+
+#include <cmath>
+
+QMParamControl::QMParamControl(juce::Component* ownerComponent)
+    : owner(ownerComponent), lockIndicator(std::make_unique<QMLockIndicator>())
+{
+}
+
+QMParamControl::~QMParamControl() = default;
+
+void QMParamControl::setParameter(QMParameter* p)
+{
+    parameter = p;
+    lockIndicator->parameter = p;
+    lockIndicator->refresh();
+}
+
+void QMParamControl::setHighlight(bool on, juce::Colour colour)
+{
+    if (on == highlighted && colour == highlightColour)
+        return;
+    highlighted = on;
+    highlightColour = colour;
+    if (owner != nullptr)
+        owner->repaint();
+}
+
+void QMParamControl::paintHighlight(juce::Graphics& g) const
+{
+    if (!highlighted || owner == nullptr || (parameter != nullptr && !parameter->isAutomatable()))
+        return;
+    g.setColour(highlightColour);
+    g.drawRoundedRectangle(owner->getLocalBounds().toFloat(), highlightCornerSize, highlightThickness);
+}
+
+bool QMParamControl::isHostedAsAAX() const
+{
+    return parameter != nullptr && parameter->owner != nullptr &&
+           QMPluginProcessor::getWrapperTypeName(static_cast<int>(parameter->owner->wrapperType)) == "AAX";
+}
+
+void QMParamControl::sendValueInGesture(float value)
+{
+    if (parameter == nullptr)
+        return;
+    if (!parameter->isAutomatable())
+    {
+        parameter->setValue(value);
+        return;
+    }
+    const bool gesture = !isHostedAsAAX();
+    if (gesture)
+        parameter->beginChangeGesture();
+    parameter->setValue(value);
+    parameter->sendValueChangedMessageToListeners(value);
+    if (gesture)
+        parameter->endChangeGesture();
+}
+
+bool QMParamControl::takeCompanionChange(PinComponent* pin)
+{
+    if (pin == nullptr)
+        return false;
+    const float sum = pin->getValue();
+    const bool changed = pin->testAndClearChanged();
+    return sum != 0.0f || std::isnan(sum) || changed;
+}
+
+void QMParamControl::centreLockIndicator()
+{
+    if (owner == nullptr || lockIndicator->getParentComponent() != owner)
+        return;
+    const int size = QMLockIndicator::controlSize;
+    lockIndicator->setBounds((int)(owner->getWidth() * 0.5 - size * 0.5),
+                             (int)(owner->getHeight() * 0.5 - size * 0.5), size, size);
+}

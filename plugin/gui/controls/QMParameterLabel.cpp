@@ -1,0 +1,67 @@
+#include "gui/controls/QMParameterLabel.h"
+
+#include "processor/parameters/QMParameter.h"
+
+#include <cmath>
+
+QMParameterLabel::QMParameterLabel(const juce::String& name, const juce::String& text)
+    : juce::Label(name, text), QMParamControl(this)
+{
+    setWantsKeyboardFocus(false);
+}
+
+QMParameterLabel::~QMParameterLabel() = default;
+
+void QMParameterLabel::refreshFromParameter()
+{
+    if (parameter == nullptr || isBeingEdited())
+        return;
+    const auto t = parameter->getCurrentValueText(valueTextLength);
+    if (t != getText())
+        setText(t, juce::dontSendNotification);
+}
+
+bool QMParameterLabel::isNumberText(const juce::String& text)
+{
+    const auto t = text.trim();
+    auto p = t.getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    if (!juce::CharacterFunctions::isDigit(*p))
+        return false;
+    return std::isfinite(t.getDoubleValue());
+}
+
+void QMParameterLabel::paintOverChildren(juce::Graphics& g)
+{
+    paintHighlight(g);
+}
+
+void QMParameterLabel::textWasEdited()
+{
+    if (parameter == nullptr || !isNumberText(getText()))
+        return;
+    const float v = parameter->getValueForText(getText());
+    // A text the parameter cannot read gives back its current, possibly modulated, reading: storing that
+    // would bake the modulation into the value.
+    const bool isCurrentReading =
+        v == parameter->getModulatedNormalisedValue(false) && v != parameter->getValue();
+    if (v >= 0.0f && v <= 1.0f && !isCurrentReading)
+        parameter->setValueAndNotify(v);
+}
+
+void QMParameterLabel::editorShown(juce::TextEditor*)
+{
+    savedBounds = getBounds();
+    const auto x = (float)savedBounds.getX(), y = (float)savedBounds.getY();
+    const auto w = (float)savedBounds.getWidth(), h = (float)savedBounds.getHeight();
+    const float margin = (1.0f - editorScale) * 0.5f;
+    setBounds((int)(x + w * margin), (int)(y + h * margin), (int)(w * editorScale), (int)(h * editorScale));
+}
+
+void QMParameterLabel::editorAboutToBeHidden(juce::TextEditor*)
+{
+    setBounds(savedBounds);
+}
