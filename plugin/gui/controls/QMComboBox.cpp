@@ -5,12 +5,6 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr float highlightCornerSize = 5.0f;
-constexpr float highlightThickness = 5.0f;
-} // namespace
-
 int QMComboBox::itemIndexFor(float scaled)
 {
     if (!std::isfinite(scaled) || scaled <= -1.0f)
@@ -60,22 +54,7 @@ void QMComboBox::sendValueToParameter()
         return;
 
     const float v = lastItemIndex == 0 ? 0.0f : static_cast<float>(selectedIndex) / (float)lastItemIndex;
-    if (!parameter->isAutomatable())
-    {
-        parameter->setValue(v);
-    }
-    else if (getWrapperName() == "AAX")
-    {
-        parameter->setValue(v);
-        parameter->sendValueChangedMessageToListeners(v);
-    }
-    else
-    {
-        parameter->beginChangeGesture();
-        parameter->setValue(v);
-        parameter->sendValueChangedMessageToListeners(v);
-        parameter->endChangeGesture();
-    }
+    sendValueInGesture(v, getWrapperName() == "AAX");
 }
 
 void QMComboBox::refreshFromParameter()
@@ -187,29 +166,17 @@ void QMComboBox::lookAndFeelChanged()
 
 void QMComboBox::paintOverChildren(juce::Graphics& g)
 {
-    // The host's highlight frame, as every parameter-bound control draws it.
-    if (!highlighted || parameter == nullptr || !parameter->isAutomatable())
-        return;
-    g.setColour(highlightColour);
-    g.drawRoundedRectangle(getLocalBounds().toFloat(), highlightCornerSize, highlightThickness);
+    paintHighlight(g);
 }
 
 void QMComboBox::resized()
 {
     juce::ComboBox::resized();
-    placeLockIndicatorCentred();
-}
-
-void QMComboBox::placeLockIndicatorCentred()
-{
-    lockIndicator->setSize(lockIndicatorSize, lockIndicatorSize);
-    if (lockIndicator->getParentComponent() == this)
-        lockIndicator->setCentrePosition(getLocalBounds().getCentre());
+    lockIndicator->setSize(QMLockIndicator::controlSize, QMLockIndicator::controlSize);
+    centreLockIndicator();
 }
 
 juce::String QMComboBox::getWrapperName() const
 {
-    if (parameter == nullptr || parameter->owner == nullptr)
-        return {};
-    return QMPluginProcessor::getWrapperTypeName(static_cast<int>(parameter->owner->wrapperType));
+    return getHostWrapperName();
 }

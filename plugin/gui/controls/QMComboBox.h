@@ -10,8 +10,6 @@ class QMParameterComboBox;
 class QMComboBox : public juce::ComboBox, public QMParamControl
 {
 public:
-    static constexpr int lockIndicatorSize = 10;
-
     explicit QMComboBox(const juce::String& name = {});
     ~QMComboBox() override;
 
@@ -50,8 +48,6 @@ public:
 protected:
     // The plug-in wrapper's name, compared with "AAX"; a test may stand in another.
     virtual juce::String getWrapperName() const;
-    // The lock indicator centred, when it is a child.
-    void placeLockIndicatorCentred();
 
 private:
     bool listShown = false;

@@ -1,6 +1,6 @@
 #include "gui/controls/QMLockIndicator.h"
 
-#include "gui/controls/QMControlIcons.h"
+#include "gui/QMIcons.h"
 #include "processor/parameters/QMParameter.h"
 
 QMLockIndicator::QMLockIndicator()
@@ -13,8 +13,8 @@ QMLockIndicator::~QMLockIndicator() = default;
 
 void QMLockIndicator::setColours(juce::Colour lockedColour, juce::Colour stateLockedColour)
 {
-    lockedIcon = QMControlIcons::makePadlockIcon();
-    stateLockedIcon = QMControlIcons::makePadlockIcon();
+    lockedIcon = QMIcons::make(QMIcons::padlock);
+    stateLockedIcon = QMIcons::make(QMIcons::padlock);
     if (lockedIcon != nullptr)
         lockedIcon->replaceColour(juce::Colours::black, lockedColour);
     if (stateLockedIcon != nullptr)

@@ -5,8 +5,8 @@
 #include <cmath>
 
 QMOptionComboBox::QMOptionComboBox(QMOption* boundOption)
-    : juce::ComboBox(boundOption != nullptr ? boundOption->getKey() : juce::String()), owner(this),
-      option(boundOption)
+    : juce::ComboBox(boundOption != nullptr ? boundOption->getKey() : juce::String()),
+      QMOptionControl(this, boundOption)
 {
     setEditableText(false);
     setMouseClickGrabsKeyboardFocus(false);

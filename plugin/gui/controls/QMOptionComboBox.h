@@ -1,12 +1,14 @@
 #pragma once
 
+#include "gui/controls/QMOptionControl.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class QMOption;
 
 // A combo box bound to an option of the options file instead of a parameter; the options panel listens to
 // it and writes the option.
-class QMOptionComboBox : public juce::ComboBox
+class QMOptionComboBox : public juce::ComboBox, public QMOptionControl
 {
 public:
     explicit QMOptionComboBox(QMOption* boundOption);
@@ -15,9 +17,6 @@ public:
     // Rebuilds the items from a combo-box option's choice texts (id = index + 1, empty texts skipped) and
     // selects the option's item.
     void refreshItems();
-
-    juce::Component* owner = nullptr;
-    QMOption* option = nullptr;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMOptionComboBox)

@@ -38,13 +38,14 @@ void QMParamControl::paintHighlight(juce::Graphics& g) const
     g.drawRoundedRectangle(owner->getLocalBounds().toFloat(), highlightCornerSize, highlightThickness);
 }
 
-bool QMParamControl::isHostedAsAAX() const
+juce::String QMParamControl::getHostWrapperName() const
 {
-    return parameter != nullptr && parameter->owner != nullptr &&
-           QMPluginProcessor::getWrapperTypeName(static_cast<int>(parameter->owner->wrapperType)) == "AAX";
+    if (parameter == nullptr || parameter->owner == nullptr)
+        return {};
+    return QMPluginProcessor::getWrapperTypeName(static_cast<int>(parameter->owner->wrapperType));
 }
 
-void QMParamControl::sendValueInGesture(float value)
+void QMParamControl::sendValueInGesture(float value, bool hostedAsAAX)
 {
     if (parameter == nullptr)
         return;
@@ -53,7 +54,7 @@ void QMParamControl::sendValueInGesture(float value)
         parameter->setValue(value);
         return;
     }
-    const bool gesture = !isHostedAsAAX();
+    const bool gesture = !hostedAsAAX;
     if (gesture)
         parameter->beginChangeGesture();
     parameter->setValue(value);

@@ -29,11 +29,14 @@ public:
     // The highlight frame over the whole control, never for a parameter the host does not see.
     void paintHighlight(juce::Graphics& g) const;
 
+    // The name of the plug-in wrapper the parameter's processor runs in; empty without one.
+    juce::String getHostWrapperName() const;
     // Whether the processor runs as AAX, where buttons and combo boxes write without change gestures.
-    bool isHostedAsAAX() const;
+    bool isHostedAsAAX() const { return getHostWrapperName() == "AAX"; }
     // One user write of a button or combo box: inside its own gesture for automatable parameters (none
     // under AAX), host-notified when automatable, only set otherwise.
-    void sendValueInGesture(float value);
+    void sendValueInGesture(float value) { sendValueInGesture(value, isHostedAsAAX()); }
+    void sendValueInGesture(float value, bool hostedAsAAX);
 
     // Whether a pin's modulation calls for a repaint of its control (a sum or a change); clears the change.
     static bool takeCompanionChange(PinComponent* pin);

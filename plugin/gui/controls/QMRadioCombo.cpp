@@ -133,7 +133,7 @@ void QMRadioCombo::resized()
         return;
     const float f = columns == 1 && buttons.size() == 3 ? lockCentreForThreeInOneColumn : lockCentre;
     lockIndicator->setBounds((int)((float)getWidth() * 0.5f - 5.0f), (int)((float)getHeight() * f - 5.0f),
-                             lockIndicatorSize, lockIndicatorSize);
+                             QMLockIndicator::controlSize, QMLockIndicator::controlSize);
 }
 
 void QMRadioCombo::buttonClicked(juce::Button* button)

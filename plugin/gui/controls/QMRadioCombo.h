@@ -18,7 +18,6 @@ public:
     static constexpr int height = 80;
     static constexpr int radioGroup = 1001;
     static constexpr int cornerRounding = 5;
-    static constexpr int lockIndicatorSize = 10;
 
     // columns is kept between 1 and the number of choices.
     QMRadioCombo(const juce::String& name, QMParameterComboBox* ownedParameter, int width,

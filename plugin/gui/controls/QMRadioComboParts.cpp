@@ -1,27 +1,8 @@
 #include "gui/controls/QMRadioComboParts.h"
 
 #include "gui/QMRadioComboLookAndFeel.h"
-
-namespace
-{
-// A button that ignores the right mouse button, so a right click never presses it.
-template <class Base> class IgnoringRightClick : public Base
-{
-public:
-    using Base::Base;
-
-    void mouseDown(const juce::MouseEvent& e) override
-    {
-        if (!e.mods.isPopupMenu())
-            Base::mouseDown(e);
-    }
-    void mouseUp(const juce::MouseEvent& e) override
-    {
-        if (!e.mods.isPopupMenu())
-            Base::mouseUp(e);
-    }
-};
-} // namespace
+#include "gui/controls/QMDrawableButtonNoRightClick.h"
+#include "gui/controls/QMToggleButtonNoRightClick.h"
 
 std::unique_ptr<QMLookAndFeel> QMRadioComboParts::makeLookAndFeel()
 {
@@ -31,9 +12,8 @@ std::unique_ptr<QMLookAndFeel> QMRadioComboParts::makeLookAndFeel()
 std::unique_ptr<juce::Button> QMRadioComboParts::makeSegment(const juce::String& name, bool drawable)
 {
     if (drawable)
-        return std::make_unique<IgnoringRightClick<juce::DrawableButton>>(name,
-                                                                          juce::DrawableButton::ImageFitted);
-    auto toggle = std::make_unique<IgnoringRightClick<juce::ToggleButton>>(name);
+        return std::make_unique<QMDrawableButtonNoRightClick>(name);
+    auto toggle = std::make_unique<QMToggleButtonNoRightClick>(name);
     toggle->setClickingTogglesState(true);
     return toggle;
 }

@@ -1,12 +1,12 @@
 #include "gui/controls/QMRoundSVGButton.h"
 
-#include "gui/controls/QMControlIcons.h"
+#include "gui/QMIcons.h"
 
 namespace
 {
 std::unique_ptr<juce::Drawable> circleIn(juce::Colour colour)
 {
-    auto icon = QMControlIcons::makeCircleIcon();
+    auto icon = QMIcons::make(QMIcons::circle);
     if (icon != nullptr)
         icon->replaceColour(juce::Colours::black, colour);
     return icon;

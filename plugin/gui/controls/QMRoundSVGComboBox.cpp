@@ -62,7 +62,7 @@ void QMRoundSVGComboBox::paint(juce::Graphics& g)
 void QMRoundSVGComboBox::resized()
 {
     juce::ComboBox::resized();
-    lockIndicator->setSize(lockIndicatorSize, lockIndicatorSize);
+    lockIndicator->setSize(QMLockIndicator::controlSize, QMLockIndicator::controlSize);
     if (lockIndicator->getParentComponent() == this)
         lockIndicator->setTopLeftPosition(0, lockIndicatorY);
 }

@@ -375,7 +375,7 @@ TEST(QMComboBoxLayout, ArrowButtonsAndLockIndicatorSitWhereTheHeightPutsThem)
         EXPECT_EQ(box.leftButton->getBounds(), juce::Rectangle<int>(c.leftX, 0, c.buttonWidth, c.height));
         EXPECT_EQ(box.rightButton->getBounds(), juce::Rectangle<int>(c.rightX, 0, c.buttonWidth, c.height));
         EXPECT_EQ(box.lockIndicator->getBounds(),
-                  juce::Rectangle<int>(c.width / 2 - 5, c.height / 2 - 5, 10, 10));
+                  juce::Rectangle<int>((int)(c.width * 0.5 - 5), (int)(c.height * 0.5 - 5), 10, 10));
     }
 
     QMComboBoxLR_Large large;
