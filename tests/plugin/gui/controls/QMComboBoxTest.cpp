@@ -536,6 +536,6 @@ TEST_F(ComboFixture, Gallery)
             y += 30;
             box->setLookAndFeel(nullptr);
         }
-        writeGalleryImage(juce::String("combo_") + probes::skinName(skin), strip);
+        writeGalleryImage(juce::String("comboboxes_") + probes::skinName(skin), strip);
     }
 }

@@ -208,7 +208,7 @@ TEST_F(RadioFixture, Gallery)
         auto combo = make(6, 101, 2);
         combo->buttonClicked(combo->buttons[2]);
         combo->buttons[2]->setToggleState(true, juce::dontSendNotification);
-        writeGalleryImage(juce::String("radio_") + probes::skinName(skin),
+        writeGalleryImage(juce::String("radiocombo_") + probes::skinName(skin),
                           probes::render(*combo, processor.colourScheme.panelBackground));
     }
 }
