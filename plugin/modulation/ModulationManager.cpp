@@ -69,6 +69,13 @@ void ModulationManager::endCableDrag(const juce::MouseEvent&)
 {
 }
 
+void ModulationManager::removeConnector(ConnectorComponent*) {}
+
+void ModulationManager::signalStateChangeToHost()
+{
+    processor.pulseStateChangedParameter();
+}
+
 float ModulationManager::getMasterEnvelopeValue(QMADSR&, QMInterpolatorLinear&)
 {
     return 1.0f;

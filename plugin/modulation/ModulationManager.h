@@ -16,6 +16,7 @@ class QMGlobalSettings;
 class QMADSR;
 class QMInterpolatorLinear;
 struct QMColourScheme;
+class ConnectorComponent;
 class PinComponent;
 class ModulationPinBase;
 namespace juce
@@ -64,6 +65,12 @@ public:
     void beginCableDrag(PinComponent* pin, bool asTarget);
     void dragCable(const juce::MouseEvent& event);
     void endCableDrag(const juce::MouseEvent& event);
+    // Takes a connected cable out of the row: its source leaves the target's source list.
+    void removeConnector(ConnectorComponent* cable);
+
+    // Tells the host the plug-in's state changed: "StateChanged" 1 then 0, each notified; nothing until the
+    // processor has that parameter.
+    void signalStateChangeToHost();
 
     // What tells the row whether a voice sounds: the instrument, unless a test hands in its own.
     class VoiceActivity
