@@ -24,6 +24,7 @@ TEST(QMLockIndicator, ShowsOnePadlockPerLockState)
     auto processor = makeProcessor();
     auto& p = parameterAt(*processor, ZeziParameterIndex::cutoff);
     juce::Image strip(juce::Image::ARGB, 3 * 40, 40, true);
+    juce::Graphics(strip).fillAll(juce::Colour(0xff222222)); // the padlocks sit on dark panels
     int column = 0;
     for (const auto c :
          {Case{true, false, 1, 0}, Case{true, true, 1, 0}, Case{false, true, 0, 1}, Case{false, false, 0, 0}})
