@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QMPluginProcessor;
@@ -19,6 +20,7 @@ struct QMColourScheme;
 class ConnectorComponent;
 class PinComponent;
 class ModulationPinBase;
+class QMParamControl;
 namespace juce
 {
 class MouseEvent;
@@ -67,6 +69,17 @@ public:
     void endCableDrag(const juce::MouseEvent& event);
     // Takes a connected cable out of the row: its source leaves the target's source list.
     void removeConnector(ConnectorComponent* cable);
+
+    // Controls assigned to host macro parameters, each with its macro's index (message thread).
+    std::vector<std::pair<QMParamControl*, int>> macroAssignments;
+    // The macro a control is assigned to; -1 when none.
+    int getMacroAssignment(const QMParamControl* control) const
+    {
+        for (const auto& [assigned, macro] : macroAssignments)
+            if (assigned == control)
+                return macro;
+        return -1;
+    }
 
     // Tells the host the plug-in's state changed: "StateChanged" 1 then 0, each notified; nothing until the
     // processor has that parameter.
