@@ -10,7 +10,11 @@ bool ModulationManager::tickModulation(ModulationInput&)
         return false;
 
     if (++controlTickCounter % monoTickInterval == 0)
+    {
         controlTickCounter = 0;
+        // The editor's requests land before the frames tick, so a click takes effect at this step.
+        requests.drain([](const QMRequest& request) { request.apply(); });
+    }
 
     if (++refreshCounter % refreshInterval == 0)
     {

@@ -69,7 +69,17 @@ void ModulationManager::endCableDrag(const juce::MouseEvent&)
 {
 }
 
-void ModulationManager::removeConnector(ConnectorComponent*) {}
+void ModulationManager::removeConnector(ConnectorComponent*)
+{
+}
+
+void ModulationManager::updateConnectorPositions()
+{
+}
+
+void ModulationManager::updateLayout(bool)
+{
+}
 
 void ModulationManager::signalStateChangeToHost()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/handoff/QMRequest.h"
+#include "processor/handoff/QMRequestQueue.h"
 #include "processor/parameters/ModulationPinRegistry.h"
 #include "synth/QMVoiceRecord.h"
 
@@ -69,6 +71,17 @@ public:
     void endCableDrag(const juce::MouseEvent& event);
     // Takes a connected cable out of the row: its source leaves the target's source list.
     void removeConnector(ConnectorComponent* cable);
+    // Moves the connected cables with their frames (after a scroll or a layout change).
+    void updateConnectorPositions();
+    // Lays the row out again; with full false only the positions and the cables.
+    void updateLayout(bool full);
+    // What the row's footer shows; cables can be dragged only in mode 0.
+    int footerMode = 0;
+
+    // --- requests from the editor to the audio side ---------------------------------------------
+    static constexpr std::size_t requestCapacity = 256;
+    // Message thread: queues a request for the next mono step; false (dropped) when the queue is full.
+    bool postRequest(const QMRequest& request) noexcept { return requests.push(request); }
 
     // Controls assigned to host macro parameters, each with its macro's index (message thread).
     std::vector<std::pair<QMParamControl*, int>> macroAssignments;
@@ -134,6 +147,7 @@ private:
     static int clampVoice(int voice) noexcept { return juce::jlimit(0, numVoices - 1, voice); }
 
     QMPluginProcessor& processor;
+    QMRequestQueue<QMRequest, requestCapacity> requests;
     // Declared before anything that owns pins, so pins leaving with their owners still find it.
     std::vector<PinComponent*> pins;
     std::unique_ptr<QMGlobalSettings> globalSettings;

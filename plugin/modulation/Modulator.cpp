@@ -1,6 +1,10 @@
 #include "modulation/Modulator.h"
 
-Modulator::Modulator(ModulationManager& m, ModulationComponent* f) : manager(m), frame(f) {}
+#include "modulation/Trigger.h"
+
+Modulator::Modulator(ModulationManager& m, ModulationComponent* f) : manager(m), frame(f)
+{
+}
 
 Modulator::~Modulator() = default;
 
@@ -21,6 +25,9 @@ void Modulator::addComboBox(ModulationComboBox* comboBox)
 
 void Modulator::addTrigger(Trigger* trigger, PinComponent* pin)
 {
-    juce::ignoreUnused(trigger);
-    triggerPins.add(pin);
+    // Triggers lead the panel layout, in the order they were made.
+    if (trigger != nullptr)
+        layoutControls.insert(numTriggers++, trigger);
+    if (pin != nullptr)
+        triggerPins.add(pin);
 }
