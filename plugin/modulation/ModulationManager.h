@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QMPluginProcessor;
@@ -19,6 +20,7 @@ struct QMColourScheme;
 class ConnectorComponent;
 class PinComponent;
 class ModulationPinBase;
+class QMParamControl;
 namespace juce
 {
 class MouseEvent;
@@ -71,6 +73,11 @@ public:
     // Tells the host the plug-in's state changed: "StateChanged" 1 then 0, each notified; nothing until the
     // processor has that parameter.
     void signalStateChangeToHost();
+
+    // Panel controls whose parameter is assigned to a host macro parameter: (control, macro index).
+    std::vector<std::pair<QMParamControl*, int>> macroAssignments;
+    // Drops a control's entry; a control leaving the panel calls it.
+    void removeMacroAssignment(const QMParamControl* control);
 
     // What tells the row whether a voice sounds: the instrument, unless a test hands in its own.
     class VoiceActivity

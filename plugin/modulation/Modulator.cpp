@@ -1,22 +1,37 @@
 #include "modulation/Modulator.h"
 
-Modulator::Modulator(ModulationManager& m, ModulationComponent* f) : manager(m), frame(f) {}
+#include "modulation/ModulationButton.h"
+#include "modulation/ModulationComboBox.h"
+#include "modulation/ModulationSlider.h"
+
+Modulator::Modulator(ModulationManager& m, ModulationComponent* f) : manager(m), frame(f)
+{
+}
 
 Modulator::~Modulator() = default;
 
 void Modulator::addSlider(ModulationSlider* slider)
 {
+    if (slider == nullptr)
+        return;
     sliders.add(slider);
+    layoutControls.add(slider);
 }
 
 void Modulator::addButton(ModulationButton* button)
 {
+    if (button == nullptr)
+        return;
     buttons.add(button);
+    layoutControls.add(button);
 }
 
 void Modulator::addComboBox(ModulationComboBox* comboBox)
 {
+    if (comboBox == nullptr)
+        return;
     comboBoxes.add(comboBox);
+    layoutControls.add(comboBox);
 }
 
 void Modulator::addTrigger(Trigger* trigger, PinComponent* pin)
