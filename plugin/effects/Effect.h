@@ -3,6 +3,15 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <vector>
+
+class ModulationSlider;
+class ModulationButton;
+class ModulationComboBox;
+namespace juce
+{
+class Component;
+}
 
 // Base of every effect of an effect row: per-sample stereo processing, the enable state, and the
 // flags through which the audio thread reports a finished removal fade.
@@ -26,4 +35,20 @@ public:
     // it until its fade-out ends and then sets fadeFinished.
     std::atomic<bool> removed{false};
     std::atomic<bool> fadeFinished{false};
+
+    // Registration of the panel's controls (message thread, from the controls' constructors). The layout
+    // list keeps the MIX slider last.
+    void addSlider(ModulationSlider* slider);
+    void addButton(ModulationButton* button);
+    void addComboBox(ModulationComboBox* comboBox);
+
+    std::vector<ModulationSlider*> sliders;
+    std::vector<ModulationButton*> buttons;
+    std::vector<ModulationComboBox*> comboBoxes;
+    std::vector<juce::Component*> layoutList;
+    std::vector<juce::Component*> headerItems;
+    ModulationSlider* mixSlider = nullptr;
+
+private:
+    void moveMixSliderToEnd();
 };

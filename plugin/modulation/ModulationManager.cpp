@@ -6,6 +6,8 @@
 #include "processor/QMPluginProcessor.h"
 #include "synth/QMInstrument.h"
 
+#include <algorithm>
+
 ModulationManager::ModulationManager(QMPluginProcessor& p)
     : processor(p), globalSettings(std::make_unique<QMGlobalSettings>(p))
 {
@@ -84,6 +86,13 @@ void ModulationManager::updateLayout(bool)
 void ModulationManager::signalStateChangeToHost()
 {
     processor.pulseStateChangedParameter();
+}
+
+void ModulationManager::removeMacroAssignment(const QMParamControl* control)
+{
+    macroAssignments.erase(std::remove_if(macroAssignments.begin(), macroAssignments.end(),
+                                          [control](const auto& entry) { return entry.first == control; }),
+                           macroAssignments.end());
 }
 
 float ModulationManager::getMasterEnvelopeValue(QMADSR&, QMInterpolatorLinear&)

@@ -83,8 +83,11 @@ public:
     // Message thread: queues a request for the next mono step; false (dropped) when the queue is full.
     bool postRequest(const QMRequest& request) noexcept { return requests.push(request); }
 
-    // Controls assigned to host macro parameters, each with its macro's index (message thread).
+    // Panel controls whose parameter is assigned to a host macro parameter, each with its macro's index
+    // (message thread).
     std::vector<std::pair<QMParamControl*, int>> macroAssignments;
+    // Drops a control's entry; a control leaving the panel calls it.
+    void removeMacroAssignment(const QMParamControl* control);
     // The macro a control is assigned to; -1 when none.
     int getMacroAssignment(const QMParamControl* control) const
     {
@@ -97,6 +100,7 @@ public:
     // Tells the host the plug-in's state changed: "StateChanged" 1 then 0, each notified; nothing until the
     // processor has that parameter.
     void signalStateChangeToHost();
+
 
     // What tells the row whether a voice sounds: the instrument, unless a test hands in its own.
     class VoiceActivity

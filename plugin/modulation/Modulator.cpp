@@ -1,5 +1,8 @@
 #include "modulation/Modulator.h"
 
+#include "modulation/ModulationButton.h"
+#include "modulation/ModulationComboBox.h"
+#include "modulation/ModulationSlider.h"
 #include "modulation/Trigger.h"
 
 Modulator::Modulator(ModulationManager& m, ModulationComponent* f) : manager(m), frame(f)
@@ -10,17 +13,26 @@ Modulator::~Modulator() = default;
 
 void Modulator::addSlider(ModulationSlider* slider)
 {
+    if (slider == nullptr)
+        return;
     sliders.add(slider);
+    layoutControls.add(slider);
 }
 
 void Modulator::addButton(ModulationButton* button)
 {
+    if (button == nullptr)
+        return;
     buttons.add(button);
+    layoutControls.add(button);
 }
 
 void Modulator::addComboBox(ModulationComboBox* comboBox)
 {
+    if (comboBox == nullptr)
+        return;
     comboBoxes.add(comboBox);
+    layoutControls.add(comboBox);
 }
 
 void Modulator::addTrigger(Trigger* trigger, PinComponent* pin)

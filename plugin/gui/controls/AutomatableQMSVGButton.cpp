@@ -1,5 +1,6 @@
 #include "gui/controls/AutomatableQMSVGButton.h"
 
+#include "modulation/ModulationManager.h"
 #include "processor/parameters/QMParameter.h"
 
 void AutomatableQMButtonBase::attachRowParameter(QMParamControl& control, QMParameter* parameter)
@@ -17,4 +18,8 @@ AutomatableQMSVGButton::AutomatableQMSVGButton(const juce::String& name, QMParam
     attachRowParameter(*this, p);
 }
 
-AutomatableQMSVGButton::~AutomatableQMSVGButton() = default;
+AutomatableQMSVGButton::~AutomatableQMSVGButton()
+{
+    if (manager != nullptr)
+        manager->removeMacroAssignment(this);
+}

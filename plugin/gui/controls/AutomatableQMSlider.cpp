@@ -1,5 +1,6 @@
 #include "gui/controls/AutomatableQMSlider.h"
 
+#include "modulation/ModulationManager.h"
 #include "processor/parameters/QMParameter.h"
 
 AutomatableQMSlider::AutomatableQMSlider(const juce::String& name, QMParameter* p, ModulationManager* m)
@@ -8,4 +9,10 @@ AutomatableQMSlider::AutomatableQMSlider(const juce::String& name, QMParameter* 
     setParameter(p);
     if (p != nullptr)
         p->attachedControl = this;
+}
+
+AutomatableQMSlider::~AutomatableQMSlider()
+{
+    if (manager != nullptr)
+        manager->removeMacroAssignment(this);
 }

@@ -9,6 +9,8 @@ class AutomatableQMSlider : public QMSlider
 {
 public:
     AutomatableQMSlider(const juce::String& name, QMParameter* parameter, ModulationManager* manager);
+    // Leaves the row's list of controls assigned to host macro parameters.
+    ~AutomatableQMSlider() override;
 
     ModulationManager* manager = nullptr;
 

@@ -1,0 +1,57 @@
+#include "modulation/EffectButtonModulated.h"
+
+#include "gui/controls/AutomatableQMButton.h"
+#include "modulation/ModulationManager.h"
+#include "modulation/PinComponent.h"
+
+EffectButtonModulated::EffectButtonModulated(const juce::String& name, const juce::String& textKind,
+                                             float defaultValue, juce::Button::Listener* owner,
+                                             ModulationManager* m, bool shouldShowPin,
+                                             const juce::String& xmlName)
+    : EffectButton(name, textKind, defaultValue, buildSize, buildSize, owner, m, xmlName, false),
+      showPin(shouldShowPin)
+{
+    parameter->createModulationPin(manager, 0.0f, 0.0f);
+    auto* pin = getPin();
+    if (pin != nullptr)
+    {
+        pin->isControlPin = true;
+        pin->isEffectParameter = true;
+    }
+    parameter->notAutomatable = true;
+    auto* toggle = static_cast<AutomatableQMButton*>(button.get());
+    if (pin != nullptr && showPin)
+        toggle->addCompanion(pin, true);
+
+    nameLabel.setText(juce::translate(name), juce::dontSendNotification);
+    nameLabel.setFont(juce::Font(labelFontSize, juce::Font::bold));
+    nameLabel.setJustificationType(juce::Justification::centred);
+    nameLabel.setColour(juce::Label::textColourId, juce::Colour(labelColour));
+    nameLabel.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    nameLabel.setBounds(0, 0, panelWidth, labelHeight);
+    addAndMakeVisible(nameLabel);
+
+    button->setButtonText({});
+    button->setBounds(buttonX, nameLabel.getBottom() + buttonGap, buttonSize, buttonSize);
+
+    if (pin != nullptr && showPin)
+    {
+        pin->setBounds((int)(pinCentreX - pin->getWidth() * 0.5), pinY, pin->getWidth(), pin->getHeight());
+        addAndMakeVisible(pin);
+    }
+    setSize(panelWidth, panelHeight);
+}
+
+PinComponent* EffectButtonModulated::getPin() const
+{
+    return dynamic_cast<PinComponent*>(parameter->getModulationPin());
+}
+
+void EffectButtonModulated::paint(juce::Graphics& g)
+{
+    if (!showPin || compact)
+        return;
+    // One pixel column wide, so the stem stays crisp.
+    g.setColour(juce::Colour(stemColour));
+    g.fillRect((int)(getWidth() * 0.5), button->getBottom(), 1, stemLength);
+}
