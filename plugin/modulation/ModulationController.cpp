@@ -390,8 +390,10 @@ void ModulationController::updateLayout()
                                    minimised ? titleFontMinimised : titleFontExpanded, juce::Font::bold));
 
     const int l = compact ? muteButton->getRight() : nextButton->getRight();
-    const int r =
-        modulator->titleBarItems.isEmpty() ? menuButton->getX() : modulator->titleBarItems[0]->getX();
+    // The first title-bar item bounds the title once the frame has moved it into its title bar.
+    auto* firstItem = modulator->titleBarItems.isEmpty() ? nullptr : modulator->titleBarItems[0];
+    const bool itemInTitleBar = firstItem != nullptr && firstItem->getParentComponent() != modulator.get();
+    const int r = itemInTitleBar ? firstItem->getX() : menuButton->getX();
     const auto titleBounds = minimised ? juce::Rectangle<int>(l, 2, r - l, titleHeight)
                                        : juce::Rectangle<int>(l + titleExpandedInset, 1, r - l, titleHeight);
     titleLabel->setBounds(titleBounds.withWidth(juce::jmax(0, titleBounds.getWidth())));
