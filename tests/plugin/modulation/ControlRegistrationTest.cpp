@@ -1,5 +1,6 @@
 #include "plugin/modulation/ModulationControlsTestSupport.h"
 
+#include "modulation/EffectMonoPolyButton.h"
 #include "modulation/EffectSlider.h"
 #include "modulation/EffectTempoSyncButton.h"
 #include "modulation/ModulationButton.h"
@@ -37,10 +38,14 @@ TEST_F(ControlRegistrationFixture, AModulatorListsItsControlsAndPanelControlsInO
     ModulationComboBox mode("Mode", choices(), &modulator, rowPointer());
     EffectTempoSyncButton sync(&modulator, rowPointer());
 
-    EXPECT_EQ(modulator.sliders, juce::Array<ModulationSlider*>({&amp}));
-    EXPECT_EQ(modulator.buttons, juce::Array<ModulationButton*>({&gate, &sync}));
+    // The base's own "AMP" and mono/poly switch come first.
+    auto* baseAmp = modulator.amplitudeSlider.get();
+    auto* baseMono = modulator.getMonoPolyButton();
+    EXPECT_EQ(modulator.sliders, juce::Array<ModulationSlider*>({baseAmp, &amp}));
+    EXPECT_EQ(modulator.buttons, juce::Array<ModulationButton*>({baseMono, &gate, &sync}));
     EXPECT_EQ(modulator.comboBoxes, juce::Array<ModulationComboBox*>({&mode}));
-    EXPECT_EQ(modulator.layoutControls, juce::Array<juce::Component*>({&amp, &gate, &mode, &sync}));
+    EXPECT_EQ(modulator.layoutControls,
+              juce::Array<juce::Component*>({baseAmp, baseMono, &amp, &gate, &mode, &sync}));
     EXPECT_TRUE(amp.knob->isVisible());
     EXPECT_FALSE(amp.getPin()->isEffectParameter);
     EXPECT_FALSE(amp.getPin()->isMono());

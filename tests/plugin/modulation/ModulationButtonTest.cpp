@@ -24,7 +24,7 @@ namespace
 class ModulationButtonFixture : public ControlsFixture
 {
 protected:
-    Modulator modulator{row(), nullptr};
+    TestModulator modulator{row(), nullptr};
     TestEffect effect;
 };
 

@@ -12,11 +12,20 @@
 
 namespace modcontrols_test
 {
-// A modulator panel that also listens to combo boxes, as the panels with choice boxes do.
-class ComboModulator : public Modulator, public juce::ComboBox::Listener
+// The smallest concrete modulator: the base's "AMP" and mono/poly switch, a value of 0.
+class TestModulator : public Modulator
 {
 public:
     using Modulator::Modulator;
+    float getNextValue(QMVoiceRecord&) override { return 0.0f; }
+    juce::Image createIcon(juce::Colour) override { return {}; }
+};
+
+// A modulator panel that also listens to combo boxes, as the panels with choice boxes do.
+class ComboModulator : public TestModulator, public juce::ComboBox::Listener
+{
+public:
+    using TestModulator::TestModulator;
     void comboBoxChanged(juce::ComboBox*) override { ++comboChanges; }
     int comboChanges = 0;
 };

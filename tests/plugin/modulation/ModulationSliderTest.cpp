@@ -26,7 +26,7 @@ protected:
                                                   &modulator, rowPointer(), xml);
     }
 
-    Modulator modulator{row(), nullptr};
+    TestModulator modulator{row(), nullptr};
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "modulation/ModulationManager.h"
 #include "modulation/Modulator.h"
 #include "modulation/Trigger.h"
+#include "plugin/modulation/ModulationControlsTestSupport.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/DrawingProbes.h"
@@ -16,7 +17,7 @@
 namespace
 {
 // A modulator that notes its trigger calls in a fixed array, so recording allocates nothing.
-class RecordingModulator : public Modulator
+class RecordingModulator : public modcontrols_test::TestModulator
 {
 public:
     enum Kind
@@ -33,7 +34,7 @@ public:
         bool operator==(const Event&) const = default;
     };
 
-    using Modulator::Modulator;
+    using TestModulator::TestModulator;
 
     void retrigger(Trigger*) override { note({retriggerMono, -1}); }
     void retriggerVoice(Trigger*, int voice) override { note({retriggerVoiceKind, voice}); }
@@ -227,6 +228,7 @@ TEST_F(TriggerTest, LaysOutBothFormsAndRegistersTriggersFirst)
 {
     juce::Component earlier;
     modulator.layoutControls.add(&earlier);
+    const int controlsBefore = modulator.layoutControls.size();
     const int pinsBefore = modulator.triggerPins.size();
 
     Trigger full(&modulator, "XTrigger", false);
@@ -261,10 +263,10 @@ TEST_F(TriggerTest, LaysOutBothFormsAndRegistersTriggersFirst)
         }
     }
 
-    ASSERT_EQ(modulator.layoutControls.size(), 3);
+    ASSERT_EQ(modulator.layoutControls.size(), controlsBefore + 2);
     EXPECT_EQ(modulator.layoutControls[0], &full);
     EXPECT_EQ(modulator.layoutControls[1], &pinOnly);
-    EXPECT_EQ(modulator.layoutControls[2], &earlier);
+    EXPECT_EQ(modulator.layoutControls.getLast(), &earlier);
     ASSERT_EQ(modulator.triggerPins.size(), pinsBefore + 2);
     EXPECT_EQ(modulator.triggerPins.getLast(), &pinOnly.getPin());
     const auto& pins = row().getPins();
