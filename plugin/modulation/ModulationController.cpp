@@ -1,6 +1,7 @@
 #include "modulation/ModulationController.h"
 
 #include "gui/QMLookAndFeel.h"
+#include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/PinComponent.h"
@@ -58,13 +59,13 @@ void setImages(juce::ImageButton& button, const juce::Image& image, float overOp
                      none);
 }
 
-// The boolean of a saved attribute: true when its first non-blank character is 1, t, T, y or Y.
-bool readBoolean(const juce::XmlElement& element, const char* attribute)
+} // namespace
+
+bool ModulationController::readBoolean(const juce::XmlElement& element, const char* attribute)
 {
     const auto text = element.getStringAttribute(attribute).trimStart();
     return text.isNotEmpty() && juce::String("1tTyY").containsChar(text[0]);
 }
-} // namespace
 
 ModulationController::ModulationController(ModulationManager& m, ModulationComponent* f, int type)
     : currentType(type), manager(m), frame(f)
@@ -184,6 +185,9 @@ std::unique_ptr<Modulator> ModulationController::createModulator(int type)
 
 void ModulationController::setModulatorType(int type, juce::XmlElement* element)
 {
+    // The frame's mono step leaves its outputs alone until the new modulator is in place.
+    if (frame != nullptr)
+        frame->setBusy(true);
     auto next = createModulator(type);
     currentType = type;
     if (element != nullptr)
@@ -192,11 +196,12 @@ void ModulationController::setModulatorType(int type, juce::XmlElement* element)
     const int oldCount = modulator->getNumOutputs();
     const int newCount = next->getNumOutputs();
 
-    beforeModulatorReplaced();
-    auto old = std::move(modulator);
-    modulator = std::move(next);
-    current.store(modulator.get(), std::memory_order_release);
-    retire(std::move(old));
+    const bool restoring = frame != nullptr && frame->restoring;
+    if (!restoring)
+        beforeModulatorReplaced();
+    adoptModulator(std::move(next));
+    if (restoring)
+        beforeModulatorReplaced();
 
     if (oldCount != newCount)
         afterOutputCountChanged(newCount);
@@ -211,6 +216,8 @@ void ModulationController::setModulatorType(int type, juce::XmlElement* element)
     }
     manager.updateLayout(false);
     updateLayout();
+    if (frame != nullptr)
+        frame->setBusy(false);
 }
 
 void ModulationController::switchModulatorType(int type)
@@ -245,6 +252,16 @@ void ModulationController::writeToXml(juce::XmlElement& element)
     modulator->writeToXml(element);
 }
 
+void ModulationController::adoptModulator(std::unique_ptr<Modulator> next)
+{
+    if (next == nullptr)
+        return;
+    auto old = std::move(modulator);
+    modulator = std::move(next);
+    current.store(modulator.get(), std::memory_order_release);
+    retire(std::move(old));
+}
+
 void ModulationController::retire(std::unique_ptr<Modulator> old)
 {
     if (old != nullptr)
@@ -255,32 +272,42 @@ void ModulationController::retire(std::unique_ptr<Modulator> old)
 
 bool ModulationController::isFrameMinimised() const
 {
-    // The frame hands its state to the panel before the controller lays out.
+    if (frame != nullptr)
+        return frame->isMinimised();
     return modulator != nullptr && modulator->isMinimised();
 }
 
 void ModulationController::setFrameMinimised(bool minimised)
 {
-    // The frame stores its flag and relayouts the row here once it exists.
-    modulator->setMinimised(minimised, false);
+    if (frame != nullptr)
+        frame->setMinimised(minimised);
+    else
+        modulator->setMinimised(minimised, false);
 }
 
 void ModulationController::beforeModulatorReplaced()
 {
-    // The frame caches its current state here (its cables per output count) once it exists.
+    if (frame != nullptr)
+        frame->cacheCurrentState();
 }
 
 void ModulationController::afterOutputCountChanged(int newCount)
 {
-    // The frame drops the cables of its outputs, rebuilds them and gives back the cached ones here.
-    juce::ignoreUnused(newCount);
+    if (frame == nullptr)
+        return;
+    manager.removeConnectionsOfOutputs(*frame);
+    frame->rebuildOutputs();
+    frame->restoreCachedConnections(newCount);
 }
 
 void ModulationController::frameMuteChanged()
 {
-    // The frame recolours itself (grey while muted) and its outputs here once it exists.
+    if (frame != nullptr)
+        frame->setColour(frame->getColour());
     modulator->applyColours();
     refreshIconColour();
+    if (frame != nullptr)
+        frame->applyColours();
 }
 
 bool ModulationController::isRowOwnedType() const

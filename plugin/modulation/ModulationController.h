@@ -54,6 +54,8 @@ public:
     std::unique_ptr<Modulator> createModulator(int type);
     void setModulatorType(int type, juce::XmlElement* element);
     void switchModulatorType(int type);
+    // Puts a complete modulator in place, publishes it to the audio side and retires the old one.
+    void adoptModulator(std::unique_ptr<Modulator> next);
     void restoreFromXml(juce::XmlElement& element);
     void writeToXml(juce::XmlElement& element);
 
@@ -68,6 +70,8 @@ public:
         return getModulator()->getNextValueForVoice(input, voice);
     }
     int getCurrentType() const noexcept { return currentType; }
+    // A saved boolean: true when its first non-blank character is 1, t, T, y or Y.
+    static bool readBoolean(const juce::XmlElement& element, const char* attribute);
 
     void resetModulator() { modulator->resetToDefaults(); }
     void randomizeModulator() { modulator->randomize(); }

@@ -1,5 +1,6 @@
 #include "modulation/ModulationManager.h"
 
+#include "modulation/ModulationComponent.h"
 #include "modulation/PinComponent.h"
 #include "modulation/QMGlobalSettings.h"
 #include "processor/QMColourScheme.h"
@@ -112,4 +113,73 @@ bool ModulationManager::isVoiceActive(int voice) const
         return false;
     auto* v = instrument->getVoice(voice);
     return v != nullptr && v->isActive();
+}
+
+// --- what the frames ask of the row --------------------------------------------------------------------
+
+bool ModulationManager::isPinConnected(const PinComponent* pin) const
+{
+    if (pin == nullptr)
+        return false;
+    if (pin->getNumSources() > 0)
+        return true;
+    return std::any_of(pins.begin(), pins.end(),
+                       [this, pin](const PinComponent* p) { return areConnected(pin, p); });
+}
+
+bool ModulationManager::areConnected(const PinComponent* source, const PinComponent* target) const
+{
+    if (source == nullptr || target == nullptr)
+        return false;
+    const auto& sources = target->getSources();
+    return std::find(sources.begin(), sources.end(), source) != sources.end();
+}
+
+void ModulationManager::connectPins(PinComponent* source, PinComponent* target)
+{
+    if (source != nullptr && target != nullptr)
+        target->addSource(source);
+}
+
+void ModulationManager::removeConnectionsOfPin(const PinComponent* source)
+{
+    for (auto* pin : pins)
+        while (areConnected(source, pin))
+            pin->removeSource(const_cast<PinComponent*>(source));
+}
+
+void ModulationManager::removeConnectionsOfOutputs(const ModulationComponent& frame)
+{
+    for (int i = 0; i < frame.getNumOutputComponents(); ++i)
+        removeConnectionsOfPin(frame.getOutputSource(i));
+}
+
+PinComponent* ModulationManager::findPinByXmlName(const juce::String& xmlName) const
+{
+    const auto it =
+        std::find_if(pins.begin(), pins.end(),
+                     [&xmlName](const PinComponent* p) { return p->getParameterXmlName() == xmlName; });
+    return it != pins.end() ? *it : nullptr;
+}
+
+juce::XmlElement ModulationManager::writeModulatorSnapshot(ModulationComponent& frame) const
+{
+    juce::XmlElement snapshot("modulation");
+    auto* mods = snapshot.createNewChildElement("mods");
+    frame.writeToXml(*mods->createNewChildElement("mod_" + juce::String(frame.getIndex())));
+
+    auto* connections = snapshot.createNewChildElement("connections");
+    int k = 0;
+    for (const auto* target : pins)
+        for (const auto* source : target->getSources())
+        {
+            auto* connection = connections->createNewChildElement("connection_" + juce::String(k++));
+            const int position = frame.indexOfOutputSource(source);
+            if (position == 0 || target->isControlPin)
+                continue;
+            connection->setAttribute("parameterXMLName", target->getParameterXmlName());
+            connection->setAttribute("modIndex", frame.getIndex());
+            connection->setAttribute("outIndex", position - 1);
+        }
+    return snapshot;
 }

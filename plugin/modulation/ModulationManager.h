@@ -23,6 +23,7 @@ class ConnectorComponent;
 class PinComponent;
 class ModulationPinBase;
 class QMParamControl;
+class ModulationComponent;
 namespace juce
 {
 class MouseEvent;
@@ -101,6 +102,28 @@ public:
     // processor has that parameter.
     void signalStateChangeToHost();
 
+    // --- what the frames ask of the row (message thread) ----------------------------------------
+    // Until the row keeps its own cable list, a cable is the source's entry in its target's source list.
+    bool isPinConnected(const PinComponent* pin) const;
+    bool areConnected(const PinComponent* source, const PinComponent* target) const;
+    void connectPins(PinComponent* source, PinComponent* target);
+    // Takes every cable that starts at the pin, or at one of the frame's outputs, out of the row.
+    void removeConnectionsOfPin(const PinComponent* source);
+    void removeConnectionsOfOutputs(const ModulationComponent& frame);
+    // The first pin of the list with that parameter XML name; nullptr when none.
+    PinComponent* findPinByXmlName(const juce::String& xmlName) const;
+    // "modulation": the frame under "mods", its cables to parameters and modulator inputs under
+    // "connections".
+    juce::XmlElement writeModulatorSnapshot(ModulationComponent& frame) const;
+    // The row's frame list arrives with the row component; until then these do nothing.
+    int getNumFrames() const { return 0; }
+    void duplicateModulator(ModulationComponent*) {}
+    void removeModulator(ModulationComponent*) {}
+    void beginFrameDrag(ModulationComponent*) {}
+    void reorderDuringDrag(ModulationComponent*) {}
+    void finishFrameDrag(ModulationComponent*) {}
+    // Switches the side strip's collapse-all toggle off without notification.
+    void switchOffCollapseAll() {}
 
     // What tells the row whether a voice sounds: the instrument, unless a test hands in its own.
     class VoiceActivity

@@ -65,6 +65,7 @@ public:
     juce::Label& getLabel() noexcept { return label; }
     ModulationComponent* getFrame() const noexcept { return frame; }
     int getMacroIndex() const noexcept { return macroIndex; }
+    void setMacroIndex(int index) noexcept { macroIndex = index; }
     bool isCollapsed() const noexcept { return collapsed; }
 
     void setLabelText(const juce::String& text);
@@ -72,6 +73,9 @@ public:
     void refreshDepthKnob();
 
     void paint(juce::Graphics&) override {}
+
+    // Set while a collapsed Macro frame hides the output.
+    bool hidden = false;
 
 private:
     // The frame's height: the output sits in its frame as a child.

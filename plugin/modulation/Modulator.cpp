@@ -1,5 +1,7 @@
 #include "modulation/Modulator.h"
 
+#include "modulation/ModulationComponent.h"
+
 #include "gui/controls/QMLockIndicator.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectButton.h"
@@ -219,8 +221,8 @@ void Modulator::setMono(bool mono)
 
 void Modulator::tellFrameMono(bool mono)
 {
-    // The frame switches its per-voice step here once it exists (ModulationComponent::setMono).
-    juce::ignoreUnused(mono);
+    if (frame != nullptr)
+        frame->setMono(mono);
 }
 
 void Modulator::removeMonoPolyButton()
