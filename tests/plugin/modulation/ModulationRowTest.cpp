@@ -212,6 +212,9 @@ TEST_F(ModulationRow, RemoveTakesExactlyTheFramesCables)
     auto* b = parameterPin(1);
     auto* doomedInput = firstSliderPin(doomed);
     ASSERT_TRUE(a != nullptr && b != nullptr && doomedInput != nullptr);
+    for (auto* target : {a, b})
+        while (!target->getSources().empty())
+            target->removeSource(target->getSources().front());
 
     row().connectPins(doomed.getOutputSource(0), a);         // from the frame
     row().connectPins(midi.getOutputSource(0), doomedInput); // into the frame
