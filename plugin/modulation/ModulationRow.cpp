@@ -399,6 +399,8 @@ void ModulationManager::applyFrameColours()
     {
         frame->applyColours();
         frame->getController()->applyColours();
+        // The menu bars and arrows take the frame's colour.
+        frame->getController()->refreshIconColour();
     }
 }
 

@@ -290,6 +290,9 @@ TEST_F(ModulationRow, LayoutPlacesStripFramesAndAddButton)
         EXPECT_EQ(frame(i).getPosition(), juce::Point<int>(x, 5));
         EXPECT_EQ(frame(i).getParentComponent(), &row().getContent());
         EXPECT_EQ(frame(i).getColour(), juce::Colour(ModulationManager::frameColours[(size_t)(i % 8)]));
+        // The title bar's menu bars and arrows take the frame's colour.
+        EXPECT_EQ(frame(i).getController()->getIconColour(),
+                  frame(i).findColour(juce::Slider::rotarySliderFillColourId));
         x = frame(i).getRight() + 16;
     }
     EXPECT_EQ(frame(8).getColour(), juce::Colours::white);
