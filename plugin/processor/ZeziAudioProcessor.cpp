@@ -23,11 +23,6 @@ ZeziAudioProcessor::ZeziAudioProcessor() : ZeziAudioProcessor(gam::SeedSequence:
 }
 
 ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed)
-    : ZeziAudioProcessor(startSeed, juce::MessageManagerLock())
-{
-}
-
-ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const juce::MessageManagerLock&)
     : QMPluginProcessor(synthesizerBuses(), startSeed)
 {
     lastMeasurementTime = juce::Time::currentTimeMillis();
@@ -65,14 +60,11 @@ ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const juce::Mess
 
 ZeziAudioProcessor::~ZeziAudioProcessor()
 {
-    const juce::MessageManagerLock lockedWhileTearingDown;
     stopTimer();
     effectRows.clear();
     noiseStft.reset();
     filteredStft.reset();
     effectRow.reset();
-    editorComponent.reset();
-    modulationManager.reset();
 }
 
 void ZeziAudioProcessor::cacheParameters()
