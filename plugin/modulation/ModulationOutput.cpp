@@ -1,6 +1,7 @@
 #include "modulation/ModulationOutput.h"
 
 #include "gui/controls/AutomatableQMSlider.h"
+#include "modulation/ControlStateXml.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
@@ -14,24 +15,6 @@ namespace
 // Where a knob's pin sits on it: bottom centre.
 constexpr float pinRelativeX = 0.5f;
 constexpr float pinRelativeY = 1.0f;
-
-// A saved number, or nothing when the text holds no leading number or a non-finite one.
-std::optional<double> readNumber(const juce::XmlElement& element, const juce::String& name)
-{
-    if (!element.hasAttribute(name))
-        return std::nullopt;
-    auto text = element.getStringAttribute(name).trimStart();
-    if (text.startsWithChar('-') || text.startsWithChar('+'))
-        text = text.substring(1);
-    if (text.startsWithChar('.'))
-        text = text.substring(1);
-    if (!juce::CharacterFunctions::isDigit(text[0]))
-        return std::nullopt;
-    const double v = element.getDoubleAttribute(name);
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 } // namespace
 
 ModulationOutput::ModulationOutput(ModulationManager& m, ModulationComponent* ownerFrame, int index)
@@ -168,11 +151,10 @@ void ModulationOutput::writeToXml(juce::XmlElement& element) const
 void ModulationOutput::readFromXml(const juce::XmlElement& element)
 {
     // A missing or unreadable depth keeps the current one; anything else is held to 0..1.
-    if (const auto scale = readNumber(element, "scale"); scale && *scale != absentValue)
+    if (const auto scale = ControlStateXml::readNormalisedValue(element, "scale"))
     {
-        const auto v = juce::jlimit(0.0, 1.0, *scale);
-        depthParameter->setValueAndNotify((float)v);
-        depthKnob->setValue(v, juce::sendNotificationAsync);
+        depthParameter->setValueAndNotify(*scale);
+        depthKnob->setValue(*scale, juce::sendNotificationAsync);
     }
     // Non-numeric text reads as 0, as the integer reader gives it.
     macroIndex = element.hasAttribute("macroIndex") ? element.getIntAttribute("macroIndex") : -1;

@@ -39,8 +39,6 @@ public:
     static constexpr float defaultDepth = 1.0f;
     // A depth knob refresh ignores differences up to this size.
     static constexpr double refreshThreshold = 0.01;
-    // Reader value meaning "attribute absent".
-    static constexpr double absentValue = -999.0;
 
     ModulationOutput(ModulationManager& manager, ModulationComponent* frame, int macroIndex);
     ~ModulationOutput() override;
