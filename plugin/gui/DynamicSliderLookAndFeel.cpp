@@ -1,5 +1,6 @@
 #include "gui/DynamicSliderLookAndFeel.h"
 
+#include "gui/QMButtonDrawing.h"
 #include "gui/controls/QMSlider.h"
 
 #include <cmath>
@@ -12,13 +13,8 @@ void DynamicSliderLookAndFeel::drawLinearSlider(juce::Graphics& g, int, int, int
     if (w <= 0.0f || h <= 0.0f)
         return;
 
-    juce::Path pill;
-    pill.addEllipse(0.0f, 0.0f, h, h);
-    pill.addEllipse(w - h, 0.0f, h, h);
-    if (w > h)
-        pill.addRectangle(h / 2.0f, 0.0f, w - h, h);
     g.setColour(slider.findColour(juce::Slider::backgroundColourId));
-    g.fillPath(pill);
+    g.fillPath(QMButtonDrawing::pill({w, h}));
 
     auto v = (float)slider.getValue();
     if (!std::isfinite(v))

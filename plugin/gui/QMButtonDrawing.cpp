@@ -96,7 +96,9 @@ juce::Path QMButtonDrawing::pill(juce::Rectangle<float> area)
     }
     path.addEllipse(area.getX(), area.getY(), h, h);
     path.addEllipse(area.getRight() - h, area.getY(), h, h);
-    path.addRectangle(area.getX() + h / 2.0f, area.getY(), w - h, h);
+    // Narrower than high: a negative-width middle would cut a hole where it crosses the ends.
+    if (w > h)
+        path.addRectangle(area.getX() + h / 2.0f, area.getY(), w - h, h);
     return path;
 }
 
