@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ZeziAudioProcessor.h"
+#include "support/MouseEvents.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,9 +40,7 @@ inline std::string valueEvent(float v)
 inline juce::MouseEvent mouseEventOn(juce::Component& c, juce::ModifierKeys mods,
                                      juce::Point<float> at = {2.0f, 2.0f})
 {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                            juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+    return syntheticMouseEvent(c, at, mods);
 }
 
 inline juce::ModifierKeys rightButton()

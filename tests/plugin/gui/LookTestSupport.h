@@ -6,6 +6,7 @@
 #include "modulation/PinComponent.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "support/DrawingProbes.h"
+#include "support/MouseEvents.h"
 
 #include <array>
 #include <cmath>
@@ -63,11 +64,9 @@ struct ModulatedKnob
     void press(bool down)
     {
         const auto at = knob.getLocalBounds().getCentre().toFloat();
-        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                 down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
-                                      : juce::ModifierKeys(),
-                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time::getCurrentTime(), at,
-                                 juce::Time::getCurrentTime(), 1, false);
+        const auto e = syntheticMouseEvent(knob, at,
+                                           down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                                                : juce::ModifierKeys());
         if (down)
             knob.mouseDown(e);
         else

@@ -5,6 +5,7 @@
 #include "modulation/PinComponent.h"
 #include "support/DrawingProbes.h"
 #include "support/Gallery.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -75,22 +76,7 @@ protected:
     juce::MouseEvent at(P rowPoint, bool moved)
     {
         const auto local = rowPoint - cable->getPosition().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                local,
-                leftButton(),
-                juce::MouseInputSource::defaultPressure,
-                0.0f,
-                0.0f,
-                0.0f,
-                0.0f,
-                cable.get(),
-                cable.get(),
-                now,
-                local,
-                now,
-                1,
-                moved};
+        return syntheticMouseEvent(*cable, local, leftButton(), 1, local, moved);
     }
 
     ZeziAudioProcessor processor;

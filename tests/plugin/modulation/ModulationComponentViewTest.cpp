@@ -7,6 +7,7 @@
 #include "processor/parameters/QMParameter.h"
 #include "support/DrawingProbes.h"
 #include "support/Gallery.h"
+#include "support/MouseEvents.h"
 
 #include <functional>
 #include <tuple>
@@ -42,13 +43,7 @@ protected:
     {
         auto& cover = frame.getController()->getCoverButton();
         const auto origin = cover.getScreenPosition().toFloat();
-        const auto t = juce::Time(clock += 100);
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), screenPos - origin, mods,
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation,
-                                juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                juce::MouseInputSource::defaultTiltY, &cover, &cover, t, screenDown - origin,
-                                t, clicks, screenPos != screenDown);
+        return syntheticMouseEvent(cover, screenPos - origin, mods, clicks, screenDown - origin);
     }
 
     // The middle of the title label, in screen coordinates.
@@ -64,7 +59,6 @@ protected:
     }
 
     const juce::Point<int> framePosition{40, 7};
-    static inline juce::int64 clock = 2000000;
 };
 
 int countChildrenOf(const juce::Component& parent, const std::function<bool(juce::Component*)>& is)

@@ -3,6 +3,7 @@
 #include "processor/ZeziAudioProcessor.h"
 #include "support/DrawingProbes.h"
 #include "support/Gallery.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,7 @@ int distance(juce::Colour a, juce::Colour b)
 
 juce::MouseEvent eventOn(juce::Component& c)
 {
-    const juce::Point<float> centre{16.0f, 16.0f};
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            centre,
-            {},
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &c,
-            &c,
-            now,
-            centre,
-            now,
-            1,
-            false};
+    return syntheticMouseEvent(c, {16.0f, 16.0f});
 }
 
 // Regions of the 32 x 32 picture: the disc ring clear of the centre and spokes, the centre clear of the

@@ -11,6 +11,7 @@
 #include "processor/parameters/QMParameterBoolean.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/ZeziParameterIndex.h"
+#include "support/MouseEvents.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -158,13 +159,7 @@ inline QMGlobalSettings& globalSettings(ZeziAudioProcessor& p)
 inline juce::MouseEvent mouseEvent(juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods,
                                    int clicks = 1)
 {
-    static juce::int64 clock = 1000000;
-    const auto t = juce::Time(clock += 100);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                            juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &c, &c, t, position, t, clicks, false);
+    return syntheticMouseEvent(c, position, mods, clicks);
 }
 
 inline juce::ModifierKeys leftButton(int extra = 0)
