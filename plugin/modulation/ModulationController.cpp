@@ -543,9 +543,13 @@ void ModulationController::handleMenuResult(int result)
     case randomizeId:
         modulator->randomize();
         break;
-    // Removing and duplicating the frame are the row's, once it holds frames.
     case removeId:
+        if (frame != nullptr)
+            manager.removeModulator(frame);
+        break;
     case duplicateId:
+        if (frame != nullptr)
+            manager.duplicateModulator(frame);
         break;
     case lockId:
         modulator->setAllLocked(true);

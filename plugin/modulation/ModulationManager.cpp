@@ -1,6 +1,10 @@
 #include "modulation/ModulationManager.h"
 
+#include "gui/QMLookAndFeel.h"
+#include "gui/controls/QMAddModuleButton.h"
 #include "modulation/ModulationComponent.h"
+#include "modulation/ModulationHeader.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/PinComponent.h"
 #include "modulation/QMGlobalSettings.h"
 #include "processor/QMColourScheme.h"
@@ -12,9 +16,37 @@
 ModulationManager::ModulationManager(QMPluginProcessor& p)
     : processor(p), globalSettings(std::make_unique<QMGlobalSettings>(p))
 {
+    viewport = std::make_unique<ModulationViewport>(this, &content);
+    addAndMakeVisible(*viewport);
+
+    addButton = std::make_unique<QMAddModuleButton>("AddButton");
+    addButton->setTooltip("Add Modulator.");
+    addButton->setButtonText("+");
+    addButton->addListener(this);
+    addButton->setClickingTogglesState(false);
+    content.addAndMakeVisible(*addButton);
+    content.addAndMakeVisible(sideStrip);
+
+    lookAndFeel = std::make_unique<QMLookAndFeel>();
+    lookAndFeel->colourScheme = &processor.colourScheme;
+    typeMenu.setLookAndFeel(lookAndFeel.get());
+    buildModulatorTypeMenu(typeMenu);
+
+    header = std::make_unique<ModulationHeader>(this);
+    addAndMakeVisible(*header);
+
+    resetModulators();
 }
 
-ModulationManager::~ModulationManager() = default;
+ModulationManager::~ModulationManager()
+{
+    typeMenu.setLookAndFeel(nullptr);
+    addButton->removeListener(this);
+    dragOrder.clear();
+    // Frames go before the children they sit in, and while the pin list still exists.
+    frames.clear();
+    retiredFrames.clear();
+}
 
 void ModulationManager::setColourScheme(const QMColourScheme* scheme)
 {
@@ -57,6 +89,10 @@ void ModulationManager::collectRetiredSources()
 {
     for (auto* pin : pins)
         pin->collectRetiredSources();
+    for (auto& frame : frames)
+        frame->collectRetired();
+    // Nothing on the audio side walks the frames yet, so a frame out of the row can go at the next tick.
+    retiredFrames.clear();
 }
 
 // Cables come with the row's cable editing; until then a drag from a pin goes nowhere.
@@ -77,10 +113,6 @@ void ModulationManager::removeConnector(ConnectorComponent*)
 }
 
 void ModulationManager::updateConnectorPositions()
-{
-}
-
-void ModulationManager::updateLayout(bool)
 {
 }
 

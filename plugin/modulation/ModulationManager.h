@@ -5,7 +5,7 @@
 #include "processor/parameters/ModulationPinRegistry.h"
 #include "synth/QMVoiceRecord.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
@@ -24,19 +24,48 @@ class PinComponent;
 class ModulationPinBase;
 class QMParamControl;
 class ModulationComponent;
-namespace juce
-{
-class MouseEvent;
-}
+class ModulationViewport;
+class ModulationHeader;
+class QMAddModuleButton;
+class QMLookAndFeel;
+class MasterADSRModulator;
 
-// The modulation row. Until modulators exist it holds the flags, the tempo, the two modulation clocks
-// and the global settings; its ticks keep time but move no values.
-class ModulationManager : public ModulationPinRegistry
+// The modulation row: the strip of modulator frames in a sideways-scrolling viewport, the add button, the
+// pins and the cables between them, the flags, the tempo, the two modulation clocks and the global
+// settings. The processor owns it; an editor only shows it. The clocks keep time but do not walk the
+// frames yet.
+class ModulationManager : public juce::Component, public juce::Button::Listener, public ModulationPinRegistry
 {
 public:
     static constexpr int numVoices = 16;
     static constexpr int monoTickInterval = 8;
     static constexpr double highestOversampledRate = 384000.0;
+
+    // Layout of the row.
+    static constexpr int maxFrames = 16;
+    static constexpr int numFrameColours = 8;
+    static constexpr int fixedFrames = 3;
+    static constexpr int frameGap = 16;
+    static constexpr int rowTop = 5;
+    static constexpr int sideStripX = 16;
+    static constexpr int sideStripWidth = 48;
+    static constexpr int sideStripHeight = 128;
+    static constexpr int addButtonWidth = 30;
+    static constexpr int addButtonHeight = 128;
+    static constexpr int contentHeight = 146;
+    static constexpr int viewportFromBottom = 202;
+    static constexpr int settingsFromBottom = 48;
+    static constexpr int settingsHeight = 24;
+    static constexpr int glideMilliseconds = 400;
+    static constexpr double glideEndSpeed = 0.2;
+    static constexpr juce::uint32 rowBackgroundColour = 0xff222222;
+    static constexpr juce::uint32 addButtonDarkColour = 0xff222222;
+    static constexpr juce::uint32 addButtonBlackColour = 0xff000000;
+    static constexpr int rowBackgroundColourId = 0x1000400;
+    static constexpr int addButtonBackgroundColourId = 0x1001311;
+    static constexpr int addButtonOutlineColourId = 0x1001200;
+    static constexpr std::array<juce::uint32, numFrameColours> frameColours{
+        0xffffffff, 0xffe32f34, 0xff11a3f7, 0xffecc63b, 0xff119033, 0xffff1493, 0xff9b26f9, 0xffe88b37};
 
     explicit ModulationManager(QMPluginProcessor& processor);
     ~ModulationManager() override;
@@ -74,8 +103,10 @@ public:
     void removeConnector(ConnectorComponent* cable);
     // Moves the connected cables with their frames (after a scroll or a layout change).
     void updateConnectorPositions();
-    // Lays the row out again; with full false only the positions and the cables.
-    void updateLayout(bool full);
+    // Lays the row out: frames from x = 80 with their indices and colours, the add button after them, the
+    // viewport at the bottom; with rebuildPins the frames' outputs are rebuilt first. Nothing while frozen;
+    // while a frame is dragged only the cables move. Ends by telling the host the state changed.
+    void updateLayout(bool rebuildPins);
     // What the row's footer shows; cables can be dragged only in mode 0.
     int footerMode = 0;
 
@@ -115,15 +146,72 @@ public:
     // "modulation": the frame under "mods", its cables to parameters and modulator inputs under
     // "connections".
     juce::XmlElement writeModulatorSnapshot(ModulationComponent& frame) const;
-    // The row's frame list arrives with the row component; until then these do nothing.
-    int getNumFrames() const { return 0; }
-    void duplicateModulator(ModulationComponent*) {}
-    void removeModulator(ModulationComponent*) {}
-    void beginFrameDrag(ModulationComponent*) {}
-    void reorderDuringDrag(ModulationComponent*) {}
-    void finishFrameDrag(ModulationComponent*) {}
+
+    // --- the frames (message thread) ------------------------------------------------------------
+    int getNumFrames() const noexcept { return (int)frames.size(); }
+    ModulationComponent* getFrame(int index) const noexcept
+    {
+        return index >= 0 && index < getNumFrames() ? frames[(size_t)index].get() : nullptr;
+    }
+    int indexOfFrame(const ModulationComponent* frame) const;
+    bool isFull() const noexcept { return getNumFrames() >= maxFrames; }
+    // The default row: Sine LFO (Macro once the macro parameters exist), MIDI Input, Master ADSR, Sine LFO.
+    void resetModulators();
+    // Appends a frame of a type 1-24 unless the row is full.
+    void addModulator(int type);
+    // Takes the frame; an index outside the list appends. Refused when the row is full.
+    void insertFrame(std::unique_ptr<ModulationComponent> frame, int index);
+    // A copy of the frame's type, state, outputs and minimised flag right after it; no cables.
+    void duplicateModulator(ModulationComponent* frame);
+    // Takes the frame and every cable at its outputs or its modulator's pins out of the row.
+    void removeModulator(ModulationComponent* frame);
+    void makeFirstFrameMacro();
+    // Drag reordering; the first three frames never move.
+    void beginFrameDrag(ModulationComponent* frame);
+    void reorderDuringDrag(ModulationComponent* frame);
+    void finishFrameDrag(ModulationComponent* frame);
+    // Rebuilds every frame's outputs, then lays the row out.
+    void refreshAllFrames();
     // Switches the side strip's collapse-all toggle off without notification.
     void switchOffCollapseAll() {}
+    // Every edit of the frames, their modulators or outputs ends here; this is where the row will be
+    // handed to the audio side.
+    void rowChanged();
+    // The third frame's modulator when it is a master envelope; nullptr otherwise.
+    MasterADSRModulator* getMasterAdsr() const;
+
+    // --- bulk commands, colours and refresh -----------------------------------------------------
+    void updateColours();
+    void applyFrameColours();
+    void updateAddButton();
+    void resetFooterMode();
+    void setCablesHidden(bool hidden);
+    bool areCablesHidden() const noexcept { return cablesHidden; }
+    void setFramesMinimised(bool minimised);
+    void setAllFramesMuted(bool muted);
+    void randomizeAll();
+    void resetAllToDefaults();
+    void lockAll();
+    void unlockAll();
+    // The editor's periodic refresh: the modulators' controls and the outputs' depth sliders.
+    void refreshControls();
+    // Fills a menu with the seven groups of add-menu types; item ids are the type numbers.
+    static void buildModulatorTypeMenu(juce::PopupMenu& menu);
+    // Handles a type-menu result: a type 1-24 is added, anything else ignored.
+    void handleTypeMenuResult(int result);
+
+    QMAddModuleButton& getAddButton() const noexcept { return *addButton; }
+    ModulationViewport& getViewport() const noexcept { return *viewport; }
+    juce::Component& getContent() noexcept { return content; }
+    juce::Component& getSideStrip() noexcept { return sideStrip; }
+    ModulationHeader& getHeader() const noexcept { return *header; }
+    juce::PopupMenu& getTypeMenu() noexcept { return typeMenu; }
+    std::size_t getNumRetiredFrames() const noexcept { return retiredFrames.size(); }
+
+    // juce::Component / juce::Button::Listener
+    bool hitTest(int x, int y) override;
+    void resized() override { updateLayout(false); }
+    void buttonClicked(juce::Button* button) override;
 
     // What tells the row whether a voice sounds: the instrument, unless a test hands in its own.
     class VoiceActivity
@@ -135,11 +223,9 @@ public:
     void setVoiceActivity(VoiceActivity* source) noexcept { voiceActivity = source; }
     // Message thread: holds the instrument's voice lock only to read the one voice's flag.
     bool isVoiceActive(int voice) const;
-    void setFirstFrameToMacroModulator() {}
-    void randomize() {}
+    void randomize() { randomizeAll(); }
     void writeToXml(juce::XmlElement&) const {}
     void restoreFromXml(const juce::XmlElement&) {}
-    void resetModulators() {}
 
     // --- the clocks (audio thread) --------------------------------------------------------------
     // Once per host sample: the frames tick every 8 calls, the modulators re-read their controls every
@@ -172,6 +258,10 @@ public:
 
 private:
     static int clampVoice(int voice) noexcept { return juce::jlimit(0, numVoices - 1, voice); }
+    void retireFrame(std::unique_ptr<ModulationComponent> frame);
+    void deleteAllFrames();
+    void scrollToShow(const ModulationComponent& frame);
+    bool isAnyFrameDragging() const;
 
     QMPluginProcessor& processor;
     QMRequestQueue<QMRequest, requestCapacity> requests;
@@ -179,4 +269,21 @@ private:
     std::vector<PinComponent*> pins;
     std::unique_ptr<QMGlobalSettings> globalSettings;
     VoiceActivity* voiceActivity = nullptr;
+    bool cablesHidden = false;
+
+    // Children: the viewport shows the content, which holds the side strip, the frames and the add button.
+    juce::Component content;
+    juce::Component sideStrip{"QMSideControls"};
+    std::unique_ptr<QMAddModuleButton> addButton;
+    std::unique_ptr<ModulationViewport> viewport;
+    std::unique_ptr<ModulationHeader> header;
+    std::unique_ptr<QMLookAndFeel> lookAndFeel;
+    juce::PopupMenu typeMenu;
+    // Declared after the content, so frames leave it before it goes.
+    std::vector<std::unique_ptr<ModulationComponent>> frames;
+    std::vector<ModulationComponent*> dragOrder;
+    // Frames out of the row, freed by collectRetiredSources (the processor's timer).
+    std::vector<std::unique_ptr<ModulationComponent>> retiredFrames;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(ModulationManager)
 };

@@ -94,7 +94,7 @@ void QMPluginProcessor::initialise()
     if (modulationManager != nullptr)
     {
         modulationManager->setColourScheme(&colourScheme);
-        modulationManager->setFirstFrameToMacroModulator();
+        modulationManager->makeFirstFrameMacro();
     }
 
     createOptions();

@@ -23,6 +23,11 @@ ZeziAudioProcessor::ZeziAudioProcessor() : ZeziAudioProcessor(gam::SeedSequence:
 }
 
 ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed)
+    : ZeziAudioProcessor(startSeed, juce::MessageManagerLock())
+{
+}
+
+ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const juce::MessageManagerLock&)
     : QMPluginProcessor(synthesizerBuses(), startSeed)
 {
     lastMeasurementTime = juce::Time::currentTimeMillis();
@@ -60,11 +65,14 @@ ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed)
 
 ZeziAudioProcessor::~ZeziAudioProcessor()
 {
+    const juce::MessageManagerLock lockedWhileTearingDown;
     stopTimer();
     effectRows.clear();
     noiseStft.reset();
     filteredStft.reset();
     effectRow.reset();
+    editorComponent.reset();
+    modulationManager.reset();
 }
 
 void ZeziAudioProcessor::cacheParameters()

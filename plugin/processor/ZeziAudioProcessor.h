@@ -65,6 +65,12 @@ protected:
     // only reach the default constructor, which starts it from the clock.
     explicit ZeziAudioProcessor(std::uint32_t startSeed);
 
+private:
+    // The instance builds components (its rows and their controls), so it is built and torn down holding
+    // the message thread: a host may call from another thread while the plug-in's own message thread
+    // delivers the new controls' asynchronous updates.
+    ZeziAudioProcessor(std::uint32_t startSeed, const juce::MessageManagerLock& lockedWhileBuilding);
+
 public:
     // --- members, in declaration order ----------------------------------------------------------
     // Open while the processor is built (closed at the end of the constructor), so that everything it

@@ -1,4 +1,8 @@
+#include "modulation/ModulationButton.h"
+#include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/ModulationSlider.h"
+#include "modulation/Modulator.h"
 #include "modulation/PinComponent.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/ZeziParameterIndex.h"
@@ -56,7 +60,20 @@ TEST_F(ModulationManagerPins, EveryFlaggedParameterCarriesARegisteredPin)
         EXPECT_EQ(pin->getColour(), processor->colourScheme.pinColour());
     }
     EXPECT_EQ(flagged, 37);
-    EXPECT_EQ(row().getPins().size(), 37u);
+    // The other pins are exactly the default row's: its frames' outputs and their modulators' controls.
+    size_t framePins = 0;
+    for (int f = 0; f < row().getNumFrames(); ++f)
+    {
+        auto& frame = *row().getFrame(f);
+        // Each output registers its source pin and its depth knob's pin.
+        framePins += 2 * (size_t)frame.getNumOutputComponents();
+        for (auto* slider : frame.getModulator()->getSliders())
+            framePins += slider->getPin() != nullptr ? 1 : 0;
+        for (auto* button : frame.getModulator()->getButtons())
+            framePins += button->getCompanionPin() != nullptr ? 1 : 0;
+        framePins += (size_t)frame.getModulator()->getTriggerPins().size();
+    }
+    EXPECT_EQ(row().getPins().size(), 37u + framePins);
 }
 
 // Parameters read the pin's sums: mono, per voice, and not while the pin is inactive or the row muted.
