@@ -1,16 +1,23 @@
 #include "editor/ZeziAudioProcessorEditor.h"
 
+#include "editor/ComponentTreeReport.h"
+
 #include "modulation/ModulationManager.h"
 #include "processor/QMPluginProcessor.h"
+#include "processor/options/QMOption.h"
 
 namespace
 {
 constexpr juce::uint32 backgroundColour = 0xff222222;
 }
 
-ZeziAudioProcessorEditor::ZeziAudioProcessorEditor(QMPluginProcessor& p) : processor(p)
+ZeziAudioProcessorEditor::ZeziAudioProcessorEditor(QMPluginProcessor& p)
+    : processor(p), treeReportFile(ComponentTreeReport::requestedFile())
 {
     setSize(defaultWidth, defaultHeight);
+    // The skin the user chose ("DarkMode", dark unless switched off).
+    const auto* darkMode = processor.findOption("DarkMode");
+    processor.colourScheme.setDarkMode(darkMode == nullptr || darkMode->getValue() != 0.0f);
     if (auto* row = processor.modulationManager.get())
     {
         addAndMakeVisible(*row);
@@ -60,4 +67,17 @@ void ZeziAudioProcessorEditor::timerCallback()
 {
     if (auto* row = processor.modulationManager.get(); row != nullptr && row->getParentComponent() == this)
         row->refreshControls();
+    writeTreeReportIfAsked();
+}
+
+void ZeziAudioProcessorEditor::writeTreeReportIfAsked()
+{
+    // Written whenever the shown tree changes, for a host that sees the editor only as a foreign window.
+    if (treeReportFile == juce::File() || !isShowing())
+        return;
+    const auto report = ComponentTreeReport::describe(*this)->toString();
+    if (report == lastTreeReport)
+        return;
+    if (treeReportFile.replaceWithText(report))
+        lastTreeReport = report;
 }

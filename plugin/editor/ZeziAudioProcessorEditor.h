@@ -24,6 +24,9 @@ public:
 private:
     void timerCallback() override;
     void layOutRowIfShowing();
+    void writeTreeReportIfAsked();
 
     QMPluginProcessor& processor;
+    juce::File treeReportFile;
+    juce::String lastTreeReport;
 };

@@ -6,6 +6,7 @@
 #include "effects/EffectRow.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/QMGlobalSettings.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/QMXMLMessage.h"
 #include "processor/parameters/QMParameter.h"
@@ -30,6 +31,8 @@ bool QMPluginProcessor::isStateTagValid(const juce::XmlElement& state) const
 
 void QMPluginProcessor::writeStateToXml(juce::XmlElement& state, bool wholeState)
 {
+    // The rows are components the message thread edits (a deferred restore rebuilds them).
+    const MessageThreadHold heldWhileReadingRows;
     state.setAttribute("pluginVersion", JucePlugin_VersionString);
     state.setAttribute("presetName",
                        presetManager != nullptr ? presetManager->getCurrentName() : juce::String());

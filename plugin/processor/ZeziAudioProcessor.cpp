@@ -23,11 +23,11 @@ ZeziAudioProcessor::ZeziAudioProcessor() : ZeziAudioProcessor(gam::SeedSequence:
 }
 
 ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed)
-    : ZeziAudioProcessor(startSeed, juce::MessageManagerLock())
+    : ZeziAudioProcessor(startSeed, MessageThreadHold())
 {
 }
 
-ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const juce::MessageManagerLock&)
+ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const MessageThreadHold&)
     : QMPluginProcessor(synthesizerBuses(), startSeed)
 {
     lastMeasurementTime = juce::Time::currentTimeMillis();
@@ -65,7 +65,7 @@ ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const juce::Mess
 
 ZeziAudioProcessor::~ZeziAudioProcessor()
 {
-    const juce::MessageManagerLock lockedWhileTearingDown;
+    const MessageThreadHold heldWhileTearingDown;
     stopTimer();
     effectRows.clear();
     noiseStft.reset();

@@ -6,6 +6,7 @@
 #include "dsp/QMWaveshaperCurve.h"
 #include "dsp/ZeziFilterBank.h"
 #include "effects/EffectRow.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/QMPluginProcessor.h"
 
 #include "gam/STFT.h"
@@ -69,7 +70,7 @@ private:
     // The instance builds components (its rows and their controls), so it is built and torn down holding
     // the message thread: a host may call from another thread while the plug-in's own message thread
     // delivers the new controls' asynchronous updates.
-    ZeziAudioProcessor(std::uint32_t startSeed, const juce::MessageManagerLock& lockedWhileBuilding);
+    ZeziAudioProcessor(std::uint32_t startSeed, const MessageThreadHold& heldWhileBuilding);
 
 public:
     // --- members, in declaration order ----------------------------------------------------------

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -25,6 +27,10 @@ static std::string redirectUserFolders()
 // The hosted plug-ins need a JUCE message manager on this thread, as a DAW's message thread.
 int main(int argc, char** argv)
 {
+    // As a DAW's main does: the plug-in's editor thread and ours share Xlib, and an X error (a request
+    // about a window already gone) is not fatal to the host.
+    XInitThreads();
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     ::testing::InitGoogleTest(&argc, argv);
     const auto home = redirectUserFolders();
     int result = 0;

@@ -50,6 +50,8 @@ struct ModulatedKnob
         knob.setLookAndFeel(&look);
         knob.setSize(size, size);
         knob.addCompanion(&pin);
+        // The pin's own disc (drawn in the row's skin) would lie over the spots these tests sample.
+        pin.setVisible(false);
         pin.addSource(&source);
     }
     ~ModulatedKnob()

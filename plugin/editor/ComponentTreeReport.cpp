@@ -1,0 +1,61 @@
+#include "editor/ComponentTreeReport.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+namespace
+{
+juce::String className(const juce::Component& c)
+{
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    return status == 0 && demangled != nullptr ? juce::String(demangled.get()) : juce::String(mangled);
+}
+
+std::unique_ptr<juce::XmlElement> describeNode(const juce::Component& root, const juce::Component& c)
+{
+    auto node = std::make_unique<juce::XmlElement>("component");
+    node->setAttribute("class", className(c));
+    if (c.getName().isNotEmpty())
+        node->setAttribute("name", c.getName());
+    if (c.getComponentID().isNotEmpty())
+        node->setAttribute("id", c.getComponentID());
+    const auto area = &c == &root ? c.getLocalBounds() : root.getLocalArea(&c, c.getLocalBounds());
+    node->setAttribute("x", area.getX());
+    node->setAttribute("y", area.getY());
+    node->setAttribute("width", area.getWidth());
+    node->setAttribute("height", area.getHeight());
+    node->setAttribute("visible", c.isVisible() ? 1 : 0);
+    if (const auto* button = dynamic_cast<const juce::Button*>(&c);
+        button != nullptr && button->getButtonText().isNotEmpty())
+        node->setAttribute("text", button->getButtonText());
+    else if (const auto* label = dynamic_cast<const juce::Label*>(&c);
+             label != nullptr && label->getText().isNotEmpty())
+        node->setAttribute("text", label->getText());
+    if (auto* tip = dynamic_cast<juce::TooltipClient*>(const_cast<juce::Component*>(&c)))
+        if (const auto text = tip->getTooltip(); text.isNotEmpty())
+            node->setAttribute("tooltip", text);
+    for (const auto* child : c.getChildren())
+        node->addChildElement(describeNode(root, *child).release());
+    return node;
+}
+} // namespace
+
+namespace ComponentTreeReport
+{
+std::unique_ptr<juce::XmlElement> describe(const juce::Component& root)
+{
+    return describeNode(root, root);
+}
+
+juce::File requestedFile()
+{
+    const char* path = std::getenv(fileVariable);
+    if (path == nullptr || *path == 0 || !juce::File::isAbsolutePath(path))
+        return {};
+    return juce::File(path);
+}
+} // namespace ComponentTreeReport
