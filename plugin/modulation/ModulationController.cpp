@@ -468,20 +468,25 @@ void ModulationController::buttonClicked(juce::Button* button)
     }
 }
 
+void ModulationController::addTypeGroups(juce::PopupMenu& menu)
+{
+    for (const auto& group : ModulatorTypeTable::menuGroups)
+    {
+        juce::PopupMenu sub;
+        for (int type : group.types)
+            if (type > 0)
+                sub.addItem(type, ModulatorTypeTable::find(type).entry);
+        menu.addSubMenu(group.name, sub);
+    }
+}
+
 void ModulationController::buildMenu()
 {
     menu.clear();
     const bool rowOwned = modulator != nullptr && isRowOwnedType();
     if (!rowOwned)
     {
-        for (const auto& group : ModulatorTypeTable::menuGroups)
-        {
-            juce::PopupMenu sub;
-            for (int type : group.types)
-                if (type > 0)
-                    sub.addItem(type, ModulatorTypeTable::find(type).entry);
-            menu.addSubMenu(group.name, sub);
-        }
+        addTypeGroups(menu);
         menu.addSeparator();
         menu.addItem(savePresetId, "Save Preset");
         menu.addItem(savePresetAsId, "Save Preset As...");

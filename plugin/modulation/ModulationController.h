@@ -83,6 +83,8 @@ public:
     void updateLayout();
     void updateTitle();
     void updateButtonImages();
+    // The seven groups of modulator types, as submenus with the type numbers as ids.
+    static void addTypeGroups(juce::PopupMenu& menu);
     void buildMenu();
     void handleMenuResult(int result);
 

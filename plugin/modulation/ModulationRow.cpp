@@ -6,6 +6,7 @@
 #include "gui/controls/QMAddModuleButton.h"
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationComponent.h"
+#include "modulation/ModulationController.h"
 #include "modulation/ModulationHeader.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/ModulationViewport.h"
@@ -88,14 +89,7 @@ MasterADSRModulator* ModulationManager::getMasterAdsr() const
 void ModulationManager::buildModulatorTypeMenu(juce::PopupMenu& menu)
 {
     menu.clear();
-    for (const auto& group : ModulatorTypeTable::menuGroups)
-    {
-        juce::PopupMenu sub;
-        for (int type : group.types)
-            if (type > 0)
-                sub.addItem(type, ModulatorTypeTable::find(type).entry);
-        menu.addSubMenu(group.name, sub);
-    }
+    ModulationController::addTypeGroups(menu);
 }
 
 void ModulationManager::buttonClicked(juce::Button* button)
