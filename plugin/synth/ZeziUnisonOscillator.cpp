@@ -12,8 +12,11 @@ void ZeziUnisonOscillator::setMode(int mode)
     for (int i = 0; i < unisonCount; ++i)
     {
         auto& bank = banks[static_cast<size_t>(i)];
-        if (lanesLive && &bank.kindForMode(mode) != bank.selected)
+        if (&bank.kindForMode(mode) != bank.selected)
+        {
             leaveLanes();
+            frequenciesWritten = false;
+        }
         bank.setMode(mode);
     }
 }
@@ -42,7 +45,10 @@ bool ZeziUnisonOscillator::lanesFit(int copies) const
 void ZeziUnisonOscillator::setUnisonCount(int count)
 {
     if (std::clamp(count, 1, maxCopies) != unisonCount)
+    {
         leaveLanes();
+        frequenciesWritten = false;
+    }
     unisonCount = std::clamp(count, 1, maxCopies);
     unisonGain = 1.0f / static_cast<float>(unisonCount);
 }
@@ -55,8 +61,15 @@ void ZeziUnisonOscillator::setOscillatorFlag(bool drift)
 
 void ZeziUnisonOscillator::setFrequency(float f)
 {
-    banks[0].selected->baseFrequency = f;
     const int copies = copiesInUse();
+    // Called every sample: the same pitch for the same kinds writes the same values again.
+    if (frequenciesWritten && f == writtenFrequency && detune == writtenDetune && copies == writtenCopies)
+        return;
+    frequenciesWritten = true;
+    writtenFrequency = f;
+    writtenDetune = detune;
+    writtenCopies = copies;
+    banks[0].selected->baseFrequency = f;
     if (copies == 1)
         return;
     // f (1 + i detune^2 / count): every copy at or above the main pitch.

@@ -91,4 +91,9 @@ private:
 
     ClassicUnisonLanes lanes;
     bool lanesLive = false;
+    // What setFrequency last wrote, and into which copies.
+    bool frequenciesWritten = false;
+    float writtenFrequency = 0.0f;
+    float writtenDetune = 0.0f;
+    int writtenCopies = 0;
 };
