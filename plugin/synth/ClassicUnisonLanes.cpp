@@ -158,7 +158,7 @@ HWY_INLINE SquareArguments squareArguments(hn::Vec<DH> theta, hn::Vec<DH> evenBo
             hn::DemoteTo(dh, kernel)};
 }
 
-void renderLanes(ClassicUnisonLanes::State& s, int copies, float p, float step)
+void renderLanes(ClassicUnisonLanes::State& s, int copies, float p, float step, bool panMoved)
 {
     const DF df;
     const DH dh;
@@ -230,18 +230,23 @@ void renderLanes(ClassicUnisonLanes::State& s, int copies, float p, float step)
         const auto c = fadeStep(s.blendCurrent.data(), s.blendTarget.data(), s.blendCoefficient.data(), i);
         const auto out = main + (sub - main) * c;
 
-        // Pan: the copy's place right of p, clamped, through the bank's parabola.
-        const auto one = hn::Set(df, 1.0f);
-        const auto place = hn::Load(df, s.copyIndex.data() + i) * hn::Set(df, step) + hn::Set(df, p);
-        const auto pan =
-            hn::IfThenElse(place < hn::Neg(one), hn::Neg(one), hn::IfThenElse(one < place, one, place));
-        const auto leftGain =
-            (pan + hn::Load(df, s.panC3.data() + i)) * (hn::Load(df, s.panC2.data() + i) * pan) +
-            hn::Load(df, s.panC1.data() + i);
-        const auto rightGain = leftGain + pan;
-        hn::Store(pan, df, s.pan.data() + i);
-        hn::Store(leftGain, df, s.leftGain.data() + i);
-        hn::Store(rightGain, df, s.rightGain.data() + i);
+        // Pan: the copy's place right of p, clamped, through the bank's parabola; kept while p and the step
+        // stay.
+        auto leftGain = hn::Load(df, s.leftGain.data() + i);
+        auto rightGain = hn::Load(df, s.rightGain.data() + i);
+        if (panMoved)
+        {
+            const auto one = hn::Set(df, 1.0f);
+            const auto place = hn::Load(df, s.copyIndex.data() + i) * hn::Set(df, step) + hn::Set(df, p);
+            const auto pan =
+                hn::IfThenElse(place < hn::Neg(one), hn::Neg(one), hn::IfThenElse(one < place, one, place));
+            leftGain = (pan + hn::Load(df, s.panC3.data() + i)) * (hn::Load(df, s.panC2.data() + i) * pan) +
+                       hn::Load(df, s.panC1.data() + i);
+            rightGain = leftGain + pan;
+            hn::Store(pan, df, s.pan.data() + i);
+            hn::Store(leftGain, df, s.leftGain.data() + i);
+            hn::Store(rightGain, df, s.rightGain.data() + i);
+        }
         hn::Store(out * leftGain, df, s.left.data() + i);
         hn::Store(out * rightGain, df, s.right.data() + i);
     }
@@ -257,7 +262,7 @@ HWY_AFTER_NAMESPACE();
 
 namespace
 {
-using RenderFunction = void (*)(ClassicUnisonLanes::State&, int, float, float);
+using RenderFunction = void (*)(ClassicUnisonLanes::State&, int, float, float, bool);
 
 ClassicUnisonLanes::Form widestForm()
 {
@@ -382,8 +387,9 @@ void ClassicUnisonLanes::store(ZeziOscillatorBank* banks, int n) noexcept
 
 StereoFrame ClassicUnisonLanes::render(ZeziOscillatorBank* banks, float p, float step) noexcept
 {
-    renderForThisCpu(state, copies, p, step);
-    if (!bankPanValid || p != bankPan || step != bankStep)
+    const bool panMoved = !bankPanValid || p != bankPan || step != bankStep;
+    renderForThisCpu(state, copies, p, step, panMoved);
+    if (panMoved)
     {
         for (int i = 0; i < copies; ++i)
         {
