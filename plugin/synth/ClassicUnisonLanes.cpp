@@ -1,9 +1,9 @@
-// The vector forms are compiled once per instruction set below (this file includes itself through
-// foreach_target.h); the CPU picks one at run time. Built with -ffp-contract=off: a multiply followed by an
-// add stays two roundings, as in the scalar kinds.
+// The vector forms are compiled once per instruction set (SSE4, AVX2, and AVX-512 on eight-lane
+// registers): this file includes itself through foreach_target.h, and the CPU picks a form at run time.
+// Built with -ffp-contract=off: a multiply followed by an add stays two roundings, as in the scalar kinds.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "synth/ClassicUnisonLanes.cpp"
-#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3 | HWY_AVX3_DL)
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
 #include <hwy/highway.h>
@@ -18,7 +18,7 @@ namespace classic_lanes
 {
 namespace HWY_NAMESPACE
 {
-#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4
 namespace hn = hwy::HWY_NAMESPACE;
 
 using DF = hn::CappedTag<float, ClassicUnisonLanes::maxCopies>;
@@ -269,8 +269,12 @@ ClassicUnisonLanes::Form widestForm()
     __builtin_cpu_init();
     const bool sse4 =
         __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
-    if (sse4 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("f16c"))
+    const bool avx2 = sse4 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("f16c");
+    if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
+        return ClassicUnisonLanes::Form::avx512;
+    if (avx2)
         return ClassicUnisonLanes::Form::avx2;
     return sse4 ? ClassicUnisonLanes::Form::sse4 : ClassicUnisonLanes::Form::none;
 }
@@ -279,6 +283,8 @@ RenderFunction renderFor(ClassicUnisonLanes::Form f)
 {
     switch (f)
     {
+    case ClassicUnisonLanes::Form::avx512:
+        return classic_lanes::N_AVX3::renderLanes;
     case ClassicUnisonLanes::Form::avx2:
         return classic_lanes::N_AVX2::renderLanes;
     case ClassicUnisonLanes::Form::sse4:

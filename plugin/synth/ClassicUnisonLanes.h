@@ -23,9 +23,10 @@ public:
     {
         none,
         sse4,
-        avx2
+        avx2,
+        avx512
     };
-    // True when this CPU runs a vector form (SSE4 or AVX2, picked at run time).
+    // True when this CPU runs a vector form (SSE4, AVX2 or AVX-512, picked at run time).
     static bool available() noexcept;
     // The form in use: the widest this CPU runs, or a narrower one set by limitTo (tests compare them).
     static Form form() noexcept;

@@ -66,7 +66,7 @@ protected:
         if (ClassicUnisonLanes::limitTo(GetParam().form) != GetParam().form)
             GTEST_SKIP() << "this CPU lacks the form";
     }
-    void TearDown() override { ClassicUnisonLanes::limitTo(ClassicUnisonLanes::Form::avx2); }
+    void TearDown() override { ClassicUnisonLanes::limitTo(ClassicUnisonLanes::Form::avx512); }
 };
 
 TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
@@ -179,10 +179,13 @@ TEST_P(ClassicUnisonLanesTest, TheKindsHoldTheLanesStateWhenHandedBack)
     ASSERT_TRUE(pair.agree(300, "grown to eight"));
 }
 
+const char* const formNames[] = {"Scalar", "Sse4", "Avx2", "Avx512"};
+
 std::vector<LanesCase> lanesCases()
 {
     std::vector<LanesCase> cases;
-    for (const auto form : {ClassicUnisonLanes::Form::sse4, ClassicUnisonLanes::Form::avx2})
+    for (const auto form :
+         {ClassicUnisonLanes::Form::sse4, ClassicUnisonLanes::Form::avx2, ClassicUnisonLanes::Form::avx512})
         for (const double rate : {44100.0, 96000.0})
             for (const int copies : {1, 3, 5, 8})
                 cases.push_back({copies, rate, form});
@@ -194,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(CopiesRatesAndForms, ClassicUnisonLanesTest, ::testing:
                          {
                              return std::to_string(info.param.copies) + "CopiesAt" +
                                     std::to_string(static_cast<int>(info.param.rate)) +
-                                    (info.param.form == ClassicUnisonLanes::Form::sse4 ? "Sse4" : "Avx2");
+                                    formNames[static_cast<int>(info.param.form)];
                          });
 
 } // namespace
