@@ -1,3 +1,4 @@
+#include "VoiceTestSupport.h"
 #include "synth/ZeziUnisonOscillator.h"
 
 #include "gam/Domain.h"
@@ -198,6 +199,81 @@ INSTANTIATE_TEST_SUITE_P(CopiesRatesAndForms, ClassicUnisonLanesTest, ::testing:
                              return std::to_string(info.param.copies) + "CopiesAt" +
                                     std::to_string(static_cast<int>(info.param.rate)) +
                                     formNames[static_cast<int>(info.param.form)];
+                         });
+
+// The whole instrument, rendered once copy by copy and once in lanes: both sections in unison (eight
+// and five copies), the ladder on, notes started and released on 1 to 16 voices.
+struct SeededProcessor : ZeziAudioProcessor
+{
+    explicit SeededProcessor(std::uint32_t seed) : ZeziAudioProcessor(seed) {}
+};
+
+struct VoicesCase
+{
+    int notes;
+    double rate;
+};
+
+class ClassicUnisonLanesVoicesTest : public ::testing::TestWithParam<VoicesCase>
+{
+protected:
+    void TearDown() override { ClassicUnisonLanes::limitTo(ClassicUnisonLanes::Form::avx512); }
+
+    static std::vector<float> play(ClassicUnisonLanes::Form form, const VoicesCase& c)
+    {
+        ClassicUnisonLanes::limitTo(form);
+        voicetest::VoiceRig rig(c.rate, 128);
+        // A fixed seed: the drift and every other generator repeat.
+        rig.processor = std::make_unique<SeededProcessor>(1234u);
+        rig.processor->prepareToPlay(c.rate, 128);
+        rig.processor->setVoiceMode(16, false);
+        rig.fastEnvelopes();
+        rig.processor->randomUnisonPhaseParameter->setValue(0.0f);
+        rig.setItem(voicetest::I::osc1Enable, 1, 2);
+        rig.setItem(voicetest::I::osc2Enable, 1, 2);
+        rig.setItem(voicetest::I::osc1UniNum, 7, 8);
+        rig.setItem(voicetest::I::osc2UniNum, 4, 8);
+        rig.setNormalised(voicetest::I::osc1UniTune, 0.4f);
+        rig.setNormalised(voicetest::I::osc2UniTune, 0.9f);
+        rig.setNormalised(voicetest::I::osc1Ctrl1, 0.3f);
+        rig.setNormalised(voicetest::I::osc1Ctrl2, 0.8f);
+        rig.setNormalised(voicetest::I::osc2Ctrl3, 1.0f);
+        std::vector<std::pair<int, juce::MidiMessage>> events;
+        for (int n = 0; n < c.notes; ++n)
+        {
+            events.emplace_back(rig.at(0.01 * n), voicetest::on(36 + 3 * n));
+            events.emplace_back(rig.at(0.15 + 0.005 * n), voicetest::off(36 + 3 * n));
+        }
+        events.emplace_back(rig.at(0.2), voicetest::on(90));
+        rig.render(0.3, events);
+        auto out = rig.left;
+        out.insert(out.end(), rig.right.begin(), rig.right.end());
+        return out;
+    }
+};
+
+TEST_P(ClassicUnisonLanesVoicesTest, TheInstrumentSoundsTheSameInLanes)
+{
+    if (!ClassicUnisonLanes::available())
+        GTEST_SKIP() << "no vector form on this CPU";
+    const auto scalar = play(ClassicUnisonLanes::Form::none, GetParam());
+    const auto lanes = play(ClassicUnisonLanes::Form::avx512, GetParam());
+    ASSERT_EQ(scalar.size(), lanes.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < scalar.size(); ++i)
+        differing +=
+            std::bit_cast<std::uint32_t>(scalar[i]) != std::bit_cast<std::uint32_t>(lanes[i]) ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(voicetest::rms(scalar), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotesAndRates, ClassicUnisonLanesVoicesTest,
+                         ::testing::Values(VoicesCase{1, 44100.0}, VoicesCase{5, 44100.0},
+                                           VoicesCase{16, 44100.0}, VoicesCase{1, 96000.0},
+                                           VoicesCase{16, 96000.0}),
+                         [](const ::testing::TestParamInfo<VoicesCase>& info) {
+                             return std::to_string(info.param.notes) + "NotesAt" +
+                                    std::to_string(static_cast<int>(info.param.rate));
                          });
 
 } // namespace
