@@ -158,9 +158,11 @@ HWY_INLINE SquareArguments squareArguments(hn::Vec<DH> theta, hn::Vec<DH> evenBo
             hn::DemoteTo(dh, kernel)};
 }
 
-void renderLanes(ClassicUnisonLanes::State& s, int copies, float p, float step, bool panMoved)
+StereoFrame renderLanes(ClassicUnisonLanes::State& s, int copies, float p, float step, bool panMoved)
 {
     const DF df;
+    const hn::CappedTag<float, 2> d2;
+    auto sum = hn::Zero(d2);
     const DH dh;
     const DU du;
     const size_t n = hn::Lanes(df);
@@ -247,9 +249,31 @@ void renderLanes(ClassicUnisonLanes::State& s, int copies, float p, float step, 
             hn::Store(leftGain, df, s.leftGain.data() + i);
             hn::Store(rightGain, df, s.rightGain.data() + i);
         }
-        hn::Store(out * leftGain, df, s.left.data() + i);
-        hn::Store(out * rightGain, df, s.right.data() + i);
+        // Summed in copy order, left and right side by side in two lanes, as the copies' frames add up one
+        // by one; copies past the count add +0, which leaves a sum that started at +0 as it is.
+        const auto active = hn::FirstN(df, static_cast<size_t>(copies) - i);
+        const auto left = hn::IfThenElseZero(active, out * leftGain);
+        const auto right = hn::IfThenElseZero(active, out * rightGain);
+        const auto lower = hn::InterleaveLower(df, left, right);
+        const auto upper = hn::InterleaveUpper(df, left, right);
+        alignas(32) float pairs[2 * ClassicUnisonLanes::maxCopies];
+        if constexpr (hn::MaxLanes(DF()) == 8)
+        {
+            // Interleaving works within 128-bit blocks: put the blocks back in copy order.
+            hn::Store(hn::ConcatLowerLower(df, upper, lower), df, pairs);
+            hn::Store(hn::ConcatUpperUpper(df, upper, lower), df, pairs + n);
+        }
+        else
+        {
+            hn::Store(lower, df, pairs);
+            hn::Store(upper, df, pairs + n);
+        }
+        for (size_t k = 0; k < n; ++k)
+            sum = sum + hn::Load(d2, pairs + 2 * k);
     }
+    alignas(16) float result[4];
+    hn::Store(sum, d2, result);
+    return {result[0], result[1]};
 }
 #endif
 } // namespace HWY_NAMESPACE
@@ -262,7 +286,7 @@ HWY_AFTER_NAMESPACE();
 
 namespace
 {
-using RenderFunction = void (*)(ClassicUnisonLanes::State&, int, float, float, bool);
+using RenderFunction = StereoFrame (*)(ClassicUnisonLanes::State&, int, float, float, bool);
 
 ClassicUnisonLanes::Form widestForm()
 {
@@ -394,7 +418,7 @@ void ClassicUnisonLanes::store(ZeziOscillatorBank* banks, int n) noexcept
 StereoFrame ClassicUnisonLanes::render(ZeziOscillatorBank* banks, float p, float step) noexcept
 {
     const bool panMoved = !bankPanValid || p != bankPan || step != bankStep;
-    renderForThisCpu(state, copies, p, step, panMoved);
+    const auto sum = renderForThisCpu(state, copies, p, step, panMoved);
     if (panMoved)
     {
         for (int i = 0; i < copies; ++i)
@@ -407,12 +431,6 @@ StereoFrame ClassicUnisonLanes::render(ZeziOscillatorBank* banks, float p, float
         bankPan = p;
         bankStep = step;
         bankPanValid = true;
-    }
-    StereoFrame sum;
-    for (size_t j = 0; j < static_cast<size_t>(copies); ++j)
-    {
-        sum.left += state.left[j];
-        sum.right += state.right[j];
     }
     return sum;
 }

@@ -56,8 +56,8 @@ public:
         Lanes subShapeCurrent{}, subShapeTarget{}, subShapeCoefficient{};
         Lanes blendCurrent{}, blendTarget{}, blendCoefficient{};
         Lanes panC1{}, panC2{}, panC3{}, copyIndex{};
-        // Outputs of the last sample.
-        Lanes left{}, right{}, pan{}, leftGain{}, rightGain{};
+        // The copies' last pan positions and gains.
+        Lanes pan{}, leftGain{}, rightGain{};
     };
 
     State state;
