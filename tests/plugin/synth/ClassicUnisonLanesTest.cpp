@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(CopiesRatesAndForms, ClassicUnisonLanesTest, ::testing:
                          });
 
 // The whole instrument, rendered once copy by copy and once in lanes: both sections in unison (eight
-// and five copies), the ladder on, notes started and released on 1 to 16 voices.
+// and five copies), the ladder on, notes started, released and started again on 1 to 16 voices.
 struct SeededProcessor : ZeziAudioProcessor
 {
     explicit SeededProcessor(std::uint32_t seed) : ZeziAudioProcessor(seed) {}
@@ -244,7 +244,9 @@ protected:
             events.emplace_back(rig.at(0.01 * n), voicetest::on(36 + 3 * n));
             events.emplace_back(rig.at(0.15 + 0.005 * n), voicetest::off(36 + 3 * n));
         }
-        events.emplace_back(rig.at(0.2), voicetest::on(90));
+        // Played again once the first notes have ended: the voices start from where their sections stopped.
+        for (int n = 0; n < c.notes; ++n)
+            events.emplace_back(rig.at(0.2 + 0.003 * n), voicetest::on(40 + 2 * n));
         rig.render(0.3, events);
         auto out = rig.left;
         out.insert(out.end(), rig.right.begin(), rig.right.end());
