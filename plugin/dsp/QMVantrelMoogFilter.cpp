@@ -92,6 +92,11 @@ float QMVantrelMoogFilter::processMono(float x)
     return tick(Channel::mono, x, nextDrive());
 }
 
+float QMVantrelMoogFilter::processLeft(float x)
+{
+    return tick(Channel::left, x, nextDrive());
+}
+
 StereoFrame QMVantrelMoogFilter::processStereo(StereoFrame in)
 {
     const float d = nextDrive();

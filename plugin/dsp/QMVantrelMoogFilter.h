@@ -26,6 +26,9 @@ public:
     void updateCoefficients() override;
     float processMono(float x) override;
     StereoFrame processStereo(StereoFrame in) override;
+    // The left channel alone, with the drive step of a whole frame; the right channel's state is left as it
+    // was.
+    float processLeft(float x);
 
     QMVantrelVAOnePole stage1, stage2, stage3, stage4;
     double k = 0.0;

@@ -147,26 +147,11 @@ StereoFrame ZeziFilterBank::runLadder(StereoFrame in)
     if (!same)
         return moog.processStereo(in);
 
-    // The mono slot stands in for the left channel (it takes one drive step, as a stereo frame does),
-    // and keeps its own state around the call.
-    float monoState[4];
-    float monoFeedback[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        auto& stage = *stages[i];
-        monoState[i] = stage.z1;
-        monoFeedback[i] = stage.feedback;
-        stage.z1 = stage.z1L;
-        stage.feedback = stage.feedbackL;
-    }
-    const float y = moog.processMono(in.left);
-    for (int i = 0; i < 4; ++i)
-    {
-        auto& stage = *stages[i];
-        stage.z1L = stage.z1R = stage.z1;
-        stage.z1 = monoState[i];
-        stage.feedback = monoFeedback[i];
-    }
+    // The left channel runs alone and the right one takes its state: the feedback values are equal and
+    // a tick leaves them alone.
+    const float y = moog.processLeft(in.left);
+    for (auto* stage : stages)
+        stage->z1R = stage->z1L;
     return {y, y};
 }
 

@@ -10,11 +10,45 @@ ZeziUnisonOscillator::ZeziUnisonOscillator()
 void ZeziUnisonOscillator::setMode(int mode)
 {
     for (int i = 0; i < unisonCount; ++i)
-        banks[static_cast<size_t>(i)].setMode(mode);
+    {
+        auto& bank = banks[static_cast<size_t>(i)];
+        if (&bank.kindForMode(mode) != bank.selected)
+        {
+            leaveLanes();
+            frequenciesWritten = false;
+        }
+        bank.setMode(mode);
+    }
+}
+
+void ZeziUnisonOscillator::leaveLanes()
+{
+    if (!lanesLive)
+        return;
+    lanes.store(banks.data(), lanes.copies);
+    lanesLive = false;
+}
+
+bool ZeziUnisonOscillator::lanesFit(int copies) const
+{
+    if (!vectorised || stereo || copies < 2 || !ClassicUnisonLanes::available())
+        return false;
+    for (int i = 0; i < copies; ++i)
+    {
+        const auto& bank = banks[static_cast<size_t>(i)];
+        if (bank.selected != &bank.classic)
+            return false;
+    }
+    return true;
 }
 
 void ZeziUnisonOscillator::setUnisonCount(int count)
 {
+    if (std::clamp(count, 1, maxCopies) != unisonCount)
+    {
+        leaveLanes();
+        frequenciesWritten = false;
+    }
     unisonCount = std::clamp(count, 1, maxCopies);
     unisonGain = 1.0f / static_cast<float>(unisonCount);
 }
@@ -27,8 +61,15 @@ void ZeziUnisonOscillator::setOscillatorFlag(bool drift)
 
 void ZeziUnisonOscillator::setFrequency(float f)
 {
-    banks[0].selected->baseFrequency = f;
     const int copies = copiesInUse();
+    // Called every sample: the same pitch for the same kinds writes the same values again.
+    if (frequenciesWritten && f == writtenFrequency && detune == writtenDetune && copies == writtenCopies)
+        return;
+    frequenciesWritten = true;
+    writtenFrequency = f;
+    writtenDetune = detune;
+    writtenCopies = copies;
+    banks[0].selected->baseFrequency = f;
     if (copies == 1)
         return;
     // f (1 + i detune^2 / count): every copy at or above the main pitch.
@@ -74,6 +115,8 @@ void ZeziUnisonOscillator::updateControls()
         kind.param3 = c[3] + fj * d[3];
         updateKindPitch(kind);
     }
+    if (lanesLive)
+        lanes.loadControls(banks.data(), lanes.copies);
 }
 
 void ZeziUnisonOscillator::updatePitch()
@@ -81,6 +124,8 @@ void ZeziUnisonOscillator::updatePitch()
     const int copies = copiesInUse();
     for (int i = 0; i < copies; ++i)
         updateKindPitch(*banks[static_cast<size_t>(i)].selected);
+    if (lanesLive)
+        lanes.loadControls(banks.data(), lanes.copies);
 }
 
 void ZeziUnisonOscillator::setControlSmoothing(int n)
@@ -98,9 +143,23 @@ StereoFrame ZeziUnisonOscillator::renderFrame()
         return {};
     const float p = panSmoother.getNextValue();
     auto& main = banks[0];
-    main.setPan(p);
-
     const int copies = copiesInUse();
+    if (lanesLive && (copies != lanes.copies || stereo))
+        leaveLanes();
+    else if (!lanesLive && lanesFit(copies))
+    {
+        lanes.load(banks.data(), copies);
+        lanesLive = true;
+    }
+    if (lanesLive)
+    {
+        const float step = panSpreadSmoother.getNextValue() * unisonGain;
+        const auto sum = lanes.render(banks.data(), p, step);
+        const float v = levelSmoother.getNextValue();
+        return {sum.left * v * unisonGain, sum.right * v * unisonGain};
+    }
+
+    main.setPan(p);
     if (copies == 1)
     {
         const float v = levelSmoother.getNextValue();
@@ -134,6 +193,7 @@ StereoFrame ZeziUnisonOscillator::renderFrame()
 
 void ZeziUnisonOscillator::resetPhases()
 {
+    leaveLanes();
     for (size_t i = 0; i < banks.size(); ++i)
     {
         const float phase = i == 0 || !randomPhase ? 0.0f : phaseGenerator.uniform();
@@ -143,6 +203,7 @@ void ZeziUnisonOscillator::resetPhases()
 
 void ZeziUnisonOscillator::reset()
 {
+    leaveLanes();
     for (int i = 0; i < unisonCount; ++i)
         banks[static_cast<size_t>(i)].selected->resetState();
     panSpreadSmoother.reset();
@@ -158,6 +219,7 @@ void ZeziUnisonOscillator::reset()
 
 void ZeziUnisonOscillator::clear()
 {
+    leaveLanes();
     for (auto& bank : banks)
         bank.clear();
     reset();
@@ -165,6 +227,7 @@ void ZeziUnisonOscillator::clear()
 
 void ZeziUnisonOscillator::setDomain(gam::Domain& d)
 {
+    leaveLanes();
     panSpreadSmoother.setDomain(d);
     subSmoother.setDomain(d);
     p1Smoother.setDomain(d);

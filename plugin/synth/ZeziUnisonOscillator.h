@@ -2,6 +2,7 @@
 
 #include "dsp/QMInterpolator.h"
 #include "dsp/StereoFrame.h"
+#include "synth/ClassicUnisonLanes.h"
 #include "synth/ZeziOscillatorBank.h"
 
 #include "gam/RNGMulCon.h"
@@ -10,7 +11,8 @@
 
 // One oscillator section of a voice: up to eight copies of the selected kind, one per bank, detuned
 // upwards, with their controls spread towards 1, fanned out to the right of the pan position and summed.
-// With one copy, or a kind without unison, only the first bank sounds. Audio thread only.
+// With one copy, or a kind without unison, only the first bank sounds. Mono Classic copies run side by side
+// in vector lanes where the CPU has them; other kinds, and stereo, tick copy by copy. Audio thread only.
 class ZeziUnisonOscillator
 {
 public:
@@ -44,7 +46,12 @@ public:
     void setLevel(float level) { levelSmoother.setTarget(level); }
     void setPan(float pan) { panSmoother.setTarget(pan); }
     void setEnabled(bool on) { enabled = on; }
-    void setStereo(bool on) { stereo = on; }
+    void setStereo(bool on)
+    {
+        if (on != stereo)
+            leaveLanes();
+        stereo = on;
+    }
     // The drift flag of the selected kind of every active bank.
     void setOscillatorFlag(bool drift);
 
@@ -69,9 +76,24 @@ public:
     std::array<float, 4> controlSteps{};
     bool randomPhase = false;
     gam::RNGMulCon phaseGenerator;
+    // False: every kind ticks copy by copy (the reference the lanes must match).
+    bool vectorised = true;
+
+    // Hands the lanes' running state back to the kinds; the next frame takes it up again.
+    void leaveLanes();
 
 private:
+    bool lanesFit(int copies) const;
+
     // The copies in use: the count, or 1 when the selected kind plays alone.
     int copiesInUse() const { return unisonCount > 1 && banks[0].selected->supportsUnison ? unisonCount : 1; }
     void updateKindPitch(QMOscBase& kind) const;
+
+    ClassicUnisonLanes lanes;
+    bool lanesLive = false;
+    // What setFrequency last wrote, and into which copies.
+    bool frequenciesWritten = false;
+    float writtenFrequency = 0.0f;
+    float writtenDetune = 0.0f;
+    int writtenCopies = 0;
 };

@@ -1,0 +1,281 @@
+#include "VoiceTestSupport.h"
+#include "synth/ZeziUnisonOscillator.h"
+
+#include "gam/Domain.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A section ticking copy by copy and one in vector lanes, driven alike; their frames must agree bit for
+// bit, through control sweeps, pitch jumps, pan moves and the hand-overs between lanes and kinds.
+struct LanesPair
+{
+    gam::Domain domain;
+    std::unique_ptr<ZeziUnisonOscillator> scalar = std::make_unique<ZeziUnisonOscillator>();
+    std::unique_ptr<ZeziUnisonOscillator> lanes = std::make_unique<ZeziUnisonOscillator>();
+
+    explicit LanesPair(double rate) : domain(rate)
+    {
+        scalar->vectorised = false;
+        for (auto* s : {scalar.get(), lanes.get()})
+            s->setDomain(domain);
+    }
+
+    template <class F> void both(F&& f)
+    {
+        f(*scalar);
+        f(*lanes);
+    }
+
+    // Renders n frames of both; the first difference is reported with where it happened.
+    ::testing::AssertionResult agree(int n, const std::string& where)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = scalar->renderFrame();
+            const auto b = lanes->renderFrame();
+            if (std::bit_cast<std::uint32_t>(a.left) != std::bit_cast<std::uint32_t>(b.left) ||
+                std::bit_cast<std::uint32_t>(a.right) != std::bit_cast<std::uint32_t>(b.right))
+                return ::testing::AssertionFailure()
+                       << where << ", frame " << i << ": scalar (" << a.left << ", " << a.right
+                       << "), lanes (" << b.left << ", " << b.right << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+struct LanesCase
+{
+    int copies;
+    double rate;
+    ClassicUnisonLanes::Form form;
+};
+
+class ClassicUnisonLanesTest : public ::testing::TestWithParam<LanesCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (ClassicUnisonLanes::limitTo(GetParam().form) != GetParam().form)
+            GTEST_SKIP() << "this CPU lacks the form";
+    }
+    void TearDown() override { ClassicUnisonLanes::limitTo(ClassicUnisonLanes::Form::avx512); }
+};
+
+TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
+{
+    const auto [copies, rate, form] = GetParam();
+    LanesPair pair(rate);
+    pair.both(
+        [&](ZeziUnisonOscillator& s)
+        {
+            s.setUnisonCount(copies);
+            s.setMode(0);
+            s.detune = 0.6f;
+            s.subSpread = 0.8f;
+            s.p1Spread = 0.5f;
+            s.p2Spread = 0.9f;
+            s.p3Spread = 0.3f;
+            s.randomPhase = true;
+            s.phaseGenerator.seed(99);
+            s.setControlSmoothing(16);
+            s.setFrequency(55.0f);
+            s.reset();
+        });
+
+    // Control sweeps at control rate, from a low note to one near Nyquist (few harmonics, the square's
+    // pulses at their edges), with the pan spread and level moving.
+    const float pitches[] = {55.0f, 261.6f, 1760.0f, 9000.0f, 19000.0f, 3.0f};
+    for (int block = 0; block < 60; ++block)
+    {
+        const float x = static_cast<float>(block) / 59.0f;
+        pair.both(
+            [&](ZeziUnisonOscillator& s)
+            {
+                s.subSmoother.setTarget(0.25f + 1.5f * x);
+                s.p1Smoother.setTarget(x);
+                s.p2Smoother.setTarget(1.0f - x);
+                s.p3Smoother.setTarget(block % 2 == 0 ? 0.0f : 1.0f);
+                s.panSpreadSmoother.setTarget(x);
+                s.setPan(-1.0f + 2.0f * x);
+                s.setLevel(0.5f + 0.5f * x);
+                s.setFrequency(pitches[block / 10]);
+                s.updateControls();
+            });
+        ASSERT_TRUE(pair.agree(16, "block " + std::to_string(block)));
+    }
+
+    // Away to another kind and stereo and back: the state crosses between lanes and kinds.
+    pair.both([](ZeziUnisonOscillator& s) { s.setStereo(true); });
+    ASSERT_TRUE(pair.agree(40, "stereo"));
+    pair.both([](ZeziUnisonOscillator& s) { s.setStereo(false); });
+    ASSERT_TRUE(pair.agree(40, "mono again"));
+    pair.both([](ZeziUnisonOscillator& s) { s.setMode(5); });
+    ASSERT_TRUE(pair.agree(40, "another kind"));
+    pair.both(
+        [](ZeziUnisonOscillator& s)
+        {
+            s.setMode(0);
+            s.updatePitch();
+        });
+    ASSERT_TRUE(pair.agree(400, "Classic again"));
+    pair.both([](ZeziUnisonOscillator& s) { s.reset(); });
+    ASSERT_TRUE(pair.agree(400, "after a reset"));
+    gam::Domain other(rate * 2.0);
+    pair.both([&](ZeziUnisonOscillator& s) { s.setDomain(other); });
+    ASSERT_TRUE(pair.agree(400, "at twice the rate"));
+}
+
+TEST_P(ClassicUnisonLanesTest, TheKindsHoldTheLanesStateWhenHandedBack)
+{
+    const auto [copies, rate, form] = GetParam();
+    LanesPair pair(rate);
+    pair.both(
+        [&](ZeziUnisonOscillator& s)
+        {
+            s.setUnisonCount(copies);
+            s.setMode(0);
+            s.detune = 1.0f;
+            s.p1Smoother.jumpTo(0.3f);
+            s.p2Smoother.jumpTo(0.6f);
+            s.p3Smoother.setTarget(0.9f);
+            s.setFrequency(440.0f);
+            s.reset();
+        });
+    ASSERT_TRUE(pair.agree(333, "rendered"));
+    pair.lanes->leaveLanes();
+    for (size_t i = 0; i < ZeziUnisonOscillator::maxCopies; ++i)
+    {
+        const auto& a = pair.scalar->banks[i].classic;
+        const auto& b = pair.lanes->banks[i].classic;
+        EXPECT_EQ(a.mainSine.phase(), b.mainSine.phase()) << i;
+        EXPECT_EQ(a.mainTriangle.phaseI(), b.mainTriangle.phaseI()) << i;
+        EXPECT_EQ(a.subSaw.phase(), b.subSaw.phase()) << i;
+        EXPECT_EQ(a.subSaw.integrator, b.subSaw.integrator) << i;
+        EXPECT_EQ(a.subSquare.phase(), b.subSquare.phase()) << i;
+        EXPECT_EQ(a.subSquare.integrator, b.subSquare.integrator) << i;
+        EXPECT_EQ(a.shapeFade.position.current, b.shapeFade.position.current) << i;
+        EXPECT_EQ(a.subShapeFade.position.current, b.subShapeFade.position.current) << i;
+        EXPECT_EQ(a.blendFade.position.current, b.blendFade.position.current) << i;
+        EXPECT_EQ(pair.scalar->banks[i].pan, pair.lanes->banks[i].pan) << i;
+        EXPECT_EQ(pair.scalar->banks[i].rightGain, pair.lanes->banks[i].rightGain) << i;
+    }
+    // Growing the count hands over too: the copies that never ran join in step.
+    pair.both(
+        [](ZeziUnisonOscillator& s)
+        {
+            s.setUnisonCount(8);
+            s.setMode(0);
+            s.setFrequency(300.0f);
+            s.updateControls();
+        });
+    ASSERT_TRUE(pair.agree(300, "grown to eight"));
+}
+
+const char* const formNames[] = {"Scalar", "Sse4", "Avx2", "Avx512"};
+
+std::vector<LanesCase> lanesCases()
+{
+    std::vector<LanesCase> cases;
+    for (const auto form :
+         {ClassicUnisonLanes::Form::sse4, ClassicUnisonLanes::Form::avx2, ClassicUnisonLanes::Form::avx512})
+        for (const double rate : {44100.0, 96000.0})
+            for (const int copies : {1, 3, 5, 8})
+                cases.push_back({copies, rate, form});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(CopiesRatesAndForms, ClassicUnisonLanesTest, ::testing::ValuesIn(lanesCases()),
+                         [](const ::testing::TestParamInfo<LanesCase>& info)
+                         {
+                             return std::to_string(info.param.copies) + "CopiesAt" +
+                                    std::to_string(static_cast<int>(info.param.rate)) +
+                                    formNames[static_cast<int>(info.param.form)];
+                         });
+
+// The whole instrument, rendered once copy by copy and once in lanes: both sections in unison (eight
+// and five copies), the ladder on, notes started, released and started again on 1 to 16 voices.
+struct SeededProcessor : ZeziAudioProcessor
+{
+    explicit SeededProcessor(std::uint32_t seed) : ZeziAudioProcessor(seed) {}
+};
+
+struct VoicesCase
+{
+    int notes;
+    double rate;
+};
+
+class ClassicUnisonLanesVoicesTest : public ::testing::TestWithParam<VoicesCase>
+{
+protected:
+    void TearDown() override { ClassicUnisonLanes::limitTo(ClassicUnisonLanes::Form::avx512); }
+
+    static std::vector<float> play(ClassicUnisonLanes::Form form, const VoicesCase& c)
+    {
+        ClassicUnisonLanes::limitTo(form);
+        voicetest::VoiceRig rig(c.rate, 128);
+        // A fixed seed: the drift and every other generator repeat.
+        rig.processor = std::make_unique<SeededProcessor>(1234u);
+        rig.processor->prepareToPlay(c.rate, 128);
+        rig.processor->setVoiceMode(16, false);
+        rig.fastEnvelopes();
+        rig.processor->randomUnisonPhaseParameter->setValue(0.0f);
+        rig.setItem(voicetest::I::osc1Enable, 1, 2);
+        rig.setItem(voicetest::I::osc2Enable, 1, 2);
+        rig.setItem(voicetest::I::osc1UniNum, 7, 8);
+        rig.setItem(voicetest::I::osc2UniNum, 4, 8);
+        rig.setNormalised(voicetest::I::osc1UniTune, 0.4f);
+        rig.setNormalised(voicetest::I::osc2UniTune, 0.9f);
+        rig.setNormalised(voicetest::I::osc1Ctrl1, 0.3f);
+        rig.setNormalised(voicetest::I::osc1Ctrl2, 0.8f);
+        rig.setNormalised(voicetest::I::osc2Ctrl3, 1.0f);
+        std::vector<std::pair<int, juce::MidiMessage>> events;
+        for (int n = 0; n < c.notes; ++n)
+        {
+            events.emplace_back(rig.at(0.01 * n), voicetest::on(36 + 3 * n));
+            events.emplace_back(rig.at(0.15 + 0.005 * n), voicetest::off(36 + 3 * n));
+        }
+        // Played again once the first notes have ended: the voices start from where their sections stopped.
+        for (int n = 0; n < c.notes; ++n)
+            events.emplace_back(rig.at(0.2 + 0.003 * n), voicetest::on(40 + 2 * n));
+        rig.render(0.3, events);
+        auto out = rig.left;
+        out.insert(out.end(), rig.right.begin(), rig.right.end());
+        return out;
+    }
+};
+
+TEST_P(ClassicUnisonLanesVoicesTest, TheInstrumentSoundsTheSameInLanes)
+{
+    if (!ClassicUnisonLanes::available())
+        GTEST_SKIP() << "no vector form on this CPU";
+    const auto scalar = play(ClassicUnisonLanes::Form::none, GetParam());
+    const auto lanes = play(ClassicUnisonLanes::Form::avx512, GetParam());
+    ASSERT_EQ(scalar.size(), lanes.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < scalar.size(); ++i)
+        differing +=
+            std::bit_cast<std::uint32_t>(scalar[i]) != std::bit_cast<std::uint32_t>(lanes[i]) ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(voicetest::rms(scalar), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotesAndRates, ClassicUnisonLanesVoicesTest,
+                         ::testing::Values(VoicesCase{1, 44100.0}, VoicesCase{5, 44100.0},
+                                           VoicesCase{16, 44100.0}, VoicesCase{1, 96000.0},
+                                           VoicesCase{16, 96000.0}),
+                         [](const ::testing::TestParamInfo<VoicesCase>& info) {
+                             return std::to_string(info.param.notes) + "NotesAt" +
+                                    std::to_string(static_cast<int>(info.param.rate));
+                         });
+
+} // namespace
