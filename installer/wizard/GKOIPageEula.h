@@ -1,0 +1,23 @@
+#pragma once
+
+#include "GKOIPageBase.h"
+
+// The licence agreement, wrapped to 72 columns in a scroll view with a button over each link:
+// Accept (event 0) or Decline (event 1).
+class GKOIPageEula : public GKOIPageBase
+{
+public:
+    static constexpr int kLinkTag = 2;
+    static constexpr double kLineStep = 15;     // mono font size + 4
+    static constexpr float kColumnWidth = 5.5f; // advance of one mono character
+
+    GKOIPageEula(WizardHost& host, InstallerBackend& backend, std::string licenceText);
+
+    void valueChanged(int tag, float value, size_t item) override;
+
+protected:
+    bool showFirstTime() override;
+
+private:
+    std::string licence;
+};
