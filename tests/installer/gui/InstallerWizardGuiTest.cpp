@@ -82,12 +82,13 @@ bool isFinish(const WindowImage& i)
 class Program
 {
 public:
-    Program(const std::string& path, const TempFolder& folder)
+    Program(const std::string& path, const TempFolder& folder, std::vector<std::string> args = {},
+            bool withDisplay = true)
     {
         std::vector<std::string> env = {"HOME=" + (folder / "home"),
                                         "XDG_DATA_HOME=" + (folder / "home/data"),
                                         "TMPDIR=" + folder.path().string(), "PATH=/usr/bin:/bin"};
-        if (const char* display = std::getenv("DISPLAY"))
+        if (const char* display = std::getenv("DISPLAY"); display != nullptr && withDisplay)
             env.push_back(std::string("DISPLAY=") + display);
         if (const char* authority = std::getenv("XAUTHORITY"))
             env.push_back(std::string("XAUTHORITY=") + authority);
@@ -95,14 +96,17 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string program = path;
-        char* argv[] = {program.data(), nullptr};
+        args.insert(args.begin(), path);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string log = folder / "program.log";
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -300,4 +304,32 @@ TEST_F(InstallerWizard, ADamagedPayloadShowsTheFinishPageAtOnce)
     driver.click(button(0).centreX(), button(0).centreY());
     EXPECT_EQ(program.waitForExit(15000), 0);
     expectNothingInstalled();
+}
+
+// Without a display the program says how to install in the scripted mode and ends with 0; the scripted
+// mode itself needs no display.
+TEST(InstallerProgram, RunsWithoutADisplay)
+{
+    TempFolder folder;
+    PayloadWriter writer;
+    writer.addPackage(makePackage(PackageFormat::VST2, PackagePlatform::Linux64,
+                                  {fileNode("Rerazozed ZEZI.so", "module", 0x81ED)}));
+    const std::string installer = folder / "installer";
+    std::string error;
+    ASSERT_TRUE(writer.writeInstaller(ZEZI_INSTALLER_PROGRAM_PATH, installer, error)) << error;
+    fs::permissions(installer, fs::perms::owner_all);
+
+    Program wizard(installer, folder, {}, false);
+    EXPECT_EQ(wizard.waitForExit(15000), 0);
+    const std::string message = readText(folder / "program.log");
+    EXPECT_NE(message.find("no display"), std::string::npos) << message;
+    EXPECT_NE(message.find("--install"), std::string::npos) << message;
+
+    Program list(installer, folder, {"--list"}, false);
+    EXPECT_EQ(list.waitForExit(15000), 0);
+    EXPECT_EQ(readText(folder / "program.log"), "Rerazozed ZEZI V1.3.0\n0: Rerazozed ZEZI VST2.4 (Linux)\n");
+
+    Program install(installer, folder, {"--install", "0"}, false);
+    EXPECT_EQ(install.waitForExit(15000), 0) << readText(folder / "program.log");
+    EXPECT_EQ(readText(folder / "home/.vst/Rerazozed ZEZI.so"), "module");
 }
