@@ -78,6 +78,24 @@ bool isFinish(const WindowImage& i)
 {
     return showsButtons(i, 1);
 }
+// The Initialize and Install pages: no buttons, a white status line in the middle of the content.
+bool isStatusPage(const WindowImage& i)
+{
+    return showsButtons(i, 0) && i.shareNear(kContentX + 100, kContentY + 167, 248, 20, kWhite, 60) > 0.02;
+}
+
+// Pictures of a page that shows only for a moment, when one is caught within the time.
+bool catchPage(XTestDriver& driver, bool (*test)(const WindowImage&), int timeoutMs, WindowImage& image)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 10)
+    {
+        image = driver.capture();
+        if (test(image))
+            return true;
+        pauseMs(10);
+    }
+    return false;
+}
 
 class Program
 {
@@ -230,6 +248,8 @@ TEST_F(InstallerWizard, InstallsThroughEveryPageIntoTheTypedFolder)
     ASSERT_TRUE(driver.findWindow("Ruzodudov Installer", 15000)) << readText(folder / "program.log");
 
     WindowImage image;
+    if (catchPage(driver, isStatusPage, 300, image))
+        keep(image, "initialize");
     ASSERT_TRUE(driver.waitFor(isWelcome, 15000, image)) << "no Welcome page";
     EXPECT_EQ(image.width, 600);
     EXPECT_EQ(image.height, 386);
@@ -267,6 +287,9 @@ TEST_F(InstallerWizard, InstallsThroughEveryPageIntoTheTypedFolder)
     keep(typedImage, "vst2-folder-typed");
 
     driver.click(button(0).centreX(), button(0).centreY());
+    // The Install page shows until the poll after the worker's end, at least a poll interval.
+    if (catchPage(driver, isStatusPage, 2000, image))
+        keep(image, "install");
     ASSERT_TRUE(driver.waitFor(isFinish, 30000, image)) << "no Finish page";
     keep(image, "finish");
     driver.click(button(0).centreX(), button(0).centreY());
