@@ -19,7 +19,7 @@ InstallerWindow::InstallerWindow()
                                            ZeziInstallerAssets::OVLogoSmall_pngSize)),
       checkbox(juce::ImageCache::getFromMemory(ZeziInstallerAssets::ButtonCheckbox_png,
                                                ZeziInstallerAssets::ButtonCheckbox_pngSize)),
-      ui(*this, backend, clock, licenceText())
+      wizard(*new Wizard(*this, licenceText())), ui(wizard.ui)
 {
     setUsingNativeTitleBar(true);
     setResizable(false, false);

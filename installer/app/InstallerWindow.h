@@ -31,11 +31,20 @@ private:
 
     InstallerPageView* findView(PageId page);
 
+    // The page logic and what its workers use. A worker is never joined, so these stay until the process
+    // ends, even after the window has gone.
+    struct Wizard
+    {
+        Wizard(WizardHost& host, std::string licence) : ui(host, backend, clock, std::move(licence)) {}
+        SystemInstallerBackend backend;
+        SteadyInstallerClock clock;
+        OfflineInstallerUI ui;
+    };
+
     InstallerFonts fonts;
     juce::Image logo, checkbox;
-    SystemInstallerBackend backend;
-    SteadyInstallerClock clock;
-    OfflineInstallerUI ui;
+    Wizard& wizard;
+    OfflineInstallerUI& ui;
     juce::Component pageHolder;
     std::array<std::unique_ptr<InstallerPageView>, 8> views;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -235,7 +236,7 @@ protected:
     TempFolder folder;
     XTestDriver driver;
     // Uncompressible enough to reach the codec's every path, and marked so a test can find them.
-    const std::string vst3Bytes = "VST3-MODULE-MARK" + std::string(70000, 'v') + "tail";
+    std::string vst3Bytes = "VST3-MODULE-MARK" + std::string(70000, 'v') + "tail";
     const std::string vst2Bytes = "VST2-MODULE-MARK-0123456789abcdef" + std::string(3000, '2');
 };
 } // namespace
@@ -314,6 +315,40 @@ TEST_F(InstallerWizard, CancelOnWelcomeInstallsNothing)
     driver.click(button(1).centreX(), button(1).centreY());
     EXPECT_EQ(program.waitForExit(15000), 0);
     expectNothingInstalled();
+}
+
+TEST_F(InstallerWizard, ClosingTheWindowEndsTheProgramWithStatus0)
+{
+    const std::string installer = pack();
+    Program program(installer, folder);
+    ASSERT_TRUE(driver.findWindow("Ruzodudov Installer", 15000)) << readText(folder / "program.log");
+    WindowImage image;
+    ASSERT_TRUE(driver.waitFor(isWelcome, 15000, image));
+    press(button(0), isLicence, "licence");
+    driver.closeWindow();
+    EXPECT_EQ(program.waitForExit(15000), 0);
+    expectNothingInstalled();
+}
+
+// The installing worker is never joined: closing the window while it runs still ends with status 0.
+TEST_F(InstallerWizard, ClosingTheWindowWhileInstallingEndsWithStatus0)
+{
+    std::mt19937 random(3);
+    std::string noise(8 << 20, '\0');
+    for (char& c : noise)
+        c = char(random());
+    vst3Bytes = noise;
+    const std::string installer = pack();
+    Program program(installer, folder);
+    ASSERT_TRUE(driver.findWindow("Ruzodudov Installer", 15000)) << readText(folder / "program.log");
+    WindowImage image;
+    ASSERT_TRUE(driver.waitFor(isWelcome, 15000, image));
+    press(button(0), isLicence, "licence");
+    press(button(0), isSelection, "selection");
+    press(button(0), isFolderPage, "VST 2 folder");
+    driver.click(button(0).centreX(), button(0).centreY());
+    driver.closeWindow();
+    EXPECT_EQ(program.waitForExit(15000), 0);
 }
 
 TEST_F(InstallerWizard, ADamagedPayloadShowsTheFinishPageAtOnce)

@@ -143,6 +143,10 @@ XTestDriver::XTestDriver()
     const char* name = std::getenv("DISPLAY");
     if (name != nullptr && *name != '\0')
         display = XOpenDisplay(name);
+    // A window manager makes these; a program started on a bare server looks them up and finds none.
+    if (display != nullptr)
+        for (const char* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING"})
+            XInternAtom(display, atom, False);
 }
 
 XTestDriver::~XTestDriver()
@@ -231,6 +235,19 @@ void XTestDriver::controlKey(const std::string& keyName)
 {
     keyStroke(XStringToKeysym(keyName.c_str()), true);
     pauseMs(80);
+}
+
+void XTestDriver::closeWindow()
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    sync();
 }
 
 WindowImage XTestDriver::capture() const

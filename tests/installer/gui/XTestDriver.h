@@ -44,6 +44,9 @@ public:
     // A key with Control held, such as "a" to select everything.
     void controlKey(const std::string& keyName);
 
+    // Asks the window to close, as a window manager's close box does.
+    void closeWindow();
+
     WindowImage capture() const;
 
     // Waits until the captured picture passes the test, then for it to settle; false after the timeout.
