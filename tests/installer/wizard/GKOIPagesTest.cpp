@@ -267,10 +267,10 @@ TEST(InstallerPages, ALinkColumnOfTenPutsTheButtonAt61)
     EXPECT_EQ(links[0].rect.right, 6 + 5.5 * 26);
 }
 
-class SelectionPage : public ::testing::Test
+class InstallerSelectionPage : public ::testing::Test
 {
 protected:
-    SelectionPage()
+    InstallerSelectionPage()
         : wizard({package("P", PackageFormat::CustomData, PackagePlatform::None),
                   package("P", PackageFormat::Documentation, PackagePlatform::None),
                   package("P", PackageFormat::AAX, PackagePlatform::Win64),
@@ -308,7 +308,7 @@ protected:
     Wizard wizard;
 };
 
-TEST_F(SelectionPage, RowsForEveryPackageButCustomData)
+TEST_F(InstallerSelectionPage, RowsForEveryPackageButCustomData)
 {
     const PageContents& page = wizard.contents(PageId::Selection);
     EXPECT_EQ(wizard.labelTexts(PageId::Selection),
@@ -337,7 +337,7 @@ TEST_F(SelectionPage, RowsForEveryPackageButCustomData)
     EXPECT_TRUE(page.rows[1].checked);
 }
 
-TEST_F(SelectionPage, InstallChoosesTheNextPageByTheVst2Row)
+TEST_F(InstallerSelectionPage, InstallChoosesTheNextPageByTheVst2Row)
 {
     // Everything checked: the VST2.4 row for Win 64-bit needs the folder page.
     wizard.press(PageId::Selection, 0);
@@ -352,7 +352,7 @@ TEST_F(SelectionPage, InstallChoosesTheNextPageByTheVst2Row)
     EXPECT_EQ(wizard.current(), PageId::Install);
 }
 
-TEST_F(SelectionPage, NothingCheckedSelectsOnlyCustomData)
+TEST_F(InstallerSelectionPage, NothingCheckedSelectsOnlyCustomData)
 {
     for (int tag = 10001; tag <= 10004; ++tag)
         toggle(tag);
@@ -391,10 +391,10 @@ TEST(InstallerPages, TheFolderPageFollowsTheVst2Platform)
     }
 }
 
-class FolderPage : public ::testing::Test
+class InstallerFolderPage : public ::testing::Test
 {
 protected:
-    FolderPage()
+    InstallerFolderPage()
         : wizard({package("P", PackageFormat::VST2, PackagePlatform::Win64),
                   package("P", PackageFormat::VST2, PackagePlatform::Win32),
                   package("P", PackageFormat::VST2, PackagePlatform::Win),
@@ -414,7 +414,7 @@ protected:
     GKOIPageVSTPath* page = nullptr;
 };
 
-TEST_F(FolderPage, TextsFieldAndButtons)
+TEST_F(InstallerFolderPage, TextsFieldAndButtons)
 {
     ASSERT_EQ(wizard.current(), PageId::VSTPath);
     const PageContents& contents = wizard.contents(PageId::VSTPath);
@@ -437,7 +437,7 @@ TEST_F(FolderPage, TextsFieldAndButtons)
     EXPECT_EQ(contents.buttons[3].rect, (PageRect{353, 159, 443, 191}));
 }
 
-TEST_F(FolderPage, NextStoresTheTypedFolderInTheWin64Win32AndLinuxPackages)
+TEST_F(InstallerFolderPage, NextStoresTheTypedFolderInTheWin64Win32AndLinuxPackages)
 {
     page->setFieldText("/my/vst");
     // A release, or the field's own notification, does nothing.
@@ -452,7 +452,7 @@ TEST_F(FolderPage, NextStoresTheTypedFolderInTheWin64Win32AndLinuxPackages)
     EXPECT_EQ(folders, (std::vector<std::string>{"/my/vst", "/my/vst", "", "/my/vst"}));
 }
 
-TEST_F(FolderPage, BackKeepsTheTextAndCancelQuits)
+TEST_F(InstallerFolderPage, BackKeepsTheTextAndCancelQuits)
 {
     page->setFieldText("typed");
     wizard.press(PageId::VSTPath, 4);
@@ -465,7 +465,7 @@ TEST_F(FolderPage, BackKeepsTheTextAndCancelQuits)
     EXPECT_EQ(wizard.current(), PageId::VSTPath);
 }
 
-TEST_F(FolderPage, BrowseStartsAtTheDefaultAndKeepsSlashes)
+TEST_F(InstallerFolderPage, BrowseStartsAtTheDefaultAndKeepsSlashes)
 {
     page->setFieldText("/typed");
     wizard.press(PageId::VSTPath, GKOIPageVSTPath::kBrowseTag);
