@@ -280,6 +280,23 @@ TEST_F(InstallerWizard, InstallsThroughEveryPageIntoTheTypedFolder)
     image = press(button(0), isFolderPage, "VST 2 folder");
     keep(image, "vst2-folder");
 
+    // Browse offers a folder chooser in a window of its own; cancelling it leaves the field as it was.
+    const Box browse{kContentX + 353, kContentY + 159, 90, 32};
+    driver.click(browse.centreX(), browse.centreY());
+    {
+        XTestDriver chooser;
+        ASSERT_TRUE(chooser.findWindow("Select VST Destination Directory", 15000));
+        WindowImage dialog;
+        chooser.waitFor([](const WindowImage& i) { return i.width > 0; }, 3000, dialog);
+        keep(dialog, "vst2-folder-chooser");
+        // Its Cancel button, at the bottom right.
+        chooser.click(dialog.width - 148, dialog.height - 24);
+    }
+    const WindowImage proposed = image;
+    ASSERT_TRUE(driver.waitFor(isFolderPage, 5000, image));
+    EXPECT_EQ(image.average(kFolderField.x, kFolderField.y, kFolderField.w, kFolderField.h),
+              proposed.average(kFolderField.x, kFolderField.y, kFolderField.w, kFolderField.h));
+
     const std::string typed = folder / "my plugins/vst";
     driver.click(kFolderField.x + 100, kFolderField.centreY());
     driver.controlKey("a");

@@ -194,6 +194,8 @@ void XTestDriver::moveTo(int x, int y)
 void XTestDriver::click(int x, int y, int button)
 {
     moveTo(x, y);
+    // The window under the click gets the keyboard, as a window manager gives it.
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XTestFakeButtonEvent(display, unsigned(button), True, CurrentTime);
     sync();
     pauseMs(40);
