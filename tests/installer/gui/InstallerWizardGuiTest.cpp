@@ -226,6 +226,18 @@ protected:
         return image;
     }
 
+    // Starts the installer and waits for its window to show the page.
+    bool launch(const std::string& installer, bool (*page)(const WindowImage&), WindowImage& image)
+    {
+        program = std::make_unique<Program>(installer, folder);
+        if (!program->started() || !driver.findWindow("Ruzodudov Installer", 15000))
+        {
+            ADD_FAILURE() << "no window: " << readText(folder / "program.log");
+            return false;
+        }
+        return driver.waitFor(page, 15000, image);
+    }
+
     void expectNothingInstalled() const
     {
         const fs::path home = folder / "home";
@@ -235,6 +247,7 @@ protected:
 
     TempFolder folder;
     XTestDriver driver;
+    std::unique_ptr<Program> program;
     // Uncompressible enough to reach the codec's every path, and marked so a test can find them.
     std::string vst3Bytes = "VST3-MODULE-MARK" + std::string(70000, 'v') + "tail";
     const std::string vst2Bytes = "VST2-MODULE-MARK-0123456789abcdef" + std::string(3000, '2');
@@ -243,13 +256,11 @@ protected:
 
 TEST_F(InstallerWizard, InstallsThroughEveryPageIntoTheTypedFolder)
 {
-    const std::string installer = pack();
-    Program program(installer, folder);
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(driver.findWindow("Ruzodudov Installer", 15000)) << readText(folder / "program.log");
-
+    // The Initialize page shows while the payload is read, when the window is quick enough to catch it.
     WindowImage image;
-    if (catchPage(driver, isStatusPage, 300, image))
+    ASSERT_TRUE(launch(
+        pack(), [](const WindowImage& i) { return isStatusPage(i) || isWelcome(i); }, image));
+    if (isStatusPage(image))
         keep(image, "initialize");
     ASSERT_TRUE(driver.waitFor(isWelcome, 15000, image)) << "no Welcome page";
     EXPECT_EQ(image.width, 600);
@@ -311,7 +322,7 @@ TEST_F(InstallerWizard, InstallsThroughEveryPageIntoTheTypedFolder)
     ASSERT_TRUE(driver.waitFor(isFinish, 30000, image)) << "no Finish page";
     keep(image, "finish");
     driver.click(button(0).centreX(), button(0).centreY());
-    EXPECT_EQ(program.waitForExit(15000), 0);
+    EXPECT_EQ(program->waitForExit(15000), 0);
 
     const fs::path home = folder / "home";
     EXPECT_EQ(readText(typed + "/Rerazozed ZEZI.so"), vst2Bytes);
@@ -324,26 +335,20 @@ TEST_F(InstallerWizard, InstallsThroughEveryPageIntoTheTypedFolder)
 
 TEST_F(InstallerWizard, CancelOnWelcomeInstallsNothing)
 {
-    const std::string installer = pack();
-    Program program(installer, folder);
-    ASSERT_TRUE(driver.findWindow("Ruzodudov Installer", 15000)) << readText(folder / "program.log");
     WindowImage image;
-    ASSERT_TRUE(driver.waitFor(isWelcome, 15000, image));
+    ASSERT_TRUE(launch(pack(), isWelcome, image));
     driver.click(button(1).centreX(), button(1).centreY());
-    EXPECT_EQ(program.waitForExit(15000), 0);
+    EXPECT_EQ(program->waitForExit(15000), 0);
     expectNothingInstalled();
 }
 
 TEST_F(InstallerWizard, ClosingTheWindowEndsTheProgramWithStatus0)
 {
-    const std::string installer = pack();
-    Program program(installer, folder);
-    ASSERT_TRUE(driver.findWindow("Ruzodudov Installer", 15000)) << readText(folder / "program.log");
     WindowImage image;
-    ASSERT_TRUE(driver.waitFor(isWelcome, 15000, image));
+    ASSERT_TRUE(launch(pack(), isWelcome, image));
     press(button(0), isLicence, "licence");
     driver.closeWindow();
-    EXPECT_EQ(program.waitForExit(15000), 0);
+    EXPECT_EQ(program->waitForExit(15000), 0);
     expectNothingInstalled();
 }
 
@@ -355,29 +360,23 @@ TEST_F(InstallerWizard, ClosingTheWindowWhileInstallingEndsWithStatus0)
     for (char& c : noise)
         c = char(random());
     vst3Bytes = noise;
-    const std::string installer = pack();
-    Program program(installer, folder);
-    ASSERT_TRUE(driver.findWindow("Ruzodudov Installer", 15000)) << readText(folder / "program.log");
     WindowImage image;
-    ASSERT_TRUE(driver.waitFor(isWelcome, 15000, image));
+    ASSERT_TRUE(launch(pack(), isWelcome, image));
     press(button(0), isLicence, "licence");
     press(button(0), isSelection, "selection");
     press(button(0), isFolderPage, "VST 2 folder");
     driver.click(button(0).centreX(), button(0).centreY());
     driver.closeWindow();
-    EXPECT_EQ(program.waitForExit(15000), 0);
+    EXPECT_EQ(program->waitForExit(15000), 0);
 }
 
 TEST_F(InstallerWizard, ADamagedPayloadShowsTheFinishPageAtOnce)
 {
-    const std::string installer = pack(true);
-    Program program(installer, folder);
-    ASSERT_TRUE(driver.findWindow("Ruzodudov Installer", 15000)) << readText(folder / "program.log");
     WindowImage image;
-    ASSERT_TRUE(driver.waitFor(isFinish, 15000, image)) << "no Finish page";
+    ASSERT_TRUE(launch(pack(true), isFinish, image)) << "no Finish page";
     keep(image, "finish-damaged");
     driver.click(button(0).centreX(), button(0).centreY());
-    EXPECT_EQ(program.waitForExit(15000), 0);
+    EXPECT_EQ(program->waitForExit(15000), 0);
     expectNothingInstalled();
 }
 

@@ -21,6 +21,12 @@ void pauseMs(int ms)
 
 namespace
 {
+// Windows of a program that is ending vanish while they are looked at: such errors are no failure.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 int channel(uint32_t rgb, int shift)
 {
     return int((rgb >> shift) & 0xFF);
@@ -143,6 +149,7 @@ XTestDriver::XTestDriver()
     const char* name = std::getenv("DISPLAY");
     if (name != nullptr && *name != '\0')
         display = XOpenDisplay(name);
+    XSetErrorHandler(ignoreXError);
     // A window manager makes these; a program started on a bare server looks them up and finds none.
     if (display != nullptr)
         for (const char* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING"})

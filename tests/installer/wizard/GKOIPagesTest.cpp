@@ -42,12 +42,7 @@ std::vector<Line> finishLines(const std::string& a, const std::string& b, const 
 // the installation run there.
 void installEverything(Wizard& wizard, bool uncheckFirstRow = false)
 {
-    wizard.backend.deferWorkers = true;
-    wizard.ui.open();
-    wizard.backend.runDeferred();
-    wizard.idleAfterInterval();
-    wizard.press(PageId::Welcome, 0);
-    wizard.press(PageId::Eula, 0);
+    wizard.openToSelection();
     if (uncheckFirstRow)
         wizard.ui.getPage(PageId::Selection)->valueChanged(10000, 0.0f, 0);
     wizard.press(PageId::Selection, 0);
@@ -277,10 +272,7 @@ protected:
                   package("P", PackageFormat::VST3, PackagePlatform::Win64),
                   package("P", PackageFormat::VST2, PackagePlatform::Win64)})
     {
-        wizard.ui.open();
-        wizard.idleAfterInterval();
-        wizard.press(PageId::Welcome, 0);
-        wizard.press(PageId::Eula, 0);
+        wizard.openToSelection();
     }
 
     void toggle(int tag)
@@ -400,12 +392,7 @@ protected:
                   package("P", PackageFormat::VST2, PackagePlatform::Win),
                   package("P", PackageFormat::VST2, PackagePlatform::Linux64)})
     {
-        wizard.backend.deferWorkers = true;
-        wizard.ui.open();
-        wizard.backend.runDeferred();
-        wizard.idleAfterInterval();
-        wizard.press(PageId::Welcome, 0);
-        wizard.press(PageId::Eula, 0);
+        wizard.openToSelection();
         wizard.press(PageId::Selection, 0);
         page = wizard.ui.getVSTPathPage();
     }

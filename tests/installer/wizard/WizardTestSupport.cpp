@@ -20,6 +20,16 @@ Wizard::Wizard(PackageInfos packages, std::string licence) : ui(host, backend, c
     backend.packages = std::move(packages);
 }
 
+void Wizard::openToSelection()
+{
+    backend.deferWorkers = true;
+    ui.open();
+    backend.runDeferred();
+    idleAfterInterval();
+    press(PageId::Welcome, 0);
+    press(PageId::Eula, 0);
+}
+
 void Wizard::idleAfterInterval()
 {
     clock.now += OfflineInstallerUI::kPollIntervalMs + 1;

@@ -93,6 +93,9 @@ struct Wizard
 {
     explicit Wizard(PackageInfos packages, std::string licence = "licence text");
 
+    // Opens the wizard, reads the bundle and accepts Welcome and the licence: the selection page shows.
+    // Workers wait for runDeferred from here on.
+    void openToSelection();
     // Lets the poll interval pass and runs the idle work once.
     void idleAfterInterval();
     // Presses a button as the view does: value 1, then 0.
