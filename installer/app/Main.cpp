@@ -3,24 +3,31 @@
 #include "InstallerApplication.h"
 #include "ScriptedInstaller.h"
 
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace
 {
+// The X library is looked up only here, as the toolkit does, so the scripted mode starts where it is missing.
 bool canOpenDisplay()
 {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0')
         return false;
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr)
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (library == nullptr)
         return false;
-    XCloseDisplay(display);
-    return true;
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    const auto open = reinterpret_cast<OpenDisplay>(dlsym(library, "XOpenDisplay"));
+    const auto close = reinterpret_cast<CloseDisplay>(dlsym(library, "XCloseDisplay"));
+    void* display = open != nullptr && close != nullptr ? open(name) : nullptr;
+    if (display != nullptr)
+        close(display);
+    dlclose(library);
+    return display != nullptr;
 }
 } // namespace
 
