@@ -30,13 +30,13 @@ bool GKOIPageEula::showFirstTime()
     const auto lineCount = double(std::count(text.begin(), text.end(), '\n'));
 
     ScrollSpec scroll;
-    scroll.rect = {10, 80, kContentWidth - 10, 320};
-    scroll.containerWidth = 650;
-    scroll.containerHeight = lineCount * kLineStep + 46;
+    scroll.rect = kScrollRect;
+    scroll.containerWidth = kContainerWidth;
+    scroll.containerHeight = lineCount * kLineStep + kContainerMargin;
     const double width = scroll.rect.getWidth();
 
     size_t pos = 0;
-    for (double k = 0; pos < text.size(); ++k)
+    for (size_t k = 0; pos < text.size(); ++k)
     {
         std::string line;
         const size_t lf = text.find('\n', pos);
@@ -50,15 +50,16 @@ bool GKOIPageEula::showFirstTime()
             line = text.substr(pos, wizard::kWrapColumns);
             pos += line.size();
         }
-        const double top = 6 + kLineStep * k;
-        scroll.lines.push_back({line, {6, top, width - 6, top + kLineStep}, FontRole::Mono, TextAlign::Left});
+        const double top = kLineInset + kLineStep * double(k);
+        scroll.lines.push_back(
+            {line, {kLineInset, top, width - kLineInset, top + kLineStep}, FontRole::Mono, TextAlign::Left});
 
         const std::string link = wizard::extractLink(line);
         if (link.empty())
             continue;
         const size_t column = link.find_first_not_of(' ');
-        const float left = 6.0f + kColumnWidth * float(column);
-        const float right = 6.0f + kColumnWidth * float(link.size());
+        const float left = float(kLineInset) + kColumnWidth * float(column);
+        const float right = float(kLineInset) + kColumnWidth * float(link.size());
         scroll.links.push_back({link.substr(column), {left, top, right, top + kLineStep}});
     }
     contents.scrollViews.push_back(std::move(scroll));

@@ -27,7 +27,7 @@ bool GKOIPageSelection::showFirstTime()
         return true;
     addLabel("Select components", {6, 6, kContentWidth - 12, 25}, FontRole::Heading);
     addLabel("Which components should be installed?", {6, 28, kContentWidth - 12, 47}, FontRole::Small);
-    double y = 75;
+    double y = kRowsTop;
     const PackageInfos packages = model->getPackages();
     for (size_t i = 0; i < packages.size(); ++i)
     {
@@ -37,11 +37,12 @@ bool GKOIPageSelection::showFirstTime()
             rowOfPackage.push_back(-1);
             continue;
         }
-        RowSpec row{kFirstRowTag + int(i), packages[i].caption, {36, y + 6, kContentWidth - 12, y + 20}};
+        RowSpec row{
+            kFirstRowTag + int(i), packages[i].caption, {kRowLeft, y + 6, kContentWidth - 12, y + 20}};
         setChecked(row, true);
         rowOfPackage.push_back(int(contents.rows.size()));
         contents.rows.push_back(row);
-        y += 18;
+        y += kRowStep;
     }
     return true;
 }

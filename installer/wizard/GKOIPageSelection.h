@@ -9,6 +9,10 @@ class GKOIPageSelection : public GKOIPageBase
 public:
     static constexpr int kFirstRowTag = 10000;
     static constexpr double kCaptionOffset = 30;
+    // Rows: a fixed column from y 75 down, 18 apart, each 14 high starting 6 below its step.
+    static constexpr double kRowsTop = 75;
+    static constexpr double kRowStep = 18;
+    static constexpr double kRowLeft = 36;
 
     GKOIPageSelection(WizardHost& host, InstallerBackend& backend);
 
