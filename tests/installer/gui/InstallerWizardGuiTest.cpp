@@ -370,14 +370,23 @@ TEST_F(InstallerWizard, ClosingTheWindowWhileInstallingEndsWithStatus0)
     EXPECT_EQ(program->waitForExit(15000), 0);
 }
 
-TEST_F(InstallerWizard, ADamagedPayloadShowsTheFinishPageAtOnce)
+TEST_F(InstallerWizard, ADamagedOrMissingPayloadShowsTheFinishPageAtOnce)
 {
-    WindowImage image;
-    ASSERT_TRUE(launch(pack(true), isFinish, image)) << "no Finish page";
-    keep(image, "finish-damaged");
-    driver.click(button(0).centreX(), button(0).centreY());
-    EXPECT_EQ(program->waitForExit(15000), 0);
-    expectNothingInstalled();
+    // A package that no longer matches its digest, then the program with no payload at all.
+    for (const bool damaged : {true, false})
+    {
+        std::string installer = folder / "bare installer";
+        if (damaged)
+            installer = pack(true);
+        else
+            fs::copy_file(ZEZI_INSTALLER_PROGRAM_PATH, installer);
+        WindowImage image;
+        ASSERT_TRUE(launch(installer, isFinish, image)) << "no Finish page" << damaged;
+        keep(image, damaged ? "finish-damaged" : "finish-no-payload");
+        driver.click(button(0).centreX(), button(0).centreY());
+        EXPECT_EQ(program->waitForExit(15000), 0);
+        expectNothingInstalled();
+    }
 }
 
 // Without a display the program says how to install in the scripted mode and ends with 0; the scripted
