@@ -12,6 +12,14 @@ bool isOfflineSensitiveHost(const juce::PluginHostType& host)
     return type >= T::SteinbergCubase4 && type <= T::SteinbergNuendoGeneric;
 }
 
+// The design height at a scale, to the nearest pixel: a truncated product loses a pixel on every open
+// whenever the scale's double is a hair below the stored height's ratio.
+int roundedHeight(int designHeight, double scale)
+{
+    const double v = designHeight * scale;
+    return std::isfinite(v) ? static_cast<int>(std::lround(juce::jlimit(-1.0e9, 1.0e9, v))) : 0;
+}
+
 int truncateToInt(double v)
 {
     if (!std::isfinite(v))
@@ -38,7 +46,7 @@ QMPluginEditorWindow::QMPluginEditorWindow(QMPluginProcessor& p, QMPluginEditor*
     setSize(size.x, size.y);
     storedWidth = getWidth();
     if (panel != nullptr && panel->getDesignHeight() > 0)
-        setSize(storedWidth, juce::jmax(1, truncateToInt(panel->getDesignHeight() * scale)));
+        setSize(storedWidth, juce::jmax(1, roundedHeight(panel->getDesignHeight(), scale)));
     updateResizeLimits();
 }
 
@@ -133,7 +141,7 @@ void QMPluginEditorWindow::applyAspectRatio()
 {
     if (panel == nullptr)
         return;
-    setSize(storedWidth, juce::jmax(1, truncateToInt(panel->getDesignHeight() * scale)));
+    setSize(storedWidth, juce::jmax(1, roundedHeight(panel->getDesignHeight(), scale)));
     updateResizeLimits();
 }
 
