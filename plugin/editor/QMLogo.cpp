@@ -66,6 +66,9 @@ void QMLogo::buttonClicked(juce::Button* button)
         hideCredits();
         return;
     }
+    // Without a display there is no desktop to show a window on.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
     auto* top = getTopLevelComponent();
     if (top != nullptr && top != this)
         creditsWindow->centreAroundComponent(top, creditsWindow->getWidth(), creditsWindow->getHeight());
