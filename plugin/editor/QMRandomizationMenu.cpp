@@ -10,6 +10,7 @@ constexpr int margin = 8, rowX = 13, rowHeight = 24, rowStep = 28;
 constexpr int titleWidth = 184, titleHeight = 60;
 constexpr int depthLabelWidth = 50, depthLabelHeight = 20, barX = 90, barWidth = 80, barHeight = 8;
 constexpr int valueWidth = 40, valueHeight = 20;
+constexpr float valueFontHeight = 13.0f;
 const char* const depthTooltip =
     "Randomization Depth. The range of random values around each control's current value: with a depth of "
     "10% and a control at 50%, the new value falls between 40% and 60%.";
@@ -65,7 +66,8 @@ QMRandomizationMenu::QMRandomizationMenu(QMOptionsMenu&)
     // The value text sits in the panel beside the bar, editable by a double-click.
     addAndMakeVisible(depthControl.label);
     depthControl.label.setEditable(false, true, false);
-    depthControl.label.setFont(getEmbeddedBoldTypeface());
+    depthControl.label.setFont(getEmbeddedBoldTypeface().withHeight(valueFontHeight));
+    depthControl.label.setJustificationType(juce::Justification::centredRight);
     depthControl.refreshFromParameter();
 
     depthLabel.setEditable(false, false, false);
