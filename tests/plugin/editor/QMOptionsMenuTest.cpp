@@ -53,7 +53,8 @@ TEST_F(QMOptionsPanel, LaysOutTheFourOptionsIn200By356)
         titles.add(b->getButtonText());
         ys.add(b->getY());
     }
-    EXPECT_EQ(titles, juce::StringArray({"Use Dark Skin", "Enable Tooltips", "True DUZOR Bypass", "Enable MTS-ESP Tuning"}));
+    EXPECT_EQ(titles, juce::StringArray({"Use Dark Skin", "Enable Tooltips", "True DUZOR Bypass",
+                                         "Enable MTS-ESP Tuning"}));
     EXPECT_EQ(ys, juce::Array<int>({140, 168, 274, 302}));
     // The size buttons always show as on.
     EXPECT_TRUE(panel->getResetSizeButton().getToggleState());

@@ -15,7 +15,10 @@ public:
     {
         (forSaving ? saveChoosers : loadChoosers)++;
     }
-    void askOkCancel(const juce::String&, const juce::String&, std::function<void(bool)>) override { ++questions; }
+    void askOkCancel(const juce::String&, const juce::String&, std::function<void(bool)>) override
+    {
+        ++questions;
+    }
     void showError(const juce::String&, const juce::String&) override {}
     int saveChoosers = 0, loadChoosers = 0, questions = 0;
 };
@@ -70,7 +73,8 @@ TEST_F(QMPresetMenuBar, LaysItsButtonsOutFromBothEnds)
 
 TEST_F(QMPresetMenuBar, StepsWrapAndWaitForAPendingLoad)
 {
-    // The restore's second stage runs later on the message thread; here the load is taken as finished long ago.
+    // The restore's second stage runs later on the message thread; here the load is taken as finished long
+    // ago.
     const auto settle = [this]
     {
         pluginManager().setStateLoadPending(false);
@@ -115,9 +119,9 @@ TEST_F(QMPresetMenuBar, TheMenuHoldsTheFixedItemsAndTwoPresetSubMenus)
         if (!item.isSeparator)
             texts.add(item.text);
     }
-    EXPECT_EQ(texts, juce::StringArray({"Save Preset", "Save Preset As...", "Load Preset...", "Load Random Preset",
-                                        "Delete Preset", "Reset to Defaults", "Unlock All Controls",
-                                        "Factory Presets", "User Presets"}));
+    EXPECT_EQ(texts, juce::StringArray({"Save Preset", "Save Preset As...", "Load Preset...",
+                                        "Load Random Preset", "Delete Preset", "Reset to Defaults",
+                                        "Unlock All Controls", "Factory Presets", "User Presets"}));
     EXPECT_EQ(subMenus, 2);
     // A positive id n loads file n - 1; 0 does nothing.
     bar->handlePresetMenuResult(2);
