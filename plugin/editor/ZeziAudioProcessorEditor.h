@@ -38,8 +38,9 @@ public:
     // it.
     void setPresetBrowserShown(bool shown);
 
-private:
     void timerCallback() override;
+
+private:
     void applySkin();
     void layOutRowIfShowing();
     void writeTreeReportIfAsked();

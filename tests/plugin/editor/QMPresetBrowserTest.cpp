@@ -3,6 +3,7 @@
 #include "editor/ZeziAudioProcessorEditor.h"
 
 #include "PresetFixture.h"
+#include "support/Gallery.h"
 #include "support/ImageRegions.h"
 
 namespace
@@ -162,6 +163,25 @@ TEST_F(QMPresetBrowserView, SortingClearsTheSelectionAndTheDescription)
     EXPECT_EQ(browser->getCellText(0, Rows::nameColumn), "Delta");
 }
 
+TEST_F(QMPresetBrowserView, NoTipsWhileTheBrowserIsOpen)
+{
+    auto& tips = editor->getTooltipWindow();
+    juce::TextButton client;
+    client.setTooltip("a tip");
+    editor->setPresetBrowserShown(true);
+    EXPECT_TRUE(tips.suppressed);
+    EXPECT_EQ(tips.getTipFor(client), "");
+    editor->setPresetBrowserShown(false);
+    EXPECT_FALSE(tips.suppressed);
+    // Shown or hidden by any other way, the panel's tick follows the browser.
+    browser->setVisible(true);
+    editor->timerCallback();
+    EXPECT_TRUE(tips.suppressed);
+    browser->setVisible(false);
+    editor->timerCallback();
+    EXPECT_FALSE(tips.suppressed);
+}
+
 TEST_F(QMPresetBrowserView, DraggingStopsAtTheEditorsEdges)
 {
     browser->setBounds(100, 100, 400, 300);
@@ -185,7 +205,16 @@ TEST_F(QMPresetBrowserView, DraggingStopsAtTheEditorsEdges)
 
 TEST_F(QMPresetBrowserView, DrawsATranslucentPanelWithAWhiteOutline)
 {
+    browser->setBounds(0, 0, 900, 300);
+    browser->getEditSwitch().setToggleState(true, juce::sendNotificationSync);
+    browser->getTable().selectRow(positionOf("Alpha"));
+    // Over the editor, as it shows in the host.
+    editor->setPresetBrowserShown(true);
+    browser->setBounds(40, 60, 900, 300);
+    writeGalleryImage("preset_browser",
+                      editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f));
     browser->setBounds(0, 0, 600, 300);
+    browser->getEditSwitch().setToggleState(false, juce::sendNotificationSync);
     const auto image = browser->createComponentSnapshot(browser->getLocalBounds(), true, 1.0f);
     EXPECT_GT(probes::share(image, {20, 200, 100, 40}, juce::Colour(QMPresetBrowser::panelFill), 8), 0.8f);
     EXPECT_GT(probes::share(image, {40, 1, 100, 2}, juce::Colours::white, 40), 0.6f);
