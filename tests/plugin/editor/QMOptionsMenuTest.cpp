@@ -167,6 +167,9 @@ TEST_F(QMRandomizationPanel, DepthFollowsTheBarAndReturnsToTenPercent)
 
 TEST_F(QMRandomizationPanel, SwitchedOffMainControlsLeaveTheParametersAlone)
 {
+    // The randomisation writes the parameters' shared settings; other tests expect them as they were.
+    const float sharedDepth = QMParameter::randomizationDepth;
+    const bool sharedDrift = QMParameter::driftPrevention;
     std::vector<float> before;
     for (auto* p : processor->parameters)
         before.push_back(p->getValue());
@@ -184,5 +187,7 @@ TEST_F(QMRandomizationPanel, SwitchedOffMainControlsLeaveTheParametersAlone)
     for (size_t i = 0; i < before.size(); ++i)
         changedNow += processor->parameters[i]->getValue() != before[i] ? 1 : 0;
     EXPECT_GT(changedNow, 20);
+    QMParameter::randomizationDepth = sharedDepth;
+    QMParameter::driftPrevention = sharedDrift;
 }
 } // namespace
