@@ -2,6 +2,7 @@
 
 #include "processor/QMPluginPresetManager.h"
 #include "processor/ZeziAudioProcessor.h"
+#include "processor/parameters/QMParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ class PresetFolderFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        sharedDepth = QMParameter::randomizationDepth;
+        sharedDrift = QMParameter::driftPrevention;
         processor = std::make_unique<ZeziAudioProcessor>();
         manager = processor->presetManager.get();
         manager->userFolder.deleteRecursively();
@@ -23,6 +26,9 @@ protected:
     {
         manager->userFolder.deleteRecursively();
         processor.reset();
+        // A randomisation (the dice) leaves the parameters' shared settings changed.
+        QMParameter::randomizationDepth = sharedDepth;
+        QMParameter::driftPrevention = sharedDrift;
     }
 
     juce::File writePreset(const juce::String& fileName, const juce::String& text)
@@ -51,4 +57,6 @@ protected:
 
     std::unique_ptr<ZeziAudioProcessor> processor;
     QMPresetManager* manager = nullptr;
+    float sharedDepth = 0.0f;
+    bool sharedDrift = false;
 };
