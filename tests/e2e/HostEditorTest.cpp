@@ -420,3 +420,24 @@ TEST_F(HostEditor, ToolbarPresetBarAndLogoFollowThePanelWidth)
 }
 } // namespace
 } // namespace zezi::e2e
+
+namespace zezi::e2e
+{
+namespace
+{
+TEST_F(HostEditor, OpensAndClosesAHundredTimes)
+{
+    zezi::host::PluginHost plugin(vst3Module());
+    for (int i = 0; i < 100; ++i)
+    {
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr) << i;
+        EXPECT_EQ(window.getEditor()->getHeight(), 710) << i;
+    }
+    // The instance still saves its state afterwards, with the size of the last window.
+    const auto state = plugin.saveState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getIntAttribute("pluginWindowWidth"), 1052);
+}
+} // namespace
+} // namespace zezi::e2e
