@@ -10,7 +10,7 @@ constexpr int margin = 8, rowX = 13, rowHeight = 24, rowStep = 28;
 constexpr int titleWidth = 184, titleHeight = 60;
 constexpr int depthLabelWidth = 50, depthLabelHeight = 20, barX = 90, barWidth = 80, barHeight = 8;
 constexpr int valueWidth = 40, valueHeight = 20;
-constexpr float valueFontHeight = 13.0f;
+constexpr float valueFontHeight = 11.0f, depthLabelFontHeight = 12.0f;
 const char* const depthTooltip =
     "Randomization Depth. The range of random values around each control's current value: with a depth of "
     "10% and a control at 50%, the new value falls between 40% and 60%.";
@@ -68,10 +68,11 @@ QMRandomizationMenu::QMRandomizationMenu(QMOptionsMenu&)
     depthControl.label.setEditable(false, true, false);
     depthControl.label.setFont(getEmbeddedBoldTypeface().withHeight(valueFontHeight));
     depthControl.label.setJustificationType(juce::Justification::centredRight);
+    depthControl.label.setInterceptsMouseClicks(true, false);
     depthControl.refreshFromParameter();
 
     depthLabel.setEditable(false, false, false);
-    depthLabel.setFont(getEmbeddedBoldTypeface());
+    depthLabel.setFont(getEmbeddedBoldTypeface().withHeight(depthLabelFontHeight));
     depthLabel.setTooltip(depthTooltip);
     addAndMakeVisible(depthLabel);
 
