@@ -184,7 +184,14 @@ void hostResize(juce::AudioProcessorEditor& editor, int width, int height)
     if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
         top->setSize(width, height);
     editor.setSize(width, height);
-    MessagePump::runFor(300);
+    // Until the plug-in's answer has settled (a loaded machine takes longer).
+    auto last = editor.getBounds();
+    for (int waited = 0, stable = 0; waited < 3000 && stable < 300; waited += 100)
+    {
+        MessagePump::runFor(100);
+        stable = editor.getBounds() == last ? stable + 100 : 0;
+        last = editor.getBounds();
+    }
     if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
         top->setSize(editor.getWidth(), editor.getHeight());
 }
