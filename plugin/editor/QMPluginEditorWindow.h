@@ -1,20 +1,54 @@
 #pragma once
 
+#include "gui/QMLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class QMPluginProcessor;
+#include <memory>
 
-// The window the host owns: it shows the processor's kept editor component and never deletes it.
+class QMPluginProcessor;
+class QMPluginEditor;
+
+// The window the host owns. It borrows the processor's panel, scales it so the panel's design height
+// fills the window height (extra width widens the panel in its own units), keeps the host's resize
+// limits and writes every size into the processor, and gives the panel back when it closes.
 class QMPluginEditorWindow : public juce::AudioProcessorEditor
 {
 public:
-    QMPluginEditorWindow(QMPluginProcessor& processor, juce::Component* editorComponent);
+    static constexpr int initialSize = 100;
+    static constexpr double minimumHeightShare = 0.5;
+
+    QMPluginEditorWindow(QMPluginProcessor& processor, QMPluginEditor* panel);
     ~QMPluginEditorWindow() override;
 
+    void paint(juce::Graphics&) override {}
     void resized() override;
-    juce::Component* getEditorComponent() const { return editorComponent.getComponent(); }
+    void setControlHighlight(ParameterControlHighlightInfo info) override;
+    int getControlParameterIndex(juce::Component& component) override;
+
+    void applyAspectRatio();
+    void updateResizeLimits();
+    void resetToDesignSize();
+
+    // The size the window opens at, by the rules of host, stored size and default size.
+    juce::Point<int> chooseOpeningSize() const;
+    // The main display's user area; empty when there is no display.
+    static juce::Rectangle<int> mainDisplayArea();
+
+    QMPluginEditor* getPanel() const noexcept { return panel; }
+    juce::Component* getEditorComponent() const noexcept;
+    double getScale() const noexcept { return scale; }
 
 private:
+    // Scale and panel width for the window's height and width; false without a positive scale.
+    bool scalePanel();
+
+    QMPluginEditor* panel;
     QMPluginProcessor& processor;
-    juce::Component::SafePointer<juce::Component> editorComponent;
+    std::unique_ptr<QMLookAndFeel> lookAndFeel;
+    int storedWidth = initialSize, storedHeight = initialSize;
+    double scale = 1.0;
+    bool insideResized = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMPluginEditorWindow)
 };

@@ -1,8 +1,13 @@
 #include "editor/ZeziAudioProcessorEditor.h"
 
 #include "editor/ComponentTreeReport.h"
+#include "editor/QMLogo.h"
+#include "editor/QMOVToolbar.h"
+#include "editor/QMPresetBrowser.h"
+#include "editor/QMPresetMenu.h"
 
 #include "modulation/ModulationManager.h"
+#include "processor/QMPluginPresetManager.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/options/QMOption.h"
 
@@ -12,27 +17,73 @@ constexpr juce::uint32 backgroundColour = 0xff222222;
 }
 
 ZeziAudioProcessorEditor::ZeziAudioProcessorEditor(QMPluginProcessor& p)
-    : processor(p), treeReportFile(ComponentTreeReport::requestedFile())
+    : QMPluginEditor(p), treeReportFile(ComponentTreeReport::requestedFile())
 {
     setSize(defaultWidth, defaultHeight);
-    // The skin the user chose ("DarkMode", dark unless switched off).
-    const auto* darkMode = processor.findOption("DarkMode");
-    processor.colourScheme.setDarkMode(darkMode == nullptr || darkMode->getValue() != 0.0f);
-    if (auto* row = processor.modulationManager.get())
+    presetBar = std::make_unique<QMPresetMenu>(p, *this);
+    addAndMakeVisible(*presetBar);
+    logo = std::make_unique<QMLogo>();
+    addAndMakeVisible(*logo);
+    if (p.presetManager != nullptr)
     {
-        addAndMakeVisible(*row);
-        row->toFront(false);
-        row->setBounds(getLocalBounds());
+        presetBrowser = std::make_unique<QMPresetBrowser>(p, *presetBar, *p.presetManager);
+        presetBrowser->setBounds(browserX, browserY, browserWidth, browserHeight);
+        addChildComponent(*presetBrowser);
     }
-    startTimer(refreshMilliseconds);
+
+    initialise();
+    applySkin();
+    setSize(defaultWidth, defaultHeight);
+    setupLayout();
+    resized();
+    if (auto* row = processor.modulationManager.get())
+        row->toFront(false);
 }
 
 ZeziAudioProcessorEditor::~ZeziAudioProcessorEditor()
 {
     stopTimer();
-    // The processor owns the row and outlives its editors.
-    if (auto* row = processor.modulationManager.get())
-        removeChildComponent(row);
+    presetBar.reset();
+    logo.reset();
+}
+
+QMPresetBrowser* ZeziAudioProcessorEditor::getBrowser() const noexcept
+{
+    return dynamic_cast<QMPresetBrowser*>(presetBrowser.get());
+}
+
+void ZeziAudioProcessorEditor::setPresetBrowserShown(bool shown)
+{
+    auto* browser = getBrowser();
+    if (browser == nullptr)
+        return;
+    tooltipWindow->suppressed = shown;
+    browser->setVisible(shown);
+    if (shown)
+        browser->toFront(false);
+}
+
+void ZeziAudioProcessorEditor::applySkin()
+{
+    // The skin the user chose ("DarkMode", dark unless switched off).
+    const auto* darkMode = processor.findOption("DarkMode");
+    colourScheme.setDarkMode(darkMode == nullptr || darkMode->getValue() != 0.0f);
+    if (colourScheme.text != appliedText)
+    {
+        appliedText = colourScheme.text;
+        applyColourScheme();
+        updateModulationColours();
+    }
+}
+
+void ZeziAudioProcessorEditor::applyColourScheme()
+{
+    QMPluginEditor::applyColourScheme();
+    if (presetBar != nullptr)
+        presetBar->applyColourScheme();
+    if (logo != nullptr)
+        logo->setLogoColour(colourScheme.text);
+    repaint();
 }
 
 void ZeziAudioProcessorEditor::paint(juce::Graphics& g)
@@ -42,8 +93,15 @@ void ZeziAudioProcessorEditor::paint(juce::Graphics& g)
 
 void ZeziAudioProcessorEditor::resized()
 {
+    const int width = getWidth();
+    if (presetBar != nullptr)
+        presetBar->setBounds(presetBarX, presetBarY, juce::jmax(0, width - presetBarWidthLess),
+                             presetBarHeight);
+    if (logo != nullptr)
+        logo->setBounds(width - logoFromRight, logoY, logoWidth, logoHeight);
     if (auto* row = processor.modulationManager.get(); row != nullptr && row->getParentComponent() == this)
         row->setBounds(getLocalBounds());
+    layoutToolbar();
 }
 
 void ZeziAudioProcessorEditor::visibilityChanged()
@@ -63,10 +121,23 @@ void ZeziAudioProcessorEditor::layOutRowIfShowing()
         row->updateLayout(false);
 }
 
+void ZeziAudioProcessorEditor::windowClosed()
+{
+    QMPluginEditor::windowClosed();
+    if (logo != nullptr)
+        logo->hideCredits();
+}
+
 void ZeziAudioProcessorEditor::timerCallback()
 {
-    if (auto* row = processor.modulationManager.get(); row != nullptr && row->getParentComponent() == this)
-        row->refreshControls();
+    refreshAllControls();
+    applyTooltipOption();
+    // No tips while the browser is open.
+    if (presetBrowser != nullptr)
+        tooltipWindow->suppressed = presetBrowser->isVisible();
+    applySkin();
+    if (presetBar != nullptr)
+        presetBar->updatePresetName();
     writeTreeReportIfAsked();
 }
 
@@ -75,7 +146,10 @@ void ZeziAudioProcessorEditor::writeTreeReportIfAsked()
     // Written whenever the shown tree changes, for a host that sees the editor only as a foreign window.
     if (treeReportFile == juce::File() || !isShowing())
         return;
-    const auto report = ComponentTreeReport::describe(*this)->toString();
+    auto tree = ComponentTreeReport::describe(*this);
+    // The host sees the window only: the panel's scale tells it how the design units map to it.
+    tree->setAttribute("scale", static_cast<double>(getTransform().mat00));
+    const auto report = tree->toString();
     if (report == lastTreeReport)
         return;
     if (treeReportFile.replaceWithText(report))

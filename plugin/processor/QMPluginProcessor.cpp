@@ -1,6 +1,7 @@
 #include "processor/QMPluginProcessor.h"
 
 #include "editor/QMOptionsMenu.h"
+#include "editor/QMPluginEditor.h"
 #include "editor/QMPluginEditorWindow.h"
 #include "editor/QMRandomizationMenu.h"
 #include "effects/EffectRow.h"
@@ -26,9 +27,13 @@ QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses, std::uint32_t
     tempoSync = std::make_unique<QMTempoSync>();
     optionsStore = std::make_unique<QMOptionsStore>();
     optionsMenu = std::make_unique<QMOptionsMenu>(*this);
-    randomizationMenu = std::make_unique<QMRandomizationMenu>(*optionsMenu);
+    {
+        // Its depth parameter seeds a generator: from this instance's sequence.
+        const BuildScope building(*this);
+        randomizationMenu = std::make_unique<QMRandomizationMenu>(*optionsMenu);
+    }
     createPresetManager();
-    randomizationMenu->colourScheme = &colourScheme;
+    randomizationMenu->setColourScheme(&colourScheme);
 }
 
 QMPluginProcessor::~QMPluginProcessor()
@@ -255,12 +260,12 @@ void QMPluginProcessor::setNonRealtime(bool isNonRealtime) noexcept
 
 juce::AudioProcessorEditor* QMPluginProcessor::createEditor()
 {
-    return new QMPluginEditorWindow(*this, editorComponent.get());
+    return new QMPluginEditorWindow(*this, getPluginEditor());
 }
 
 QMPluginEditor* QMPluginProcessor::getPluginEditor() const
 {
-    return nullptr;
+    return dynamic_cast<QMPluginEditor*>(editorComponent.get());
 }
 
 void QMPluginProcessor::queueEffectRowXml(std::unique_ptr<juce::XmlElement> element)
@@ -344,16 +349,16 @@ void QMPluginProcessor::applyStoredWindowSize()
 
 void QMPluginProcessor::randomizeParameters()
 {
-    QMParameter::driftPrevention = randomizationMenu->driftPrevention;
-    QMParameter::randomizationDepth = randomizationMenu->depth;
-    if (randomizationMenu->mainControls)
+    QMParameter::driftPrevention = randomizationMenu->isDriftPreventionEnabled();
+    QMParameter::randomizationDepth = randomizationMenu->getDepth();
+    if (randomizationMenu->isMainControlsEnabled())
         for (auto* p : parameters)
             p->randomize();
     for (size_t i = 0; i < effectRows.size(); ++i)
-        if (randomizationMenu->isEffectRowOn(static_cast<int>(i)))
+        if (randomizationMenu->isEffectRowEnabled(static_cast<int>(i)))
             for (const auto& effect : effectRows[i]->getChain())
                 effect->randomize();
-    if (randomizationMenu->modulationRow && modulationManager != nullptr)
+    if (randomizationMenu->isModulationRowEnabled() && modulationManager != nullptr)
         modulationManager->randomize();
     randomizeExtra();
 }

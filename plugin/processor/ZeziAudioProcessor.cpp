@@ -1,6 +1,8 @@
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/state/ZeziStateUpgrade.h"
 
+#include "editor/QMOptionsMenu.h"
+#include "editor/QMRandomizationMenu.h"
 #include "editor/ZeziAudioProcessorEditor.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/QMGlobalSettings.h"
@@ -72,6 +74,9 @@ ZeziAudioProcessor::~ZeziAudioProcessor()
     filteredStft.reset();
     effectRow.reset();
     editorComponent.reset();
+    // The panels are components too: gone while the message thread is held.
+    randomizationMenu.reset();
+    optionsMenu.reset();
     modulationManager.reset();
 }
 

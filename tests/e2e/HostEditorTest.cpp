@@ -134,8 +134,67 @@ protected:
         return nullptr;
     }
 
+    // The tree once the plug-in reports the given panel width.
+    std::unique_ptr<juce::XmlElement> treeOfWidth(int width, int timeoutMs = 10000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 500)
+        {
+            auto tree = settledTree(2000);
+            if (tree != nullptr && tree->getIntAttribute("width") == width)
+                return tree;
+        }
+        return nullptr;
+    }
+
     juce::File treeFile;
 };
+
+// The options file the plug-in reads its default window size from.
+juce::File optionsFile()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Rerazozed")
+        .getChildFile("Rerazozed ZEZI.qmo");
+}
+
+// Writes (or, with 0 x 0, clears) the default size that "Save Size as Default" stores.
+void writeDefaultSize(int width, int height)
+{
+    juce::PropertiesFile::Options o;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile file(optionsFile(), o);
+    file.setValue("DefaultWidth", width);
+    file.setValue("DefaultHeight", height);
+    file.saveIfNeeded();
+}
+
+// Gives the plug-in a state whose stored window size is the given one.
+void restoreWindowSize(zezi::host::PluginHost& plugin, int width, int height)
+{
+    auto state = plugin.saveState();
+    ASSERT_NE(state, nullptr);
+    state->setAttribute("pluginWindowWidth", width);
+    state->setAttribute("pluginWindowHeight", height);
+    plugin.loadStateAndSettle(*state);
+}
+
+// Resizes the host's editor as a DAW does when the user drags its window.
+void hostResize(juce::AudioProcessorEditor& editor, int width, int height)
+{
+    if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
+        top->setSize(width, height);
+    editor.setSize(width, height);
+    // Until the plug-in's answer has settled (a loaded machine takes longer).
+    auto last = editor.getBounds();
+    for (int waited = 0, stable = 0; waited < 3000 && stable < 300; waited += 100)
+    {
+        MessagePump::runFor(100);
+        stable = editor.getBounds() == last ? stable + 100 : 0;
+        last = editor.getBounds();
+    }
+    if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
+        top->setSize(editor.getWidth(), editor.getHeight());
+}
 
 TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
 {
@@ -194,10 +253,198 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     const auto master = boundsOf(*frames[2]);
     EXPECT_GT(probes::share(image, {master.getRight() + 4, master.getY() + 40, 8, 40}, editorBackground, 8),
               0.9f);
-    EXPECT_GT(probes::share(image, {0, 0, 200, 100}, editorBackground, 8), 0.99f);
+    EXPECT_GT(probes::share(image, {0, 0, 140, 100}, editorBackground, 8), 0.99f);
     const auto addArea = boundsOf(*add);
     EXPECT_GT(addArea.getWidth() * addArea.getHeight() - probes::count(image, addArea, editorBackground, 8),
               20);
+}
+} // namespace
+} // namespace zezi::e2e
+
+namespace zezi::e2e
+{
+namespace
+{
+struct SizeRule
+{
+    const char* name;
+    int defaultWidth, defaultHeight; // 0: no default size saved
+    int stateWidth, stateHeight;     // 0: no state restored
+    int expectedWidth, expectedHeight;
+};
+
+const SizeRule sizeRules[] = {
+    {"new instance", 0, 0, 0, 0, 1052, 710},
+    {"stored size", 0, 0, 1200, 760, 1200, 760},
+    {"default size", 1200, 744, 0, 0, 1200, 744},
+    {"state over default", 1200, 744, 1300, 800, 1300, 800},
+};
+
+TEST_F(HostEditor, OpensAtTheSizeItsRulesChoose)
+{
+    for (const auto& rule : sizeRules)
+    {
+        SCOPED_TRACE(rule.name);
+        writeDefaultSize(rule.defaultWidth, rule.defaultHeight);
+        zezi::host::PluginHost plugin(vst3Module());
+        if (rule.stateWidth > 0)
+            restoreWindowSize(plugin, rule.stateWidth, rule.stateHeight);
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr);
+        EXPECT_EQ(window.getEditor()->getWidth(), rule.expectedWidth);
+        EXPECT_EQ(window.getEditor()->getHeight(), rule.expectedHeight);
+        // The panel keeps its design height and fills the window's height.
+        const auto tree = settledTree();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->getIntAttribute("height"), 710);
+        EXPECT_NEAR(tree->getDoubleAttribute("scale"), rule.expectedHeight / 710.0, 1.0e-4);
+    }
+    writeDefaultSize(0, 0);
+}
+
+TEST_F(HostEditor, ABadStoredSizeOpensWithinTheLimits)
+{
+    const char* sizes[][2] = {
+        {"0", "0"}, {"-40", "700"}, {"nan", "800"}, {"1e30", "1e30"}, {"100000", "100000"}};
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(juce::String(size[0]) + " x " + size[1]);
+        zezi::host::PluginHost plugin(vst3Module());
+        auto state = plugin.saveState();
+        ASSERT_NE(state, nullptr);
+        state->setAttribute("pluginWindowWidth", size[0]);
+        state->setAttribute("pluginWindowHeight", size[1]);
+        const auto restored = plugin.loadStateAndSettle(*state);
+        ASSERT_NE(restored, nullptr) << "the rest of the state still loads";
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr);
+        const int w = window.getEditor()->getWidth(), h = window.getEditor()->getHeight();
+        EXPECT_GE(h, 355);
+        EXPECT_LE(h, display->userArea.getHeight());
+        EXPECT_LE(w, display->userArea.getWidth());
+        EXPECT_GE(w + 1, static_cast<int>(1052.0 * h / 710.0));
+    }
+}
+
+TEST_F(HostEditor, ScalesThePanelByItsHeightAndWidensItWithExtraWidth)
+{
+    zezi::host::PluginHost plugin(vst3Module());
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    struct Case
+    {
+        int width, height;
+        double scale;
+        int panelWidth;
+    };
+    // 1.5 fits the virtual display; larger scales are covered in-process.
+    // Upwards only: the minimum width follows the height the window has when the host asks.
+    for (const auto& c :
+         {Case{1400, 710, 1.0, 1400}, Case{1578, 1065, 1.5, 1052}, Case{1800, 1065, 1.5, 1200}})
+    {
+        SCOPED_TRACE(c.width);
+        hostResize(*window.getEditor(), c.width, c.height);
+        EXPECT_EQ(window.getEditor()->getWidth(), c.width);
+        EXPECT_EQ(window.getEditor()->getHeight(), c.height);
+        const auto tree = treeOfWidth(c.panelWidth);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NEAR(tree->getDoubleAttribute("scale"), c.scale, 1.0e-3);
+        EXPECT_EQ(tree->getIntAttribute("height"), 710);
+    }
+}
+
+TEST_F(HostEditor, AHostRequestBelowTheLimitsGetsTheSmallestAllowedSize)
+{
+    zezi::host::PluginHost plugin(vst3Module());
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    hostResize(*window.getEditor(), 800, 100);
+    EXPECT_EQ(window.getEditor()->getWidth(), 1052);
+    EXPECT_EQ(window.getEditor()->getHeight(), 355);
+}
+
+TEST_F(HostEditor, TheStateKeepsTheSizeOfTheLastResize)
+{
+    zezi::host::PluginHost plugin(vst3Module());
+    {
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr);
+        hostResize(*window.getEditor(), 1200, 760);
+        ASSERT_EQ(window.getEditor()->getWidth(), 1200);
+    }
+    const auto state = plugin.saveState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getIntAttribute("pluginWindowWidth"), 1200);
+    EXPECT_EQ(state->getIntAttribute("pluginWindowHeight"), 760);
+    // The next window of the instance opens there.
+    EditorWindow again(plugin.instance());
+    ASSERT_NE(again.getEditor(), nullptr);
+    EXPECT_EQ(again.getEditor()->getWidth(), 1200);
+    EXPECT_EQ(again.getEditor()->getHeight(), 760);
+}
+
+TEST_F(HostEditor, ToolbarPresetBarAndLogoFollowThePanelWidth)
+{
+    zezi::host::PluginHost plugin(vst3Module());
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    for (const int width : {1052, 1400})
+    {
+        SCOPED_TRACE(width);
+        hostResize(*window.getEditor(), width, 710);
+        const auto tree = treeOfWidth(width);
+        ASSERT_NE(tree, nullptr);
+        const auto toolbar = findAll(*tree, "QMOVToolbar");
+        const auto bar = findAll(*tree, "QMPresetMenu");
+        const auto logo = findAll(*tree, "QMLogo");
+        ASSERT_EQ(toolbar.size(), 1u);
+        ASSERT_EQ(bar.size(), 1u);
+        ASSERT_EQ(logo.size(), 1u);
+        EXPECT_EQ(boundsOf(*toolbar[0]), juce::Rectangle<int>(0, 686, width, 24));
+        EXPECT_EQ(boundsOf(*bar[0]), juce::Rectangle<int>(152, 9, width - 364, 32));
+        EXPECT_EQ(boundsOf(*logo[0]), juce::Rectangle<int>(width - 195, 10, 190, 36));
+        // The icon buttons follow the right edge; the strip clips them to its 24 pixels.
+        const auto buttons = findAll(*toolbar[0], "juce::DrawableButton");
+        ASSERT_EQ(buttons.size(), 3u);
+        EXPECT_EQ(boundsOf(*buttons[1]).getX(), width - 82);
+        EXPECT_EQ(boundsOf(*buttons[2]).getX(), width - 32);
+        EXPECT_NE(findNamed(*bar[0], "Next Preset"), nullptr);
+        EXPECT_EQ(findNamed(*logo[0], "About Button")->getStringAttribute("text"), "about");
+
+        const auto image = captureWindow(window.nativeHandle());
+        ASSERT_TRUE(image.isValid());
+        writeGalleryImage("editor_shell_" + juce::String(width), image);
+        // The strip is black, the logo artwork shows, the preset bar's body is drawn.
+        EXPECT_GT(probes::share(image, {300, 690, 200, 18}, juce::Colours::black, 8), 0.95f);
+        const juce::Rectangle<int> logoArea(width - 195, 10, 190, 36);
+        EXPECT_GT(logoArea.getWidth() * logoArea.getHeight() -
+                      probes::count(image, logoArea, editorBackground, 8),
+                  200);
+        EXPECT_LT(probes::share(image, {160, 12, 60, 26}, editorBackground, 8), 0.5f);
+    }
+}
+} // namespace
+} // namespace zezi::e2e
+
+namespace zezi::e2e
+{
+namespace
+{
+TEST_F(HostEditor, OpensAndClosesAHundredTimes)
+{
+    zezi::host::PluginHost plugin(vst3Module());
+    for (int i = 0; i < 100; ++i)
+    {
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr) << i;
+        EXPECT_EQ(window.getEditor()->getHeight(), 710) << i;
+    }
+    // The instance still saves its state afterwards, with the size of the last window.
+    const auto state = plugin.saveState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getIntAttribute("pluginWindowWidth"), 1052);
 }
 } // namespace
 } // namespace zezi::e2e

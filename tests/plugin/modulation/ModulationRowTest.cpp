@@ -396,8 +396,8 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
     // The add button draws something of its own over the editor background.
     const auto add = onScreen(row().getAddButton().getBounds());
     EXPECT_GT(add.getWidth() * add.getHeight() - probes::count(image, add, juce::Colour(0xff222222), 8), 20);
-    // Above the row nothing but the editor's background.
-    EXPECT_GT(probes::share(image, {0, 0, 200, 100}, juce::Colour(0xff222222), 8), 0.99f);
+    // Above the row, left of the preset bar, nothing but the editor's background.
+    EXPECT_GT(probes::share(image, {0, 0, 140, 100}, juce::Colour(0xff222222), 8), 0.99f);
     scheme.setDarkMode(true);
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "editor/QMCreditsFooter.h"
+#include "gui/QMRoundedComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The About window's content: the maker's logo, the version, the authors, the thanks and the footer.
+class QMCredits : public juce::Component
+{
+public:
+    static constexpr int panelWidth = 600, panelHeight = 380;
+    static constexpr juce::uint32 panelColour = 0xff222222;
+
+    QMCredits();
+    ~QMCredits() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override {}
+
+    juce::Label& getVersionLabel() noexcept { return versionLabel; }
+    juce::Label& getAuthorsLabel() noexcept { return authorsLabel; }
+    juce::Label& getThanksLabel() noexcept { return thanksLabel; }
+    QMCreditsFooter& getFooter() noexcept { return footer; }
+
+private:
+    QMRoundedComponent rightPanel, leftPanel;
+    juce::Label authorsLabel, thanksLabel;
+    QMCreditsFooter footer;
+    juce::Label versionLabel;
+    std::unique_ptr<juce::Drawable> logo;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMCredits)
+};
+
+// The "About" dialog: shows the credits, hides on its close button or Escape, stays on top.
+class QMCreditsWindow : public juce::DialogWindow
+{
+public:
+    static constexpr juce::uint32 backgroundColour = 0xffff0000;
+
+    QMCreditsWindow();
+    void closeButtonPressed() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMCreditsWindow)
+};

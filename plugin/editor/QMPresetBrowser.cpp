@@ -1,0 +1,366 @@
+#include "editor/QMPresetBrowser.h"
+
+#include "editor/QMPresetMenu.h"
+#include "gui/QMEmbeddedTypefaces.h"
+#include "processor/QMPluginProcessor.h"
+#include "processor/presets/QMPresetManager.h"
+
+namespace
+{
+using Rows = QMPresetBrowserRowList;
+
+struct ColumnSpec
+{
+    int id;
+    const char* title;
+    int width;
+};
+
+constexpr ColumnSpec columns[] = {{Rows::idColumn, "ID", 40},
+                                  {Rows::nameColumn, "Name", 360},
+                                  {Rows::artistColumn, "Artist", 90},
+                                  {Rows::bankColumn, "Bank", 90},
+                                  {Rows::typeColumn, "Type", 90},
+                                  {Rows::characterColumn, "Character", 90},
+                                  {Rows::descriptionColumn, "Description", 90}};
+constexpr float editFontScale = 1.4f;
+} // namespace
+
+// --- EditableTextCustomComponent ---------------------------------------------------------------------
+
+EditableTextCustomComponent::EditableTextCustomComponent(QMPresetBrowser& owner) : browser(owner)
+{
+    setMinimumHorizontalScale(1.0f);
+}
+
+void EditableTextCustomComponent::setRowAndColumn(int newRow, int newColumn)
+{
+    row = newRow;
+    columnId = newColumn;
+    setText(browser.getCellText(row, columnId), juce::dontSendNotification);
+}
+
+void EditableTextCustomComponent::mouseDown(const juce::MouseEvent& e)
+{
+    if (row < 0)
+        return;
+    if (columnId != QMPresetBrowserRowList::descriptionColumn)
+        browser.getTable().selectRowsBasedOnModifierKeys(row, e.mods, false);
+    juce::Label::mouseDown(e);
+}
+
+void EditableTextCustomComponent::textWasEdited()
+{
+    if (row < 0 || columnId < 0)
+        return;
+    const auto id = browser.getCellText(row, QMPresetBrowserRowList::idColumn);
+    if (id != "-1")
+        browser.setPresetMetadata(id.getIntValue(), row, columnId, getText());
+}
+
+// --- TagColumnCustomComponent ------------------------------------------------------------------------
+
+TagColumnCustomComponent::TagColumnCustomComponent(QMPresetBrowser& owner, bool second)
+    : useSecondList(second), browser(owner)
+{
+    const auto& list = useSecondList ? Rows::characterVocabulary() : Rows::typeVocabulary();
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].isNotEmpty())
+            comboBox.addItem(list[i], i + 1);
+    comboBox.onChange = [this]
+    {
+        writeSelection();
+    };
+    addAndMakeVisible(comboBox);
+    addAndMakeVisible(label);
+}
+
+void TagColumnCustomComponent::setRowAndColumn(int newRow, int newColumn)
+{
+    row = newRow;
+    columnId = newColumn;
+    const auto value = browser.getCellText(row, columnId);
+    const auto& list = useSecondList ? Rows::characterVocabulary() : Rows::typeVocabulary();
+    const int index = list.indexOf(value, false);
+    if (index >= 0)
+        comboBox.setSelectedId(index + 1, juce::dontSendNotification);
+    else
+        comboBox.setSelectedId(0, juce::dontSendNotification);
+    label.setText(value, juce::dontSendNotification);
+}
+
+void TagColumnCustomComponent::resized()
+{
+    comboBox.setBounds(getLocalBounds().reduced(comboInset));
+    label.setBounds(getLocalBounds());
+}
+
+void TagColumnCustomComponent::writeSelection()
+{
+    const auto& list = useSecondList ? Rows::characterVocabulary() : Rows::typeVocabulary();
+    const int index = juce::jlimit(0, list.size() - 1, juce::jmax(0, comboBox.getSelectedItemIndex()));
+    const auto id = browser.getCellText(row, Rows::idColumn);
+    browser.setPresetMetadata(id == "-1" ? -1 : id.getIntValue(), row, columnId, list[index]);
+}
+
+// --- QMPresetBrowser ---------------------------------------------------------------------------------
+
+QMPresetBrowser::QMPresetBrowser(QMPluginProcessor& p, QMPresetMenu& bar, QMPresetManager& m)
+    : processor(p), presetBar(bar), manager(m), editSwitch("EDIT"),
+      editLook(std::make_unique<QMEffectButtonLookAndFeel>()), descriptionHeading({}, "Description"),
+      descriptionPane(*this)
+{
+    table.setModel(this);
+    table.setMultipleSelectionEnabled(true);
+    table.setColour(juce::ListBox::backgroundColourId, juce::Colour(0x00000000));
+    table.setColour(juce::ListBox::outlineColourId, juce::Colour(0x00000000));
+    table.getHeader().setColour(juce::TableHeaderComponent::backgroundColourId, juce::Colour(0x00000000));
+    table.getHeader().setColour(juce::TableHeaderComponent::outlineColourId, juce::Colours::white);
+    table.getHeader().setColour(juce::TableHeaderComponent::textColourId, juce::Colours::white);
+    table.getVerticalScrollBar().setColour(juce::ScrollBar::thumbColourId, juce::Colour(scrollThumbColour));
+    table.getHorizontalScrollBar().setColour(juce::ScrollBar::thumbColourId, juce::Colour(scrollThumbColour));
+    for (const auto& c : columns)
+        table.getHeader().addColumn(c.title, c.id, c.width, c.width, c.width,
+                                    juce::TableHeaderComponent::defaultFlags);
+    table.getHeader().setColumnVisible(Rows::descriptionColumn, false);
+    table.getHeader().setSortColumnId(Rows::idColumn, true);
+    addAndMakeVisible(table);
+
+    searchBox.setBounds(2, 2, searchWidth, searchHeight);
+    searchBox.setColour(juce::TextEditor::textColourId, juce::Colours::white);
+    searchBox.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
+    searchBox.setColour(juce::TextEditor::outlineColourId, juce::Colour(0x00000000));
+    searchBox.setColour(juce::TextEditor::highlightColourId, juce::Colours::white);
+    searchBox.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0x00ffffff));
+    searchBox.setColour(juce::TextEditor::shadowColourId, juce::Colour(0x00ffffff));
+    searchBox.setColour(juce::CaretComponent::caretColourId, juce::Colour(caretColour));
+    searchBox.setTextToShowWhenEmpty("search...", juce::Colours::white);
+    searchBox.addListener(this);
+    addAndMakeVisible(searchBox);
+
+    editLook->colourScheme = &p.colourScheme;
+    editLook->setTypeface1(getEmbeddedRegularTypeface(), editFontScale);
+    editLook->setTypeface3(getEmbeddedBoldTypeface(), editFontScale);
+    editLook->applyColourScheme();
+    editSwitch.setButtonText("EDIT");
+    editSwitch.setClickingTogglesState(true);
+    editSwitch.setLookAndFeel(editLook.get());
+    editSwitch.addListener(this);
+    addAndMakeVisible(editSwitch);
+
+    for (auto* label : {&descriptionHeading, static_cast<juce::Label*>(&descriptionPane)})
+    {
+        label->setJustificationType(juce::Justification::topLeft);
+        label->setColour(juce::Label::textColourId, juce::Colours::white);
+        addAndMakeVisible(*label);
+    }
+    descriptionPane.setRowAndColumn(-1, Rows::descriptionColumn);
+    styleTextCell(descriptionPane, false);
+    setComponentID(componentId);
+}
+
+void QMPresetBrowser::visibilityChanged()
+{
+    // Shown: the rows follow the preset files as they are now.
+    if (isVisible())
+        rebuildRows();
+}
+
+QMPresetBrowser::~QMPresetBrowser()
+{
+    editSwitch.setLookAndFeel(nullptr);
+    table.setModel(nullptr);
+}
+
+void QMPresetBrowser::rebuildRows()
+{
+    if (rows.rebuild(manager))
+    {
+        table.deselectAllRows();
+        refreshVisibleRows();
+    }
+}
+
+void QMPresetBrowser::applySearch(const juce::String& text)
+{
+    rows.applySearch(text);
+    table.updateContent();
+    table.repaint();
+}
+
+void QMPresetBrowser::refreshVisibleRows()
+{
+    rows.refreshVisible();
+    table.updateContent();
+    table.repaint();
+}
+
+void QMPresetBrowser::sortRows(int column, bool forwards)
+{
+    table.deselectAllRows();
+    if (column == 0)
+        return;
+    rows.sort(column, forwards);
+    table.updateContent();
+    table.repaint();
+}
+
+void QMPresetBrowser::setPresetMetadata(int id, int position, int column, const juce::String& text)
+{
+    rows.setPresetMetadata(manager, id, position, column, text);
+}
+
+void QMPresetBrowser::loadPresetOfRow(int position)
+{
+    const auto cell = getCellText(position, Rows::idColumn);
+    const int id = cell.getIntValue();
+    if (cell == "-1" || id < 0 || id >= rows.getNumRows())
+        return;
+    const juce::File file(rows.findById(id)->path);
+    if (const int index = manager.presetFiles.indexOf(file); index >= 0 && index < manager.numPresets)
+        manager.loadPresetByMenuId(index + manager.menuIdOffset);
+    else if (file.existsAsFile())
+        manager.loadPresetFile(file);
+    presetBar.updatePresetName();
+}
+
+bool QMPresetBrowser::isCellEditable(int position, int column) const
+{
+    const auto* row = rows.getVisible(position);
+    return isEditing() && row != nullptr && !row->factory && column >= Rows::artistColumn &&
+           column <= Rows::characterColumn;
+}
+
+void QMPresetBrowser::styleTextCell(juce::Label& label, bool editable)
+{
+    label.setColour(juce::Label::textColourId, juce::Colours::white);
+    label.setColour(juce::Label::backgroundColourId,
+                    editable ? juce::Colour(editableBackground) : juce::Colour(0x00000000));
+}
+
+void QMPresetBrowser::paintRowBackground(juce::Graphics& g, int, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll(juce::Colour(selectedRowColour));
+}
+
+juce::Component* QMPresetBrowser::refreshComponentForCell(int row, int column, bool,
+                                                          juce::Component* existing)
+{
+    if (row < 0 || row >= rows.getNumVisible())
+    {
+        delete existing;
+        return nullptr;
+    }
+    const bool editable = isCellEditable(row, column);
+    if (column == Rows::typeColumn || column == Rows::characterColumn)
+    {
+        const bool second = column == Rows::characterColumn;
+        auto* cell = dynamic_cast<TagColumnCustomComponent*>(existing);
+        if (cell == nullptr || cell->useSecondList != second)
+        {
+            delete existing;
+            cell = new TagColumnCustomComponent(*this, second);
+        }
+        cell->setRowAndColumn(row, column);
+        cell->comboBox.setVisible(editable);
+        cell->label.setVisible(!editable);
+        styleTextCell(cell->label, editable);
+        return cell;
+    }
+    auto* cell = dynamic_cast<EditableTextCustomComponent*>(existing);
+    if (cell == nullptr)
+    {
+        delete existing;
+        cell = new EditableTextCustomComponent(*this);
+    }
+    cell->setRowAndColumn(row, column);
+    cell->setEditable(editable, false, false);
+    cell->setWantsKeyboardFocus(editable);
+    cell->setInterceptsMouseClicks(editable, true);
+    styleTextCell(*cell, editable);
+    return cell;
+}
+
+void QMPresetBrowser::cellDoubleClicked(int row, int, const juce::MouseEvent&)
+{
+    loadPresetOfRow(row);
+}
+
+void QMPresetBrowser::sortOrderChanged(int column, bool forwards)
+{
+    sortRows(column, forwards);
+}
+
+void QMPresetBrowser::selectedRowsChanged(int lastRowSelected)
+{
+    if (lastRowSelected >= 0 && table.isRowSelected(lastRowSelected))
+    {
+        descriptionPane.setRowAndColumn(lastRowSelected, Rows::descriptionColumn);
+        const auto* row = rows.getVisible(lastRowSelected);
+        const bool editable = isEditing() && row != nullptr && !row->factory;
+        descriptionPane.setEditable(editable, false, false);
+        descriptionPane.setWantsKeyboardFocus(editable);
+        styleTextCell(descriptionPane, editable);
+        return;
+    }
+    descriptionPane.setRowAndColumn(-1, Rows::descriptionColumn);
+    descriptionPane.setText({}, juce::dontSendNotification);
+    descriptionPane.setEditable(false, false, false);
+    styleTextCell(descriptionPane, false);
+}
+
+void QMPresetBrowser::textEditorTextChanged(juce::TextEditor& editor)
+{
+    if (&editor == &searchBox)
+        applySearch(searchBox.getText());
+}
+
+void QMPresetBrowser::buttonClicked(juce::Button* button)
+{
+    if (button != &editSwitch)
+        return;
+    table.updateContent();
+    for (int r = 0; r < rows.getNumVisible(); ++r)
+        table.repaintRow(r);
+    // Cells are refreshed by updateContent only for rows it changes: ask for each visible one again.
+    for (int r = 0; r < rows.getNumVisible(); ++r)
+        for (const auto& c : columns)
+            if (auto* cell = table.getCellComponent(c.id, r))
+                refreshComponentForCell(r, c.id, table.isRowSelected(r), cell);
+    selectedRowsChanged(table.getSelectedRow());
+}
+
+void QMPresetBrowser::mouseDown(const juce::MouseEvent& e)
+{
+    dragger.startDraggingComponent(this, e);
+}
+
+void QMPresetBrowser::mouseDrag(const juce::MouseEvent& e)
+{
+    dragger.dragComponent(this, e, &constrainer);
+}
+
+void QMPresetBrowser::paint(juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat().reduced(2.0f);
+    g.setColour(juce::Colour(panelFill));
+    g.fillRoundedRectangle(area, cornerSize);
+    g.setColour(juce::Colours::white);
+    g.drawRoundedRectangle(area, cornerSize, outlineThickness);
+}
+
+void QMPresetBrowser::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    constrainer.setMinimumOnscreenAmounts(h, w, h, w);
+    const int top = searchBox.getBottom();
+    table.setBounds(tableX, top, juce::jmax(0, w - 202), juce::jmax(0, h - top - 3));
+    const int header = table.getHeaderHeight();
+    descriptionHeading.setBounds(w - paneFromRight, table.getY() + 4, paneWidth, header);
+    descriptionPane.setBounds(w - paneFromRight, table.getY() + header, paneWidth,
+                              juce::jmax(0, table.getHeight() - header));
+    editSwitch.setBounds(table.getRight() - editFromTableRight, table.getY() + editTop, editWidth,
+                         editHeight);
+    editSwitch.toFront(false);
+}

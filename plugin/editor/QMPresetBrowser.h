@@ -1,0 +1,130 @@
+#pragma once
+
+#include "editor/QMPresetBrowserRows.h"
+#include "gui/QMEffectButtonLookAndFeel.h"
+#include "gui/controls/QMButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class QMPluginProcessor;
+class QMPresetMenu;
+class QMPresetManager;
+class QMPresetBrowser;
+
+// One text cell of the browser's table (and the description pane).
+class EditableTextCustomComponent : public juce::Label
+{
+public:
+    explicit EditableTextCustomComponent(QMPresetBrowser& browser);
+
+    void setRowAndColumn(int newRow, int newColumn);
+    void mouseDown(const juce::MouseEvent& e) override;
+    void textWasEdited() override;
+
+    int row = -1, columnId = -1;
+
+private:
+    QMPresetBrowser& browser;
+};
+
+// A type or character cell: a combo box over the vocabulary while editable, else a label.
+class TagColumnCustomComponent : public juce::Component
+{
+public:
+    static constexpr int comboInset = 2;
+
+    TagColumnCustomComponent(QMPresetBrowser& browser, bool useSecondList);
+
+    void setRowAndColumn(int newRow, int newColumn);
+    void resized() override;
+    // Writes the picked vocabulary entry (the first when nothing is picked).
+    void writeSelection();
+
+    juce::ComboBox comboBox;
+    juce::Label label;
+    int row = -1, columnId = -1;
+    const bool useSecondList;
+
+private:
+    QMPresetBrowser& browser;
+};
+
+// The floating preset browser: a sortable table of all presets with search, description pane and an
+// "EDIT" switch for the metadata of user presets. Double-clicking a row loads its preset.
+class QMPresetBrowser : public juce::Component,
+                        public juce::TableListBoxModel,
+                        public juce::TextEditor::Listener,
+                        public juce::Button::Listener
+{
+public:
+    static constexpr juce::uint32 panelFill = 0xe6000000;
+    static constexpr juce::uint32 selectedRowColour = 0xff555555;
+    static constexpr juce::uint32 scrollThumbColour = 0xff222222;
+    static constexpr juce::uint32 editableBackground = 0x33e32f34;
+    static constexpr juce::uint32 caretColour = 0xffe32f34;
+    static constexpr float cornerSize = 5.0f, outlineThickness = 2.0f;
+    static constexpr int searchHeight = 25, searchWidth = 200, tableX = 3, paneWidth = 194,
+                         paneFromRight = 196;
+    // The id the row's "PRESETS" switch finds the browser by.
+    static constexpr const char* componentId = "PresetBrowser";
+    static constexpr int editWidth = 40, editHeight = 16, editFromTableRight = 50, editTop = 6;
+
+    QMPresetBrowser(QMPluginProcessor& processor, QMPresetMenu& presetBar, QMPresetManager& manager);
+    ~QMPresetBrowser() override;
+
+    // --- rows, search, sort, write-back and loading
+    void rebuildRows();
+    void applySearch(const juce::String& text);
+    void refreshVisibleRows();
+    void sortRows(int column, bool forwards);
+    juce::String getCellText(int position, int column) const { return rows.getCellText(position, column); }
+    void setPresetMetadata(int id, int position, int column, const juce::String& text);
+    void loadPresetOfRow(int position);
+    bool isCellEditable(int position, int column) const;
+    bool isEditing() const { return editSwitch.getToggleState(); }
+
+    // --- juce::TableListBoxModel
+    int getNumRows() override { return rows.getNumVisible(); }
+    void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void paintCell(juce::Graphics&, int, int, int, int, bool) override {}
+    juce::Component* refreshComponentForCell(int row, int column, bool selected,
+                                             juce::Component* existing) override;
+    void cellDoubleClicked(int row, int column, const juce::MouseEvent& e) override;
+    void sortOrderChanged(int column, bool forwards) override;
+    void selectedRowsChanged(int lastRowSelected) override;
+
+    void textEditorTextChanged(juce::TextEditor& editor) override;
+    void buttonClicked(juce::Button* button) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void visibilityChanged() override;
+
+    juce::TableListBox& getTable() noexcept { return table; }
+    juce::TextEditor& getSearchBox() noexcept { return searchBox; }
+    QMButton& getEditSwitch() noexcept { return editSwitch; }
+    EditableTextCustomComponent& getDescriptionPane() noexcept { return descriptionPane; }
+    QMPresetBrowserRowList& getRows() noexcept { return rows; }
+    QMPresetManager& getManager() noexcept { return manager; }
+
+private:
+    void styleTextCell(juce::Label& label, bool editable);
+
+    QMPluginProcessor& processor;
+    QMPresetMenu& presetBar;
+    QMPresetManager& manager;
+    QMPresetBrowserRowList rows;
+    juce::TableListBox table;
+    juce::TextEditor searchBox;
+    QMButton editSwitch;
+    std::unique_ptr<QMEffectButtonLookAndFeel> editLook;
+    juce::Label descriptionHeading;
+    EditableTextCustomComponent descriptionPane;
+    juce::ComponentDragger dragger;
+    juce::ComponentBoundsConstrainer constrainer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMPresetBrowser)
+};

@@ -1,0 +1,231 @@
+#include "editor/QMPresetBrowserRows.h"
+
+#include "processor/presets/QMPresetManager.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const metaTag = "meta";
+
+juce::XmlElement* findMeta(juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase(metaTag))
+            return child;
+    return nullptr;
+}
+
+bool containsAll(const juce::String& text, const juce::StringArray& words)
+{
+    for (const auto& word : words)
+        if (word.isNotEmpty() && !text.containsIgnoreCase(word))
+            return false;
+    return true;
+}
+} // namespace
+
+const juce::StringArray& QMPresetBrowserRowList::typeVocabulary()
+{
+    static const juce::StringArray list{"None",   "Ambient", "Bass",  "Drum", "FX",    "Lead",
+                                        "Horn",   "Mallet",  "Mono",  "Pad",  "Piano", "Riser",
+                                        "String", "Stab",    "Vocal", "Wind"};
+    return list;
+}
+
+const juce::StringArray& QMPresetBrowserRowList::characterVocabulary()
+{
+    static const juce::StringArray list{
+        "None",         "Acoustic", "Airy ",      "Analog",    "Arpeggiated", "Bright", "Clean",    "Dark",
+        "Deep",         "Digital",  "Dirty",      "Distorted", "Dry",         "EDM",    "Evolving", "Fast",
+        "Filtered",     "FM",       "Generative", "Granular",  "Hip Hop",     "Huge",   "Layered",  "LoFi",
+        "Long Release", "Melodic",  "Processed",  "Nostalgic", "Seed",        "Slow",   "Surround"};
+    return list;
+}
+
+juce::String QMPresetBrowserRowList::nameOfPath(const juce::String& path)
+{
+    const int separator = path.lastIndexOfChar(juce::File::getSeparatorChar());
+    const int dot = path.lastIndexOfChar('.');
+    const int start = separator + 1;
+    return dot > separator ? path.substring(start, dot) : path.substring(start);
+}
+
+juce::StringArray QMPresetBrowserRowList::tokenise(juce::String text)
+{
+    juce::StringArray words;
+    for (int blank = text.indexOfChar(' '); blank > 0; blank = text.indexOfChar(' '))
+    {
+        words.add(text.substring(0, blank));
+        text = text.substring(blank + 1);
+    }
+    words.add(text);
+    return words;
+}
+
+std::array<juce::String, 5> QMPresetBrowserRowList::readMetadata(const juce::File& file)
+{
+    std::array<juce::String, 5> meta;
+    if (!file.existsAsFile())
+        return meta;
+    auto root = juce::XmlDocument::parse(file);
+    if (root == nullptr)
+        return meta;
+    if (auto* element = findMeta(*root))
+    {
+        const char* names[] = {"artist", "bank", "tag", "character", "description"};
+        for (size_t i = 0; i < meta.size(); ++i)
+            meta[i] = element->getStringAttribute(names[i]);
+    }
+    return meta;
+}
+
+juce::String QMPresetBrowserRowList::attributeForColumn(int column)
+{
+    switch (column)
+    {
+    case artistColumn:
+        return "artist";
+    case bankColumn:
+        return "bank";
+    case typeColumn:
+        return "tag";
+    case characterColumn:
+        return "character";
+    default:
+        return "description";
+    }
+}
+
+bool QMPresetBrowserRowList::writeMetadata(const juce::File& file, const juce::String& attribute,
+                                           const juce::String& text)
+{
+    if (!file.existsAsFile())
+        return false;
+    auto root = juce::XmlDocument::parse(file);
+    if (root == nullptr)
+        return false;
+    auto* meta = findMeta(*root);
+    if (meta == nullptr)
+        meta = root->createNewChildElement(metaTag);
+    meta->setAttribute(attribute, text);
+    // Written to a temporary file that then replaces the preset, so a failure never truncates it.
+    return root->writeTo(file, juce::XmlElement::TextFormat());
+}
+
+bool QMPresetBrowserRowList::rebuild(const QMPresetManager& manager)
+{
+    juce::StringArray paths;
+    for (int i = 0; i < manager.numPresets && i < manager.presetFiles.size(); ++i)
+        paths.add(manager.presetFiles.getReference(i).getFullPathName());
+    if (built && paths == builtPaths)
+        return false;
+    built = true;
+    builtPaths = paths;
+    visibleRows.clear();
+    rows.clear();
+    const bool allFactory = manager.factoryFolder.getFullPathName().isEmpty();
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        auto row = std::make_unique<QMPresetBrowserRow>();
+        row->ID = i;
+        row->path = paths[i];
+        const juce::File file(paths[i]);
+        row->factory = allFactory || manager.isFactoryPreset(file);
+        row->texts[QMPresetBrowserRow::name] = nameOfPath(paths[i]);
+        const auto meta = readMetadata(file);
+        for (size_t m = 0; m < meta.size(); ++m)
+            row->texts[m + 1] = meta[m];
+        rows.push_back(std::move(row));
+    }
+    refreshVisible();
+    return true;
+}
+
+void QMPresetBrowserRowList::applySearch(const juce::String& searchText)
+{
+    const auto words = tokenise(searchText);
+    for (auto& row : rows)
+    {
+        if (searchText.isEmpty())
+        {
+            row->visible = true;
+            continue;
+        }
+        row->visible = std::any_of(row->texts.begin(), row->texts.end(),
+                                   [&words](const juce::String& text) { return containsAll(text, words); });
+    }
+    refreshVisible();
+}
+
+void QMPresetBrowserRowList::refreshVisible()
+{
+    visibleRows.clear();
+    for (auto& row : rows)
+        if (row->visible)
+            visibleRows.push_back(row.get());
+    sort(sortColumn, sortForwards);
+}
+
+void QMPresetBrowserRowList::sort(int column, bool forwards)
+{
+    if (column == 0)
+        return;
+    sortColumn = column;
+    sortForwards = forwards;
+    const auto less = [column](const QMPresetBrowserRow* a, const QMPresetBrowserRow* b)
+    {
+        if (column == idColumn)
+            return a->ID < b->ID;
+        if (column >= nameColumn && column <= descriptionColumn)
+            return a->texts[(size_t)(column - nameColumn)].compareNatural(
+                       b->texts[(size_t)(column - nameColumn)]) < 0;
+        return false;
+    };
+    if (forwards)
+        std::sort(visibleRows.begin(), visibleRows.end(), less);
+    else
+        std::sort(visibleRows.begin(), visibleRows.end(),
+                  [&less](const QMPresetBrowserRow* a, const QMPresetBrowserRow* b) { return less(b, a); });
+}
+
+QMPresetBrowserRow* QMPresetBrowserRowList::getVisible(int position) const
+{
+    return position >= 0 && position < getNumVisible() ? visibleRows[(size_t)position] : nullptr;
+}
+
+QMPresetBrowserRow* QMPresetBrowserRowList::findById(int id) const
+{
+    return id >= 0 && id < getNumRows() ? rows[(size_t)id].get() : nullptr;
+}
+
+juce::String QMPresetBrowserRowList::getCellText(int position, int column) const
+{
+    const auto* row = getVisible(position);
+    if (row == nullptr)
+        return "-1";
+    if (column == idColumn)
+        return juce::String(row->ID);
+    if (column >= nameColumn && column <= descriptionColumn)
+        return row->texts[(size_t)(column - nameColumn)];
+    return "-1";
+}
+
+void QMPresetBrowserRowList::setPresetMetadata(QMPresetManager& manager, int id, int position, int column,
+                                               const juce::String& text)
+{
+    auto* row = findById(id);
+    if (row == nullptr)
+        return;
+    const juce::File file(row->path);
+    if (const int index = manager.presetFiles.indexOf(file); index >= 0)
+        manager.setCurrentIndex(index);
+    if (column >= artistColumn && column <= descriptionColumn)
+        writeMetadata(file, attributeForColumn(column), text);
+    if (column < nameColumn || column > descriptionColumn)
+        return;
+    const auto slot = (size_t)(column - nameColumn);
+    if (auto* shown = getVisible(position); shown != nullptr && shown->ID == id)
+        shown->texts[slot] = text;
+    row->texts[slot] = text;
+}

@@ -1,0 +1,222 @@
+#include "editor/QMPresetBrowser.h"
+#include "editor/QMPresetMenu.h"
+#include "editor/ZeziAudioProcessorEditor.h"
+
+#include "PresetFixture.h"
+#include "support/Gallery.h"
+#include "support/ImageRegions.h"
+
+namespace
+{
+using Rows = QMPresetBrowserRowList;
+
+class QMPresetBrowserView : public PresetFolderFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetFolderFixture::SetUp();
+        writePreset("Alpha.qmp", presetText("  <meta artist=\"Ann\" tag=\"pad\" character=\"Dark\"/>\n"));
+        writePreset("Beta.qmp", presetText());
+        editor = dynamic_cast<ZeziAudioProcessorEditor*>(processor->editorComponent.get());
+        ASSERT_NE(editor, nullptr);
+        browser = editor->getBrowser();
+        ASSERT_NE(browser, nullptr);
+        browser->setVisible(true); // rebuilds the rows
+    }
+
+    int positionOf(const juce::String& name)
+    {
+        for (int i = 0; i < browser->getNumRows(); ++i)
+            if (browser->getCellText(i, Rows::nameColumn) == name)
+                return i;
+        return -1;
+    }
+
+    ZeziAudioProcessorEditor* editor = nullptr;
+    QMPresetBrowser* browser = nullptr;
+};
+
+TEST_F(QMPresetBrowserView, StartsHiddenAndShowsFreshRowsWhenShown)
+{
+    EXPECT_EQ(browser->getComponentID(), QMPresetBrowser::componentId);
+    EXPECT_EQ(browser->getParentComponent(), editor);
+    EXPECT_EQ(browser->getNumRows(), 2);
+    browser->setVisible(false);
+    writePreset("Gamma.qmp", presetText());
+    EXPECT_EQ(browser->getNumRows(), 2);
+    browser->setVisible(true);
+    EXPECT_EQ(browser->getNumRows(), 3);
+}
+
+TEST_F(QMPresetBrowserView, CellsAreEditableOnlyWithEditOnForUserMetadataColumns)
+{
+    const int alpha = positionOf("Alpha");
+    for (int column = Rows::idColumn; column <= Rows::descriptionColumn; ++column)
+        EXPECT_FALSE(browser->isCellEditable(alpha, column)) << column;
+    browser->getEditSwitch().setToggleState(true, juce::sendNotificationSync);
+    for (int column = Rows::idColumn; column <= Rows::descriptionColumn; ++column)
+        EXPECT_EQ(browser->isCellEditable(alpha, column),
+                  column >= Rows::artistColumn && column <= Rows::characterColumn)
+            << column;
+    // Factory rows never are.
+    browser->getRows().getVisible(alpha)->factory = true;
+    EXPECT_FALSE(browser->isCellEditable(alpha, Rows::artistColumn));
+}
+
+TEST_F(QMPresetBrowserView, RefreshingACellReusesOrDeletesWhatItIsGiven)
+{
+    const int alpha = positionOf("Alpha");
+    std::unique_ptr<juce::Component> text(
+        browser->refreshComponentForCell(alpha, Rows::artistColumn, false, nullptr));
+    ASSERT_NE(dynamic_cast<EditableTextCustomComponent*>(text.get()), nullptr);
+    EXPECT_EQ(browser->refreshComponentForCell(alpha, Rows::bankColumn, false, text.get()), text.get());
+
+    // A text cell handed to a tag column is replaced, and deleted: the leak checker sees it otherwise.
+    juce::Component::SafePointer<juce::Component> old(text.release());
+    std::unique_ptr<juce::Component> tag(
+        browser->refreshComponentForCell(alpha, Rows::typeColumn, false, old));
+    EXPECT_EQ(old, nullptr);
+    ASSERT_NE(dynamic_cast<TagColumnCustomComponent*>(tag.get()), nullptr);
+    // A type cell is not a character cell.
+    juce::Component::SafePointer<juce::Component> typeCell(tag.release());
+    std::unique_ptr<juce::Component> character(
+        browser->refreshComponentForCell(alpha, Rows::characterColumn, false, typeCell));
+    EXPECT_EQ(typeCell, nullptr);
+    EXPECT_TRUE(dynamic_cast<TagColumnCustomComponent*>(character.get())->useSecondList);
+    // Past the rows: nothing, and the passed-in component is gone.
+    juce::Component::SafePointer<juce::Component> last(character.release());
+    EXPECT_EQ(browser->refreshComponentForCell(99, Rows::nameColumn, false, last), nullptr);
+    EXPECT_EQ(last, nullptr);
+}
+
+TEST_F(QMPresetBrowserView, TagCellsMatchTheVocabularyExactly)
+{
+    const int alpha = positionOf("Alpha");
+    browser->getEditSwitch().setToggleState(true, juce::sendNotificationSync);
+    std::unique_ptr<juce::Component> typeCell(
+        browser->refreshComponentForCell(alpha, Rows::typeColumn, false, nullptr));
+    auto& type = dynamic_cast<TagColumnCustomComponent&>(*typeCell);
+    // "pad" is stored in lower case: an empty combo box with EDIT on, the text without.
+    EXPECT_TRUE(type.comboBox.isVisible());
+    EXPECT_FALSE(type.label.isVisible());
+    EXPECT_EQ(type.comboBox.getSelectedId(), 0);
+    EXPECT_EQ(type.label.getText(), "pad");
+    EXPECT_EQ(type.comboBox.getNumItems(), 16);
+    EXPECT_EQ(type.comboBox.getItemText(0), "None");
+
+    std::unique_ptr<juce::Component> charCell(
+        browser->refreshComponentForCell(alpha, Rows::characterColumn, false, nullptr));
+    auto& character = dynamic_cast<TagColumnCustomComponent&>(*charCell);
+    EXPECT_EQ(character.comboBox.getNumItems(), 31);
+    EXPECT_EQ(character.comboBox.getText(), "Dark");
+    EXPECT_EQ(character.comboBox.getItemText(2), "Airy ");
+
+    // Picking writes the entry; "None" is written as text.
+    character.comboBox.setSelectedId(4, juce::sendNotificationSync);
+    EXPECT_EQ(Rows::readMetadata(manager->userFolder.getChildFile("Alpha.qmp"))[3], "Analog");
+    type.comboBox.setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(Rows::readMetadata(manager->userFolder.getChildFile("Alpha.qmp"))[2], "None");
+    // With EDIT off the label shows the written value.
+    browser->getEditSwitch().setToggleState(false, juce::sendNotificationSync);
+    browser->refreshComponentForCell(alpha, Rows::characterColumn, false, &character);
+    EXPECT_TRUE(character.label.isVisible());
+    EXPECT_EQ(character.label.getText(), "Analog");
+
+    // A cell whose row is gone writes nothing.
+    character.setRowAndColumn(-1, Rows::characterColumn);
+    const auto before = manager->userFolder.getChildFile("Alpha.qmp").loadFileAsString();
+    character.writeSelection();
+    EXPECT_EQ(manager->userFolder.getChildFile("Alpha.qmp").loadFileAsString(), before);
+}
+
+TEST_F(QMPresetBrowserView, LoadingAcceptsOnlyRowsThatExist)
+{
+    const auto alphaFile = writeStatePreset("Alpha.qmp");
+    const auto betaFile = writeStatePreset("Beta.qmp");
+    browser->loadPresetOfRow(positionOf("Beta"));
+    EXPECT_EQ(manager->getCurrentFile(), betaFile);
+    EXPECT_EQ(editor->getPresetBar()->getNameButton().getButtonText(), manager->getCurrentName());
+    for (const int position : {-1, 2, 1000})
+    {
+        browser->loadPresetOfRow(position);
+        EXPECT_EQ(manager->getCurrentFile(), betaFile) << position;
+    }
+    // After a save put another file first in the list, the row still loads its own file.
+    writeStatePreset("Aardvark.qmp");
+    browser->loadPresetOfRow(positionOf("Alpha"));
+    EXPECT_EQ(manager->getCurrentFile(), alphaFile);
+}
+
+TEST_F(QMPresetBrowserView, SortingClearsTheSelectionAndTheDescription)
+{
+    manager->userFolder.getChildFile("Alpha.qmp")
+        .replaceWithText(presetText("  <meta description=\"soft\"/>\n"));
+    writePreset("Delta.qmp", presetText());
+    browser->setVisible(false);
+    browser->setVisible(true);
+    browser->getTable().selectRow(positionOf("Alpha"));
+    EXPECT_EQ(browser->getDescriptionPane().getText(), "soft");
+    browser->sortOrderChanged(Rows::nameColumn, false);
+    EXPECT_EQ(browser->getTable().getNumSelectedRows(), 0);
+    EXPECT_EQ(browser->getDescriptionPane().getText(), "");
+    EXPECT_EQ(browser->getCellText(0, Rows::nameColumn), "Delta");
+}
+
+TEST_F(QMPresetBrowserView, NoTipsWhileTheBrowserIsOpen)
+{
+    auto& tips = editor->getTooltipWindow();
+    juce::TextButton client;
+    client.setTooltip("a tip");
+    editor->setPresetBrowserShown(true);
+    EXPECT_TRUE(tips.suppressed);
+    EXPECT_EQ(tips.getTipFor(client), "");
+    editor->setPresetBrowserShown(false);
+    EXPECT_FALSE(tips.suppressed);
+    // Shown or hidden by any other way, the panel's tick follows the browser.
+    browser->setVisible(true);
+    editor->timerCallback();
+    EXPECT_TRUE(tips.suppressed);
+    browser->setVisible(false);
+    editor->timerCallback();
+    EXPECT_FALSE(tips.suppressed);
+}
+
+TEST_F(QMPresetBrowserView, DraggingStopsAtTheEditorsEdges)
+{
+    browser->setBounds(100, 100, 400, 300);
+    const auto drag = [this](juce::Point<float> by)
+    {
+        const juce::Point<float> start(10.0f, 10.0f);
+        browser->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), start,
+                                            juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, browser,
+                                            browser, juce::Time::getCurrentTime(), start,
+                                            juce::Time::getCurrentTime(), 1, false));
+        browser->mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), start + by,
+                                            juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, browser,
+                                            browser, juce::Time::getCurrentTime(), start,
+                                            juce::Time::getCurrentTime(), 1, false));
+    };
+    drag({-5000.0f, -5000.0f});
+    EXPECT_EQ(browser->getPosition(), juce::Point<int>(0, 0));
+    drag({5000.0f, 5000.0f});
+    EXPECT_EQ(browser->getBounds().getBottomRight(), editor->getLocalBounds().getBottomRight());
+}
+
+TEST_F(QMPresetBrowserView, DrawsATranslucentPanelWithAWhiteOutline)
+{
+    browser->setBounds(0, 0, 900, 300);
+    browser->getEditSwitch().setToggleState(true, juce::sendNotificationSync);
+    browser->getTable().selectRow(positionOf("Alpha"));
+    // Over the editor, as it shows in the host.
+    editor->setPresetBrowserShown(true);
+    browser->setBounds(40, 60, 900, 300);
+    writeGalleryImage("preset_browser",
+                      editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f));
+    browser->setBounds(0, 0, 600, 300);
+    browser->getEditSwitch().setToggleState(false, juce::sendNotificationSync);
+    const auto image = browser->createComponentSnapshot(browser->getLocalBounds(), true, 1.0f);
+    EXPECT_GT(probes::share(image, {20, 200, 100, 40}, juce::Colour(QMPresetBrowser::panelFill), 8), 0.8f);
+    EXPECT_GT(probes::share(image, {40, 1, 100, 2}, juce::Colours::white, 40), 0.6f);
+}
+} // namespace
