@@ -3,7 +3,7 @@
 
 #include "editor/ZeziAudioProcessorEditor.h"
 #include "modulation/ModulationManager.h"
-#include "modulation/QMGlobalSettings.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/options/QMOptionsStore.h"
 #include "processor/options/QMZARNOptionEnableMTS.h"
