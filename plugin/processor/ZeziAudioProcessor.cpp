@@ -50,6 +50,7 @@ ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const MessageThr
     settings.attachLegatoParameter(legatoParameter);
     settings.attachPhaseRandomizationParameter(randomUnisonPhaseParameter);
     settings.attachLegatoModulatorsParameter(legatoModulatorsParameter);
+    settings.showTuningName();
 
     cacheParameters();
     applyParameters();

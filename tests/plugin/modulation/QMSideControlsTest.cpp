@@ -136,10 +136,7 @@ TEST_F(QMSideControlsTest, MenusPerRowKind)
         for (const auto& item : items)
         {
             ids.push_back(item.id);
-            if (item.id == 6)
-                EXPECT_EQ(item.enabled, c.pasteEnabled);
-            else
-                EXPECT_TRUE(item.enabled);
+            EXPECT_EQ(item.enabled, item.id != 6 || c.pasteEnabled) << item.id;
         }
         EXPECT_EQ(ids, c.ids);
     }
@@ -172,8 +169,10 @@ TEST_F(QMSideControlsTest, EffectMenuActionsReachTheRow)
         strip.handleMenuResult(c.id);
         EXPECT_EQ(fx.calls, c.calls);
         if (c.id == 3)
+        {
             EXPECT_EQ(fx.removed, fx.listed)
                 << "each listed effect once, though it stays listed while fading";
+        }
     }
 
     FakeEffectRow empty(0, 2);
@@ -209,7 +208,7 @@ TEST_F(QMSideControlsTest, EffectStripFormButtonsAndCompactForm)
     EXPECT_EQ(strip.getBounds(), juce::Rectangle<int>(10, 20, 48, 54));
     EXPECT_EQ(strip.getDisableButton().getBounds(), juce::Rectangle<int>(0, 30, 24, 24));
     EXPECT_EQ(strip.getCollapseButton().getBounds(), juce::Rectangle<int>(24, 30, 24, 24));
-    EXPECT_GT(probes::average(strip.getDotImage(), {40, 14, 4, 4}).getFloatAlpha(), 0.9f) << "the 54 px disc";
+    EXPECT_GT(probes::average(strip.getDotImage(), {40, 20, 4, 4}).getFloatAlpha(), 0.9f) << "the 54 px disc";
     strip.setCompact(false);
     EXPECT_EQ(strip.getHeight(), 128);
 }

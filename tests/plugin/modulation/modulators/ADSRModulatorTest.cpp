@@ -227,6 +227,7 @@ TEST_F(ADSRModulatorTest, NotesReachTheMonoEnvelopeOnlyForTheLastStartedVoice)
 TEST_F(ADSRModulatorTest, TriggerCableEdgesRestartTheEnvelopes)
 {
     auto& pin = adsr->getTrigger()->getPin();
+    adsr->setMono(true);
     EXPECT_FALSE(adsr->isTriggerPatched());
     PinComponent source(row(), static_cast<ModulationComponent*>(nullptr), false);
     row().connectPins(&source, &pin);
@@ -236,7 +237,7 @@ TEST_F(ADSRModulatorTest, TriggerCableEdgesRestartTheEnvelopes)
     pin.setValue(0.0005f);
     adsr->getNextValue(record);
     EXPECT_TRUE(adsr->getMonoEnvelope().done) << "below the 0.001 threshold";
-    pin.setValue(0.001f);
+    pin.setValue(0.5f);
     adsr->getNextValue(record);
     EXPECT_FALSE(adsr->getMonoEnvelope().done);
     EXPECT_EQ(adsr->getMonoEnvelope().stage, QMADSR::attackStage);

@@ -56,7 +56,9 @@ TEST_F(MasterADSRModulatorTest, DefaultRowEditsTheProcessorEnvelopeParameters)
         EXPECT_EQ(slider->getParameter(), processor->getParameterByIndex(indices[i]));
         EXPECT_EQ(slider->knob->parameterIndex, indices[i]);
         if (auto* pin = slider->getPin())
+        {
             EXPECT_TRUE(rowHasPin(pin));
+        }
     }
     EXPECT_EQ(master->getId(), "masteradsr");
     EXPECT_EQ(master->getName(), "Master ADSR");
@@ -91,7 +93,9 @@ TEST_F(MasterADSRModulatorTest, BeforeTheProcessorSetUpItKeepsItsOwnParameters)
     own.reset();
     for (int i : {0, 2, 4, 5})
         if (auto* pin = dynamic_cast<PinComponent*>(hostParameter(i)->getModulationPin()))
+        {
             EXPECT_TRUE(rowHasPin(pin)) << "the processor's pins stay listed after the panel goes";
+        }
 }
 
 TEST_F(MasterADSRModulatorTest, EnvelopePinsStayReachableThroughTwoResets)
