@@ -10,6 +10,9 @@
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMValueMaps.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 const char* const depthHelp =
@@ -104,6 +107,26 @@ float MasterADSRModulator::applyToVoiceEnvelope(QMADSR& voiceEnvelope,
     voiceEnvelope.setReleaseCurve(-value(releaseCurveIndex));
     const auto* depth = depthSlider != nullptr ? depthSlider->getParameter() : nullptr;
     return depth != nullptr ? juce::jlimit(0.0f, 1.0f, depth->getModulatedNormalisedValue()) : 1.0f;
+}
+
+void MasterADSRModulator::resetToDefaults()
+{
+    // The base reset does not consult locks: the locked shared sliders sit out of the list meanwhile.
+    std::vector<std::pair<int, ModulationSlider*>> held;
+    if (!ownParameters)
+        for (int i = sliders.size(); --i >= 0;)
+            if (auto* slider = sliders[i];
+                slider != amplitudeSlider.get() && slider != depthSlider.get() &&
+                slider->directHostParameter && slider->getParameter() != nullptr &&
+                slider->getParameter()->isLocked() &&
+                std::find(parameters.begin(), parameters.end(), slider->getParameter()) != parameters.end())
+            {
+                held.emplace_back(i, slider);
+                sliders.remove(i);
+            }
+    ADSRModulator::resetToDefaults();
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        sliders.insert(it->first, it->second);
 }
 
 QMParameter* MasterADSRModulator::hostParameterOf(juce::Slider* knob) const

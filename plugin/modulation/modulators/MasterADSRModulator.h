@@ -30,6 +30,9 @@ public:
 
     ModulationSlider* getDepthSlider() const noexcept { return depthSlider.get(); }
 
+    // The base reset, but a locked processor envelope parameter keeps its value, as the processor's own
+    // reset keeps it.
+    void resetToDefaults() override;
     void refreshControls() override;
     void sliderDragStarted(juce::Slider* slider) override;
     void sliderDragEnded(juce::Slider* slider) override;

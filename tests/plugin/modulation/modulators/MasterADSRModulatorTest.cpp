@@ -193,3 +193,26 @@ TEST_F(MasterADSRModulatorTest, StageKnobsTalkToTheHostWithGestures)
     attack->removeListener(&listener);
     attack->setValue(attack->getDefaultValue());
 }
+
+TEST_F(MasterADSRModulatorTest, ResetLeavesLockedProcessorEnvelopeParametersAlone)
+{
+    auto* master = row().getMasterAdsr();
+    ASSERT_NE(master, nullptr);
+    auto* attack = hostParameter(ADSRModulator::attackIndex);
+    auto* decay = hostParameter(ADSRModulator::decayIndex);
+    attack->setValue(0.9f);
+    attack->locked = true;
+    decay->setValue(0.9f);
+    const int sliderCount = master->sliders.size();
+    auto* firstStage = master->sliders[2];
+
+    master->resetToDefaults();
+    EXPECT_FLOAT_EQ(attack->getValue(), 0.9f);
+    EXPECT_FLOAT_EQ(decay->getValue(), decay->getDefaultValue());
+    EXPECT_EQ(master->sliders.size(), sliderCount);
+    EXPECT_EQ(master->sliders[2], firstStage) << "the list keeps its order";
+
+    attack->locked = false;
+    master->resetToDefaults();
+    EXPECT_FLOAT_EQ(attack->getValue(), attack->getDefaultValue());
+}
