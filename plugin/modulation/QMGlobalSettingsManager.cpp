@@ -106,6 +106,7 @@ QMGlobalSettingsManager::QMGlobalSettingsManager(QMPluginProcessor& p) : process
     {
         label->setText(text, juce::dontSendNotification);
         label->setFont(juce::Font(labelFontHeight, juce::Font::bold));
+        label->setMinimumHorizontalScale(labelMinimumScale);
         addAndMakeVisible(*label);
     }
 

@@ -37,6 +37,8 @@ public:
 
     static constexpr int resetTuningItem = -3;
     static constexpr float labelFontHeight = 14.0f;
+    // The labels' boxes are narrow for their bold texts: squeezed rather than cut.
+    static constexpr float labelMinimumScale = 0.5f;
     static constexpr int comboFontSize = 14;
     static constexpr int sliderValueWidth = 40;
     static constexpr int sliderValueHeight = 20;

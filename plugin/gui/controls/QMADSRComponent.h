@@ -51,11 +51,12 @@ public:
     static constexpr int totalBoxWidth = 30;
     static constexpr int totalBoxHeight = 20;
 
-    // Colour ids: the handle colour is the owner's to override.
-    static constexpr int backgroundColourId = 0x1001310;
+    // Colour ids. The handle's is the slider fill id, which the frame sets to its own colour; the others
+    // lie outside the ids that the frame and the looks hand down.
     static constexpr int handleColourId = 0x1001311;
-    static constexpr int curveColourId = 0x1001312;
-    static constexpr int gridColourId = 0x1001313;
+    static constexpr int backgroundColourId = 0x2a00001;
+    static constexpr int curveColourId = 0x2a00002;
+    static constexpr int gridColourId = 0x2a00003;
     static constexpr juce::uint32 defaultBackground = 0xff393939;
     static constexpr juce::uint32 defaultHandle = 0xcc00ffff;
     static constexpr juce::uint32 defaultCurve = 0xffffffff;
