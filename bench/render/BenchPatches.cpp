@@ -1,7 +1,7 @@
 #include "BenchPatches.h"
 
 #include "modulation/ModulationManager.h"
-#include "modulation/QMGlobalSettings.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/ZeziAudioProcessor.h"
 
 #include <juce_core/juce_core.h>
@@ -73,7 +73,7 @@ std::string loadPatch(ZeziAudioProcessor& processor, const std::filesystem::path
     juce::AudioProcessor::copyXmlToBinary(*xml, chunk);
     processor.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
     auto& settings = processor.modulationManager->getGlobalSettings();
-    for (const int timer : {QMGlobalSettings::applyTimer, QMGlobalSettings::resetTuningTimer})
+    for (const int timer : {QMGlobalSettingsManager::applyTimer, QMGlobalSettingsManager::resetTuningTimer})
         if (settings.isTimerRunning(timer))
             settings.timerCallback(timer);
     processor.setNonRealtime(wasOffline);

@@ -6,7 +6,7 @@
 #include "modulation/ModulationHeader.h"
 #include "modulation/ModulationViewport.h"
 #include "modulation/PinComponent.h"
-#include "modulation/QMGlobalSettings.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
 #include "synth/QMInstrument.h"
@@ -14,7 +14,7 @@
 #include <algorithm>
 
 ModulationManager::ModulationManager(QMPluginProcessor& p)
-    : processor(p), globalSettings(std::make_unique<QMGlobalSettings>(p))
+    : processor(p), globalSettings(std::make_unique<QMGlobalSettingsManager>(p))
 {
     viewport = std::make_unique<ModulationViewport>(this, &content);
     addAndMakeVisible(*viewport);
@@ -26,6 +26,7 @@ ModulationManager::ModulationManager(QMPluginProcessor& p)
     addButton->setClickingTogglesState(false);
     content.addAndMakeVisible(*addButton);
     content.addAndMakeVisible(sideStrip);
+    addAndMakeVisible(*globalSettings);
 
     lookAndFeel = std::make_unique<QMLookAndFeel>();
     lookAndFeel->colourScheme = &processor.colourScheme;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modulation/QMSideControls.h"
 #include "processor/handoff/QMRequest.h"
 #include "processor/handoff/QMRequestQueue.h"
 #include "processor/parameters/ModulationPinRegistry.h"
@@ -15,7 +16,7 @@
 #include <vector>
 
 class QMPluginProcessor;
-class QMGlobalSettings;
+class QMGlobalSettingsManager;
 class QMADSR;
 class QMInterpolatorLinear;
 struct QMColourScheme;
@@ -203,7 +204,7 @@ public:
     QMAddModuleButton& getAddButton() const noexcept { return *addButton; }
     ModulationViewport& getViewport() const noexcept { return *viewport; }
     juce::Component& getContent() noexcept { return content; }
-    juce::Component& getSideStrip() noexcept { return sideStrip; }
+    QMSideControls& getSideStrip() noexcept { return sideStrip; }
     ModulationHeader& getHeader() const noexcept { return *header; }
     juce::PopupMenu& getTypeMenu() noexcept { return typeMenu; }
     std::size_t getNumRetiredFrames() const noexcept { return retiredFrames.size(); }
@@ -253,7 +254,7 @@ public:
     // depth; 1 while the row has no master envelope.
     float getMasterEnvelopeValue(QMADSR& voiceEnvelope, QMInterpolatorLinear& voiceSustain);
 
-    QMGlobalSettings& getGlobalSettings() noexcept { return *globalSettings; }
+    QMGlobalSettingsManager& getGlobalSettings() noexcept { return *globalSettings; }
     QMPluginProcessor& getProcessor() const noexcept { return processor; }
 
 private:
@@ -267,13 +268,13 @@ private:
     QMRequestQueue<QMRequest, requestCapacity> requests;
     // Declared before anything that owns pins, so pins leaving with their owners still find it.
     std::vector<PinComponent*> pins;
-    std::unique_ptr<QMGlobalSettings> globalSettings;
+    std::unique_ptr<QMGlobalSettingsManager> globalSettings;
     VoiceActivity* voiceActivity = nullptr;
     bool cablesHidden = false;
 
     // Children: the viewport shows the content, which holds the side strip, the frames and the add button.
     juce::Component content;
-    juce::Component sideStrip{"QMSideControls"};
+    QMSideControls sideStrip{*this, nullptr};
     std::unique_ptr<QMAddModuleButton> addButton;
     std::unique_ptr<ModulationViewport> viewport;
     std::unique_ptr<ModulationHeader> header;

@@ -12,6 +12,7 @@
 #include "modulation/ModulationViewport.h"
 #include "modulation/Modulator.h"
 #include "modulation/PinComponent.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "modulation/modulators/MasterADSRModulator.h"
 #include "modulation/modulators/ModulatorTypeTable.h"
 #include "processor/QMColourScheme.h"
@@ -340,6 +341,7 @@ void ModulationManager::updateLayout(bool rebuildPins)
     viewport->setBounds(0, getHeight() - t - viewportFromBottom, getWidth(), t + contentHeight);
     viewport->setVisible(true);
     header->setVisible(false);
+    globalSettings->setBounds(0, getHeight() - settingsFromBottom, getWidth(), settingsHeight);
 
     if (rebuildPins)
     {

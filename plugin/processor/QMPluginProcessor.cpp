@@ -6,6 +6,7 @@
 #include "editor/QMRandomizationMenu.h"
 #include "effects/EffectRow.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/modulators/MasterADSRModulator.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/options/QMComboBoxOption.h"
 #include "processor/options/QMOptionsStore.h"
@@ -100,6 +101,9 @@ void QMPluginProcessor::initialise()
     {
         modulationManager->setColourScheme(&colourScheme);
         modulationManager->makeFirstFrameMacro();
+        // The envelope parameters exist now: the default row's master envelope edits them from here on.
+        if (auto* master = modulationManager->getMasterAdsr())
+            master->bindToProcessorParameters();
     }
 
     createOptions();

@@ -5,7 +5,7 @@
 
 #include "effects/EffectRow.h"
 #include "modulation/ModulationManager.h"
-#include "modulation/QMGlobalSettings.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/MessageThreadHold.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/QMXMLMessage.h"
@@ -242,7 +242,7 @@ void QMPluginProcessor::applyPendingGlobalSettings()
     if (modulationManager == nullptr)
         return;
     auto& settings = modulationManager->getGlobalSettings();
-    for (const int id : {QMGlobalSettings::applyTimer, QMGlobalSettings::resetTuningTimer})
+    for (const int id : {QMGlobalSettingsManager::applyTimer, QMGlobalSettingsManager::resetTuningTimer})
         if (settings.isTimerRunning(id))
             settings.timerCallback(id);
 }

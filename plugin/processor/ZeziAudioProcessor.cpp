@@ -5,7 +5,7 @@
 #include "editor/QMRandomizationMenu.h"
 #include "editor/ZeziAudioProcessorEditor.h"
 #include "modulation/ModulationManager.h"
-#include "modulation/QMGlobalSettings.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/options/QMOptionsStore.h"
 #include "processor/options/QMZARNOptionEnableMTS.h"
@@ -52,6 +52,7 @@ ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const MessageThr
     settings.attachLegatoParameter(legatoParameter);
     settings.attachPhaseRandomizationParameter(randomUnisonPhaseParameter);
     settings.attachLegatoModulatorsParameter(legatoModulatorsParameter);
+    settings.showTuningName();
 
     cacheParameters();
     applyParameters();

@@ -1,14 +1,18 @@
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationComponent.h"
+#include "modulation/ModulationController.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/Modulator.h"
 #include "modulation/PinComponent.h"
+#include "modulation/modulators/MasterADSRModulator.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/ZeziParameterIndex.h"
 #include "processor/parameters/ZeziParameterList.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <algorithm>
 #include <functional>
@@ -55,12 +59,22 @@ TEST_F(ModulationManagerPins, EveryFlaggedParameterCarriesARegisteredPin)
         EXPECT_FALSE(pin->isMono());
         EXPECT_EQ(&pin->getManager(), &row());
         EXPECT_EQ(pin->getWidth(), PinComponent::pinSize);
-        EXPECT_EQ(pin->getParentComponent(), nullptr);
+        // The Master ADSR's frame shows the four envelope pins its stage knobs edit; no other panel shows one.
+        auto* master = row().getMasterAdsr();
+        juce::Component* shownBy = nullptr;
+        for (int stage = 0; master != nullptr && stage < 4; ++stage)
+            if (master->getStageSlider(stage)->getParameter() == parameter)
+                shownBy = master->getFrame()->getController();
+        EXPECT_EQ(pin->getParentComponent(), shownBy);
         // The scheme is linked after the parameters are made; linking it coloured them.
         EXPECT_EQ(pin->getColour(), processor->colourScheme.pinColour());
     }
     EXPECT_EQ(flagged, 37);
     // The other pins are exactly the default row's: its frames' outputs and their modulators' controls.
+    std::set<const PinComponent*> synthPins;
+    for (size_t i = 0; i < rows.size(); ++i)
+        synthPins.insert(dynamic_cast<PinComponent*>(
+            processor->getParameterByIndex(ZeziParameterIndex::firstSynth + (int)i)->getModulationPin()));
     size_t framePins = 0;
     for (int f = 0; f < row().getNumFrames(); ++f)
     {
@@ -68,7 +82,7 @@ TEST_F(ModulationManagerPins, EveryFlaggedParameterCarriesARegisteredPin)
         // Each output registers its source pin and its depth knob's pin.
         framePins += 2 * (size_t)frame.getNumOutputComponents();
         for (auto* slider : frame.getModulator()->getSliders())
-            framePins += slider->getPin() != nullptr ? 1 : 0;
+            framePins += slider->getPin() != nullptr && synthPins.count(slider->getPin()) == 0 ? 1 : 0;
         for (auto* button : frame.getModulator()->getButtons())
             framePins += button->getCompanionPin() != nullptr ? 1 : 0;
         framePins += (size_t)frame.getModulator()->getTriggerPins().size();

@@ -1,6 +1,6 @@
 #include "plugin/processor/SineVoiceProcessor.h"
 
-#include "modulation/QMGlobalSettings.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/parameters/QMParameterBoolean.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "synth/QMTuningManager.h"
@@ -9,7 +9,7 @@
 
 namespace
 {
-QMGlobalSettings& settingsOf(ZeziAudioProcessor& p)
+QMGlobalSettingsManager& settingsOf(ZeziAudioProcessor& p)
 {
     return p.modulationManager->getGlobalSettings();
 }
@@ -24,7 +24,7 @@ void select(QMParameterComboBox& combo, const juce::String& item)
 void runPendingSettings(ZeziAudioProcessor& p)
 {
     auto& s = settingsOf(p);
-    for (const int id : {QMGlobalSettings::applyTimer, QMGlobalSettings::resetTuningTimer})
+    for (const int id : {QMGlobalSettingsManager::applyTimer, QMGlobalSettingsManager::resetTuningTimer})
         if (s.isTimerRunning(id))
             s.timerCallback(id);
 }
@@ -83,11 +83,11 @@ TEST(ZeziGlobalSettings, TheStateCarriesVoicesMidiModeAndOversampling)
     SineVoiceProcessor target;
     restore(target, *xml);
     auto& t = settingsOf(target);
-    EXPECT_TRUE(t.isTimerRunning(QMGlobalSettings::applyTimer)) << "applied later, on the message thread";
+    EXPECT_TRUE(t.isTimerRunning(QMGlobalSettingsManager::applyTimer)) << "applied later, on the message thread";
     EXPECT_EQ(target.instrument->getNumVoices(), 4);
 
     runPendingSettings(target);
-    EXPECT_FALSE(t.isTimerRunning(QMGlobalSettings::applyTimer)) << "one shot";
+    EXPECT_FALSE(t.isTimerRunning(QMGlobalSettingsManager::applyTimer)) << "one shot";
     EXPECT_EQ(target.instrument->getNumVoices(), 16);
     EXPECT_TRUE(target.instrument->isLegacyModeEnabled());
     EXPECT_EQ(target.instrument->getLegacyModeChannelRange(), juce::Range<int>(3, 4));
@@ -190,7 +190,7 @@ TEST(ZeziGlobalSettings, ResetReturnsUnlockedSettingsAndTheTransposition)
     p.transposeParameter->setValue(0.75f);
 
     s.resetToDefaults();
-    EXPECT_TRUE(s.isTimerRunning(QMGlobalSettings::resetTuningTimer));
+    EXPECT_TRUE(s.isTimerRunning(QMGlobalSettingsManager::resetTuningTimer));
     runPendingSettings(p);
     EXPECT_EQ(s.getOnlineQualityParameter().getCurrentValueText(100), "1x");
     EXPECT_EQ(s.getVoicesParameter().getCurrentValueText(100), "Poly 16");

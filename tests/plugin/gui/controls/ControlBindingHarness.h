@@ -5,7 +5,7 @@
 #include "gui/controls/QMSVGButton.h"
 #include "gui/controls/QMSlider.h"
 #include "modulation/ModulationManager.h"
-#include "modulation/QMGlobalSettings.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/QMParameterBoolean.h"
@@ -150,7 +150,7 @@ inline QMParameter& parameterAt(ZeziAudioProcessor& p, int index)
     return *p.getParameterByIndex(index);
 }
 
-inline QMGlobalSettings& globalSettings(ZeziAudioProcessor& p)
+inline QMGlobalSettingsManager& globalSettings(ZeziAudioProcessor& p)
 {
     return p.modulationManager->getGlobalSettings();
 }

@@ -1,6 +1,6 @@
 #include "plugin/processor/state/StateTestSupport.h"
 
-#include "modulation/QMGlobalSettings.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "synth/QMInstrument.h"
 

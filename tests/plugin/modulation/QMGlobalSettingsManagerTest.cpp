@@ -1,0 +1,271 @@
+#include "plugin/processor/SineVoiceProcessor.h"
+
+#include "modulation/QMGlobalSettingsManager.h"
+#include "processor/parameters/QMParameterBoolean.h"
+#include "processor/parameters/QMParameterComboBox.h"
+#include "synth/QMTuningManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QMGlobalSettingsManager& settingsOf(ZeziAudioProcessor& p)
+{
+    return p.modulationManager->getGlobalSettings();
+}
+
+// A scratch folder tree, removed when the test ends.
+struct ScratchFolder
+{
+    ScratchFolder()
+        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getNonexistentChildFile("zezi-tunings", "", false))
+    {
+        root.createDirectory();
+    }
+    ~ScratchFolder() { root.deleteRecursively(); }
+    juce::File write(const juce::String& path, const juce::String& text) const
+    {
+        auto f = root.getChildFile(path);
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText(text);
+        return f;
+    }
+    juce::File root;
+};
+
+struct MenuLine
+{
+    int depth;
+    int id;
+    juce::String text;
+};
+
+void collect(const juce::PopupMenu& menu, int depth, std::vector<MenuLine>& lines)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        lines.push_back({depth, item.itemID, item.text});
+        if (item.subMenu != nullptr)
+            collect(*item.subMenu, depth + 1, lines);
+    }
+}
+
+std::vector<MenuLine> linesOf(const juce::PopupMenu& menu)
+{
+    std::vector<MenuLine> lines;
+    collect(menu, 0, lines);
+    return lines;
+}
+
+class QMGlobalSettingsManagerTest : public ::testing::Test
+{
+protected:
+    SineVoiceProcessor p;
+    QMGlobalSettingsManager& s = settingsOf(p);
+};
+} // namespace
+
+TEST_F(QMGlobalSettingsManagerTest, LaysOutTheStripAsTheRowPlacesIt)
+{
+    auto& row = *p.modulationManager;
+    row.setSize(1200, 400);
+    EXPECT_EQ(s.getParentComponent(), &row);
+    EXPECT_EQ(s.getBounds(), juce::Rectangle<int>(0, 400 - 48, 1200, 24));
+
+    struct PlaceCase
+    {
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+    };
+    const PlaceCase places[] = {
+        {&s.midiLabel, {16, 0, 48, 20}},
+        {&s.midiBox, {44, 0, 80, 20}},
+        {&s.voicesLabel, {122, 0, 48, 20}},
+        {&s.voicesBox, {162, 0, 60, 20}},
+        {&s.legatoLabel, {220, 0, 40, 20}},
+        {&s.legatoSlider, {290, 6, 60, 8}},
+        {&s.legatoModeButton, {356, 2, 40, 16}},
+        {&s.legatoModulatorsButton, {404, 2, 40, 16}},
+        {&s.onLabel, {462, 0, 38, 20}},
+        {&s.onlineBox, {486, 0, 40, 20}},
+        {&s.offLabel, {516, 0, 38, 20}},
+        {&s.offlineBox, {540, 0, 40, 20}},
+        {&s.transposeLabel, {578, 0, 60, 20}},
+        {&s.transposeSlider, {666, 7, 60, 8}},
+        {&s.tuningLabel, {754, 0, 60, 20}},
+        {&s.tuningNameLabel, {794, 0, 60, 20}},
+        {&s.phaseButton, {854, 2, 60, 16}},
+        {&s.presetsButton, {1200 - 78, 2, 60, 16}},
+        {&s.transposeSlider.label, {626, 1, 40, 20}},
+        {&s.legatoSlider.label, {250, 0, 40, 20}},
+    };
+    for (const auto& c : places)
+    {
+        SCOPED_TRACE(c.component->getName());
+        EXPECT_EQ(c.component->getParentComponent(), &s);
+        EXPECT_EQ(c.component->getBounds(), c.bounds);
+        EXPECT_TRUE(c.component->isVisible());
+    }
+    EXPECT_EQ(s.voicesBox.lockIndicator->getParentComponent(), &s);
+    EXPECT_EQ(s.voicesBox.lockIndicator->getX(), 122 - 7);
+    EXPECT_EQ(s.transposeSlider.lockIndicator->getY(), 6);
+    EXPECT_EQ(s.midiBox.lockIndicator->getY(), 5);
+    EXPECT_FALSE(s.legatoModeButton.lockIndicator->isVisible());
+    EXPECT_EQ((int)s.voicesBox.getProperties()["fontSize"], 14);
+
+    EXPECT_EQ(s.midiLabel.getText(), "MIDI:");
+    EXPECT_EQ(s.tuningNameLabel.getText(), p.tuningManager->getTuningName());
+    EXPECT_EQ(s.midiLabel.getTooltip(), "Set MIDI Channel.");
+    EXPECT_TRUE(s.presetsButton.getTooltip().startsWith("Show and Hide Preset Browser"));
+    EXPECT_TRUE(s.onlineBox.getTooltip().startsWith("This will control the overall quality"));
+    EXPECT_EQ(s.legatoModeButton.getButtonText(), "TIME");
+    EXPECT_EQ(s.midiBox.getText(), "All Channels");
+    EXPECT_EQ(s.voicesBox.getText(), "Poly 4");
+    EXPECT_EQ(s.onlineBox.getText(), "1x");
+    EXPECT_EQ(s.offlineBox.getText(), "1x");
+
+    // The processor's four parameters reach their controls.
+    EXPECT_EQ(s.transposeSlider.getParameter(), p.transposeParameter);
+    EXPECT_EQ(s.legatoSlider.getParameter(), p.legatoParameter);
+    EXPECT_EQ(s.phaseButton.getParameter(), p.randomUnisonPhaseParameter);
+    EXPECT_EQ(s.legatoModulatorsButton.getParameter(), p.legatoModulatorsParameter);
+
+    for (auto size : {juce::Point<int>(0, 0), juce::Point<int>(1, 1), juce::Point<int>(10000, 24)})
+    {
+        s.setSize(size.x, size.y);
+        juce::Image image(juce::Image::ARGB, juce::jmax(1, size.x), juce::jmax(1, size.y), true);
+        juce::Graphics g(image);
+        s.paintEntireComponent(g, false);
+    }
+}
+
+TEST_F(QMGlobalSettingsManagerTest, ChoicesInTheBoxesApplyAtOnce)
+{
+    struct VoiceCase
+    {
+        int id;
+        int voices;
+        bool legato;
+    };
+    for (const auto& c : {VoiceCase{2, 1, true}, VoiceCase{6, 16, false}, VoiceCase{1, 1, false}})
+    {
+        SCOPED_TRACE(c.id);
+        s.voicesBox.setSelectedId(c.id, juce::sendNotificationSync);
+        EXPECT_EQ(p.instrument->getNumVoices(), c.voices);
+        EXPECT_EQ(p.instrument->legatoMode.load(), c.legato);
+        EXPECT_EQ(s.getVoicesParameter().getItemIndexForValue(s.getVoicesParameter().getValue()), c.id - 1);
+    }
+
+    s.midiBox.setSelectedId(5, juce::sendNotificationSync);
+    EXPECT_TRUE(p.instrument->isLegacyModeEnabled());
+    EXPECT_EQ(p.instrument->getLegacyModeChannelRange(), juce::Range<int>(3, 4)) << "channel 3 alone";
+
+    for (int id = 1; id <= 4; ++id)
+    {
+        s.onlineBox.setSelectedId(id, juce::sendNotificationSync);
+        s.offlineBox.setSelectedId(5 - id, juce::sendNotificationSync);
+        EXPECT_EQ(p.onlineOversampling.load(), 1 << (id - 1));
+        EXPECT_EQ(p.offlineOversampling.load(), 1 << (4 - id));
+    }
+}
+
+TEST_F(QMGlobalSettingsManagerTest, LegatoModeButtonSwitchesBetweenTimeAndRate)
+{
+    s.legatoModeButton.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_EQ(s.legatoModeButton.getButtonText(), "RATE");
+    EXPECT_FLOAT_EQ(s.getLegatoRateParameter().getValue(), 1.0f);
+    EXPECT_TRUE(p.instrument->legatoRate);
+    s.legatoModeButton.setToggleState(false, juce::sendNotificationSync);
+    EXPECT_EQ(s.legatoModeButton.getButtonText(), "TIME");
+    EXPECT_FALSE(p.instrument->legatoRate);
+
+    // A restored mode reaches the button with the timer's run.
+    s.getLegatoRateParameter().setValue(1.0f);
+    s.timerCallback(QMGlobalSettingsManager::applyTimer);
+    EXPECT_TRUE(s.legatoModeButton.getToggleState());
+    EXPECT_EQ(s.legatoModeButton.getButtonText(), "RATE");
+
+    // The presets button only toggles while the editor has no browser.
+    s.presetsButton.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_TRUE(s.presetsButton.getToggleState());
+}
+
+TEST_F(QMGlobalSettingsManagerTest, TuningsMenuListsFactoryThenUserFilesSortedByPath)
+{
+    ScratchFolder scratch;
+    const juce::String valid = "[Exact Tuning]\nnote 69 = 450\n";
+    scratch.write("factory/b.tun", valid);
+    scratch.write("factory/a.tun", valid);
+    scratch.write("factory/sub/c.tun", valid);
+    scratch.write("factory/readme.txt", "not a tuning");
+    scratch.write("user/mine.tun", "[Exact Tuning]\nnote 5 = nan\n");
+    s.buildTuningsMenu({scratch.root.getChildFile("factory"), scratch.root.getChildFile("missing")},
+                       scratch.root.getChildFile("user"));
+
+    const auto lines = linesOf(s.getTuningsMenu());
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0].id, -3);
+    EXPECT_EQ(lines[0].text, "Reset to Defaults");
+    EXPECT_EQ(lines[1].text, "Factory Tunings");
+    EXPECT_EQ(lines[2].text, "a");
+    EXPECT_EQ(lines[2].id, 1);
+    EXPECT_EQ(lines[3].text, "b");
+    EXPECT_EQ(lines[4].text, "sub");
+    EXPECT_EQ(lines[5].depth, 2);
+    EXPECT_EQ(lines[5].text, "c");
+    EXPECT_EQ(lines[5].id, 3);
+    EXPECT_EQ(lines[6].text, "User Tunings");
+    EXPECT_EQ(lines[7].id, 4);
+    ASSERT_EQ(s.getTuningFiles().size(), 4u);
+    EXPECT_EQ(s.getTuningFiles()[3].getFileName(), "mine.tun");
+
+    s.handleTuningMenuResult(2);
+    EXPECT_EQ(s.tuningNameLabel.getText(), "b");
+    EXPECT_EQ(p.tuningManager->getTuningName(), "b");
+    EXPECT_EQ(s.getCurrentTuningPosition(), 1);
+
+    // A file that fails shows the name the tuning manager falls back to.
+    s.handleTuningMenuResult(4);
+    EXPECT_EQ(s.tuningNameLabel.getText(), p.tuningManager->getTuningName());
+    EXPECT_NE(s.tuningNameLabel.getText(), "mine");
+
+    s.loadTuningByIndex(-1);
+    EXPECT_EQ(s.getCurrentTuningPosition(), 3);
+    s.loadTuningByIndex(99);
+    EXPECT_EQ(s.getCurrentTuningPosition(), 0);
+    EXPECT_EQ(s.tuningNameLabel.getText(), "a");
+
+    // "Reset to Defaults" also returns the transposition, unless it is locked.
+    p.transposeParameter->setValue(0.9f);
+    s.handleTuningMenuResult(-3);
+    EXPECT_FLOAT_EQ(p.transposeParameter->getValue(), p.transposeParameter->getDefaultValue());
+    EXPECT_EQ(s.tuningNameLabel.getText(), p.tuningManager->getTuningName());
+    p.transposeParameter->setValue(0.9f);
+    p.transposeParameter->locked = true;
+    s.handleTuningMenuResult(-3);
+    EXPECT_FLOAT_EQ(p.transposeParameter->getValue(), 0.9f);
+    p.transposeParameter->locked = false;
+    s.handleTuningMenuResult(0);
+}
+
+TEST_F(QMGlobalSettingsManagerTest, WithoutTuningFilesTheMenuKeepsItsThreeItemsAndLoadsNothing)
+{
+    ScratchFolder scratch;
+    s.buildTuningsMenu({scratch.root.getChildFile("none")}, scratch.root.getChildFile("empty"));
+    const auto lines = linesOf(s.getTuningsMenu());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "Reset to Defaults");
+    EXPECT_EQ(lines[1].text, "Factory Tunings");
+    EXPECT_EQ(lines[2].text, "User Tunings");
+
+    const auto name = p.tuningManager->getTuningName();
+    for (int position : {-1, 0, 5})
+        s.loadTuningByIndex(position);
+    s.handleTuningMenuResult(1);
+    EXPECT_EQ(p.tuningManager->getTuningName(), name);
+
+    s.clearTuningsMenu();
+    EXPECT_EQ(linesOf(s.getTuningsMenu()).size(), 1u);
+}
