@@ -374,6 +374,7 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
     auto& scheme = processor->colourScheme;
     scheme.setDarkMode(GetParam() == Skin::dark);
     auto* editor = processor->editorComponent.get();
+    row().setBounds(editor->getLocalBounds());
     row().updateLayout(true);
     const auto image = probes::render(*editor);
     writeGalleryImage(juce::String("row_default_") + probes::skinName(GetParam()), image);
@@ -385,13 +386,13 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
         return r.translated(-scroll.x, top - scroll.y);
     };
 
-    // The Sine LFO's panel body below its title bar is the scheme's background.
-    auto& sine = frame(3);
+    // The MIDI Input's panel body below its title bar is the scheme's background.
+    auto& midi = frame(1);
     const auto body =
-        onScreen(sine.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(20).translated(10, 0);
+        onScreen(midi.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(8).translated(2, 0);
     EXPECT_GT(probes::share(image, body, scheme.backgroundColour(), 40), 0.5f);
     // The gap between two frames shows the editor behind the row.
-    const auto gap = onScreen({frame(2).getRight() + 4, frame(2).getY() + 40, 8, 40});
+    const auto gap = onScreen({frame(1).getRight() + 4, frame(1).getY() + 40, 8, 40});
     EXPECT_GT(probes::share(image, gap, juce::Colour(0xff222222), 8), 0.9f);
     // The add button draws something of its own over the editor background.
     const auto add = onScreen(row().getAddButton().getBounds());
