@@ -112,6 +112,7 @@ void ModulationManager::removeConnector(ConnectorComponent* cable)
     // dragged one, every other caller deletes it).
     it->release();
     cables.erase(it);
+    released = cable;
     if (cable->isConnected())
         cable->getTargetPin()->removeSource(cable->getSourcePin());
     rowChanged();
@@ -129,6 +130,7 @@ int ModulationManager::deleteCablesWhere(const std::function<bool(const Connecto
         }
         std::unique_ptr<ConnectorComponent> cable(cables[i].get());
         removeConnector(cable.get());
+        released = nullptr;
         ++removed;
     }
     return removed;
@@ -203,6 +205,7 @@ void ModulationManager::retargetCables(PinComponent* oldPin, PinComponent* newPi
         }
         std::unique_ptr<ConnectorComponent> doomed(cables[i].get());
         removeConnector(doomed.get());
+        released = nullptr;
     }
     rowChanged();
 }
@@ -287,12 +290,13 @@ void ModulationManager::beginCableDrag(PinComponent* source, PinComponent* targe
     if (cablesHidden)
         setCablesHidden(false);
 
+    // A cable of the row that just took itself out of the list is picked up; anything else starts anew.
     auto* picked = dynamic_cast<ConnectorComponent*>(event.eventComponent);
-    if (picked != nullptr && picked != draggedCable.get() &&
-        std::none_of(cables.begin(), cables.end(), [picked](const auto& c) { return c.get() == picked; }))
-        draggedCable.reset(picked); // a cable that took itself out of the list
+    if (picked != nullptr && picked == released && picked != draggedCable.get())
+        draggedCable.reset(picked);
     else
         draggedCable = std::make_unique<ConnectorComponent>(*this);
+    released = nullptr;
 
     if (colourScheme != nullptr)
         draggedCable->setColour(colourScheme->pinColour());

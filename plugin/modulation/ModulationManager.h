@@ -352,6 +352,8 @@ private:
     // The cables, children of the row above the viewport, and the one being dragged.
     std::vector<std::unique_ptr<ConnectorComponent>> cables;
     std::unique_ptr<ConnectorComponent> draggedCable;
+    // The cable removeConnector last let go of: its owner now, until it is picked up or deleted.
+    ConnectorComponent* released = nullptr;
     // What left the row, each with the request count at its leaving: freed by collectRetiredSources once
     // no published row holds it and the audio side has taken every request queued before it left.
     struct Retired

@@ -58,6 +58,13 @@ void shiftPhase(ModulatorLFO::Accumulator& accumulator, float& remembered, float
 ModulatorLFO::ModulatorLFO(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
 {
     tempo = findTempoRecord(&m.getProcessor());
+    // The accumulators follow the instance's host rate, wherever the modulator is built.
+    if (auto* domain = m.getProcessor().hostDomain.get())
+    {
+        monoPhase.domain(*domain);
+        for (auto& accumulator : voicePhases)
+            accumulator.domain(*domain);
+    }
 
     frequencySlider = std::make_unique<ModulationSlider>("FREQ", "Hz", frequencyFromNormalised,
                                                          frequencyToNormalised, ModulationSlider::frequencyDefault,

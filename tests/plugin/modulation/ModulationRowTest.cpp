@@ -387,10 +387,10 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
         return r.translated(-scroll.x, top - scroll.y);
     };
 
-    // The Sine LFO's panel body below its title bar is the scheme's background.
+    // The Sine LFO's panel body below its title bar, left of its trigger, is the scheme's background.
     auto& sine = frame(3);
     const auto body =
-        onScreen(sine.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(20).translated(10, 0);
+        onScreen(sine.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(5).translated(1, 0);
     EXPECT_GT(probes::share(image, body, scheme.backgroundColour(), 40), 0.5f);
     // The gap between two frames shows the editor behind the row.
     const auto gap = onScreen({frame(2).getRight() + 4, frame(2).getY() + 40, 8, 40});
