@@ -40,7 +40,8 @@ PinComponent* pinOf(const ModulationButton* button)
 }
 
 // A control's pin with the parameter's XML key, for matching controls of two instances of one kind.
-template <typename Control> std::vector<std::pair<PinComponent*, juce::String>> keyedPins(const Control& controls)
+template <typename Control>
+std::vector<std::pair<PinComponent*, juce::String>> keyedPins(const Control& controls)
 {
     std::vector<std::pair<PinComponent*, juce::String>> result;
     for (auto* control : controls)
@@ -49,7 +50,8 @@ template <typename Control> std::vector<std::pair<PinComponent*, juce::String>> 
     return result;
 }
 
-PinComponent* findByKey(const std::vector<std::pair<PinComponent*, juce::String>>& pins, const juce::String& key)
+PinComponent* findByKey(const std::vector<std::pair<PinComponent*, juce::String>>& pins,
+                        const juce::String& key)
 {
     for (const auto& [pin, k] : pins)
         if (k == key)
@@ -105,7 +107,8 @@ void ModulationManager::connectPins(PinComponent* source, PinComponent* target)
 
 void ModulationManager::removeConnector(ConnectorComponent* cable)
 {
-    const auto it = std::find_if(cables.begin(), cables.end(), [cable](const auto& c) { return c.get() == cable; });
+    const auto it =
+        std::find_if(cables.begin(), cables.end(), [cable](const auto& c) { return c.get() == cable; });
     if (it == cables.end())
         return;
     // The list lets go without deleting: the caller owns the cable now (a picked-up cable becomes the
@@ -150,8 +153,8 @@ void ModulationManager::removeConnectionsOfPin(const PinComponent* source)
     // Source entries made without a cable go too: none may outlive its output.
     bool changed = false;
     for (auto* target : pins)
-        while (target->isTarget && std::find(target->getSources().begin(), target->getSources().end(), source) !=
-                                       target->getSources().end())
+        while (target->isTarget && std::find(target->getSources().begin(), target->getSources().end(),
+                                             source) != target->getSources().end())
         {
             target->removeSource(const_cast<PinComponent*>(source));
             changed = true;
@@ -173,11 +176,12 @@ void ModulationManager::removeConnectionsOfEffect(const Effect& effect)
         owned.push_back(pin);
     for (const auto& [pin, key] : keyedPins(effect.buttons))
         owned.push_back(pin);
-    deleteCablesWhere([&owned](const ConnectorComponent& c)
-                      {
-                          return c.getTargetPin() != nullptr &&
-                                 std::find(owned.begin(), owned.end(), c.getTargetPin()) != owned.end();
-                      });
+    deleteCablesWhere(
+        [&owned](const ConnectorComponent& c)
+        {
+            return c.getTargetPin() != nullptr &&
+                   std::find(owned.begin(), owned.end(), c.getTargetPin()) != owned.end();
+        });
     for (auto& frame : frames)
         frame->rebuildOutputs();
     updateLayout(false);
@@ -283,7 +287,8 @@ void ModulationManager::unhighlightPinsExcept(const PinComponent* a, const PinCo
         }
 }
 
-void ModulationManager::beginCableDrag(PinComponent* source, PinComponent* target, const juce::MouseEvent& event)
+void ModulationManager::beginCableDrag(PinComponent* source, PinComponent* target,
+                                       const juce::MouseEvent& event)
 {
     if (footerMode != 0)
         return;
@@ -332,7 +337,8 @@ void ModulationManager::dragCable(const juce::MouseEvent& event)
             s2 = p;
         else if (t2 == nullptr && p->isTarget)
             t2 = p;
-        valid = s2 != nullptr && t2 != nullptr && s2 != t2 && !s2->isTarget && t2->isTarget && !areConnected(s2, t2);
+        valid = s2 != nullptr && t2 != nullptr && s2 != t2 && !s2->isTarget && t2->isTarget &&
+                !areConnected(s2, t2);
     }
     unhighlightPinsExcept(source, target);
 

@@ -79,7 +79,8 @@ void ModulationComponent::stepMono(QMVoiceRecord& input, Modulator& modulator,
     if (byIndex)
     {
         for (int i = 0; i < count && !isBusy(); ++i)
-            list[(size_t)i]->setValue(disabled ? 0.0f : modulator.getOutputValue(list[(size_t)i]->getMacroIndex()));
+            list[(size_t)i]->setValue(disabled ? 0.0f
+                                               : modulator.getOutputValue(list[(size_t)i]->getMacroIndex()));
     }
     else if (n > 0)
     {

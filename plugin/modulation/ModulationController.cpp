@@ -272,7 +272,8 @@ void ModulationController::retire(std::unique_ptr<Modulator> old)
     removeChildComponent(old.get());
     // Its knobs' pins sit in this panel; they go with it.
     for (auto* slider : old->getSliders())
-        if (auto* pin = slider != nullptr ? slider->getPin() : nullptr; pin != nullptr && pin->getParentComponent() == this)
+        if (auto* pin = slider != nullptr ? slider->getPin() : nullptr;
+            pin != nullptr && pin->getParentComponent() == this)
             removeChildComponent(pin);
     // The audio side may still be ticking it: the row frees it once no published row names it.
     manager.retire(std::move(old));

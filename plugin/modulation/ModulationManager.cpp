@@ -164,11 +164,14 @@ void ModulationManager::retire(std::unique_ptr<juce::Component> object)
             owned.push_back(pin);
 
     const auto isOwned = [&owned](const PinComponent* p)
-    { return p != nullptr && std::find(owned.begin(), owned.end(), p) != owned.end(); };
+    {
+        return p != nullptr && std::find(owned.begin(), owned.end(), p) != owned.end();
+    };
     // No cable may outlive its pins.
     deleteCablesWhere([&isOwned](const ConnectorComponent& cable)
                       { return isOwned(cable.getSourcePin()) || isOwned(cable.getTargetPin()); });
-    if (draggedCable != nullptr && (isOwned(draggedCable->getSourcePin()) || isOwned(draggedCable->getTargetPin())))
+    if (draggedCable != nullptr &&
+        (isOwned(draggedCable->getSourcePin()) || isOwned(draggedCable->getTargetPin())))
         draggedCable.reset();
     pins.erase(std::remove_if(pins.begin(), pins.end(), isOwned), pins.end());
     retired.push_back({std::move(object), requests.pushedCount()});
@@ -177,9 +180,9 @@ void ModulationManager::retire(std::unique_ptr<juce::Component> object)
 
 std::size_t ModulationManager::getNumRetiredFrames() const
 {
-    return (std::size_t)std::count_if(retired.begin(), retired.end(),
-                                      [](const Retired& r)
-                                      { return dynamic_cast<ModulationComponent*>(r.object.get()) != nullptr; });
+    return (std::size_t)std::count_if(
+        retired.begin(), retired.end(),
+        [](const Retired& r) { return dynamic_cast<ModulationComponent*>(r.object.get()) != nullptr; });
 }
 
 void ModulationManager::signalStateChangeToHost()
@@ -235,7 +238,8 @@ PublishedModulationRow ModulationManager::buildSnapshot() const
         else if (id == "admod")
             entry.envelope = PublishedModulationRow::Envelope::oneShot;
         for (auto* trigger : modulator->getTriggerPins())
-            entry.triggerPatched = entry.triggerPatched || (trigger != nullptr && trigger->getNumSources() > 0);
+            entry.triggerPatched =
+                entry.triggerPatched || (trigger != nullptr && trigger->getNumSources() > 0);
         row.frames.push_back(std::move(entry));
     }
     row.targets.reserve(pins.size());

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 
-
 int ModulationManager::indexOfFrame(const ModulationComponent* frame) const
 {
     for (size_t i = 0; i < frames.size(); ++i)
@@ -149,12 +148,12 @@ void ModulationManager::removeModulator(ModulationComponent* frame)
     if (index < 0)
         return;
     // Cables from its outputs and to its modulator's controls and triggers go with it.
-    deleteCablesWhere([&](const ConnectorComponent& c)
-                      {
-                          return frame->indexOfOutputSource(c.getSourcePin()) > 0 ||
-                                 (c.getTargetPin() != nullptr &&
-                                  findModulatorIndexOfPin(c.getTargetPin()) == index);
-                      });
+    deleteCablesWhere(
+        [&](const ConnectorComponent& c)
+        {
+            return frame->indexOfOutputSource(c.getSourcePin()) > 0 ||
+                   (c.getTargetPin() != nullptr && findModulatorIndexOfPin(c.getTargetPin()) == index);
+        });
     auto removed = std::move(frames[(size_t)index]);
     frames.erase(frames.begin() + index);
     retireFrame(std::move(removed));

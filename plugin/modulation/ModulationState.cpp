@@ -149,7 +149,10 @@ void ModulationManager::restoreFromXml(const juce::XmlElement& parent)
 
 void ModulationManager::restoreConnection(const juce::XmlElement& connection)
 {
-    const auto read = [&connection](const char* name) { return connection.getIntAttribute(name, absentIndex); };
+    const auto read = [&connection](const char* name)
+    {
+        return connection.getIntAttribute(name, absentIndex);
+    };
     const int modIndex = read("modIndex"), outIndex = read("outIndex");
     const int inputModIndex = read("inputModIndex");
     const int inputRowIndex = read("inputRowIndex"), inputEffectIndex = read("inputEffectIndex");
@@ -170,7 +173,8 @@ void ModulationManager::restoreConnection(const juce::XmlElement& connection)
         auto* frame = depthFrame >= 0 ? getFrame(depthFrame) : nullptr;
         if (frame == nullptr || depthOutput < 0 || depthOutput >= frame->getNumOutputComponents())
             return;
-        target = dynamic_cast<PinComponent*>(frame->getOutput(depthOutput)->getDepthParameter().getModulationPin());
+        target = dynamic_cast<PinComponent*>(
+            frame->getOutput(depthOutput)->getDepthParameter().getModulationPin());
         if (target == nullptr || target->getParameterXmlName() != name)
             return;
     }
@@ -184,7 +188,8 @@ void ModulationManager::restoreConnection(const juce::XmlElement& connection)
                 fits = inputModIndex > lastValidIndex ? !pin->isEffectParameter
                                                       : findModulatorIndexOfPin(pin) == inputModIndex;
             else
-                fits = locateEffectParameter(processor, pin) == std::make_pair(inputRowIndex, inputEffectIndex);
+                fits =
+                    locateEffectParameter(processor, pin) == std::make_pair(inputRowIndex, inputEffectIndex);
             if (fits)
             {
                 target = pin;

@@ -39,18 +39,21 @@ const char* const phaseHelp =
     "Phase: Sets the phase of this modulator. When the modulator resets, it will reset to this phase.";
 const char* const tempoSyncHelp =
     "Tempo Sync: Enables tempo syncing (music note) or free-running (Hz) frequency selection. When tempo "
-    "syncing is enabled, the frequency slider can only select frequencies that are divisions of the host tempo.";
+    "syncing is enabled, the frequency slider can only select frequencies that are divisions of the host "
+    "tempo.";
 const char* const uniBiHelp =
     "Uni-Bi: Determines whether the modulator is unipolar (0 to 1.0) or bipolar (-1.0 to 1.0).";
-const char* const triggerHelp = "Trigger: This trigger will reset the phase of the LFO. It will trigger if the "
-                                "input goes positive or if you click the associated button.";
+const char* const triggerHelp =
+    "Trigger: This trigger will reset the phase of the LFO. It will trigger if the "
+    "input goes positive or if you click the associated button.";
 
 // Phase after adding the change of an offset: the difference in float, the product in double.
 void shiftPhase(ModulatorLFO::Accumulator& accumulator, float& remembered, float offset)
 {
     if (offset == remembered)
         return;
-    accumulator.phaseI(accumulator.phaseI() + gam::round32((double)(offset - remembered) * ModulatorLFO::cycle));
+    accumulator.phaseI(accumulator.phaseI() +
+                       gam::round32((double)(offset - remembered) * ModulatorLFO::cycle));
     remembered = offset;
 }
 } // namespace
@@ -66,9 +69,9 @@ ModulatorLFO::ModulatorLFO(ModulationManager& m, ModulationComponent* f) : Modul
             accumulator.domain(*domain);
     }
 
-    frequencySlider = std::make_unique<ModulationSlider>("FREQ", "Hz", frequencyFromNormalised,
-                                                         frequencyToNormalised, ModulationSlider::frequencyDefault,
-                                                         this, &m, "xml");
+    frequencySlider =
+        std::make_unique<ModulationSlider>("FREQ", "Hz", frequencyFromNormalised, frequencyToNormalised,
+                                           ModulationSlider::frequencyDefault, this, &m, "xml");
     frequencySlider->setHelpText(TRANS(frequencyHelp));
     frequencyParameter = dynamic_cast<QMParameterModulationFrequency*>(frequencySlider->getParameter());
     addAndMakeVisible(*frequencySlider);
@@ -186,14 +189,15 @@ void ModulatorLFO::updatePhaseOffsetForVoice(int voice)
 
 void ModulatorLFO::resetPhase()
 {
-    monoPhase.phaseI(gam::round32((double)phaseSlider->getParameter()->getModulatedNormalisedValue() * cycle));
+    monoPhase.phaseI(
+        gam::round32((double)phaseSlider->getParameter()->getModulatedNormalisedValue() * cycle));
 }
 
 void ModulatorLFO::resetPhaseForVoice(int voice)
 {
     const auto v = voiceSlot(voice);
-    voicePhases[v].phaseI(
-        gam::round32((double)phaseSlider->getParameter()->getModulatedNormalisedValueForVoice((int)v) * cycle));
+    voicePhases[v].phaseI(gam::round32(
+        (double)phaseSlider->getParameter()->getModulatedNormalisedValueForVoice((int)v) * cycle));
 }
 
 void ModulatorLFO::refreshParameters()

@@ -36,10 +36,11 @@ protected:
         auto* list = modulation->getChildByName("connections");
         return list != nullptr ? list : modulation->createNewChildElement("connections");
     }
-    static void addConnection(juce::XmlElement& state, const std::vector<std::pair<const char*, juce::String>>& a)
+    static void addConnection(juce::XmlElement& state,
+                              const std::vector<std::pair<const char*, juce::String>>& a)
     {
-        auto* c = connections(state)->createNewChildElement("connection_" +
-                                                            juce::String(connections(state)->getNumChildElements()));
+        auto* c = connections(state)->createNewChildElement(
+            "connection_" + juce::String(connections(state)->getNumChildElements()));
         for (const auto& [key, value] : a)
             c->setAttribute(key, value);
     }
@@ -99,7 +100,8 @@ TEST_F(HostModulation, CablesComeBackWithTheState)
     addConnection(state, {{"parameterXMLName", "Gain1"}, {"modIndex", "3"}, {"outIndex", "-1"}});
     addConnection(state, {{"parameterXMLName", "Gain1"}, {"modIndex", "40"}, {"outIndex", "0"}});
     addConnection(state, {{"parameterXMLName", "NoSuchParameter"}, {"modIndex", "3"}, {"outIndex", "0"}});
-    addConnection(state, {{"parameterXMLName", "FREQ"}, {"inputModIndex", "0"}, {"modIndex", "3"}, {"outIndex", "0"}});
+    addConnection(
+        state, {{"parameterXMLName", "FREQ"}, {"inputModIndex", "0"}, {"modIndex", "3"}, {"outIndex", "0"}});
     addConnection(state, {{"parameterXMLName", "Gain1"}, {"modIndex", "3"}, {"outIndex", "0"}});
 
     const auto result = loadState(state);
@@ -123,7 +125,8 @@ TEST_F(HostModulation, CablesComeBackWithTheState)
 
     // And once more: what the module saved reads back as itself.
     const auto again = loadState(*result);
-    EXPECT_TRUE(again->getChildByName("modulation")->isEquivalentTo(result->getChildByName("modulation"), false));
+    EXPECT_TRUE(
+        again->getChildByName("modulation")->isEquivalentTo(result->getChildByName("modulation"), false));
 }
 
 TEST_F(HostModulation, ACabledSineLfoMovesAVoiceAtItsExactPeriod)

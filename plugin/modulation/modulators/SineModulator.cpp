@@ -13,7 +13,8 @@ constexpr float iconAngleStart = 3.145f;
 const char* const sineHelp = "Sine LFO: This simple LFO generates a cyclical sine wave at a given frequency.";
 } // namespace
 
-SineModulator::SineModulator(ModulationManager& manager, ModulationComponent* frame) : ModulatorLFO(manager, frame)
+SineModulator::SineModulator(ModulationManager& manager, ModulationComponent* frame)
+    : ModulatorLFO(manager, frame)
 {
     finishPanel(nullptr);
     id = "sine";
@@ -42,7 +43,8 @@ juce::Image SineModulator::createIcon(juce::Colour colour)
     juce::Path path;
     path.startNewSubPath(0.0f, iconMiddle);
     for (int x = 0; x < iconSize; ++x)
-        path.lineTo((float)x, iconMiddle + iconSwing * std::sin(iconAngleScale * (float)x / 100.0f + iconAngleStart));
+        path.lineTo((float)x,
+                    iconMiddle + iconSwing * std::sin(iconAngleScale * (float)x / 100.0f + iconAngleStart));
     g.setColour(colour);
     g.strokePath(path, juce::PathStrokeType(iconStroke));
     return image;

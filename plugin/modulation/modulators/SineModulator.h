@@ -17,7 +17,10 @@ public:
     static float bipolarAt(std::uint32_t phase) noexcept;
 
     float tickUnipolar() override { return unipolarAt(monoPhase.nextPhaseI()); }
-    float tickUnipolarForVoice(int voice) override { return unipolarAt(voiceAccumulator(voice).nextPhaseI()); }
+    float tickUnipolarForVoice(int voice) override
+    {
+        return unipolarAt(voiceAccumulator(voice).nextPhaseI());
+    }
     float tickBipolar() override { return bipolarAt(monoPhase.nextPhaseI()); }
     float tickBipolarForVoice(int voice) override { return bipolarAt(voiceAccumulator(voice).nextPhaseI()); }
 

@@ -25,8 +25,9 @@ TEST(ModulationStress, EditsBesideRunningClocks)
 
     std::vector<PinComponent*> parameterPins;
     for (auto* pin : row.getPins())
-        if (pin->isTarget && !pin->isControlPin && !pin->isModulatorInput && pin->getParameterXmlName().isNotEmpty() &&
-            row.findModulatorIndexOfPin(pin) < 0 && parameterPins.size() < 8)
+        if (pin->isTarget && !pin->isControlPin && !pin->isModulatorInput &&
+            pin->getParameterXmlName().isNotEmpty() && row.findModulatorIndexOfPin(pin) < 0 &&
+            parameterPins.size() < 8)
             parameterPins.push_back(pin);
 
     std::atomic<bool> running{true};

@@ -85,8 +85,8 @@ TEST_F(SineLfo, CubicWaveAtKnownPhases)
         std::uint32_t phase;
         float unipolar, bipolar;
     };
-    const Case cases[] = {{0u, 1.0f, 0.5f}, {1u << 30, 0.5f, 0.0f}, {1u << 31, 0.0f, -0.5f},
-                          {3u << 30, 0.5f, 0.0f}};
+    const Case cases[] = {
+        {0u, 1.0f, 0.5f}, {1u << 30, 0.5f, 0.0f}, {1u << 31, 0.0f, -0.5f}, {3u << 30, 0.5f, 0.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.phase);
@@ -154,7 +154,8 @@ TEST_F(SineLfo, ThePeriodThroughTheRowIsExactMonoAndPerVoice)
     row().beginBlock();
 
     const double monoExpected = 8.0 * ModulatorLFO::cycle / sine().getMonoAccumulator().incI();
-    const double mono = measuredPeriod(60000, [&] { row().tickModulation(input); }, [&] { return target->getSum(); });
+    const double mono = measuredPeriod(
+        60000, [&] { row().tickModulation(input); }, [&] { return target->getSum(); });
     EXPECT_NEAR(mono, monoExpected, 8.0);
     EXPECT_NEAR(mono, sampleRate / 3.75, 8.0);
 

@@ -288,7 +288,7 @@ juce::XmlElement stateWithCables(StateTestProcessor& p)
 void mutateModulation(juce::XmlElement& modulation, std::mt19937& draws)
 {
     static const char* const oddValues[] = {"-1", "999", "abc", "1e99", "2147483647", "-2147483648", "", "16",
-                                            "0", "3", "nan", "AMP", "FREQ", "ResetTrigger"};
+                                            "0",  "3",   "nan", "AMP",  "FREQ",       "ResetTrigger"};
     std::vector<juce::XmlElement*> all{&modulation};
     for (size_t i = 0; i < all.size(); ++i)
         for (auto* child : all[i]->getChildIterator())
@@ -298,9 +298,18 @@ void mutateModulation(juce::XmlElement& modulation, std::mt19937& draws)
     {
     case 0:
     {
-        static const char* const names[] = {"modIndex",       "outIndex",         "inputModIndex",   "inputRowIndex",
-                                            "inputEffectIndex", "parameterXMLName", "depthModIndex", "depthOutIndex",
-                                            "type",           "mute",             "value",           "name"};
+        static const char* const names[] = {"modIndex",
+                                            "outIndex",
+                                            "inputModIndex",
+                                            "inputRowIndex",
+                                            "inputEffectIndex",
+                                            "parameterXMLName",
+                                            "depthModIndex",
+                                            "depthOutIndex",
+                                            "type",
+                                            "mute",
+                                            "value",
+                                            "name"};
         e->setAttribute(names[draws() % std::size(names)], oddValues[draws() % std::size(oddValues)]);
         break;
     }
