@@ -50,6 +50,19 @@ std::vector<std::pair<PinComponent*, juce::String>> keyedPins(const Control& con
     return result;
 }
 
+// Visible, and so is every parent up to the top: a pin can be hit without the row being on screen.
+bool isShownWithin(const juce::Component& c, const juce::Component& top)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (p == &top)
+            return true;
+        if (!p->isVisible())
+            return false;
+    }
+    return false;
+}
+
 PinComponent* findByKey(const std::vector<std::pair<PinComponent*, juce::String>>& pins,
                         const juce::String& key)
 {
@@ -268,7 +281,7 @@ PinComponent* ModulationManager::getPinAt(float x, float y) const
     const juce::Point<float> point(x, y);
     for (auto* pin : pins)
     {
-        if (!pin->isShowing())
+        if (!isShownWithin(*pin, *top))
             continue;
         const auto at = top->getLocalPoint(pin, juce::Point<int>()) - origin;
         if (juce::Rectangle<int>(at.x, at.y, pin->getWidth(), pin->getHeight()).toFloat().contains(point))

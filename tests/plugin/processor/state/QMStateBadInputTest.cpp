@@ -214,7 +214,9 @@ TEST(QMPluginProcessorBadState, RandomlyMutatedChunksNeverLeaveBadValuesOrChange
         SCOPED_TRACE("mutation " + std::to_string(i));
         expectSane(p);
         if (!state)
+        {
             ASSERT_EQ(valueBits(p), before);
+        }
         ASSERT_EQ(p.getPendingRestores(), 0);
         ASSERT_TRUE(p.rowsRunning());
     }
