@@ -371,5 +371,8 @@ TEST(QMPluginProcessorBadState, MutatedModulationRowsRestoreWhatIsValidAndNeverB
         for (const auto* pin : row.getPins())
             ASSERT_TRUE(std::isfinite(pin->getSum())) << pin->getParameterXmlName();
         expectSane(p);
+        // What the rebuilt rows posted is handled here, not left to the tests that follow.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
 }
