@@ -14,6 +14,7 @@
 
 class QMPluginProcessor;
 class ModulationManager;
+class PinComponent;
 
 // The DUZOR row: a chain of effects. The message thread edits the chain and publishes it to the audio
 // thread as an immutable snapshot; an effect that leaves the row fades out on the audio thread and is
@@ -51,6 +52,8 @@ public:
 
     void writeToXml(juce::XmlElement& state) const;
     void restoreFromXml(const juce::XmlElement& state, int index);
+    // The (row, effect) indices of the effect whose control owns the pin; (-1, -1) when none.
+    std::pair<int, int> findParameterLocation(const PinComponent*) const { return {-1, -1}; }
 
     std::atomic<bool> freeze{false};
     std::atomic<float> sideChainSample{0.0f};

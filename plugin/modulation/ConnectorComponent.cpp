@@ -5,18 +5,15 @@
 
 #include <cmath>
 
-// The modulation row's own drag entry points take the fixed pin and which end it is.
+// The modulation row itself.
 class ConnectorComponent::ManagerRow : public ConnectorComponent::Row
 {
 public:
     explicit ManagerRow(ModulationManager& m) : manager(m) {}
 
-    void beginCableDrag(PinComponent* source, PinComponent* target, const juce::MouseEvent&) override
+    void beginCableDrag(PinComponent* source, PinComponent* target, const juce::MouseEvent& e) override
     {
-        if (target != nullptr)
-            manager.beginCableDrag(target, true);
-        else if (source != nullptr)
-            manager.beginCableDrag(source, false);
+        manager.beginCableDrag(source, target, e);
     }
     void dragCable(const juce::MouseEvent& e) override { manager.dragCable(e); }
     void endCableDrag(const juce::MouseEvent& e) override { manager.endCableDrag(e); }

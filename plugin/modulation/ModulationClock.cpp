@@ -1,10 +1,16 @@
 // The modulation row's two clocks: the instrument-wide one, once per host sample, and one per voice,
-// once per voice sample at the oversampled rate.
+// once per voice sample at the oversampled rate. Both walk the row the block acquired, never the live
+// lists.
 #include "modulation/ModulationManager.h"
 
+#include "modulation/ModulationComponent.h"
+#include "modulation/Modulator.h"
+#include "modulation/PinComponent.h"
+#include "modulation/PinSums.h"
+#include "modulation/modulators/ADSRModulator.h"
 #include "processor/QMPluginProcessor.h"
 
-bool ModulationManager::tickModulation(ModulationInput&)
+bool ModulationManager::tickModulation(ModulationInput& input)
 {
     if (freeze.load(std::memory_order_acquire))
         return false;
@@ -14,6 +20,8 @@ bool ModulationManager::tickModulation(ModulationInput&)
         controlTickCounter = 0;
         // The editor's requests land before the frames tick, so a click takes effect at this step.
         requests.drain([](const QMRequest& request) { request.apply(); });
+        if (audioRow != nullptr)
+            monoStep(*audioRow, input);
     }
 
     if (++refreshCounter % refreshInterval == 0)
@@ -25,23 +33,82 @@ bool ModulationManager::tickModulation(ModulationInput&)
     return false;
 }
 
-bool ModulationManager::tickVoice(QMVoiceRecord&, int voice)
+bool ModulationManager::tickVoice(QMVoiceRecord& record, int voice)
 {
     if (freeze.load(std::memory_order_acquire))
         return false;
-    const auto v = static_cast<size_t>(clampVoice(voice));
+    const int v = clampVoice(voice);
+    const auto slot = static_cast<size_t>(v);
 
-    // The step matches the interval exactly; the refresh comes at every multiple.
-    if (++voiceCounters[v] == voiceTickInterval())
-        voiceCounters[v] = 0;
-
-    if (++voiceRefreshCounters[v] % refreshInterval == 0)
+    // At or past the interval: a quality change while notes sound may leave a counter above the new one.
+    if (++voiceCounters[slot] >= voiceTickInterval())
     {
-        voiceRefreshCounters[v] = 0;
-        refreshParametersForVoice(static_cast<int>(v));
+        voiceCounters[slot] = 0;
+        if (audioRow != nullptr)
+            voiceStep(*audioRow, record, v);
+    }
+
+    if (++voiceRefreshCounters[slot] % refreshInterval == 0)
+    {
+        voiceRefreshCounters[slot] = 0;
+        refreshParametersForVoice(v);
         return true;
     }
     return false;
+}
+
+void ModulationManager::monoStep(const PublishedModulationRow& row, QMVoiceRecord& input) noexcept
+{
+    // The frames tick before any pin sums, so all sums of one step see the outputs of the same step.
+    for (const auto& entry : row.frames)
+        entry.frame->stepMono(input, *entry.modulator, entry.outputs, entry.byIndex);
+    monoSums(row);
+}
+
+void ModulationManager::monoSums(const PublishedModulationRow& row) noexcept
+{
+    const bool muted = mute.load(std::memory_order_relaxed);
+    for (const auto& target : row.targets)
+        PinSums::updateMono(*target.pin, target.sources, muted);
+}
+
+void ModulationManager::voiceStep(const PublishedModulationRow& row, QMVoiceRecord& input, int voice) noexcept
+{
+    for (const auto& entry : row.frames)
+        if (!entry.modulator->isMono())
+            entry.frame->stepVoice(input, voice, *entry.modulator, entry.outputs, entry.byIndex);
+    voiceSums(row, voice);
+}
+
+void ModulationManager::voiceSums(const PublishedModulationRow& row, int voice) noexcept
+{
+    const bool muted = mute.load(std::memory_order_relaxed);
+    for (const auto& target : row.targets)
+        PinSums::updateVoice(*target.pin, target.sources, muted, voice);
+}
+
+void ModulationManager::refreshAll(const PublishedModulationRow& row) noexcept
+{
+    for (const auto& entry : row.frames)
+        entry.modulator->refreshParameters();
+}
+
+void ModulationManager::refreshAllForVoice(const PublishedModulationRow& row, int voice) noexcept
+{
+    for (const auto& entry : row.frames)
+        entry.modulator->refreshParametersForVoice(voice);
+}
+
+void ModulationManager::resetAllPhases(const PublishedModulationRow& row) noexcept
+{
+    for (const auto& entry : row.frames)
+        entry.modulator->resetPhase();
+}
+
+void ModulationManager::resetAllPhasesForVoice(const PublishedModulationRow& row, int voice) noexcept
+{
+    for (const auto& entry : row.frames)
+        entry.modulator->resetPhaseForVoice(voice);
 }
 
 int ModulationManager::voiceTickInterval() const
@@ -57,27 +124,55 @@ int ModulationManager::voiceTickInterval() const
 
 void ModulationManager::resetVoice(int voice)
 {
-    const auto v = static_cast<size_t>(clampVoice(voice));
-    voiceRefreshCounters[v] = 0;
-    voiceCounters[v] = 0;
+    const int v = clampVoice(voice);
+    voiceRefreshCounters[(size_t)v] = 0;
+    voiceCounters[(size_t)v] = 0;
+    if (audioRow != nullptr)
+        resetAllPhasesForVoice(*audioRow, v);
 }
 
-void ModulationManager::noteOnForVoice(int)
+void ModulationManager::noteOnForVoice(int voice)
 {
+    if (audioRow == nullptr)
+        return;
+    const int v = clampVoice(voice);
+    for (const auto& entry : audioRow->frames)
+    {
+        if (entry.envelope == PublishedModulationRow::Envelope::none)
+            continue;
+        entry.modulator->refreshParametersForVoice(v);
+        if (!entry.triggerPatched)
+            entry.modulator->retriggerVoice(nullptr, v);
+    }
 }
 
-void ModulationManager::noteOffForVoice(int)
+void ModulationManager::noteOffForVoice(int voice)
 {
+    if (audioRow == nullptr)
+        return;
+    const int v = clampVoice(voice);
+    for (const auto& entry : audioRow->frames)
+        if (entry.envelope == PublishedModulationRow::Envelope::sustaining && !entry.triggerPatched)
+            entry.modulator->releaseVoice(nullptr, v);
 }
 
-void ModulationManager::setDisplayVoice(int)
+void ModulationManager::setDisplayVoice(int voice)
 {
+    const int v = clampVoice(voice);
+    displayVoice.store(v, std::memory_order_relaxed);
+    if (audioRow == nullptr)
+        return;
+    for (const auto& entry : audioRow->frames)
+        if (entry.adsr != nullptr)
+            entry.adsr->setLastStartedVoice(v);
 }
 
 void ModulationManager::resetPhases()
 {
     controlTickCounter = 0;
     refreshCounter = 0;
+    if (audioRow != nullptr)
+        resetAllPhases(*audioRow);
 }
 
 void ModulationManager::resetCounters()
@@ -85,23 +180,54 @@ void ModulationManager::resetCounters()
     resetPhases();
     voiceCounters.fill(0);
     voiceRefreshCounters.fill(0);
+    if (audioRow != nullptr)
+        for (int v = 0; v < numVoices; ++v)
+            resetAllPhasesForVoice(*audioRow, v);
 }
 
 void ModulationManager::resetAllModulation()
 {
+    // Message thread while frozen: no tick runs, and the row as last published is the row.
     auto& input = processor.modulationInput;
     input.monoInput = input.sideInput = 0.0f;
     input.centroid = input.centroidLevel = input.flatness = input.flatnessLevel = 0.0f;
     input.reserved = 0;
     input.modWheel = 0.0f;
-    refreshParameters(true);
-    resetCounters();
+
+    const auto& row = rowSnapshot.latest();
+    refreshAll(row);
+    controlTickCounter = refreshCounter = 0;
+    resetAllPhases(row);
+
+    // Primed once so every pin holds what the restored modulators give at phase 0, then from phase 0 again.
+    monoStep(row, input);
+    refreshAll(row);
+    controlTickCounter = refreshCounter = 0;
+    resetAllPhases(row);
+    monoSums(row);
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        const auto slot = (size_t)v;
+        refreshAllForVoice(row, v);
+        voiceCounters[slot] = voiceRefreshCounters[slot] = 0;
+        resetAllPhasesForVoice(row, v);
+        voiceStep(row, input, v);
+        refreshAllForVoice(row, v);
+        voiceCounters[slot] = voiceRefreshCounters[slot] = 0;
+        resetAllPhasesForVoice(row, v);
+        voiceSums(row, v);
+    }
 }
 
 void ModulationManager::refreshParameters(bool)
 {
+    if (audioRow != nullptr)
+        refreshAll(*audioRow);
 }
 
-void ModulationManager::refreshParametersForVoice(int)
+void ModulationManager::refreshParametersForVoice(int voice)
 {
+    if (audioRow != nullptr)
+        refreshAllForVoice(*audioRow, clampVoice(voice));
 }

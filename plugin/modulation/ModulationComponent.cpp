@@ -51,31 +51,41 @@ ModulationComponent::~ModulationComponent()
     // The controller and its modulator go first: their pins may hold the outputs' pins as sources.
     controller.reset();
     outputs.clear(true);
-    retiredOutputs.clear();
 }
 
 // --- audio thread --------------------------------------------------------------------------------------
 
 void ModulationComponent::tickMono(QMVoiceRecord& input) noexcept
 {
+    stepMono(input, *controller->getModulator(), audioOutputs.acquire(), groupsByIndex());
+}
+
+void ModulationComponent::tickVoice(QMVoiceRecord& input, int voice) noexcept
+{
     auto* modulator = controller->getModulator();
-    const bool disabled = modulator->isDisabled();
-    const float value = disabled ? 0.0f : modulator->getNextValue(input);
+    if (!modulator->isMono())
+        stepVoice(input, voice, *modulator, audioOutputs.acquire(), groupsByIndex());
+}
+
+void ModulationComponent::stepMono(QMVoiceRecord& input, Modulator& modulator,
+                                   const std::vector<ModulationOutput*>& list, bool byIndex) noexcept
+{
+    const bool disabled = modulator.isDisabled();
+    const float value = disabled ? 0.0f : modulator.getNextValue(input);
     lastValue.store(value, std::memory_order_relaxed);
-    const int n = modulator->getNumOutputs();
-    const auto& list = audioOutputs.acquire();
+    const int n = modulator.getNumOutputs();
     const int count = (int)list.size();
 
-    if (groupsByIndex())
+    if (byIndex)
     {
         for (int i = 0; i < count && !isBusy(); ++i)
             list[(size_t)i]->setValue(disabled ? 0.0f
-                                               : modulator->getOutputValue(list[(size_t)i]->getMacroIndex()));
+                                               : modulator.getOutputValue(list[(size_t)i]->getMacroIndex()));
     }
     else if (n > 0)
     {
         for (int i = 0; i < n && i < count && !isBusy(); ++i)
-            list[(size_t)i]->setValue(disabled ? 0.0f : modulator->getOutputValue(i));
+            list[(size_t)i]->setValue(disabled ? 0.0f : modulator.getOutputValue(i));
     }
     else
     {
@@ -84,26 +94,22 @@ void ModulationComponent::tickMono(QMVoiceRecord& input) noexcept
     }
 }
 
-void ModulationComponent::tickVoice(QMVoiceRecord& input, int voice) noexcept
+void ModulationComponent::stepVoice(QMVoiceRecord& input, int voice, Modulator& modulator,
+                                    const std::vector<ModulationOutput*>& list, bool byIndex) noexcept
 {
-    auto* modulator = controller->getModulator();
-    if (modulator->isMono())
-        return;
-    const bool disabled = modulator->isDisabled();
-    const float value = disabled ? 0.0f : modulator->getNextValueForVoice(input, voice);
+    const bool disabled = modulator.isDisabled();
+    const float value = disabled ? 0.0f : modulator.getNextValueForVoice(input, voice);
     lastValue.store(value, std::memory_order_relaxed);
-    const auto& list = audioOutputs.acquire();
     const int count = (int)list.size();
 
-    if (modulator->getNumOutputs() != 0)
+    if (modulator.getNumOutputs() != 0)
     {
         // Ordinary modulators read the column of the output's position, as the mono step does.
-        const bool byIndex = groupsByIndex();
         for (int i = 0; i < count && !isBusy(); ++i)
         {
             auto* output = list[(size_t)i];
             const int column = byIndex && output->getMacroIndex() >= 0 ? output->getMacroIndex() : i;
-            output->setVoiceValue(modulator->getGridValue(column, voice), voice);
+            output->setVoiceValue(modulator.getGridValue(column, voice), voice);
         }
     }
     else
@@ -130,6 +136,7 @@ bool ModulationComponent::isRowOwned() const
 void ModulationComponent::setMono(bool mono)
 {
     voiceStepOn.store(!mono, std::memory_order_release);
+    manager.rowChanged();
     for (auto* output : outputs)
     {
         auto& pin = output->getSourcePin();
@@ -171,8 +178,9 @@ void ModulationComponent::deleteOutput(int position)
     if (output == nullptr)
         return;
     removeChildComponent(output.get());
-    retiredOutputs.push_back(std::move(output));
     publishOutputs();
+    // The row frees it once no published row and no queued request can reach it.
+    manager.retire(std::move(output));
 }
 
 void ModulationComponent::deleteAllOutputs()
@@ -184,15 +192,12 @@ void ModulationComponent::deleteAllOutputs()
 void ModulationComponent::publishOutputs()
 {
     audioOutputs.publish(std::vector<ModulationOutput*>(outputs.begin(), outputs.end()));
-    collectRetired();
+    manager.rowChanged();
 }
 
 void ModulationComponent::collectRetired()
 {
     audioOutputs.collect();
-    // Once no older list is left, nothing on the audio side can reach a retired output.
-    if (audioOutputs.retiredCount() == 0)
-        retiredOutputs.clear();
 }
 
 bool ModulationComponent::isOutputConnected(const ModulationOutput& output) const

@@ -62,8 +62,14 @@ public:
     ~ModulationComponent() override;
 
     // --- audio thread ---------------------------------------------------------------------------------
+    // The steps over the frame's own published output list.
     void tickMono(QMVoiceRecord& input) noexcept;
     void tickVoice(QMVoiceRecord& input, int voice) noexcept;
+    // The steps the row's clocks run, over the modulator and outputs of the row it acquired.
+    void stepMono(QMVoiceRecord& input, Modulator& modulator, const std::vector<ModulationOutput*>& outputs,
+                  bool byIndex) noexcept;
+    void stepVoice(QMVoiceRecord& input, int voice, Modulator& modulator,
+                   const std::vector<ModulationOutput*>& outputs, bool byIndex) noexcept;
     // The per-voice step the row calls: tickVoice, or nothing while the frame is mono.
     VoiceStep getVoiceStep() const noexcept
     {
@@ -136,10 +142,12 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
 
-private:
-    void skipVoiceStep(QMVoiceRecord&, int) noexcept {}
     // Macro and MIDI Input carry one source per output index.
     bool groupsByIndex() const;
+    const juce::OwnedArray<ModulationOutput>& getOutputs() const noexcept { return outputs; }
+
+private:
+    void skipVoiceStep(QMVoiceRecord&, int) noexcept {}
     bool isRowOwned() const;
     bool isInTitle(const juce::MouseEvent& e) const;
     std::unique_ptr<ModulationOutput> makeOutput(int outputIndex);
@@ -152,9 +160,8 @@ private:
     void placeTitleBarItems();
 
     juce::OwnedArray<ModulationOutput> outputs;
-    // What the audio thread walks; outputs leaving the list wait in retiredOutputs until it has left them.
+    // The output list as the frame's own steps read it; outputs leaving it are retired through the row.
     QMSnapshot<std::vector<ModulationOutput*>> audioOutputs;
-    std::vector<std::unique_ptr<ModulationOutput>> retiredOutputs;
     std::atomic<bool> voiceStepOn{true};
     int index = 0;
     std::array<std::unique_ptr<juce::XmlElement>, numCacheSlots> stateCache;

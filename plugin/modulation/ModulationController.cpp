@@ -259,13 +259,24 @@ void ModulationController::adoptModulator(std::unique_ptr<Modulator> next)
     auto old = std::move(modulator);
     modulator = std::move(next);
     current.store(modulator.get(), std::memory_order_release);
+    // Cables at the old modulator's controls and triggers move to the new one's, or go.
+    if (old != nullptr)
+        manager.moveModulatorConnections(*old, *modulator, false);
     retire(std::move(old));
 }
 
 void ModulationController::retire(std::unique_ptr<Modulator> old)
 {
-    if (old != nullptr)
-        removeChildComponent(old.get());
+    if (old == nullptr)
+        return;
+    removeChildComponent(old.get());
+    // Its knobs' pins sit in this panel; they go with it.
+    for (auto* slider : old->getSliders())
+        if (auto* pin = slider != nullptr ? slider->getPin() : nullptr;
+            pin != nullptr && pin->getParentComponent() == this)
+            removeChildComponent(pin);
+    // The audio side may still be ticking it: the row frees it once no published row names it.
+    manager.retire(std::move(old));
 }
 
 // --- the frame's side ----------------------------------------------------------------------------------

@@ -113,7 +113,8 @@ private:
     void beforeModulatorReplaced();
     void afterOutputCountChanged(int newCount);
     void frameMuteChanged();
-    // Takes the old modulator out of the panel; nothing on the audio side holds it yet, so it goes at once.
+    // Takes the old modulator out of the panel and hands it to the row, which frees it once the audio side
+    // has let go.
     void retire(std::unique_ptr<Modulator> old);
     bool isRowOwnedType() const;
 

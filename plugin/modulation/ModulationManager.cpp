@@ -2,11 +2,17 @@
 
 #include "gui/QMLookAndFeel.h"
 #include "gui/controls/QMAddModuleButton.h"
+#include "modulation/ConnectorComponent.h"
+#include "modulation/ModulationButton.h"
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationHeader.h"
+#include "modulation/ModulationOutput.h"
+#include "modulation/ModulationSlider.h"
+#include "modulation/Modulator.h"
 #include "modulation/ModulationViewport.h"
 #include "modulation/PinComponent.h"
 #include "modulation/QMGlobalSettingsManager.h"
+#include "modulation/modulators/MasterADSRModulator.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
 #include "synth/QMInstrument.h"
@@ -41,12 +47,16 @@ ModulationManager::ModulationManager(QMPluginProcessor& p)
 
 ModulationManager::~ModulationManager()
 {
+    tearingDown = true;
     typeMenu.setLookAndFeel(nullptr);
     addButton->removeListener(this);
     dragOrder.clear();
-    // Frames go before the children they sit in, and while the pin list still exists.
-    frames.clear();
-    retiredFrames.clear();
+    // Cables go before their pins; frames before the children they sit in, and while the pin list exists.
+    draggedCable.reset();
+    cables.clear();
+    auto leaving = std::move(frames);
+    leaving.clear();
+    retired.clear();
 }
 
 void ModulationManager::setColourScheme(const QMColourScheme* scheme)
@@ -82,8 +92,10 @@ void ModulationManager::removePin(ModulationPinBase* pin)
     const auto it =
         std::find_if(pins.begin(), pins.end(),
                      [pin](PinComponent* p) { return static_cast<ModulationPinBase*>(p) == pin; });
-    if (it != pins.end())
-        pins.erase(it);
+    if (it == pins.end())
+        return;
+    pins.erase(it);
+    rowChanged();
 }
 
 void ModulationManager::collectRetiredSources()
@@ -92,29 +104,87 @@ void ModulationManager::collectRetiredSources()
         pin->collectRetiredSources();
     for (auto& frame : frames)
         frame->collectRetired();
-    // Nothing on the audio side walks the frames yet, so a frame out of the row can go at the next tick.
-    retiredFrames.clear();
+    rowSnapshot.collect();
+    // An older row still read on the audio side may name anything retired so far.
+    if (rowSnapshot.retiredCount() != 0)
+        return;
+    const auto taken = requests.poppedCount();
+    std::vector<Retired> leaving;
+    for (auto it = retired.begin(); it != retired.end();)
+    {
+        if (it->requestMark <= taken)
+        {
+            leaving.push_back(std::move(*it));
+            it = retired.erase(it);
+        }
+        else
+            ++it;
+    }
+    leaving.clear();
 }
 
-// Cables come with the row's cable editing; until then a drag from a pin goes nowhere.
-void ModulationManager::beginCableDrag(PinComponent*, bool)
+namespace
 {
+void addPinsOf(const Modulator& modulator, std::vector<PinComponent*>& owned)
+{
+    for (auto* slider : modulator.getSliders())
+        if (slider != nullptr && slider->getPin() != nullptr)
+            owned.push_back(slider->getPin());
+    for (auto* button : modulator.getButtons())
+        if (button != nullptr && button->getCompanionPin() != nullptr)
+            owned.push_back(button->getCompanionPin());
+    for (auto* pin : modulator.getTriggerPins())
+        owned.push_back(pin);
 }
 
-void ModulationManager::dragCable(const juce::MouseEvent&)
+void addPinsOf(ModulationOutput& output, std::vector<PinComponent*>& owned)
 {
+    owned.push_back(&output.getSourcePin());
+    if (auto* depth = dynamic_cast<PinComponent*>(output.getDepthParameter().getModulationPin()))
+        owned.push_back(depth);
+}
+} // namespace
+
+void ModulationManager::retire(std::unique_ptr<juce::Component> object)
+{
+    if (object == nullptr)
+        return;
+    std::vector<PinComponent*> owned;
+    if (auto* frame = dynamic_cast<ModulationComponent*>(object.get()))
+    {
+        for (auto* output : frame->getOutputs())
+            addPinsOf(*output, owned);
+        if (frame->getController() != nullptr && frame->getModulator() != nullptr)
+            addPinsOf(*frame->getModulator(), owned);
+    }
+    else if (auto* modulator = dynamic_cast<Modulator*>(object.get()))
+        addPinsOf(*modulator, owned);
+    else if (auto* output = dynamic_cast<ModulationOutput*>(object.get()))
+        addPinsOf(*output, owned);
+    for (auto* pin : pins)
+        if (object->isParentOf(pin))
+            owned.push_back(pin);
+
+    const auto isOwned = [&owned](const PinComponent* p)
+    {
+        return p != nullptr && std::find(owned.begin(), owned.end(), p) != owned.end();
+    };
+    // No cable may outlive its pins.
+    deleteCablesWhere([&isOwned](const ConnectorComponent& cable)
+                      { return isOwned(cable.getSourcePin()) || isOwned(cable.getTargetPin()); });
+    if (draggedCable != nullptr &&
+        (isOwned(draggedCable->getSourcePin()) || isOwned(draggedCable->getTargetPin())))
+        draggedCable.reset();
+    pins.erase(std::remove_if(pins.begin(), pins.end(), isOwned), pins.end());
+    retired.push_back({std::move(object), requests.pushedCount()});
+    rowChanged();
 }
 
-void ModulationManager::endCableDrag(const juce::MouseEvent&)
+std::size_t ModulationManager::getNumRetiredFrames() const
 {
-}
-
-void ModulationManager::removeConnector(ConnectorComponent*)
-{
-}
-
-void ModulationManager::updateConnectorPositions()
-{
+    return (std::size_t)std::count_if(
+        retired.begin(), retired.end(),
+        [](const Retired& r) { return dynamic_cast<ModulationComponent*>(r.object.get()) != nullptr; });
 }
 
 void ModulationManager::signalStateChangeToHost()
@@ -131,6 +201,8 @@ void ModulationManager::removeMacroAssignment(const QMParamControl* control)
 
 float ModulationManager::getMasterEnvelopeValue(QMADSR&, QMInterpolatorLinear&)
 {
+    // The voices keep their envelope's own settings until the Master ADSR is wired in through the
+    // block's published row (its `masterAdsr`).
     return 1.0f;
 }
 
@@ -148,71 +220,46 @@ bool ModulationManager::isVoiceActive(int voice) const
     return v != nullptr && v->isActive();
 }
 
-// --- what the frames ask of the row --------------------------------------------------------------------
+// --- the hand-off to the audio side --------------------------------------------------------------------
 
-bool ModulationManager::isPinConnected(const PinComponent* pin) const
+PublishedModulationRow ModulationManager::buildSnapshot() const
 {
-    if (pin == nullptr)
-        return false;
-    if (pin->getNumSources() > 0)
-        return true;
-    return std::any_of(pins.begin(), pins.end(),
-                       [this, pin](const PinComponent* p) { return areConnected(pin, p); });
-}
-
-bool ModulationManager::areConnected(const PinComponent* source, const PinComponent* target) const
-{
-    if (source == nullptr || target == nullptr)
-        return false;
-    const auto& sources = target->getSources();
-    return std::find(sources.begin(), sources.end(), source) != sources.end();
-}
-
-void ModulationManager::connectPins(PinComponent* source, PinComponent* target)
-{
-    if (source != nullptr && target != nullptr)
-        target->addSource(source);
-}
-
-void ModulationManager::removeConnectionsOfPin(const PinComponent* source)
-{
-    for (auto* pin : pins)
-        while (areConnected(source, pin))
-            pin->removeSource(const_cast<PinComponent*>(source));
-}
-
-void ModulationManager::removeConnectionsOfOutputs(const ModulationComponent& frame)
-{
-    for (int i = 0; i < frame.getNumOutputComponents(); ++i)
-        removeConnectionsOfPin(frame.getOutputSource(i));
-}
-
-PinComponent* ModulationManager::findPinByXmlName(const juce::String& xmlName) const
-{
-    const auto it =
-        std::find_if(pins.begin(), pins.end(),
-                     [&xmlName](const PinComponent* p) { return p->getParameterXmlName() == xmlName; });
-    return it != pins.end() ? *it : nullptr;
-}
-
-juce::XmlElement ModulationManager::writeModulatorSnapshot(ModulationComponent& frame) const
-{
-    juce::XmlElement snapshot("modulation");
-    auto* mods = snapshot.createNewChildElement("mods");
-    frame.writeToXml(*mods->createNewChildElement("mod_" + juce::String(frame.getIndex())));
-
-    auto* connections = snapshot.createNewChildElement("connections");
-    int k = 0;
-    for (const auto* target : pins)
-        for (const auto* source : target->getSources())
+    PublishedModulationRow row;
+    row.frames.reserve(frames.size());
+    for (const auto& frame : frames)
+    {
+        auto* modulator = frame->getModulator();
+        if (modulator == nullptr)
+            continue;
+        PublishedModulationRow::Frame entry;
+        entry.frame = frame.get();
+        entry.modulator = modulator;
+        entry.outputs.assign(frame->getOutputs().begin(), frame->getOutputs().end());
+        entry.byIndex = frame->groupsByIndex();
+        const auto& id = modulator->getId();
+        if (auto* adsr = dynamic_cast<ADSRModulator*>(modulator))
         {
-            auto* connection = connections->createNewChildElement("connection_" + juce::String(k++));
-            const int position = frame.indexOfOutputSource(source);
-            if (position == 0 || target->isControlPin)
-                continue;
-            connection->setAttribute("parameterXMLName", target->getParameterXmlName());
-            connection->setAttribute("modIndex", frame.getIndex());
-            connection->setAttribute("outIndex", position - 1);
+            entry.envelope = PublishedModulationRow::Envelope::sustaining;
+            entry.adsr = adsr;
         }
-    return snapshot;
+        else if (id == "admod")
+            entry.envelope = PublishedModulationRow::Envelope::oneShot;
+        for (auto* trigger : modulator->getTriggerPins())
+            entry.triggerPatched =
+                entry.triggerPatched || (trigger != nullptr && trigger->getNumSources() > 0);
+        row.frames.push_back(std::move(entry));
+    }
+    row.masterAdsr = getMasterAdsr();
+    row.targets.reserve(pins.size());
+    for (auto* pin : pins)
+        if (pin->isTarget)
+            row.targets.push_back({pin, pin->getSources()});
+    return row;
+}
+
+void ModulationManager::rowChanged()
+{
+    if (tearingDown)
+        return;
+    rowSnapshot.publish(buildSnapshot());
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "modulation/PublishedModulationRow.h"
 #include "modulation/QMSideControls.h"
+#include "modulation/modulators/ModulatorTypeTable.h"
 #include "processor/handoff/QMRequest.h"
 #include "processor/handoff/QMRequestQueue.h"
+#include "processor/handoff/QMSnapshot.h"
 #include "processor/parameters/ModulationPinRegistry.h"
 #include "synth/QMVoiceRecord.h"
 
@@ -11,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,11 +34,14 @@ class ModulationHeader;
 class QMAddModuleButton;
 class QMLookAndFeel;
 class MasterADSRModulator;
+class Modulator;
+class ModulationOutput;
+class Effect;
 
 // The modulation row: the strip of modulator frames in a sideways-scrolling viewport, the add button, the
 // pins and the cables between them, the flags, the tempo, the two modulation clocks and the global
-// settings. The processor owns it; an editor only shows it. The clocks keep time but do not walk the
-// frames yet.
+// settings. The processor owns it; an editor only shows it. After every edit the row publishes what the
+// clocks walk as one immutable snapshot; the processor acquires it once per block.
 class ModulationManager : public juce::Component, public juce::Button::Listener, public ModulationPinRegistry
 {
 public:
@@ -93,17 +100,39 @@ public:
     void addPinIfAbsent(PinComponent* pin);
     void removePin(ModulationPinBase* pin) override;
     const std::vector<PinComponent*>& getPins() const noexcept { return pins; }
-    // Frees the source lists the audio thread has left behind (the processor's timer).
+    // Frees what left the row once no published row and no queued request can reach it (the processor's
+    // timer).
     void collectRetiredSources();
+    // Keeps a frame, modulator or output that left the row until collectRetiredSources may free it; its
+    // pins leave the pin list at once and the row is published without them.
+    void retire(std::unique_ptr<juce::Component> object);
+    std::size_t getNumRetired() const noexcept { return retired.size(); }
 
-    // --- cable dragging from a pin (message thread) ---------------------------------------------
-    void beginCableDrag(PinComponent* pin, bool asTarget);
+    // --- cables (message thread) ----------------------------------------------------------------
+    // Exactly one of source and target is given: the end that stays fixed while the other follows the mouse.
+    void beginCableDrag(PinComponent* source, PinComponent* target, const juce::MouseEvent& event);
     void dragCable(const juce::MouseEvent& event);
     void endCableDrag(const juce::MouseEvent& event);
-    // Takes a connected cable out of the row: its source leaves the target's source list.
+    // Takes a cable out of the list and its source out of its target's source list; does not delete it.
     void removeConnector(ConnectorComponent* cable);
-    // Moves the connected cables with their frames (after a scroll or a layout change).
+    // Moves the connected cables with their pins (after a scroll or a layout change) and gives each the
+    // colour of its source's frame.
     void updateConnectorPositions();
+    void updateConnectorVisibility();
+    // The first showing pin whose bounds hold the point (row coordinates times the editor's scale).
+    PinComponent* getPinAt(float x, float y) const;
+    // The editor's content scale; 1 without an editor window.
+    float getEditorScale() const;
+    const std::vector<std::unique_ptr<ConnectorComponent>>& getCables() const noexcept { return cables; }
+    ConnectorComponent* getDraggedCable() const noexcept { return draggedCable.get(); }
+    // Cables to an effect's parameters: deleted when it goes, moved to a fresh instance of its kind.
+    void removeConnectionsOfEffect(const Effect& effect);
+    void moveEffectConnections(const Effect& oldEffect, const Effect& newEffect);
+    // A replaced modulator's cables: sliders and buttons by XML key, triggers by position.
+    // With rebuild, every frame then rebuilds its outputs and the row is laid out.
+    void moveModulatorConnections(const Modulator& oldModulator, const Modulator& newModulator,
+                                  bool rebuild = true);
+    void setPinColour(juce::Colour colour);
     // Lays the row out: frames from x = 80 with their indices and colours, the add button after them, the
     // viewport at the bottom; with rebuildPins the frames' outputs are rebuilt first. Nothing while frozen;
     // while a frame is dragged only the cables move. Ends by telling the host the state changed.
@@ -135,9 +164,10 @@ public:
     void signalStateChangeToHost();
 
     // --- what the frames ask of the row (message thread) ----------------------------------------
-    // Until the row keeps its own cable list, a cable is the source's entry in its target's source list.
+    // True when some cable has the pin as source or target.
     bool isPinConnected(const PinComponent* pin) const;
     bool areConnected(const PinComponent* source, const PinComponent* target) const;
+    // Makes the connection: a new cable and the source in the target's list; an equal cable is not doubled.
     void connectPins(PinComponent* source, PinComponent* target);
     // Takes every cable that starts at the pin, or at one of the frame's outputs, out of the row.
     void removeConnectionsOfPin(const PinComponent* source);
@@ -175,9 +205,11 @@ public:
     void refreshAllFrames();
     // Switches the side strip's collapse-all toggle off without notification.
     void switchOffCollapseAll() {}
-    // Every edit of the frames, their modulators or outputs ends here; this is where the row will be
-    // handed to the audio side.
+    // Every edit of the frames, their modulators, outputs, pins or cables ends here: the row is published to
+    // the audio side.
     void rowChanged();
+    // The row as last published (message thread).
+    const PublishedModulationRow& getPublishedRow() const { return rowSnapshot.latest(); }
     // The third frame's modulator when it is a master envelope; nullptr otherwise.
     MasterADSRModulator* getMasterAdsr() const;
 
@@ -207,7 +239,7 @@ public:
     QMSideControls& getSideStrip() noexcept { return sideStrip; }
     ModulationHeader& getHeader() const noexcept { return *header; }
     juce::PopupMenu& getTypeMenu() noexcept { return typeMenu; }
-    std::size_t getNumRetiredFrames() const noexcept { return retiredFrames.size(); }
+    std::size_t getNumRetiredFrames() const;
 
     // juce::Component / juce::Button::Listener
     bool hitTest(int x, int y) override;
@@ -225,10 +257,20 @@ public:
     // Message thread: holds the instrument's voice lock only to read the one voice's flag.
     bool isVoiceActive(int voice) const;
     void randomize() { randomizeAll(); }
-    void writeToXml(juce::XmlElement&) const {}
-    void restoreFromXml(const juce::XmlElement&) {}
+
+    // --- the "modulation" element of the state ----------------------------------------------------
+    void writeToXml(juce::XmlElement& parent) const;
+    void restoreFromXml(const juce::XmlElement& parent);
+    // The frame whose modulator owns the pin (its sliders', buttons' or triggers' pins); -1 when none.
+    int findModulatorIndexOfPin(const PinComponent* pin) const;
+    void restoreSnapshotConnections(const juce::XmlElement& element, int framePosition);
+    // One "connection_" child of a saved row: made when its source and target are found, else skipped.
+    void restoreConnection(const juce::XmlElement& connection);
+    bool isMuted() const noexcept { return mute.load(std::memory_order_relaxed); }
 
     // --- the clocks (audio thread) --------------------------------------------------------------
+    // Once per block, before the voices render: the row the block's ticks walk.
+    void beginBlock() noexcept { audioRow = &rowSnapshot.acquire(); }
     // Once per host sample: the frames tick every 8 calls, the modulators re-read their controls every
     // refreshInterval calls, and then true asks the processor to re-apply its parameters.
     bool tickModulation(ModulationInput& input);
@@ -238,6 +280,7 @@ public:
     // 16 times the oversampling factor in use, so the voice step comes about every 16 host samples.
     int voiceTickInterval() const;
 
+    // Both counters of the voice restart and every modulator restarts that voice's phase.
     void resetVoice(int voice);
     void noteOnForVoice(int voice);
     void noteOffForVoice(int voice);
@@ -254,12 +297,30 @@ public:
     // depth; 1 while the row has no master envelope.
     float getMasterEnvelopeValue(QMADSR& voiceEnvelope, QMInterpolatorLinear& voiceSustain);
 
+    // The voice the envelopes' mono value and display follow: the last one started.
+    int getDisplayVoice() const noexcept { return displayVoice.load(std::memory_order_relaxed); }
+
     QMGlobalSettingsManager& getGlobalSettings() noexcept { return *globalSettings; }
     QMPluginProcessor& getProcessor() const noexcept { return processor; }
 
 private:
     static int clampVoice(int voice) noexcept { return juce::jlimit(0, numVoices - 1, voice); }
     void retireFrame(std::unique_ptr<ModulationComponent> frame);
+    void deleteAllCables();
+    // Deletes every cable the test picks; returns how many went.
+    int deleteCablesWhere(const std::function<bool(const ConnectorComponent&)>& picks);
+    void retargetCables(PinComponent* oldPin, PinComponent* newPin);
+    void unhighlightPinsExcept(const PinComponent* a, const PinComponent* b);
+    PublishedModulationRow buildSnapshot() const;
+    // The steps of the clocks over one snapshot.
+    void monoStep(const PublishedModulationRow& row, QMVoiceRecord& input) noexcept;
+    void monoSums(const PublishedModulationRow& row) noexcept;
+    void voiceStep(const PublishedModulationRow& row, QMVoiceRecord& input, int voice) noexcept;
+    void voiceSums(const PublishedModulationRow& row, int voice) noexcept;
+    static void refreshAll(const PublishedModulationRow& row) noexcept;
+    static void refreshAllForVoice(const PublishedModulationRow& row, int voice) noexcept;
+    static void resetAllPhases(const PublishedModulationRow& row) noexcept;
+    static void resetAllPhasesForVoice(const PublishedModulationRow& row, int voice) noexcept;
     void deleteAllFrames();
     void scrollToShow(const ModulationComponent& frame);
     bool isAnyFrameDragging() const;
@@ -268,6 +329,12 @@ private:
     QMRequestQueue<QMRequest, requestCapacity> requests;
     // Declared before anything that owns pins, so pins leaving with their owners still find it.
     std::vector<PinComponent*> pins;
+    QMSnapshot<PublishedModulationRow> rowSnapshot;
+    // Audio thread: the row of the current block.
+    const PublishedModulationRow* audioRow = nullptr;
+    // Set while the row is torn down: nothing is published any more.
+    bool tearingDown = false;
+    std::atomic<int> displayVoice{0};
     std::unique_ptr<QMGlobalSettingsManager> globalSettings;
     VoiceActivity* voiceActivity = nullptr;
     bool cablesHidden = false;
@@ -283,8 +350,19 @@ private:
     // Declared after the content, so frames leave it before it goes.
     std::vector<std::unique_ptr<ModulationComponent>> frames;
     std::vector<ModulationComponent*> dragOrder;
-    // Frames out of the row, freed by collectRetiredSources (the processor's timer).
-    std::vector<std::unique_ptr<ModulationComponent>> retiredFrames;
+    // The cables, children of the row above the viewport, and the one being dragged.
+    std::vector<std::unique_ptr<ConnectorComponent>> cables;
+    std::unique_ptr<ConnectorComponent> draggedCable;
+    // The cable removeConnector last let go of: its owner now, until it is picked up or deleted.
+    ConnectorComponent* released = nullptr;
+    // What left the row, each with the request count at its leaving: freed by collectRetiredSources once
+    // no published row holds it and the audio side has taken every request queued before it left.
+    struct Retired
+    {
+        std::unique_ptr<juce::Component> object;
+        std::uint64_t requestMark = 0;
+    };
+    std::vector<Retired> retired;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ModulationManager)
 };

@@ -4,6 +4,7 @@
 
 #include "gui/QMLookAndFeel.h"
 #include "gui/controls/QMAddModuleButton.h"
+#include "modulation/ConnectorComponent.h"
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationController.h"
@@ -19,30 +20,6 @@
 #include "processor/QMPluginProcessor.h"
 
 #include <algorithm>
-
-namespace
-{
-void removeConnectionsToPin(PinComponent* target)
-{
-    if (target == nullptr)
-        return;
-    while (!target->getSources().empty())
-        target->removeSource(target->getSources().front());
-}
-
-// Cables that end at a frame's modulator: its sliders', buttons' and triggers' pins.
-void removeConnectionsToModulator(const Modulator& modulator)
-{
-    for (auto* slider : modulator.getSliders())
-        if (slider != nullptr)
-            removeConnectionsToPin(slider->getPin());
-    for (auto* button : modulator.getButtons())
-        if (button != nullptr)
-            removeConnectionsToPin(button->getCompanionPin());
-    for (auto* pin : modulator.getTriggerPins())
-        removeConnectionsToPin(pin);
-}
-} // namespace
 
 int ModulationManager::indexOfFrame(const ModulationComponent* frame) const
 {
@@ -165,8 +142,13 @@ void ModulationManager::removeModulator(ModulationComponent* frame)
     const int index = indexOfFrame(frame);
     if (index < 0)
         return;
-    removeConnectionsOfOutputs(*frame);
-    removeConnectionsToModulator(*frame->getModulator());
+    // Cables from its outputs and to its modulator's controls and triggers go with it.
+    deleteCablesWhere(
+        [&](const ConnectorComponent& c)
+        {
+            return frame->indexOfOutputSource(c.getSourcePin()) > 0 ||
+                   (c.getTargetPin() != nullptr && findModulatorIndexOfPin(c.getTargetPin()) == index);
+        });
     auto removed = std::move(frames[(size_t)index]);
     frames.erase(frames.begin() + index);
     retireFrame(std::move(removed));
@@ -178,11 +160,7 @@ void ModulationManager::removeModulator(ModulationComponent* frame)
 
 void ModulationManager::deleteAllFrames()
 {
-    for (auto& frame : frames)
-    {
-        removeConnectionsOfOutputs(*frame);
-        removeConnectionsToModulator(*frame->getModulator());
-    }
+    deleteAllCables();
     auto leaving = std::move(frames);
     frames.clear();
     dragOrder.clear();
@@ -195,12 +173,7 @@ void ModulationManager::retireFrame(std::unique_ptr<ModulationComponent> frame)
     frame->animator.cancelAllAnimations(false);
     frame->setVisible(false);
     content.removeChildComponent(frame.get());
-    retiredFrames.push_back(std::move(frame));
-}
-
-void ModulationManager::rowChanged()
-{
-    // The row will be published to the audio side here; until then the clocks do not walk the frames.
+    retire(std::move(frame));
 }
 
 void ModulationManager::refreshAllFrames()
@@ -343,11 +316,14 @@ void ModulationManager::updateLayout(bool rebuildPins)
     header->setVisible(false);
     globalSettings->setBounds(0, getHeight() - settingsFromBottom, getWidth(), settingsHeight);
 
+    for (auto& cable : cables)
+        cable->setVisible(footerMode == 0 && !cablesHidden);
     if (rebuildPins)
     {
         for (auto& frame : frames)
             frame->rebuildOutputs();
         updateLayout(false);
+        updateConnectorVisibility();
     }
     updateConnectorPositions();
     updateColours();

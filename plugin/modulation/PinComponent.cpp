@@ -86,11 +86,14 @@ void PinComponent::mouseExit(const juce::MouseEvent&)
     repaint();
 }
 
-void PinComponent::mouseDown(const juce::MouseEvent&)
+void PinComponent::mouseDown(const juce::MouseEvent& event)
 {
     // Drag events keep coming while the mouse rests, so the row can scroll under a held cable.
     juce::Desktop::getInstance().beginDragAutoRepeat(dragRepeatMs);
-    manager.beginCableDrag(this, isTarget);
+    if (isTarget)
+        manager.beginCableDrag(nullptr, this, event);
+    else
+        manager.beginCableDrag(this, nullptr, event);
     highlighted = true;
 }
 

@@ -224,6 +224,9 @@ void QMPluginProcessor::finishRestore(const juce::XmlElement& state)
     if (stillPending == 0)
     {
         setFreeze(false);
+        // Unfrozen, the row lays itself out with the pin rebuild, which gives every frame its spare output.
+        if (modulationManager != nullptr)
+            modulationManager->updateLayout(true);
         if (presetManager != nullptr)
             presetManager->setStateLoadPending(false);
     }

@@ -43,6 +43,8 @@ void ZeziAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n)
 {
     const auto& chain = acquireChain();
+    // The modulation row this block's voices and mono ticks walk.
+    modulationManager->beginBlock();
     updateAnalysisMode();
     // The rate follows the oversampling setting before the voices render at it.
     updateOversampledRate();

@@ -252,8 +252,9 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     ASSERT_TRUE(image.isValid());
     writeGalleryImage("editor_default_row", image);
     EXPECT_EQ(image.getBounds(), boundsOf(*tree).withZeroOrigin());
+    // The Sine LFO's body left of its trigger input.
     const auto sine = boundsOf(*frames[3]);
-    EXPECT_GT(probes::share(image, {sine.getX() + 10, sine.getY() + 40, 20, sine.getHeight() - 70},
+    EXPECT_GT(probes::share(image, {sine.getX() + 1, sine.getY() + 40, 5, sine.getHeight() - 70},
                             juce::Colours::black, 40),
               0.5f);
     const auto master = boundsOf(*frames[2]);

@@ -67,6 +67,11 @@ public:
     }
     bool empty() const noexcept { return size() == 0; }
 
+    // Either side: how many requests were ever pushed, and how many the consumer has taken. A request
+    // pushed before pushedCount() returned n is gone from the ring once poppedCount() reaches n.
+    std::uint64_t pushedCount() const noexcept { return writeIndex.load(std::memory_order_acquire); }
+    std::uint64_t poppedCount() const noexcept { return readIndex.load(std::memory_order_acquire); }
+
 private:
     // The indices only grow; a slot is the index modulo the capacity. Each sits on its own cache line.
     alignas(64) std::atomic<std::uint64_t> writeIndex{0};

@@ -153,7 +153,7 @@ TEST_F(ModulationControllerTest, ArrowsCycleThroughTheMenuTypesOnly)
 
 TEST_F(ModulationControllerTest, ATypeSwitchCarriesTheAmplitudeAndUpdatesTheTitle)
 {
-    auto controller = make(10);
+    auto controller = make(13);
     auto* amp = controller->getModulator()->amplitudeSlider->getParameter();
     amp->setValue(0.9f);
     const int children = controller->getNumChildComponents();
@@ -296,7 +296,7 @@ TEST_F(ModulationControllerTest, MenuResultsOutsideTheirRangesDoNothing)
 
 TEST_F(ModulationControllerTest, TheTitleBarLayout)
 {
-    auto controller = make(10);
+    auto controller = make(13);
     EXPECT_EQ(controller->getHeight(), 144);
     EXPECT_EQ(controller->getMuteButton().getBounds(), juce::Rectangle<int>(6, 8, 14, 14));
     EXPECT_EQ(controller->getPreviousButton().getBounds(), juce::Rectangle<int>(23, 8, 14, 14));
@@ -319,7 +319,7 @@ TEST_F(ModulationControllerTest, SnapshotInBothSkins)
     {
         SCOPED_TRACE(probes::skinName(skin));
         processor->colourScheme = probes::makeScheme(skin);
-        auto controller = make(10);
+        auto controller = make(13);
         controller->applyColours();
         const auto& scheme = processor->colourScheme;
         const auto image = probes::render(*controller, scheme.controlBackground);

@@ -215,6 +215,9 @@ TEST_F(ModulationRow, RemoveTakesExactlyTheFramesCables)
     for (auto* target : {a, b})
         while (!target->getSources().empty())
             target->removeSource(target->getSources().front());
+    // The frames' outputs as built: a rebuild replaces the first, unbuilt outputs, and their cables with
+    // them.
+    row().refreshAllFrames();
 
     row().connectPins(doomed.getOutputSource(0), a);         // from the frame
     row().connectPins(midi.getOutputSource(0), doomedInput); // into the frame

@@ -1,10 +1,18 @@
 #include "plugin/processor/state/StateTestSupport.h"
 
+#include "modulation/ConnectorComponent.h"
+#include "modulation/ModulationComponent.h"
+#include "modulation/ModulationManager.h"
+#include "modulation/ModulationSlider.h"
+#include "modulation/Modulator.h"
+#include "modulation/PinComponent.h"
+#include "modulation/modulators/ModulatorTypeTable.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/state/QMXmlReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -206,7 +214,9 @@ TEST(QMPluginProcessorBadState, RandomlyMutatedChunksNeverLeaveBadValuesOrChange
         SCOPED_TRACE("mutation " + std::to_string(i));
         expectSane(p);
         if (!state)
+        {
             ASSERT_EQ(valueBits(p), before);
+        }
         ASSERT_EQ(p.getPendingRestores(), 0);
         ASSERT_TRUE(p.rowsRunning());
     }
@@ -251,4 +261,118 @@ TEST(QMPluginProcessorBadState, RandomlyMutatedPresetFilesNeverLeaveBadValuesOrC
             ASSERT_EQ(p.presetManager->getCurrentFile(), file);
     }
     folder.deleteRecursively();
+}
+
+namespace
+{
+// A state whose modulation row has five frames and cables to a synth parameter, a knob and a trigger.
+juce::XmlElement stateWithCables(StateTestProcessor& p)
+{
+    auto& row = *p.modulationManager;
+    row.addModulator(ModulatorTypeTable::sineLfo);
+    row.refreshAllFrames();
+    PinComponent* parameterPin = nullptr;
+    for (auto* pin : row.getPins())
+        if (parameterPin == nullptr && pin->isTarget && !pin->isControlPin && !pin->isModulatorInput &&
+            pin->getParameterXmlName().isNotEmpty() && row.findModulatorIndexOfPin(pin) < 0)
+            parameterPin = pin;
+    auto* sine = row.getFrame(3)->getModulator();
+    row.connectPins(row.getFrame(4)->getOutputSource(0), parameterPin);
+    row.connectPins(row.getFrame(1)->getOutputSource(0), sine->getSliders()[1]->getPin());
+    row.connectPins(row.getFrame(4)->getOutputSource(0), sine->getTriggerPins()[0]);
+    juce::XmlElement state("ZARNSETTINGS");
+    p.writeStateToXml(state, true);
+    return state;
+}
+
+// One random edit of the "modulation" element: an attribute set to an odd value, a child removed,
+// duplicated or renamed.
+void mutateModulation(juce::XmlElement& modulation, std::mt19937& draws)
+{
+    static const char* const oddValues[] = {"-1", "999", "abc", "1e99", "2147483647", "-2147483648", "", "16",
+                                            "0",  "3",   "nan", "AMP",  "FREQ",       "ResetTrigger"};
+    std::vector<juce::XmlElement*> all{&modulation};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (auto* child : all[i]->getChildIterator())
+            all.push_back(child);
+    auto* e = all[draws() % all.size()];
+    switch (draws() % 4)
+    {
+    case 0:
+    {
+        static const char* const names[] = {"modIndex",
+                                            "outIndex",
+                                            "inputModIndex",
+                                            "inputRowIndex",
+                                            "inputEffectIndex",
+                                            "parameterXMLName",
+                                            "depthModIndex",
+                                            "depthOutIndex",
+                                            "type",
+                                            "mute",
+                                            "value",
+                                            "name"};
+        e->setAttribute(names[draws() % std::size(names)], oddValues[draws() % std::size(oddValues)]);
+        break;
+    }
+    case 1:
+        if (auto* parent = e != &modulation ? modulation.findParentElementOf(e) : nullptr)
+            parent->removeChildElement(e, true);
+        break;
+    case 2:
+        if (auto* parent = e != &modulation ? modulation.findParentElementOf(e) : nullptr)
+            for (int n = 1 + (int)(draws() % 30); --n >= 0;)
+                parent->addChildElement(new juce::XmlElement(*e));
+        break;
+    default:
+        e->setTagName("x" + juce::String((int)(draws() % 100)));
+        break;
+    }
+}
+} // namespace
+
+TEST(QMPluginProcessorBadState, MutatedModulationRowsRestoreWhatIsValidAndNeverBreakTheRow)
+{
+    StateTestProcessor p;
+    p.setNonRealtime(true);
+    p.prepareToPlay(48000.0, 256);
+    const auto good = stateWithCables(p);
+    std::mt19937 draws(21);
+    ModulationInput input;
+    for (int i = 0; i < 150; ++i)
+    {
+        SCOPED_TRACE("mutation " + std::to_string(i));
+        juce::XmlElement state(good);
+        auto* modulation = state.getChildByName("modulation");
+        ASSERT_NE(modulation, nullptr);
+        for (int e = 1 + (int)(draws() % 6); --e >= 0;)
+            mutateModulation(*modulation, draws);
+        const auto chunk = chunkFor(state);
+        p.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+
+        auto& row = *p.modulationManager;
+        ASSERT_TRUE(p.rowsRunning());
+        ASSERT_LE(row.getNumFrames(), ModulationManager::maxFrames);
+        // Every cable joins an output of the row to a registered input, once.
+        for (const auto& cable : row.getCables())
+        {
+            const auto& pins = row.getPins();
+            ASSERT_TRUE(std::find(pins.begin(), pins.end(), cable->getSourcePin()) != pins.end());
+            ASSERT_TRUE(std::find(pins.begin(), pins.end(), cable->getTargetPin()) != pins.end());
+            ASSERT_FALSE(cable->getSourcePin()->isTarget);
+            ASSERT_TRUE(cable->getTargetPin()->isTarget);
+        }
+        row.beginBlock();
+        for (int s = 0; s < 64; ++s)
+        {
+            row.tickModulation(input);
+            row.tickVoice(input, s % ModulationManager::numVoices);
+        }
+        for (const auto* pin : row.getPins())
+            ASSERT_TRUE(std::isfinite(pin->getSum())) << pin->getParameterXmlName();
+        expectSane(p);
+        // What the rebuilt rows posted is handled here, not left to the tests that follow.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
 }

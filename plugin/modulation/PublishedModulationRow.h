@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class ADSRModulator;
+class MasterADSRModulator;
+class ModulationComponent;
+class ModulationOutput;
+class Modulator;
+class PinComponent;
+
+// What the audio thread walks of the modulation row: built on the message thread after every edit and
+// handed over whole, so the clocks never see a list half-changed. Nothing it names is freed while a
+// published copy can still be read.
+struct PublishedModulationRow
+{
+    enum class Envelope : std::uint8_t
+    {
+        none,
+        // Note starts retrigger it and note ends release it.
+        sustaining,
+        // Note starts retrigger it; note ends leave it alone.
+        oneShot
+    };
+
+    struct Frame
+    {
+        ModulationComponent* frame = nullptr;
+        Modulator* modulator = nullptr;
+        std::vector<ModulationOutput*> outputs;
+        // Each output reads the table column of its own index (Macro, MIDI Input).
+        bool byIndex = false;
+        Envelope envelope = Envelope::none;
+        // The ADSR kinds (the Master ADSR included): they follow the last-started voice.
+        ADSRModulator* adsr = nullptr;
+        // The envelope's trigger input has a cable: notes leave it alone.
+        bool triggerPatched = false;
+    };
+
+    struct Target
+    {
+        PinComponent* pin = nullptr;
+        std::vector<PinComponent*> sources;
+    };
+
+    std::vector<Frame> frames;
+    std::vector<Target> targets;
+    // The third frame's Master ADSR, which shapes every voice's amplitude envelope; none when another
+    // type stands there.
+    MasterADSRModulator* masterAdsr = nullptr;
+};

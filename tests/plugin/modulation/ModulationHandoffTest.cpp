@@ -1,0 +1,223 @@
+// The row on the audio side: the clocks over the published row, the sums, mute, the per-voice interval,
+// what leaves the row and when it is freed, and the row's saved element.
+#include "modulation/ConnectorComponent.h"
+#include "modulation/ModulationComponent.h"
+#include "modulation/ModulationManager.h"
+#include "modulation/ModulationOutput.h"
+#include "modulation/ModulationSlider.h"
+#include "modulation/Modulator.h"
+#include "modulation/PinComponent.h"
+#include "modulation/Trigger.h"
+#include "modulation/modulators/ModulatorTypeTable.h"
+#include "modulation/modulators/SineModulator.h"
+#include "processor/ZeziAudioProcessor.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+class ModulationHandoff : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        processor = std::make_unique<ZeziAudioProcessor>();
+        processor->prepareToPlay(sampleRate, blockSize);
+    }
+    static void TearDownTestSuite() { processor.reset(); }
+
+    void SetUp() override
+    {
+        row().freeze = false;
+        row().mute = false;
+        row().resetModulators();
+        row().refreshAllFrames();
+        // As at the start of a block: the audio side lets go of older rows.
+        row().beginBlock();
+        row().collectRetiredSources();
+    }
+    void TearDown() override
+    {
+        row().freeze = false;
+        row().mute = false;
+        row().collectRetiredSources();
+    }
+
+    static ModulationManager& row() { return *processor->modulationManager; }
+    static ModulationComponent& frame(int i) { return *row().getFrame(i); }
+    static SineModulator& sine() { return dynamic_cast<SineModulator&>(*frame(3).getModulator()); }
+    // The n-th synth parameter's pin: a target that belongs to no frame.
+    static PinComponent* parameterPin(int n)
+    {
+        int found = 0;
+        for (auto* pin : row().getPins())
+            if (pin->isTarget && !pin->isControlPin && !pin->isModulatorInput && !pin->isEffectParameter &&
+                pin->getParameterXmlName().isNotEmpty() && found++ == n)
+                return pin;
+        return nullptr;
+    }
+    // A free-running Sine LFO at the given rate and full amplitude, bipolar.
+    static void freeSine(float hz)
+    {
+        auto& s = sine();
+        s.setTempoSync(false);
+        auto* f = s.getFrequencySlider().getParameter();
+        f->setValue(std::cbrt(hz / 20.0f));
+        s.amplitudeSlider->getParameter()->setValue(1.0f);
+        s.refreshParameters();
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+    static inline std::unique_ptr<ZeziAudioProcessor> processor;
+    ModulationInput input;
+};
+} // namespace
+
+TEST_F(ModulationHandoff, MonoStepEvery8SamplesReachesTheCabledPin)
+{
+    auto* target = parameterPin(0);
+    ASSERT_NE(target, nullptr);
+    row().connectPins(frame(3).getOutputSource(0), target);
+    freeSine(5.0f);
+    row().beginBlock();
+
+    int changes = 0;
+    float last = target->getSum();
+    for (int call = 1; call <= 800; ++call)
+    {
+        row().tickModulation(input);
+        const float now = target->getSum();
+        if (now != last)
+        {
+            ++changes;
+            EXPECT_EQ(call % 8, 0) << "a sum changes only at a mono step, call " << call;
+        }
+        last = now;
+    }
+    EXPECT_GT(changes, 90);
+    EXPECT_EQ(target->getSum(), frame(3).getOutputSource(0)->getValue());
+
+    // Muting zeroes every sum at the next step, and only then.
+    row().mute = true;
+    for (int call = 0; call < 7; ++call)
+        row().tickModulation(input);
+    EXPECT_NE(target->getSum(), 0.0f);
+    row().tickModulation(input);
+    EXPECT_EQ(target->getSum(), 0.0f);
+    EXPECT_TRUE(target->testAndClearChanged());
+}
+
+TEST_F(ModulationHandoff, VoiceStepAtOrPastTheIntervalAndRestartingAtNoteStart)
+{
+    auto* target = parameterPin(1);
+    ASSERT_NE(target, nullptr);
+    row().connectPins(frame(3).getOutputSource(0), target);
+    freeSine(3.0f);
+    sine().setMono(false);
+    row().beginBlock();
+    const int interval = row().voiceTickInterval();
+
+    // A counter left above the interval by a quality change steps at the next sample.
+    row().voiceCounters[4] = interval + 40;
+    target->setVoiceSum(4, 123.0f);
+    row().tickVoice(input, 4);
+    EXPECT_EQ(row().voiceCounters[4], 0);
+    EXPECT_NE(target->getVoiceSum(4), 123.0f);
+
+    // After a note start the first step comes after a full interval.
+    row().resetVoice(5);
+    target->setVoiceSum(5, 123.0f);
+    for (int s = 1; s < interval; ++s)
+        row().tickVoice(input, 5);
+    EXPECT_EQ(target->getVoiceSum(5), 123.0f);
+    row().tickVoice(input, 5);
+    EXPECT_NE(target->getVoiceSum(5), 123.0f);
+
+    // Mute zeroes the voice sums at the voice's next step.
+    row().mute = true;
+    for (int s = 0; s < interval; ++s)
+        row().tickVoice(input, 5);
+    EXPECT_EQ(target->getVoiceSum(5), 0.0f);
+}
+
+TEST_F(ModulationHandoff, FrozenClocksStandStill)
+{
+    auto* target = parameterPin(0);
+    row().connectPins(frame(3).getOutputSource(0), target);
+    freeSine(5.0f);
+    row().beginBlock();
+    for (int i = 0; i < 64; ++i)
+        row().tickModulation(input);
+    row().freeze = true;
+    const float held = target->getSum();
+    const auto counter = row().controlTickCounter;
+    for (int i = 0; i < 500; ++i)
+    {
+        EXPECT_FALSE(row().tickModulation(input));
+        EXPECT_FALSE(row().tickVoice(input, 2));
+    }
+    EXPECT_EQ(target->getSum(), held);
+    EXPECT_EQ(row().controlTickCounter, counter);
+}
+
+TEST_F(ModulationHandoff, TheClocksNeitherAllocateNorFree)
+{
+    auto* target = parameterPin(0);
+    row().connectPins(frame(3).getOutputSource(0), target);
+    row().connectPins(frame(1).getOutputSource(0), parameterPin(2));
+    sine().setMono(false);
+    row().beginBlock();
+    ScopedAllocationCounter counter;
+    for (int i = 0; i < 4000; ++i)
+    {
+        row().tickModulation(input);
+        for (int v = 0; v < ModulationManager::numVoices; ++v)
+            row().tickVoice(input, v);
+    }
+    row().noteOnForVoice(3);
+    row().noteOffForVoice(3);
+    row().resetVoice(3);
+    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_EQ(counter.frees(), 0u);
+}
+
+TEST_F(ModulationHandoff, ARemovedFrameLivesWhileTheAudioSideHoldsItsRow)
+{
+    row().addModulator(ModulatorTypeTable::sineLfo);
+    row().beginBlock(); // the audio side now reads a row with frame 4 in it
+    row().collectRetiredSources();
+    ASSERT_EQ(row().getNumRetired(), 0u);
+    row().removeModulator(&frame(4));
+    row().collectRetiredSources();
+    EXPECT_EQ(row().getNumRetiredFrames(), 1u) << "the block's row still names it";
+
+    row().beginBlock(); // the next block takes the new row
+    row().collectRetiredSources();
+    EXPECT_EQ(row().getNumRetiredFrames(), 0u);
+}
+
+TEST_F(ModulationHandoff, AQueuedTriggerClickKeepsItsModulatorUntilTheQueueIsDrained)
+{
+    row().addModulator(ModulatorTypeTable::sineLfo);
+    row().beginBlock();
+    row().collectRetiredSources();
+    ASSERT_EQ(row().getNumRetired(), 0u);
+    auto& lfo = dynamic_cast<SineModulator&>(*frame(4).getModulator());
+    lfo.getTrigger().getButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    row().removeModulator(&frame(4));
+    row().collectRetiredSources();
+    EXPECT_EQ(row().getNumRetired(), 1u) << "the click still waits in the queue";
+
+    row().beginBlock();
+    for (int i = 0; i < 8; ++i)
+        row().tickModulation(input);
+    row().beginBlock();
+    row().collectRetiredSources();
+    EXPECT_EQ(row().getNumRetired(), 0u);
+}

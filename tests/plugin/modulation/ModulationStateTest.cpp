@@ -1,0 +1,208 @@
+// The row's "modulation" element: a written row comes back with every frame and cable, and what is wrong
+// in a saved row is skipped without touching the rest.
+#include "modulation/ConnectorComponent.h"
+#include "modulation/ModulationComponent.h"
+#include "modulation/ModulationManager.h"
+#include "modulation/ModulationOutput.h"
+#include "modulation/ModulationSlider.h"
+#include "modulation/PinComponent.h"
+#include "modulation/Trigger.h"
+#include "modulation/modulators/ModulatorTypeTable.h"
+#include "modulation/modulators/SineModulator.h"
+#include "processor/ZeziAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class ModulationState : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        processor = std::make_unique<ZeziAudioProcessor>();
+        processor->prepareToPlay(48000.0, 512);
+    }
+    static void TearDownTestSuite() { processor.reset(); }
+
+    void SetUp() override
+    {
+        row().freeze = false;
+        row().resetModulators();
+        row().addModulator(ModulatorTypeTable::sineLfo);
+        row().refreshAllFrames();
+    }
+    void TearDown() override
+    {
+        row().freeze = false;
+        row().beginBlock();
+        row().collectRetiredSources();
+    }
+
+    static ModulationManager& row() { return *processor->modulationManager; }
+    static ModulationComponent& frame(int i) { return *row().getFrame(i); }
+    static SineModulator& sineAt(int i) { return dynamic_cast<SineModulator&>(*frame(i).getModulator()); }
+    static PinComponent* parameterPin()
+    {
+        for (auto* pin : row().getPins())
+            if (pin->isTarget && !pin->isControlPin && !pin->isModulatorInput && !pin->isEffectParameter &&
+                pin->getParameterXmlName().isNotEmpty() && row().findModulatorIndexOfPin(pin) < 0)
+                return pin;
+        return nullptr;
+    }
+    static PinComponent* depthPin(int f, int o)
+    {
+        return dynamic_cast<PinComponent*>(frame(f).getOutput(o)->getDepthParameter().getModulationPin());
+    }
+    // Freezes, restores and unfreezes as the processor's deferred restore does.
+    static void restore(const juce::XmlElement& state)
+    {
+        row().freeze = true;
+        row().restoreFromXml(state);
+        row().freeze = false;
+        row().updateLayout(true);
+    }
+    // The four cables of the test row: to a synth parameter, a modulator's knob, a trigger input and an
+    // output's depth.
+    static void connectFour()
+    {
+        row().connectPins(frame(3).getOutputSource(0), parameterPin());
+        row().connectPins(frame(1).getOutputSource(0), sineAt(3).getFrequencySlider().getPin());
+        row().connectPins(frame(4).getOutputSource(0), &sineAt(3).getTrigger().getPin());
+        row().refreshAllFrames();
+        row().connectPins(frame(4).getOutputSource(1), depthPin(3, 0));
+        row().refreshAllFrames();
+    }
+    static bool sourcedBy(const PinComponent* target, int f, int o)
+    {
+        return row().areConnected(frame(f).getOutputSource(o), target);
+    }
+
+    static inline std::unique_ptr<ZeziAudioProcessor> processor;
+};
+} // namespace
+
+TEST_F(ModulationState, EveryFrameAndCableComesBack)
+{
+    connectFour();
+    row().mute = true;
+    sineAt(4).getPhaseSlider().getParameter()->setValue(0.75f);
+    ASSERT_EQ(row().getCables().size(), 4u);
+    juce::XmlElement state("ZARNSETTINGS");
+    row().writeToXml(state);
+    const auto* element = state.getChildByName("modulation");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->getIntAttribute("footerMode", -1), 0);
+    EXPECT_EQ(element->getChildByName("mods")->getNumChildElements(), 5);
+    const auto* depthCable = element->getChildByName("connections")->getChildElement(3);
+    EXPECT_EQ(depthCable->getIntAttribute("depthModIndex", -1), 3);
+    EXPECT_EQ(depthCable->getIntAttribute("depthOutIndex", -1), 0);
+
+    row().resetModulators();
+    row().mute = false;
+    restore(state);
+
+    EXPECT_TRUE(row().isMuted());
+    ASSERT_EQ(row().getNumFrames(), 5);
+    EXPECT_FLOAT_EQ(sineAt(4).getPhaseSlider().getParameter()->getValue(), 0.75f);
+    EXPECT_EQ(row().getCables().size(), 4u);
+    EXPECT_TRUE(sourcedBy(parameterPin(), 3, 0));
+    EXPECT_TRUE(sourcedBy(sineAt(3).getFrequencySlider().getPin(), 1, 0));
+    EXPECT_TRUE(sourcedBy(&sineAt(3).getTrigger().getPin(), 4, 0));
+    EXPECT_TRUE(sourcedBy(depthPin(3, 0), 4, 1)) << "the depth cable stays on its own output";
+    EXPECT_EQ(depthPin(4, 0)->getNumSources(), 0) << "and no other output's depth takes it";
+    // The unfrozen layout gives every frame its spare.
+    EXPECT_EQ(frame(4).getNumOutputComponents(), 3);
+    row().mute = false;
+}
+
+TEST_F(ModulationState, BadConnectionsAreSkippedAndTheRestStays)
+{
+    row().connectPins(frame(3).getOutputSource(0), parameterPin());
+    juce::XmlElement good("ZARNSETTINGS");
+    row().writeToXml(good);
+    const auto name = parameterPin()->getParameterXmlName();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, juce::String>> attributes;
+    };
+    const Case cases[] = {
+        {"negative frame", {{"parameterXMLName", name}, {"modIndex", "-1"}, {"outIndex", "0"}}},
+        {"negative output", {{"parameterXMLName", name}, {"modIndex", "4"}, {"outIndex", "-2"}}},
+        {"no frame index", {{"parameterXMLName", name}, {"outIndex", "0"}}},
+        {"output out of range", {{"parameterXMLName", name}, {"modIndex", "4"}, {"outIndex", "50"}}},
+        {"huge frame", {{"parameterXMLName", name}, {"modIndex", "2147483647"}, {"outIndex", "0"}}},
+        {"unknown target", {{"parameterXMLName", "NoSuchThing"}, {"modIndex", "4"}, {"outIndex", "0"}}},
+        {"no target name", {{"modIndex", "4"}, {"outIndex", "0"}}},
+        {"an output as target", {{"parameterXMLName", ""}, {"modIndex", "4"}, {"outIndex", "0"}}},
+        {"knob of a frame that lacks it",
+         {{"parameterXMLName", "FREQ"}, {"inputModIndex", "0"}, {"modIndex", "4"}, {"outIndex", "0"}}},
+        {"depth of a missing output",
+         {{"parameterXMLName", "AMP"},
+          {"depthModIndex", "3"},
+          {"depthOutIndex", "7"},
+          {"modIndex", "4"},
+          {"outIndex", "0"}}},
+        {"negative depth owner",
+         {{"parameterXMLName", "AMP"},
+          {"depthModIndex", "-3"},
+          {"depthOutIndex", "0"},
+          {"modIndex", "4"},
+          {"outIndex", "0"}}},
+        {"the same cable again", {{"parameterXMLName", name}, {"modIndex", "3"}, {"outIndex", "0"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::XmlElement state(good);
+        auto* connections = state.getChildByName("modulation")->getChildByName("connections");
+        auto* bad = connections->createNewChildElement("anything");
+        for (const auto& [key, value] : c.attributes)
+            bad->setAttribute(key, value);
+        restore(state);
+        EXPECT_EQ(row().getNumFrames(), 5);
+        ASSERT_EQ(row().getCables().size(), 1u);
+        EXPECT_TRUE(sourcedBy(parameterPin(), 3, 0));
+    }
+}
+
+TEST_F(ModulationState, OddRowsRestoreWhatIsValid)
+{
+    row().connectPins(frame(3).getOutputSource(0), parameterPin());
+
+    // No "modulation" element: the row stays as it is.
+    restore(juce::XmlElement("ZARNSETTINGS"));
+    EXPECT_EQ(row().getNumFrames(), 5);
+    EXPECT_EQ(row().getCables().size(), 1u);
+
+    // Twenty frames saved: the row holds sixteen.
+    juce::XmlElement many("ZARNSETTINGS");
+    auto* mods = many.createNewChildElement("modulation")->createNewChildElement("mods");
+    for (int i = 0; i < 20; ++i)
+        mods->createNewChildElement("x")->setAttribute("type", i % 2 == 0 ? "sine" : "bogus");
+    restore(many);
+    EXPECT_EQ(row().getNumFrames(), ModulationManager::maxFrames);
+    EXPECT_EQ(row().getCables().size(), 0u);
+
+    // Thousands of broken cables, booleans as written, no hang and no crash.
+    juce::XmlElement broken("ZARNSETTINGS");
+    auto* element = broken.createNewChildElement("modulation");
+    element->setAttribute("mute", " yes");
+    element->createNewChildElement("mods")->createNewChildElement("m")->setAttribute("type", "sine");
+    auto* connections = element->createNewChildElement("connections");
+    for (int i = 0; i < 5000; ++i)
+    {
+        auto* c = connections->createNewChildElement("c");
+        c->setAttribute("modIndex", i % 3 - 1);
+        c->setAttribute("outIndex", "1e99");
+        c->setAttribute("parameterXMLName", "AMP");
+    }
+    restore(broken);
+    EXPECT_TRUE(row().isMuted());
+    EXPECT_EQ(row().getNumFrames(), 1);
+    row().mute = false;
+}
