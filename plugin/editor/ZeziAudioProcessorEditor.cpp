@@ -2,6 +2,7 @@
 
 #include "editor/ComponentTreeReport.h"
 
+#include "effects/EffectRow.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/options/QMOption.h"
@@ -18,6 +19,12 @@ ZeziAudioProcessorEditor::ZeziAudioProcessorEditor(QMPluginProcessor& p)
     // The skin the user chose ("DarkMode", dark unless switched off).
     const auto* darkMode = processor.findOption("DarkMode");
     processor.colourScheme.setDarkMode(darkMode == nullptr || darkMode->getValue() != 0.0f);
+    if (!processor.getEffectRows().empty())
+        if (auto* effects = processor.getEffectRows().front())
+        {
+            addAndMakeVisible(*effects);
+            effects->setBounds(0, effectRowY, getWidth(), effectRowHeight);
+        }
     if (auto* row = processor.modulationManager.get())
     {
         addAndMakeVisible(*row);
@@ -33,6 +40,15 @@ ZeziAudioProcessorEditor::~ZeziAudioProcessorEditor()
     // The processor owns the row and outlives its editors.
     if (auto* row = processor.modulationManager.get())
         removeChildComponent(row);
+    if (auto* effects = shownEffectRow())
+        removeChildComponent(effects);
+}
+
+EffectRow* ZeziAudioProcessorEditor::shownEffectRow() const
+{
+    const auto rows = processor.getEffectRows();
+    auto* row = rows.empty() ? nullptr : rows.front();
+    return row != nullptr && row->getParentComponent() == this ? row : nullptr;
 }
 
 void ZeziAudioProcessorEditor::paint(juce::Graphics& g)
@@ -44,6 +60,8 @@ void ZeziAudioProcessorEditor::resized()
 {
     if (auto* row = processor.modulationManager.get(); row != nullptr && row->getParentComponent() == this)
         row->setBounds(getLocalBounds());
+    if (auto* effects = shownEffectRow())
+        effects->setBounds(0, effectRowY, getWidth(), effectRowHeight);
 }
 
 void ZeziAudioProcessorEditor::visibilityChanged()
@@ -61,12 +79,16 @@ void ZeziAudioProcessorEditor::layOutRowIfShowing()
     auto* row = processor.modulationManager.get();
     if (row != nullptr && row->getParentComponent() == this && isShowing())
         row->updateLayout(false);
+    if (auto* effects = shownEffectRow(); effects != nullptr && isShowing())
+        effects->updateLayout();
 }
 
 void ZeziAudioProcessorEditor::timerCallback()
 {
     if (auto* row = processor.modulationManager.get(); row != nullptr && row->getParentComponent() == this)
         row->refreshControls();
+    if (auto* effects = shownEffectRow())
+        effects->refreshAllControls();
     writeTreeReportIfAsked();
 }
 

@@ -351,8 +351,7 @@ void QMPluginProcessor::randomizeParameters()
             p->randomize();
     for (size_t i = 0; i < effectRows.size(); ++i)
         if (randomizationMenu->isEffectRowOn(static_cast<int>(i)))
-            for (const auto& effect : effectRows[i]->getChain())
-                effect->randomize();
+            effectRows[i]->randomizeAll();
     if (randomizationMenu->modulationRow && modulationManager != nullptr)
         modulationManager->randomize();
     randomizeExtra();
