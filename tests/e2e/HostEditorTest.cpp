@@ -241,10 +241,13 @@ TEST_F(HostEditor, NewInstanceShowsTheEffectRowBelowTheModulationRow)
     const auto image = captureWindow(window.nativeHandle());
     ASSERT_TRUE(image.isValid());
     writeGalleryImage("editor_effect_row", image);
-    EXPECT_GT(probes::share(image, {frame.getX() + 8, frame.getY() + 40, 8, 60}, juce::Colours::black, 40), 0.5f);
-    EXPECT_GT(probes::share(image, {frame.getRight() + 2, frame.getY() + 40, 10, 40}, editorBackground, 8), 0.9f);
+    EXPECT_GT(probes::share(image, {frame.getX() + 8, frame.getY() + 40, 8, 60}, juce::Colours::black, 40),
+              0.5f);
+    EXPECT_GT(probes::share(image, {frame.getRight() + 2, frame.getY() + 40, 10, 40}, editorBackground, 8),
+              0.9f);
     const auto addArea = boundsOf(*add);
-    EXPECT_GT(addArea.getWidth() * addArea.getHeight() - probes::count(image, addArea, editorBackground, 8), 20);
+    EXPECT_GT(addArea.getWidth() * addArea.getHeight() - probes::count(image, addArea, editorBackground, 8),
+              20);
 }
 } // namespace
 } // namespace zezi::e2e

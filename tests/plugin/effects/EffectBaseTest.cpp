@@ -58,8 +58,7 @@ TEST_F(EffectBase, SwitchingOffFadesBackReversesMidFadeAndBypassKeepsTheFader)
     const float quarter = step().left;
     EXPECT_NEAR(quarter, -0.25f, 0.01f) << "a quarter of the way back towards the input";
     effect.setActive(true);
-    EXPECT_NEAR(step().left, quarter, 0.01f)
-        << "the way back starts where the fade stood";
+    EXPECT_NEAR(step().left, quarter, 0.01f) << "the way back starts where the fade stood";
     for (int i = 0; i < fadeSamples; ++i)
         step();
     EXPECT_EQ(effect.getRoutine(), Effect::Routine::direct);
