@@ -19,8 +19,6 @@
 #include "processor/QMPluginProcessor.h"
 #include "processor/presets/QMEffectPresetManager.h"
 
-#include "gam/DomainScope.h"
-
 namespace
 {
 enum MenuItem
@@ -145,7 +143,8 @@ Effect* EffectController::createEffect(int t)
 {
     std::unique_ptr<Effect> made;
     {
-        const gam::DomainScope scope(*row.getProcessor().hostDomain);
+        // The instance's domain and seeds, whichever edit builds the effect.
+        const QMPluginProcessor::BuildScope scope(row.getProcessor());
         made = buildEffect(t, &row, &frame);
     }
     auto* raw = made.get();

@@ -460,10 +460,12 @@ void EffectRow::updateColours()
     if (scheme == nullptr)
         return;
     juce::Component::setColour(rowColourId, juce::Colour(rowColour));
-    const auto background = scheme->backgroundColour();
-    addButton->setColour(juce::Slider::rotarySliderFillColourId,
-                         juce::Colour(background == juce::Colours::black ? darkFrameColour : 0xff000000));
-    addButton->setColour(juce::Slider::backgroundColourId, background);
+    // As the modulation row's add button: outlined in the scheme's contrast colour.
+    const auto foreground = scheme->foregroundColour();
+    addButton->setColour(juce::Slider::rotarySliderFillColourId, foreground == juce::Colours::black
+                                                                     ? juce::Colour(darkFrameColour)
+                                                                     : juce::Colours::black);
+    addButton->setColour(juce::Slider::backgroundColourId, foreground);
     for (auto& f : frames)
     {
         auto& controller = f->getController();

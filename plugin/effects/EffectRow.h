@@ -49,8 +49,6 @@ public:
     static constexpr int presetCapacity = 200;
     static constexpr juce::uint32 rowColour = 0xff222222;
     static constexpr juce::uint32 darkFrameColour = 0xff222222;
-    static constexpr juce::uint32 lightFrameColour = 0xffdddddd;
-    static constexpr int lightFrameFromRed = 121;
     static constexpr int rowColourId = 0x1000400;
 
     // What one block processes: the published order and a working array of the same capacity that

@@ -112,6 +112,9 @@ public:
         for (const auto& h : held)
             queueNoteOff(h.channel, h.note);
         held.clear();
+        // Feedback effects may ring for minutes: the silence heard is the synthesizer's dry path, while
+        // the row goes on running.
+        set(I::duzorMix, 0.0f);
 
         std::int64_t zeros = 0, silence = 0;
         const auto zeroRun = static_cast<std::int64_t>(zeroRunSeconds * rate);
