@@ -60,3 +60,40 @@ TEST_F(RowFixture, TheEditorShowsTheRowBehindTheModulationRowAndClicksReachIt)
               0.5f)
         << "the frame's panel";
 }
+
+TEST_F(RowFixture, TitlePressesDragCollapseAndExpand)
+{
+    row().setSize(1200, 154);
+    for (int t : {21, 22})
+        row().addEffectOfType(t);
+    auto* frame = row().getFrame(0);
+    auto& title = frame->getController().getTitleLabel();
+    const juce::Point<float> at(20.0f, 10.0f);
+
+    const auto ctrlAlt =
+        juce::ModifierKeys(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    frame->mouseDown(syntheticMouseEvent(title, at, ctrlAlt));
+    EXPECT_FALSE(frame->isDragging()) << "a press with Ctrl and Alt is ignored";
+
+    const auto start = frame->getPosition();
+    frame->mouseDown(syntheticMouseEvent(title, at, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE(frame->isDragging());
+    frame->mouseDrag(syntheticMouseEvent(title, at + juce::Point<float>(30.0f, 20.0f),
+                                         juce::ModifierKeys::leftButtonModifier, 1, at));
+    EXPECT_EQ(frame->getPosition(), start + juce::Point<int>(30, 0))
+        << "a drag moves the frame sideways only";
+    frame->mouseUp(syntheticMouseEvent(title, at + juce::Point<float>(30.0f, 20.0f), {}, 1, at));
+    EXPECT_FALSE(frame->isDragging());
+    EXPECT_EQ(row().getFrame(0), frame) << "not past the next slot: the order stays";
+    EXPECT_EQ(frame->getPosition(), start);
+
+    row().setMinimised(true);
+    EXPECT_EQ(frame->getHeight(), 70);
+    frame->mouseDown(syntheticMouseEvent(title, at, juce::ModifierKeys::leftButtonModifier));
+    frame->mouseUp(syntheticMouseEvent(title, at + juce::Point<float>(6.0f, 0.0f), {}, 1, at));
+    EXPECT_TRUE(row().isMinimised()) << "moved 6 px: no expand";
+    frame->mouseDown(syntheticMouseEvent(title, at, juce::ModifierKeys::leftButtonModifier));
+    frame->mouseUp(syntheticMouseEvent(title, at + juce::Point<float>(2.0f, 0.0f), {}, 1, at));
+    EXPECT_FALSE(row().isMinimised()) << "a click on a collapsed row's title expands it";
+    EXPECT_EQ(frame->getHeight(), 144);
+}
