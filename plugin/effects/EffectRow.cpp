@@ -88,6 +88,8 @@ StereoFrame EffectRow::processStereo(StereoFrame frame, float sidechainLevel)
     sideChainSample.store(sidechainLevel, std::memory_order_relaxed);
     if (working == nullptr)
         return frame;
+    if (rowRequests.load(std::memory_order_relaxed) != 0)
+        passOnRequests();
     for (auto* e : *working)
         frame = e->processStereo(frame);
     return frame;
@@ -114,16 +116,18 @@ void EffectRow::updateEffectParameters()
     }
 }
 
-void EffectRow::resetAll()
+void EffectRow::passOnRequests()
 {
-    for (auto* e : snapshot.latest().effects)
-        e->requestReset();
-}
-
-void EffectRow::clearAll()
-{
-    for (auto* e : snapshot.latest().effects)
-        e->requestClear();
+    const int pending = rowRequests.exchange(0, std::memory_order_acq_rel);
+    if (working == nullptr)
+        return;
+    for (auto* e : *working)
+    {
+        if ((pending & resetRequest) != 0)
+            e->requestReset();
+        if ((pending & clearRequest) != 0)
+            e->requestClear();
+    }
 }
 
 // --- the processing order ------------------------------------------------------------------------------

@@ -69,9 +69,10 @@ public:
     int getLatencySamples() const;
     // Unless frozen: every effect of the block's list takes its mix and parameters.
     void updateEffectParameters();
-    // Parameters, then a reset / a clear of every effect, done before each one's next sample.
-    void resetAll();
-    void clearAll();
+    // Any thread: a reset (parameters included) or a clear of every effect the audio thread processes,
+    // which it hands to each effect before that effect's next sample.
+    void resetAll() noexcept { rowRequests.fetch_or(resetRequest, std::memory_order_release); }
+    void clearAll() noexcept { rowRequests.fetch_or(clearRequest, std::memory_order_release); }
 
     // --- effects (message thread) ------------------------------------------------------------------
     // Builds the effect of a type number for a frame, inside the processor's domain, and inserts it
@@ -155,6 +156,11 @@ public:
     const int rowIndex = 0;
 
 private:
+    static constexpr int resetRequest = 1;
+    static constexpr int clearRequest = 2;
+
+    // Audio thread: hands the row's pending reset and clear to the effects of the block's list.
+    void passOnRequests();
     void publish();
     bool isAnyFrameDragging() const;
     void scrollToShow(const EffectComponent& frame);
@@ -180,6 +186,7 @@ private:
     QMSnapshot<ProcessingList> snapshot;
     // Audio thread: the working array of the block's list.
     const std::vector<Effect*>* working = nullptr;
+    std::atomic<int> rowRequests{0};
 
     // Declared after the content, so frames leave it before it goes.
     std::vector<std::unique_ptr<EffectComponent>> frames;
