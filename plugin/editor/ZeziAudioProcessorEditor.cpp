@@ -6,6 +6,7 @@
 #include "editor/QMPresetBrowser.h"
 #include "editor/QMPresetMenu.h"
 
+#include "effects/EffectRow.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/QMPluginProcessor.h"
@@ -24,6 +25,12 @@ ZeziAudioProcessorEditor::ZeziAudioProcessorEditor(QMPluginProcessor& p)
     addAndMakeVisible(*presetBar);
     logo = std::make_unique<QMLogo>();
     addAndMakeVisible(*logo);
+    if (!processor.getEffectRows().empty())
+        if (auto* effects = processor.getEffectRows().front())
+        {
+            addAndMakeVisible(*effects);
+            effects->setBounds(0, effectRowY, getWidth(), effectRowHeight);
+        }
     if (p.presetManager != nullptr)
     {
         presetBrowser = std::make_unique<QMPresetBrowser>(p, *presetBar, *p.presetManager);
@@ -43,8 +50,18 @@ ZeziAudioProcessorEditor::ZeziAudioProcessorEditor(QMPluginProcessor& p)
 ZeziAudioProcessorEditor::~ZeziAudioProcessorEditor()
 {
     stopTimer();
+    // The processor owns the effect row and outlives its editors.
+    if (auto* effects = shownEffectRow())
+        removeChildComponent(effects);
     presetBar.reset();
     logo.reset();
+}
+
+EffectRow* ZeziAudioProcessorEditor::shownEffectRow() const
+{
+    const auto rows = processor.getEffectRows();
+    auto* row = rows.empty() ? nullptr : rows.front();
+    return row != nullptr && row->getParentComponent() == this ? row : nullptr;
 }
 
 QMPresetBrowser* ZeziAudioProcessorEditor::getBrowser() const noexcept
@@ -101,6 +118,8 @@ void ZeziAudioProcessorEditor::resized()
         logo->setBounds(width - logoFromRight, logoY, logoWidth, logoHeight);
     if (auto* row = processor.modulationManager.get(); row != nullptr && row->getParentComponent() == this)
         row->setBounds(getLocalBounds());
+    if (auto* effects = shownEffectRow())
+        effects->setBounds(0, effectRowY, getWidth(), effectRowHeight);
     layoutToolbar();
 }
 
@@ -119,6 +138,8 @@ void ZeziAudioProcessorEditor::layOutRowIfShowing()
     auto* row = processor.modulationManager.get();
     if (row != nullptr && row->getParentComponent() == this && isShowing())
         row->updateLayout(false);
+    if (auto* effects = shownEffectRow(); effects != nullptr && isShowing())
+        effects->updateLayout();
 }
 
 void ZeziAudioProcessorEditor::windowClosed()
@@ -138,6 +159,8 @@ void ZeziAudioProcessorEditor::timerCallback()
     applySkin();
     if (presetBar != nullptr)
         presetBar->updatePresetName();
+    if (auto* effects = shownEffectRow())
+        effects->refreshAllControls();
     writeTreeReportIfAsked();
 }
 

@@ -8,6 +8,7 @@ class QMPluginProcessor;
 class QMPresetMenu;
 class QMLogo;
 class QMPresetBrowser;
+class EffectRow;
 
 // The synthesizer's main panel, made once and kept by the processor. It carries the toolbar, the preset
 // bar, the logo and the hidden preset browser, and shows the processor's modulation row over its whole
@@ -20,6 +21,9 @@ public:
     static constexpr int presetBarX = 152, presetBarY = 9, presetBarHeight = 32, presetBarWidthLess = 364;
     static constexpr int logoFromRight = 195, logoY = 10, logoWidth = 190, logoHeight = 36;
     static constexpr int browserX = 80, browserY = 56, browserWidth = 900, browserHeight = 420;
+    // The band the main panel will keep for the effect row, under the modulation row's overlay.
+    static constexpr int effectRowY = 340;
+    static constexpr int effectRowHeight = 170;
 
     explicit ZeziAudioProcessorEditor(QMPluginProcessor& processor);
     ~ZeziAudioProcessorEditor() override;
@@ -44,6 +48,7 @@ private:
     void applySkin();
     void layOutRowIfShowing();
     void writeTreeReportIfAsked();
+    EffectRow* shownEffectRow() const;
 
     std::unique_ptr<QMPresetMenu> presetBar;
     std::unique_ptr<QMLogo> logo;

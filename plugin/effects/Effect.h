@@ -1,54 +1,212 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "dsp/QMDryWet.h"
+#include "dsp/QMInterpolator.h"
+#include "dsp/QMInterpolatorLinear.h"
+#include "dsp/QMMeterAmplitude.h"
+#include "dsp/StereoFrame.h"
+#include "modulation/QMMinimizableComponent.h"
+#include "processor/presets/QMPresetTarget.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
+class EffectRow;
+class EffectComponent;
+class EffectMeter;
+class EffectSlider;
+class ModulationManager;
 class ModulationSlider;
 class ModulationButton;
 class ModulationComboBox;
-namespace juce
-{
-class Component;
-}
+class QMRadioCombo;
+class QMEffectPresetManager;
+class QMParameter;
 
-// Base of every effect of an effect row: per-sample stereo processing, the enable state, and the
-// flags through which the audio thread reports a finished removal fade.
-class Effect
+// Base of every effect of the DUZOR row: a panel of controls, an audio object run once per sample with
+// its enable crossfade, dry/wet mix, output fader and meters, and a saved object.
+class Effect : public QMMinimizableComponent,
+               public juce::Slider::Listener,
+               public juce::Button::Listener,
+               public juce::ComboBox::Listener,
+               public QMPresetTarget
 {
 public:
-    virtual ~Effect() = default;
+    enum class Routine : int
+    {
+        bypass,
+        direct,
+        crossfade
+    };
 
-    // Audio thread: one stereo frame in place.
-    virtual void processStereo(float& left, float& right) = 0;
-    virtual int getLatencySamples() const { return 0; }
-    virtual void updateParameters() {}
-    virtual void reset() {}
+    static constexpr float crossfadeSeconds = 0.2f;
+    static constexpr float gainGlideSeconds = 0.1f;
+    static constexpr float meterSeconds = 0.3f;
+    static constexpr double unityFader = 0.8;
+    // ln(71/80) / ln(0.8): the fader's default gives exactly 0 dB.
+    static constexpr double faderExponent = 0.53484296063;
+    static constexpr int startWidth = 100;
+    static constexpr int startHeight = 20;
+    static constexpr int firstControlY = 32;
+    static constexpr int meterWidth = 10;
+    static constexpr int meterHeight = 80;
+    static constexpr int compactMeterHeight = 20;
+    static constexpr int meterY = 38;
+    static constexpr int compactMeterY = 30;
+    static constexpr int minimumExpandedWidth = 200;
+    static constexpr int headerRightMargin = 30;
+    static constexpr int presetCapacity = 200;
+
+    // A null row or frame builds a panel outside any row (tests, previews).
+    Effect(EffectRow* row, EffectComponent* frame);
+    ~Effect() override;
+
+    // The output gain the fader law gives for a fader value 0..1.
+    static float faderGain(double faderValue);
+
+    // --- virtual operations ------------------------------------------------------------------------
+    void setMinimised(bool shouldBeMinimised, bool force) override;
+    virtual juce::Image createIcon(juce::Colour colour);
+    virtual void writeToXml(juce::XmlElement& element);
+    // Changes the element: another type's entries that must not carry over are deleted from it.
+    virtual void readFromXml(juce::XmlElement& element);
+    void randomize() override;
+    void resetToDefaults() override;
+    virtual void applyColours();
+    // Pushes the controls into the DSP (audio thread, or before the effect is published).
+    virtual void updateParameters();
+    virtual void reset();
+    virtual void refreshControls();
+    virtual void setActive(bool shouldBeEnabled);
+    virtual StereoFrame processStereo(StereoFrame input);
+    virtual float processMono(float input);
     virtual void clear() {}
-    virtual void randomize() {}
-    virtual void resetToDefaults() {}
-    virtual juce::String getTypeId() const = 0;
+    virtual void placeHeader(int x);
+    virtual void setDomain(gam::Domain& domain);
+    virtual int getLatencySamples() const { return 0; }
+    virtual StereoFrame processStereoFrame(StereoFrame input) = 0;
+    virtual float processMonoSample(float input) = 0;
 
-    std::atomic<bool> enabled{true};
-    // Set by the message thread when the effect leaves its row; the audio thread keeps processing
-    // it until its fade-out ends and then sets fadeFinished.
-    std::atomic<bool> removed{false};
-    std::atomic<bool> fadeFinished{false};
+    // --- audio side --------------------------------------------------------------------------------
+    void updateMix();
+    // Message thread: clear or reset, done by the audio thread before the effect's next sample.
+    void requestClear() noexcept { requests.fetch_or(clearRequest, std::memory_order_release); }
+    void requestReset() noexcept { requests.fetch_or(resetRequest, std::memory_order_release); }
+    // Runs pending requests now (the audio thread, or a caller that knows nothing processes the effect).
+    void performRequests();
 
-    // Registration of the panel's controls (message thread, from the controls' constructors). The layout
-    // list keeps the MIX slider last.
+    // --- enable state ------------------------------------------------------------------------------
+    void setActiveImmediately(bool shouldBeEnabled);
+    bool isReadyForRemoval() const noexcept;
+    bool isEnabled() const noexcept { return enabled.load(std::memory_order_acquire); }
+    bool getKeep() const noexcept { return keep.load(std::memory_order_acquire); }
+    void setKeep(bool shouldKeep) noexcept { keep.store(shouldKeep, std::memory_order_release); }
+    Routine getRoutine() const noexcept { return routine.load(std::memory_order_acquire); }
+    // Set by the row's audio side once the effect is out of the processing list for good.
+    std::atomic<bool> retired{false};
+
+    // --- registration (the controls' constructors) ---------------------------------------------------
     void addSlider(ModulationSlider* slider);
     void addButton(ModulationButton* button);
     void addComboBox(ModulationComboBox* comboBox);
+    void addRadioCombo(QMRadioCombo* radioCombo);
+
+    // --- accessors ---------------------------------------------------------------------------------
+    const juce::String& getId() const noexcept { return id; }
+    juce::String getTypeId() const override { return id; }
+    const juce::String& getDisplayName() const noexcept { return displayName; }
+    const juce::String& getHelpText() const noexcept { return helpText; }
+    int getCategory() const noexcept { return category; }
+    int getPositionIndex() const noexcept { return positionIndex; }
+    void setPositionIndex(int index) noexcept { positionIndex = index; }
+    EffectSlider& getMixSlider() const noexcept { return *mixSlider; }
+    EffectMeter& getOutputMeter() const noexcept { return *outputMeter; }
+    QMEffectPresetManager& getPresetManager() const noexcept { return *presetManager; }
+    EffectRow* getRow() const noexcept { return row; }
+    EffectComponent* getFrame() const noexcept { return frame; }
+    void setFrame(EffectComponent* f) noexcept { frame = f; }
+    std::vector<ModulationSlider*> getSliders() const { return sliders; }
+    std::vector<ModulationButton*> getButtons() const { return buttons; }
+    double getFaderValue() const;
+    QMDryWet& getDryWet() noexcept { return dryWet; }
+
+    // --- panel editing (message thread) ------------------------------------------------------------
+    void setAllLocked(bool locked) override;
+    bool savePresetFile(const juce::File& file) override;
+    bool loadPresetFile(const juce::File& file) override;
+
+    void sliderValueChanged(juce::Slider*) override {}
+    void sliderDragStarted(juce::Slider* slider) override;
+    void sliderDragEnded(juce::Slider* slider) override;
+    void buttonClicked(juce::Button*) override {}
+    void comboBoxChanged(juce::ComboBox*) override {}
+    void paint(juce::Graphics&) override {}
 
     std::vector<ModulationSlider*> sliders;
     std::vector<ModulationButton*> buttons;
     std::vector<ModulationComboBox*> comboBoxes;
-    std::vector<juce::Component*> layoutList;
+    std::vector<QMRadioCombo*> radioCombos;
     std::vector<juce::Component*> headerItems;
-    ModulationSlider* mixSlider = nullptr;
+    std::vector<juce::Component*> layoutList;
+
+protected:
+    ModulationManager* getManager() const noexcept;
+    // Places a control at the right edge of the previous one and the MIX slider after it, and sets the
+    // panel's width to end at the MIX slider (the concrete effects' constructors).
+    int nextControlX() const noexcept { return nextX; }
+    void placeControl(juce::Component& control, int y);
+    void finishPanel();
+    // A knob on a parameter it takes over, placed next in the panel.
+    std::unique_ptr<EffectSlider> makeSlider(const juce::String& label, QMParameter* parameter,
+                                             const juce::String& tooltip);
+    // Radio buttons over a choice parameter of the given items, placed next in the panel at y 42 and
+    // registered; one column per item.
+    std::unique_ptr<QMRadioCombo> makeRadioCombo(const juce::String& label, const juce::String& name,
+                                                 const juce::String& xmlKey, const juce::StringArray& items,
+                                                 float defaultValue, int width);
+    static constexpr int radioComboY = 42;
+    static constexpr int radioComboPadding = 7;
+
+    juce::String id{"xml"};
+    juce::String displayName{"Effect"};
+    juce::String helpText;
+    int category = 0;
+    int firstControlX = 18;
+    StereoFrame scratch;
 
 private:
+    static constexpr int clearRequest = 1;
+    static constexpr int resetRequest = 2;
+
+    StereoFrame runRoutine(StereoFrame input);
+    float runMonoRoutine(float input);
+    // The crossfade's end: the routine that the ramp's target selects, unless a newer target came.
+    void finishCrossfade(float reachedTarget);
     void moveMixSliderToEnd();
+    bool effectIsMinimisedInRow() const;
+
+    EffectRow* row = nullptr;
+    EffectComponent* frame = nullptr;
+    std::atomic<Routine> routine{Routine::bypass};
+    QMDryWet dryWet;
+    std::unique_ptr<EffectSlider> mixSlider;
+    QMInterpolatorLinear enableRamp{crossfadeSeconds, 0.0f};
+    std::atomic<float> rampTarget{0.0f};
+    std::atomic<bool> enabled{true};
+    std::atomic<bool> keep{false};
+    std::atomic<int> requests{0};
+    QMInterpolator gainSmoother{gainGlideSeconds, 1.0f};
+    QMMeterAmplitude leftMeter{meterSeconds, 0.0f};
+    QMMeterAmplitude rightMeter{meterSeconds, 0.0f};
+    std::unique_ptr<EffectMeter> outputMeter;
+    std::unique_ptr<QMEffectPresetManager> presetManager;
+    std::atomic<double> faderValue{unityFader};
+    int positionIndex = 0;
+    int nextX = 18;
+    bool lastRowState = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Effect)
 };

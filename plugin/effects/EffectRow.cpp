@@ -1,82 +1,554 @@
 #include "effects/EffectRow.h"
 
+#include "effects/Effect.h"
+#include "effects/EffectComponent.h"
+#include "effects/EffectController.h"
+#include "effects/EffectTypeTable.h"
+#include "gui/QMLookAndFeel.h"
+#include "gui/controls/QMAddModuleButton.h"
+#include "modulation/ModulationButton.h"
+#include "modulation/ModulationManager.h"
+#include "modulation/ModulationSlider.h"
+#include "modulation/ModulationViewport.h"
+#include "modulation/PinComponent.h"
+#include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
+#include "processor/presets/QMEffectRowPresetManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 
-EffectRow::EffectRow(QMPluginProcessor& p, ModulationManager* m, int index)
-    : rowIndex(index), processor(p), modulationManager(m)
+namespace
 {
+void removeConnectionsToPin(PinComponent* target)
+{
+    if (target == nullptr)
+        return;
+    while (!target->getSources().empty())
+        target->removeSource(target->getSources().front());
+}
+} // namespace
+
+EffectRow::EffectRow(QMPluginProcessor& p, ModulationManager* m) : processor(p), manager(m)
+{
+    viewport = std::make_unique<ModulationViewport>(manager, &content);
+    addAndMakeVisible(*viewport);
+
+    addButton = std::make_unique<QMAddModuleButton>("AddButton");
+    addButton->setTooltip("Add Effect.");
+    addButton->setButtonText("+");
+    addButton->setClickingTogglesState(false);
+    addButton->addListener(this);
+    content.addAndMakeVisible(*addButton);
+
+    lookAndFeel = std::make_unique<QMLookAndFeel>();
+    lookAndFeel->colourScheme = &processor.colourScheme;
+    typeMenu.setLookAndFeel(lookAndFeel.get());
+    buildEffectTypeMenu(typeMenu);
+
+    presetManager = std::make_unique<QMEffectRowPresetManager>(*this);
+    content.addAndMakeVisible(sideStrip);
+
+    resetRow();
 }
 
-gam::Domain& EffectRow::hostDomain() const
+EffectRow::~EffectRow()
 {
-    return *processor.hostDomain;
+    addButton->removeListener(this);
+    typeMenu.setLookAndFeel(nullptr);
+    frames.clear();
 }
 
-void EffectRow::insertEffect(std::shared_ptr<Effect> effect, int index)
+// --- audio side ----------------------------------------------------------------------------------------
+
+void EffectRow::updateProcessingList()
 {
-    auto next = chain.latest();
-    if (index < 0 || index > static_cast<int>(next.size()))
-        next.push_back(std::move(effect));
-    else
-        next.insert(next.begin() + index, std::move(effect));
-    chain.publish(std::move(next));
+    const auto& list = snapshot.acquire();
+    auto& out = list.working;
+    out.clear();
+    for (auto* e : list.effects)
+    {
+        if (e->retired.load(std::memory_order_acquire))
+            continue;
+        if (e->isReadyForRemoval())
+        {
+            e->retired.store(true, std::memory_order_release);
+            continue;
+        }
+        // Never past the capacity the message thread gave it.
+        if (out.size() < out.capacity())
+            out.push_back(e);
+    }
+    working = &out;
 }
 
-void EffectRow::removeEffect(const Effect* effect)
+StereoFrame EffectRow::processStereo(StereoFrame frame, float sidechainLevel)
 {
-    for (auto& e : chain.latest())
-        if (e.get() == effect)
-            e->removed = true;
+    sideChainSample.store(sidechainLevel, std::memory_order_relaxed);
+    if (working == nullptr)
+        return frame;
+    if (rowRequests.load(std::memory_order_relaxed) != 0)
+        passOnRequests();
+    for (auto* e : *working)
+        frame = e->processStereo(frame);
+    return frame;
 }
 
-void EffectRow::clearRow()
+int EffectRow::getLatencySamples() const
 {
-    chain.publish({});
+    int sum = 0;
+    if (working != nullptr)
+        for (auto* e : *working)
+            if (e->isEnabled())
+                sum += e->getLatencySamples();
+    return sum;
+}
+
+void EffectRow::updateEffectParameters()
+{
+    if (freeze.load(std::memory_order_acquire) || working == nullptr)
+        return;
+    for (auto* e : *working)
+    {
+        e->updateMix();
+        e->updateParameters();
+    }
+}
+
+void EffectRow::passOnRequests()
+{
+    const int pending = rowRequests.exchange(0, std::memory_order_acq_rel);
+    if (working == nullptr)
+        return;
+    for (auto* e : *working)
+    {
+        if ((pending & resetRequest) != 0)
+            e->requestReset();
+        if ((pending & clearRequest) != 0)
+            e->requestClear();
+    }
+}
+
+// --- the processing order ------------------------------------------------------------------------------
+
+Effect* EffectRow::createEffect(int type, EffectComponent* frame)
+{
+    return frame != nullptr ? frame->getController().createEffect(type) : nullptr;
+}
+
+void EffectRow::addToProcessingOrder(std::unique_ptr<Effect> effect)
+{
+    if (effect == nullptr)
+        return;
+    const int position = effect->getPositionIndex();
+    const auto it = std::find_if(processingOrder.begin(), processingOrder.end(),
+                                 [position](const auto& e) { return e->getPositionIndex() > position; });
+    processingOrder.insert(it, std::move(effect));
+    publish();
+}
+
+void EffectRow::publish()
+{
+    ProcessingList list;
+    list.effects.reserve(processingOrder.size());
+    for (auto& e : processingOrder)
+        list.effects.push_back(e.get());
+    list.working.reserve(list.effects.size());
+    snapshot.publish(std::move(list));
+}
+
+std::vector<Effect*> EffectRow::getProcessingOrder() const
+{
+    return snapshot.latest().effects;
 }
 
 void EffectRow::collectRetired()
 {
-    const auto& current = chain.latest();
-    const bool anyFinished = std::any_of(current.begin(), current.end(),
-                                         [](const auto& e) { return e->removed && e->fadeFinished; });
-    if (anyFinished)
+    bool changed = false;
+    for (auto it = processingOrder.begin(); it != processingOrder.end();)
     {
-        Chain next;
-        for (const auto& e : current)
-            if (!(e->removed && e->fadeFinished))
-                next.push_back(e);
-        chain.publish(std::move(next));
+        if ((*it)->retired.load(std::memory_order_acquire))
+        {
+            retiredEffects.push_back(std::move(*it));
+            it = processingOrder.erase(it);
+            changed = true;
+        }
+        else
+            ++it;
     }
-    chain.collect();
+    if (changed)
+        publish();
+    snapshot.collect();
+    // With no replaced snapshot left, the audio thread can reach only the current one.
+    if (snapshot.retiredCount() == 0)
+        retiredEffects.clear();
 }
 
-void EffectRow::processFrame(const Chain& processing, float& left, float& right)
+// --- frames --------------------------------------------------------------------------------------------
+
+int EffectRow::indexOfFrame(const EffectComponent* frame) const
 {
-    for (const auto& e : processing)
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].get() == frame)
+            return (int)i;
+    return -1;
+}
+
+void EffectRow::addEffectOfType(int type)
+{
+    if (isFull() || !EffectTypeTable::isBuilt(type))
+        return;
+    insertEffect(std::make_unique<EffectComponent>(*this, getNumFrames(), type, true), -1);
+    updateLayout();
+}
+
+void EffectRow::insertEffect(std::unique_ptr<EffectComponent> frame, int index)
+{
+    if (frame == nullptr || isFull())
+        return;
+    auto* added = frame.get();
+    if (index >= 0 && index < getNumFrames())
+        frames.insert(frames.begin() + index, std::move(frame));
+    else
+        frames.push_back(std::move(frame));
+    updateLayout();
+    content.addAndMakeVisible(*added);
+    updateAddButton();
+    scrollToShow(*added);
+}
+
+void EffectRow::removeEffect(EffectComponent* frame, bool relayout)
+{
+    const int index = indexOfFrame(frame);
+    if (index < 0)
+        return;
+    if (auto* effect = frame->getEffect())
     {
-        if (e->fadeFinished.load(std::memory_order_relaxed))
+        for (auto* s : effect->getSliders())
+            removeConnectionsToPin(s->getPin());
+        for (auto* b : effect->getButtons())
+            if (auto* p = b->getParameter())
+                removeConnectionsToPin(dynamic_cast<PinComponent*>(p->getModulationPin()));
+        effect->setActive(false);
+        effect->setKeep(false);
+    }
+    auto leaving = std::move(frames[(size_t)index]);
+    frames.erase(frames.begin() + index);
+    dragOrder.erase(std::remove(dragOrder.begin(), dragOrder.end(), leaving.get()), dragOrder.end());
+    leaving->animator.cancelAllAnimations(false);
+    content.removeChildComponent(leaving.get());
+    leaving.reset();
+    updateAddButton();
+    if (relayout)
+        updateLayout();
+}
+
+void EffectRow::removeAllFrames(bool relayout)
+{
+    while (!frames.empty())
+        removeEffect(frames.back().get(), relayout);
+}
+
+void EffectRow::clearRow()
+{
+    removeAllFrames(true);
+}
+
+void EffectRow::resetRow()
+{
+    removeAllFrames(false);
+    auto frame = std::make_unique<EffectComponent>(*this, 0, EffectTypeTable::calvexReverb, false);
+    auto* added = frame.get();
+    frames.push_back(std::move(frame));
+    updateLayout();
+    content.addAndMakeVisible(*added);
+    updateAddButton();
+    scrollToShow(*added);
+}
+
+void EffectRow::shuffleEffects()
+{
+    // The seed: the system clock in 100 ns ticks, its low 32 bits.
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+            std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::mt19937 generator((std::uint32_t)(ticks & 0xffffffff));
+    for (int i = getNumFrames() - 1; i > 0; --i)
+    {
+        std::uniform_int_distribution<int> pick(0, i);
+        std::swap(frames[(size_t)i], frames[(size_t)pick(generator)]);
+    }
+    // Every position first, so each re-created effect lands after those of the frames before it.
+    for (int i = 0; i < getNumFrames(); ++i)
+        frames[(size_t)i]->setIndex(i);
+    for (auto& f : frames)
+        f->getController().recreateEffect();
+    updateLayout();
+}
+
+bool EffectRow::isAnyFrameDragging() const
+{
+    return std::any_of(frames.begin(), frames.end(), [](const auto& f) { return f->isDragging(); });
+}
+
+void EffectRow::beginDrag()
+{
+    dragOrder.clear();
+    for (auto& f : frames)
+        dragOrder.push_back(f.get());
+}
+
+void EffectRow::dragEffect(EffectComponent* frame)
+{
+    const auto it = std::find(dragOrder.begin(), dragOrder.end(), frame);
+    if (it == dragOrder.end())
+        return;
+    const int x0 = sideStrip.getRight() + frameGap;
+    int c = x0;
+    bool swapped = false;
+    for (auto f = dragOrder.begin(); f != it; ++f)
+    {
+        if (c >= frame->getX())
+        {
+            std::iter_swap(f, it);
+            swapped = true;
+            break;
+        }
+        c += (*f)->getWidth() + frameGap;
+    }
+    if (!swapped)
+    {
+        c += frame->getWidth() + frameGap;
+        if (frame->getX() >= c && it + 1 != dragOrder.end())
+            std::iter_swap(it, it + 1);
+    }
+
+    int slot = x0;
+    for (auto* f : dragOrder)
+    {
+        if (f != frame)
+            f->animator.animateComponent(f, f->getBounds().withX(slot), 1.0f, glideMilliseconds, false, 1.0,
+                                         glideEndSpeed);
+        slot += f->getWidth() + frameGap;
+    }
+}
+
+void EffectRow::reorderEffect(EffectComponent* frame)
+{
+    for (auto& f : frames)
+        f->animator.cancelAllAnimations(true);
+    const int from = indexOfFrame(frame);
+    const auto it = std::find(dragOrder.begin(), dragOrder.end(), frame);
+    const int to = it != dragOrder.end() ? (int)(it - dragOrder.begin()) : from;
+    dragOrder.clear();
+    if (from < 0)
+        return;
+    // Re-creating the effect loses its tails and switches it on: only a real move does it.
+    if (to != from && to >= 0 && to < getNumFrames())
+    {
+        auto moving = std::move(frames[(size_t)from]);
+        frames.erase(frames.begin() + from);
+        frames.insert(frames.begin() + to, std::move(moving));
+        for (int i = 0; i < getNumFrames(); ++i)
+            frames[(size_t)i]->setIndex(i);
+        frame->getController().recreateEffect();
+    }
+
+    const auto view = viewport->getViewArea();
+    if (frame->getX() < view.getX())
+        viewport->setViewPosition(frame->getX(), view.getY());
+    else if (frame->getRight() > view.getRight())
+        viewport->setViewPosition(frame->getRight() - view.getWidth(), view.getY());
+    updateLayout();
+}
+
+void EffectRow::setMinimised(bool shouldBeMinimised)
+{
+    if (minimised.load() != shouldBeMinimised)
+    {
+        minimised.store(shouldBeMinimised);
+        updateLayout();
+    }
+}
+
+void EffectRow::setAllMinimised(bool shouldBeMinimised)
+{
+    for (auto& f : frames)
+        f->setMinimised(shouldBeMinimised);
+}
+
+void EffectRow::setAllEnableButtons(bool state)
+{
+    for (auto& f : frames)
+        f->getController().getPowerButton().setToggleState(state, juce::sendNotificationSync);
+}
+
+void EffectRow::randomizeAll()
+{
+    for (auto& f : frames)
+        if (auto* e = f->getEffect())
+            e->randomize();
+}
+
+void EffectRow::resetAllToDefaults()
+{
+    for (auto& f : frames)
+        if (auto* e = f->getEffect())
+            e->resetToDefaults();
+}
+
+void EffectRow::lockAll()
+{
+    for (auto& f : frames)
+        if (auto* e = f->getEffect())
+            e->setAllLocked(true);
+}
+
+void EffectRow::unlockAll()
+{
+    for (auto& f : frames)
+        if (auto* e = f->getEffect())
+            e->setAllLocked(false);
+}
+
+void EffectRow::refreshAllControls()
+{
+    for (auto& f : frames)
+        if (auto* e = f->getEffect())
+            e->refreshControls();
+}
+
+void EffectRow::scrollToShow(const EffectComponent& frame)
+{
+    viewport->setViewPosition(frame.getX(), 0);
+}
+
+// --- layout --------------------------------------------------------------------------------------------
+
+void EffectRow::updateLayout()
+{
+    if (isAnyFrameDragging())
+        return;
+    const bool rowIsMinimised = isMinimised();
+    sideStrip.setBounds(sideStripX, rowTop, sideStripWidth, sideStripHeight);
+    int x = sideStripWidth + 2 * frameGap;
+    for (int i = 0; i < getNumFrames(); ++i)
+    {
+        auto& frame = *frames[(size_t)i];
+        frame.setIndex(i);
+        frame.setFrameColour(frame.getController().getCategoryColour());
+        frame.setRowMinimised(rowIsMinimised);
+        frame.updateSize();
+        frame.setTopLeftPosition(x, rowTop);
+        x += frame.getWidth() + frameGap;
+    }
+    addButton->setBounds(x, rowTop, addButtonWidth, addButtonHeight);
+    content.setSize(x + addButtonWidth + frameGap, contentHeight);
+    const int t = viewport->getScrollBarThickness();
+    viewport->setBounds(0, 0, getWidth(), contentHeight + t);
+
+    if (manager != nullptr)
+        manager->updateConnectorPositions();
+    updateColours();
+    processor.pulseStateChangedParameter();
+    const int h = rowIsMinimised ? minimisedRowHeight : rowHeight;
+    if (getHeight() != h)
+        setSize(getWidth(), h);
+}
+
+void EffectRow::updateColours()
+{
+    const auto* scheme = manager != nullptr ? manager->colourScheme : nullptr;
+    if (scheme == nullptr)
+        return;
+    juce::Component::setColour(rowColourId, juce::Colour(rowColour));
+    // As the modulation row's add button: outlined in the scheme's contrast colour.
+    const auto foreground = scheme->foregroundColour();
+    addButton->setColour(juce::Slider::rotarySliderFillColourId, foreground == juce::Colours::black
+                                                                     ? juce::Colour(darkFrameColour)
+                                                                     : juce::Colours::black);
+    addButton->setColour(juce::Slider::backgroundColourId, foreground);
+    for (auto& f : frames)
+    {
+        auto& controller = f->getController();
+        f->setFrameColour(controller.getCategoryColour());
+        controller.applyColours();
+        controller.refreshIconColour();
+    }
+}
+
+void EffectRow::updateAddButton()
+{
+    addButton->setVisible(!isFull());
+}
+
+void EffectRow::buildEffectTypeMenu(juce::PopupMenu& menu)
+{
+    menu.clear();
+    for (int c = 0; c < EffectTypeTable::numCategories; ++c)
+    {
+        juce::PopupMenu sub;
+        for (const auto& e : EffectTypeTable::entries)
+            if (e.category == c)
+                sub.addItem(e.number, e.menuText, EffectTypeTable::isBuilt(e.number));
+        menu.addSubMenu(EffectTypeTable::categories[(size_t)c].name, sub);
+    }
+}
+
+void EffectRow::handleTypeMenuResult(int result)
+{
+    if (result >= 1 && result <= EffectTypeTable::numTypes)
+        addEffectOfType(result);
+}
+
+void EffectRow::buttonClicked(juce::Button* button)
+{
+    if (button != addButton.get())
+        return;
+    if (!addButton->rightClicked)
+    {
+        addEffectOfType(EffectTypeTable::basicFilter);
+        return;
+    }
+    lookAndFeel->applyColourScheme();
+    juce::WeakReference<EffectRow> self(this);
+    typeMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(addButton.get()),
+                           [self](int result)
+                           {
+                               if (auto* r = self.get())
+                                   r->handleTypeMenuResult(result);
+                           });
+}
+
+bool EffectRow::hitTest(int x, int y)
+{
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = getChildComponent(i);
+        if (child->isVisible() && child->getBounds().contains(x, y) &&
+            child->hitTest(x - child->getX(), y - child->getY()))
+            return true;
+    }
+    return false;
+}
+
+std::pair<int, int> EffectRow::findParameterLocation(const PinComponent* pin) const
+{
+    if (pin == nullptr)
+        return {-1, -1};
+    for (int i = 0; i < getNumFrames(); ++i)
+    {
+        auto* e = frames[(size_t)i]->getEffect();
+        if (e == nullptr)
             continue;
-        e->processStereo(left, right);
+        for (auto* s : e->getSliders())
+            if (s->getPin() == pin)
+                return {rowIndex, i};
+        for (auto* b : e->getButtons())
+            if (b->getParameter() != nullptr && b->getParameter()->getModulationPin() == pin)
+                return {rowIndex, i};
     }
-}
-
-int EffectRow::latencyOf(const Chain& processing)
-{
-    int sum = 0;
-    for (const auto& e : processing)
-        if (e->enabled.load(std::memory_order_relaxed) && !e->fadeFinished.load(std::memory_order_relaxed))
-            sum += e->getLatencySamples();
-    return sum;
-}
-
-void EffectRow::writeToXml(juce::XmlElement& state) const
-{
-    state.createNewChildElement("effectRow_" + juce::String(rowIndex));
-}
-
-void EffectRow::restoreFromXml(const juce::XmlElement&, int)
-{
-    clearRow();
+    return {-1, -1};
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "effects/Effect.h"
+#include "dsp/StereoFrame.h"
 #include "processor/handoff/QMSnapshot.h"
 
 #include "gam/DomainScope.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <memory>
@@ -14,53 +14,183 @@
 
 class QMPluginProcessor;
 class ModulationManager;
+class ModulationViewport;
 class PinComponent;
+class QMAddModuleButton;
+class QMLookAndFeel;
+class QMEffectRowPresetManager;
+class Effect;
+class EffectComponent;
 
-// The DUZOR row: a chain of effects. The message thread edits the chain and publishes it to the audio
-// thread as an immutable snapshot; an effect that leaves the row fades out on the audio thread and is
-// freed on the message thread once no snapshot that the audio thread may read still holds it.
-class EffectRow
+// The DUZOR row: up to 16 effect frames side by side, and the chain that runs the synthesizer's output
+// through their effects. The message thread owns the processing order and publishes it as an immutable
+// snapshot; the audio thread only reads the snapshot and marks an effect retired once its removal fade
+// has ended; the processor's timer then takes retired effects out and deletes them once no snapshot that
+// the audio thread may read still holds them.
+class EffectRow : public juce::Component, public juce::Button::Listener
 {
 public:
-    using Chain = std::vector<std::shared_ptr<Effect>>;
+    static constexpr int maxFrames = 16;
+    static constexpr int frameGap = 16;
+    static constexpr int rowTop = 5;
+    static constexpr int sideStripX = 16;
+    static constexpr int sideStripWidth = 48;
+    static constexpr int sideStripHeight = 128;
+    static constexpr int frameHeight = 144;
+    static constexpr int compactFrameHeight = 70;
+    static constexpr int minimisedFrameWidth = 37;
+    static constexpr int addButtonWidth = 30;
+    static constexpr int addButtonHeight = 128;
+    static constexpr int contentHeight = 146;
+    static constexpr int rowHeight = 154;
+    static constexpr int minimisedRowHeight = 34;
+    static constexpr int glideMilliseconds = 400;
+    static constexpr double glideEndSpeed = 0.2;
+    static constexpr int presetCapacity = 200;
+    static constexpr juce::uint32 rowColour = 0xff222222;
+    static constexpr juce::uint32 darkFrameColour = 0xff222222;
+    static constexpr int rowColourId = 0x1000400;
 
-    EffectRow(QMPluginProcessor& processor, ModulationManager* modulationManager, int rowIndex = 0);
-
-    // Message thread. Effects are built here, so that their cores follow the processor's host domain as
-    // the output stage's do, never the process-wide master that every instance shares.
-    template <class E, class... Args> std::shared_ptr<E> makeEffect(Args&&... args)
+    // What one block processes: the published order and a working array of the same capacity that
+    // only the audio thread fills.
+    struct ProcessingList
     {
-        const gam::DomainScope scope(hostDomain());
-        return std::make_shared<E>(std::forward<Args>(args)...);
-    }
-    gam::Domain& hostDomain() const;
+        std::vector<Effect*> effects;
+        mutable std::vector<Effect*> working;
+    };
 
-    // Message thread.
-    void insertEffect(std::shared_ptr<Effect> effect, int index = -1);
-    void removeEffect(const Effect* effect);
-    void clearRow();
-    // Drops effects whose removal fade has ended and frees chains the audio thread no longer reads.
+    EffectRow(QMPluginProcessor& processor, ModulationManager* manager);
+    ~EffectRow() override;
+
+    // --- audio side ------------------------------------------------------------------------------------
+    // Once per block: takes the published list and marks effects whose removal fade has ended retired.
+    void updateProcessingList();
+    StereoFrame processStereo(StereoFrame frame, float sidechainLevel);
+    int getLatencySamples() const;
+    // Unless frozen: every effect of the block's list takes its mix and parameters.
+    void updateEffectParameters();
+    // Any thread: a reset (parameters included) or a clear of every effect the audio thread processes,
+    // which it hands to each effect before that effect's next sample.
+    void resetAll() noexcept { rowRequests.fetch_or(resetRequest, std::memory_order_release); }
+    void clearAll() noexcept { rowRequests.fetch_or(clearRequest, std::memory_order_release); }
+
+    // --- effects (message thread) ------------------------------------------------------------------
+    // Builds the effect of a type number for a frame, inside the processor's domain, and inserts it
+    // into the processing order.
+    Effect* createEffect(int type, EffectComponent* frame);
+    void addToProcessingOrder(std::unique_ptr<Effect> effect);
+    // Republishes the order after retirements and deletes what the audio thread can no longer reach.
     void collectRetired();
-    const Chain& getChain() const { return chain.latest(); }
+    std::vector<Effect*> getProcessingOrder() const;
+    std::size_t getNumRetiredEffects() const noexcept { return retiredEffects.size(); }
 
-    // Audio thread, once per block: the chain to process for this block.
-    const Chain& updateProcessingList() { return chain.acquire(); }
+    // --- frames (message thread) -------------------------------------------------------------------
+    int getNumFrames() const noexcept { return (int)frames.size(); }
+    EffectComponent* getFrame(int index) const noexcept
+    {
+        return index >= 0 && index < getNumFrames() ? frames[(size_t)index].get() : nullptr;
+    }
+    int indexOfFrame(const EffectComponent* frame) const;
+    bool isFull() const noexcept { return getNumFrames() >= maxFrames; }
+    // Refused when the row is full or the type's effect is not built.
+    void addEffectOfType(int type);
+    void insertEffect(std::unique_ptr<EffectComponent> frame, int index);
+    void removeEffect(EffectComponent* frame, bool relayout);
+    void clearRow();
+    // One switched-off Calvex Reverb, as a new row holds.
+    void resetRow();
+    void shuffleEffects();
+    void beginDrag();
+    void dragEffect(EffectComponent* frame);
+    void reorderEffect(EffectComponent* frame);
+    void setMinimised(bool shouldBeMinimised);
+    bool isMinimised() const noexcept { return minimised.load(std::memory_order_relaxed); }
+    void setAllMinimised(bool shouldBeMinimised);
+    void setAllEnableButtons(bool state);
+    void randomizeAll();
+    void resetAllToDefaults();
+    void lockAll();
+    void unlockAll();
+    void refreshAllControls();
+    void updateLayout();
+    void updateColours();
+    void updateAddButton();
+    static void buildEffectTypeMenu(juce::PopupMenu& menu);
+    void handleTypeMenuResult(int result);
+    std::pair<int, int> findParameterLocation(const PinComponent* pin) const;
 
-    // Audio thread: runs the chain on one frame; reports finished removal fades.
-    static void processFrame(const Chain& processing, float& left, float& right);
-    static int latencyOf(const Chain& processing);
+    // --- state, presets and clipboards (message thread) --------------------------------------------
+    void writeToXml(juce::XmlElement& stateElement) const;
+    void restoreFromXml(const juce::XmlElement& element, int index);
+    bool loadPresetFile(const juce::File& file);
+    void copyRow();
+    void cutRow();
+    void pasteRow();
+    bool canPasteRow() const;
+    void copyEffect(EffectComponent* frame);
+    void cutEffect(EffectComponent* frame);
+    void pasteEffect();
+    void duplicateEffect(EffectComponent* frame);
+    bool canPasteEffect() const;
 
-    void writeToXml(juce::XmlElement& state) const;
-    void restoreFromXml(const juce::XmlElement& state, int index);
-    // The (row, effect) indices of the effect whose control owns the pin; (-1, -1) when none.
-    std::pair<int, int> findParameterLocation(const PinComponent*) const { return {-1, -1}; }
+    // --- juce::Component / juce::Button::Listener ----------------------------------------------------
+    void resized() override { updateLayout(); }
+    bool hitTest(int x, int y) override;
+    void buttonClicked(juce::Button* button) override;
 
+    ModulationManager* getManager() const noexcept { return manager; }
+    QMPluginProcessor& getProcessor() const noexcept { return processor; }
+    QMAddModuleButton& getAddButton() const noexcept { return *addButton; }
+    ModulationViewport& getViewport() const noexcept { return *viewport; }
+    juce::Component& getContent() noexcept { return content; }
+    juce::Component& getSideStrip() noexcept { return sideStrip; }
+    juce::PopupMenu& getTypeMenu() noexcept { return typeMenu; }
+    QMEffectRowPresetManager& getPresetManager() const noexcept { return *presetManager; }
+    QMLookAndFeel& getMenuLookAndFeel() const noexcept { return *lookAndFeel; }
+
+    // Set while a restore or a reset is pending: parameter updates skip the row.
     std::atomic<bool> freeze{false};
     std::atomic<float> sideChainSample{0.0f};
-    const int rowIndex;
+    // Nothing sets it yet: a bypassed effect would also bypass its output fader.
+    std::atomic<bool> trueBypass{false};
+    const int rowIndex = 0;
 
 private:
+    static constexpr int resetRequest = 1;
+    static constexpr int clearRequest = 2;
+
+    // Audio thread: hands the row's pending reset and clear to the effects of the block's list.
+    void passOnRequests();
+    void publish();
+    bool isAnyFrameDragging() const;
+    void scrollToShow(const EffectComponent& frame);
+    void removeAllFrames(bool relayout);
+    // A frame of the Basic Filter appended or inserted, then restored from the element.
+    EffectComponent* restoreFrame(juce::XmlElement& element, int index);
+
     QMPluginProcessor& processor;
-    ModulationManager* modulationManager;
-    QMSnapshot<Chain> chain;
+    ModulationManager* manager = nullptr;
+    std::atomic<bool> minimised{false};
+
+    juce::Component content;
+    juce::Component sideStrip{"QMSideControls"};
+    std::unique_ptr<ModulationViewport> viewport;
+    std::unique_ptr<QMAddModuleButton> addButton;
+    std::unique_ptr<QMLookAndFeel> lookAndFeel;
+    juce::PopupMenu typeMenu;
+    std::unique_ptr<QMEffectRowPresetManager> presetManager;
+
+    // The effects, from their creation until deletion, and the order they are processed in.
+    std::vector<std::unique_ptr<Effect>> processingOrder;
+    std::vector<std::unique_ptr<Effect>> retiredEffects;
+    QMSnapshot<ProcessingList> snapshot;
+    // Audio thread: the working array of the block's list.
+    const std::vector<Effect*>* working = nullptr;
+    std::atomic<int> rowRequests{0};
+
+    // Declared after the content, so frames leave it before it goes.
+    std::vector<std::unique_ptr<EffectComponent>> frames;
+    std::vector<EffectComponent*> dragOrder;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(EffectRow)
 };

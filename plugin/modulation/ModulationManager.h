@@ -99,6 +99,9 @@ public:
     void addPin(PinComponent* pin);
     void addPinIfAbsent(PinComponent* pin);
     void removePin(ModulationPinBase* pin) override;
+    // The instance is going down: nothing is published any more (pins of rows torn down before this
+    // one leave without a new snapshot).
+    void beginTeardown() noexcept { tearingDown = true; }
     const std::vector<PinComponent*>& getPins() const noexcept { return pins; }
     // Frees what left the row once no published row and no queued request can reach it (the processor's
     // timer).

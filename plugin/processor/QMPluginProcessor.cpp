@@ -360,8 +360,7 @@ void QMPluginProcessor::randomizeParameters()
             p->randomize();
     for (size_t i = 0; i < effectRows.size(); ++i)
         if (randomizationMenu->isEffectRowEnabled(static_cast<int>(i)))
-            for (const auto& effect : effectRows[i]->getChain())
-                effect->randomize();
+            effectRows[i]->randomizeAll();
     if (randomizationMenu->isModulationRowEnabled() && modulationManager != nullptr)
         modulationManager->randomize();
     randomizeExtra();

@@ -199,9 +199,10 @@ protected:
     // The instance's one seeding point; bound (BuildScope) wherever generators are built.
     gam::SeedSequence seeds;
 
+public:
     // Open wherever this instance builds cores and generators, on the building thread: the cores follow
     // its host domain, never the process-wide master, and the generators take their seeds from its
-    // sequence. Closes at destruction, or earlier by close().
+    // sequence. Closes at destruction, or earlier by close(). The effect row opens one for each effect.
     class BuildScope
     {
     public:
@@ -217,6 +218,7 @@ protected:
         gam::SeedSequence::Scope seeding;
     };
 
+protected:
     // Applies the gain ramp of the bypass machine: g0 + k (g1 - g0) / n over the block.
     static void applyGainRamp(juce::AudioBuffer<float>& buffer, float g0, float g1);
     void reportLatency(int samples);

@@ -162,6 +162,5 @@ void QMPluginProcessor::resetModulationAndEffects()
         modulationManager->voiceRefreshCounters.fill(0);
     }
     for (auto* row : effectRows)
-        for (const auto& effect : row->getChain())
-            effect->clear();
+        row->clearAll();
 }

@@ -261,11 +261,7 @@ void QMPluginProcessor::resetToDefaults()
     if (modulationManager != nullptr)
         modulationManager->resetModulators();
     for (auto* row : effectRows)
-    {
-        const auto chain = row->getChain();
-        for (const auto& effect : chain)
-            row->removeEffect(effect.get());
-    }
+        row->resetRow();
     if (pendingRestores.load() == 0)
         setFreeze(false);
     if (modulationManager != nullptr)
@@ -280,7 +276,5 @@ void QMPluginProcessor::unlockAllParameters()
     for (auto* p : parameters)
         p->locked = false;
     for (auto* row : effectRows)
-        for (const auto& effect : row->getChain())
-            if (auto* target = dynamic_cast<QMPresetTarget*>(effect.get()))
-                target->setAllLocked(false);
+        row->unlockAll();
 }

@@ -70,6 +70,8 @@ ZeziAudioProcessor::~ZeziAudioProcessor()
 {
     const MessageThreadHold heldWhileTearingDown;
     stopTimer();
+    if (modulationManager != nullptr)
+        modulationManager->beginTeardown();
     effectRows.clear();
     noiseStft.reset();
     filteredStft.reset();
@@ -143,11 +145,8 @@ void ZeziAudioProcessor::clearCores()
     duzorMix.clear();
     duzorMix.reset();
     outputGain.reset();
-    for (const auto& effect : effectRow->getChain())
-    {
-        effect->reset();
-        effect->clear();
-    }
+    effectRow->resetAll();
+    effectRow->clearAll();
 }
 
 bool ZeziAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
@@ -192,8 +191,6 @@ void ZeziAudioProcessor::createPluginOptions()
 void ZeziAudioProcessor::enterNonRealtimeMode()
 {
     applyParameters();
-    for (const auto& effect : effectRow->getChain())
-        effect->updateParameters();
     clearCores();
 }
 
@@ -223,7 +220,8 @@ void ZeziAudioProcessor::randomizeExtra()
 
 int ZeziAudioProcessor::computeLatencySamples()
 {
-    const int effects = EffectRow::latencyOf(acquireChain());
+    effectRow->updateProcessingList();
+    const int effects = effectRow->getLatencySamples();
     const int factor = getOversamplingFactor();
     const int oversampling = (factor == 2 || factor == 4 || factor == 8)
                                  ? static_cast<int>(instrument->getOversamplerLatency(factor))
@@ -235,12 +233,6 @@ int ZeziAudioProcessor::computeLatencySamples()
     }
     latencySamples = effects + oversampling;
     return latencySamples;
-}
-
-const EffectRow::Chain& ZeziAudioProcessor::acquireChain()
-{
-    activeChain = &effectRow->updateProcessingList();
-    return *activeChain;
 }
 
 void ZeziAudioProcessor::createVoice(int index)

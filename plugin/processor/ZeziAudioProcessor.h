@@ -122,8 +122,6 @@ private:
     using AnalysisRoutine = void (ZeziAudioProcessor::*)(float);
 
     void analyseNothing(float) {}
-    // The effect row's chain pinned for the audio thread's current block.
-    const EffectRow::Chain& acquireChain();
     void cacheParameters();
     // Every core back to silence: nothing of what played before sounds on.
     void clearCores();
@@ -134,7 +132,6 @@ private:
 
     EditorWindowWatch editorWindowWatch{editorWindowOpen};
     AnalysisRoutine analysisRoutine = &ZeziAudioProcessor::analyseNothing;
-    const EffectRow::Chain* activeChain = nullptr;
     int appliedDuzorLatency = -1;
     // Stands in for a host buffer with fewer than two channels.
     juce::AudioBuffer<float> scratch;

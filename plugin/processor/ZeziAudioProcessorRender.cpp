@@ -42,7 +42,7 @@ void ZeziAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
 void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n)
 {
-    const auto& chain = acquireChain();
+    effectRow->updateProcessingList();
     // The modulation row this block's voices and mono ticks walk.
     modulationManager->beginBlock();
     updateAnalysisMode();
@@ -75,9 +75,7 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
             applyParameters();
 
         const StereoFrame dry = dcBlocker.processStereo({l, r});
-        StereoFrame wet = dry;
-        effectRow->sideChainSample.store(0.0f, std::memory_order_relaxed);
-        EffectRow::processFrame(chain, wet.left, wet.right);
+        const StereoFrame wet = effectRow->processStereo(dry, 0.0f);
         const StereoFrame mixed = duzorMix.processStereo(dry, wet);
         const StereoFrame out = outputGain.processStereo(mixed);
         left[i] = out.left;
@@ -172,13 +170,7 @@ void ZeziAudioProcessor::applyParameters()
     if (tuningManager != nullptr && enableMtsOption != nullptr)
         tuningManager->mtsEnabled = enableMtsOption->getValue() != 0.0f;
 
-    if (!effectRow->freeze.load(std::memory_order_acquire))
-    {
-        // Before the first block the message thread's view is the only one.
-        const auto& chain = activeChain != nullptr ? *activeChain : effectRow->getChain();
-        for (const auto& effect : chain)
-            effect->updateParameters();
-    }
+    effectRow->updateEffectParameters();
 
     if (links.outGain != nullptr)
         outputGain.setTarget(links.outGain->getModulatedValue());

@@ -265,6 +265,56 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     EXPECT_GT(addArea.getWidth() * addArea.getHeight() - probes::count(image, addArea, editorBackground, 8),
               20);
 }
+
+TEST_F(HostEditor, NewInstanceShowsTheEffectRowBelowTheModulationRow)
+{
+    zezi::host::PluginHost plugin(vst3Module());
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    const auto tree = settledTree();
+    ASSERT_NE(tree, nullptr) << "the editor wrote no component tree to " << treeFile.getFullPathName();
+
+    const auto rows = findAll(*tree, "EffectRow");
+    ASSERT_EQ(rows.size(), 1u);
+    const auto* row = rows.front();
+    const auto editor = boundsOf(*tree);
+    EXPECT_EQ(boundsOf(*row), juce::Rectangle<int>(0, 340, editor.getWidth(), 154));
+    EXPECT_TRUE(row->getBoolAttribute("visible"));
+    EXPECT_EQ(tree->getChildElement(tree->getNumChildElements() - 1)->getStringAttribute("class"),
+              "ModulationManager")
+        << "the modulation row stays in front";
+
+    const auto frames = findAll(*row, "EffectComponent");
+    ASSERT_EQ(frames.size(), 1u);
+    const auto frame = boundsOf(*frames[0]);
+    EXPECT_EQ(frame.getPosition(), juce::Point<int>(80, 345));
+    EXPECT_EQ(frame.getHeight(), 144);
+    EXPECT_GE(frame.getWidth(), 200);
+    // The controller's own children follow the effect panel's: its title is its last label.
+    const auto labels = findAll(*frames[0], "juce::Label");
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.back()->getStringAttribute("text"), "Calvex Reverb");
+    const auto* add = findNamed(*row, "AddButton");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(boundsOf(*add), juce::Rectangle<int>(frame.getRight() + 16, 345, 30, 128));
+    EXPECT_EQ(add->getStringAttribute("tooltip"), "Add Effect.");
+    EXPECT_EQ(add->getStringAttribute("text"), "+");
+    const auto* strip = findNamed(*row, "QMSideControls");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(boundsOf(*strip), juce::Rectangle<int>(16, 345, 48, 128));
+
+    // What the display shows: the frame's dark panel on the editor's background, and the add button.
+    const auto image = captureWindow(window.nativeHandle());
+    ASSERT_TRUE(image.isValid());
+    writeGalleryImage("editor_effect_row", image);
+    EXPECT_GT(probes::share(image, {frame.getX() + 8, frame.getY() + 40, 8, 60}, juce::Colours::black, 40),
+              0.5f);
+    EXPECT_GT(probes::share(image, {frame.getRight() + 2, frame.getY() + 40, 10, 40}, editorBackground, 8),
+              0.9f);
+    const auto addArea = boundsOf(*add);
+    EXPECT_GT(addArea.getWidth() * addArea.getHeight() - probes::count(image, addArea, editorBackground, 8),
+              20);
+}
 } // namespace
 } // namespace zezi::e2e
 

@@ -30,19 +30,15 @@ bool QMEffectRowPresetManager::loadFile(const juce::File& file)
 
 void QMEffectRowPresetManager::resetToDefaults()
 {
-    for (const auto& effect : row.getChain())
-        effect->resetToDefaults();
+    row.resetAllToDefaults();
 }
 
 void QMEffectRowPresetManager::randomize()
 {
-    for (const auto& effect : row.getChain())
-        effect->randomize();
+    row.randomizeAll();
 }
 
 void QMEffectRowPresetManager::unlockAll()
 {
-    for (const auto& effect : row.getChain())
-        if (auto* target = dynamic_cast<QMPresetTarget*>(effect.get()))
-            target->setAllLocked(false);
+    row.unlockAll();
 }

@@ -58,6 +58,8 @@ struct ModulatedKnob
     {
         knob.setLookAndFeel(nullptr);
         manager().setVoiceActivity(nullptr);
+        // A synth parameter's pin stays listed for the row's life; this stand-in goes before the row.
+        manager().removePin(&pin);
     }
 
     ModulationManager& manager() { return *processor.modulationManager; }

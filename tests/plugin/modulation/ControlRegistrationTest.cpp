@@ -54,22 +54,18 @@ TEST_F(ControlRegistrationFixture, AModulatorListsItsControlsAndPanelControlsInO
 TEST_F(ControlRegistrationFixture, AnEffectListsItsControlsAndKeepsMixLast)
 {
     TestEffect effect;
-    EffectSlider mix("MIX", generic("Mix"), &effect, rowPointer());
-    effect.mixSlider = &mix;
+    ModulationSlider* mix = &effect.getMixSlider();
     EffectSlider drive("DRIVE", generic("Drive"), &effect, rowPointer());
     ModulationButton hard("Hard", "", 0.0f, 20, 20, &effect, rowPointer(), "xml", true);
     ModulationComboBox mode("Mode", choices(), &effect, rowPointer());
 
-    EXPECT_EQ(effect.sliders, (std::vector<ModulationSlider*>{&mix, &drive}));
+    EXPECT_EQ(effect.sliders, (std::vector<ModulationSlider*>{mix, &drive}));
     EXPECT_EQ(effect.buttons, (std::vector<ModulationButton*>{&hard}));
     EXPECT_EQ(effect.comboBoxes, (std::vector<ModulationComboBox*>{&mode}));
-    EXPECT_EQ(effect.layoutList, (std::vector<juce::Component*>{&drive, &hard, &mix}));
+    EXPECT_EQ(effect.layoutList, (std::vector<juce::Component*>{&drive, &hard, mix}));
     EXPECT_EQ(effect.headerItems, (std::vector<juce::Component*>{&mode}));
-    for (auto* slider : {&mix, &drive})
-    {
-        EXPECT_TRUE(slider->getPin()->isEffectParameter);
-        EXPECT_TRUE(slider->getPin()->isMono()) << "an effect hides the pin's marker";
-    }
+    EXPECT_TRUE(drive.getPin()->isEffectParameter);
+    EXPECT_TRUE(drive.getPin()->isMono()) << "an effect hides the pin's marker";
 }
 
 TEST_F(ControlRegistrationFixture, ControlsWithoutAnOwnerOrManagerStandAlone)

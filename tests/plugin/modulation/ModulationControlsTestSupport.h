@@ -30,18 +30,13 @@ public:
     int comboChanges = 0;
 };
 
-// An effect panel with nothing but the registration lists.
-class TestEffect : public Effect,
-                   public juce::Slider::Listener,
-                   public juce::Button::Listener,
-                   public juce::ComboBox::Listener
+// An effect panel outside any row: the base's MIX slider and the registration lists.
+class TestEffect : public Effect
 {
 public:
-    void processStereo(float&, float&) override {}
-    juce::String getTypeId() const override { return "testEffect"; }
-    void sliderValueChanged(juce::Slider*) override {}
-    void buttonClicked(juce::Button*) override {}
-    void comboBoxChanged(juce::ComboBox*) override {}
+    TestEffect() : Effect(nullptr, nullptr) {}
+    StereoFrame processStereoFrame(StereoFrame input) override { return input; }
+    float processMonoSample(float input) override { return input; }
 };
 
 // One processor for a suite: its row owns the pins, its scheme colours the controls.

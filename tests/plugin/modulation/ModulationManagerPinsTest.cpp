@@ -1,3 +1,6 @@
+#include "effects/Effect.h"
+#include "effects/EffectComponent.h"
+#include "effects/EffectRow.h"
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationController.h"
@@ -87,6 +90,11 @@ TEST_F(ModulationManagerPins, EveryFlaggedParameterCarriesARegisteredPin)
             framePins += button->getCompanionPin() != nullptr ? 1 : 0;
         framePins += (size_t)frame.getModulator()->getTriggerPins().size();
     }
+    // And the effect row's: the knobs of its frames' effects.
+    auto& effects = *processor->effectRow;
+    for (int f = 0; f < effects.getNumFrames(); ++f)
+        for (auto* slider : effects.getFrame(f)->getEffect()->getSliders())
+            framePins += slider->getPin() != nullptr ? 1 : 0;
     EXPECT_EQ(row().getPins().size(), 37u + framePins);
 }
 

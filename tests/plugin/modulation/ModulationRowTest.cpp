@@ -49,11 +49,12 @@ protected:
         return result;
     }
     // A modulatable parameter's pin: a cable target outside the row.
+    // The n-th pin of a host parameter (the effect row's knobs register theirs first).
     static PinComponent* parameterPin(int n)
     {
         int found = 0;
         for (auto* pin : row().getPins())
-            if (pin->isTarget && pin->getParameterXmlName().isNotEmpty() && found++ == n)
+            if (pin->isTarget && !pin->isEffectParameter && pin->getParameterXmlName().isNotEmpty() && found++ == n)
                 return pin;
         return nullptr;
     }

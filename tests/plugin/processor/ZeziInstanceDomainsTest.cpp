@@ -5,6 +5,10 @@
 
 #include "dsp/QMInterpolator.h"
 #include "effects/Effect.h"
+#include "effects/EffectComponent.h"
+#include "effects/EffectController.h"
+#include "effects/EffectRow.h"
+#include "effects/EffectTypeTable.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/ZeziParameterIndex.h"
 #include "synth/ZeziOscillatorBank.h"
@@ -129,13 +133,11 @@ TEST(ZeziInstanceDomains, EachInstanceRendersAsItDoesAloneBesideAnotherRateOrFac
 
 namespace
 {
-// An effect whose one core is a smoother.
-struct SmootherEffect : Effect
+// The effect the row's factory builds for a frame.
+const QMInterpolator& firstSmootherOf(ZeziAudioProcessor& p)
 {
-    QMInterpolator smoother{0.01f, 0.0f};
-    void processStereo(float&, float&) override {}
-    juce::String getTypeId() const override { return "smoother"; }
-};
+    return p.effectRow->getFrame(0)->getEffect()->getDryWet().mix;
+}
 } // namespace
 
 TEST(ZeziInstanceDomains, NoCoreOfAProcessorStaysOnTheMasterDomain)
@@ -152,9 +154,9 @@ TEST(ZeziInstanceDomains, NoCoreOfAProcessorStaysOnTheMasterDomain)
         EXPECT_EQ(master.spu(), unusedRate) << "an instance leaves the master domain's rate alone";
         EXPECT_EQ(p.dcBlocker.spu(), 96000.0);
 
-        auto effect = p.effectRow->makeEffect<SmootherEffect>();
-        p.effectRow->insertEffect(effect);
-        EXPECT_EQ(effect->smoother.domain(), p.hostDomain.get()) << "an effect built for the row";
+        p.effectRow->addEffectOfType(EffectTypeTable::combFilter);
+        EXPECT_EQ(firstSmootherOf(p).domain(), p.hostDomain.get()) << "an effect built for the row";
+        EXPECT_EQ(p.effectRow->getFrame(1)->getController().getEffect() != nullptr, true);
 
         // Voices made later, and another factor, keep to the instance's domains as well.
         p.setVoiceMode(16, false);

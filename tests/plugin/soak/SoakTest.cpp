@@ -10,6 +10,12 @@
 // each round, keeping every round's rate, factor and patch. The time only decides how many rounds run;
 // nothing asserts on it. The seed also starts the processor's seed sequence, so a seed repeats its run
 // sample for sample.
+#include "effects/Effect.h"
+#include "effects/EffectComponent.h"
+#include "effects/EffectController.h"
+#include "effects/EffectRow.h"
+#include "effects/EffectTypeTable.h"
+#include "gui/EffectMeter.h"
 #include "plugin/soak/SoakTestSupport.h"
 
 #include "gam/SeedSequence.h"
@@ -106,6 +112,9 @@ public:
         for (const auto& h : held)
             queueNoteOff(h.channel, h.note);
         held.clear();
+        // Feedback effects may ring for minutes: the silence heard is the synthesizer's dry path, while
+        // the row goes on running.
+        set(I::duzorMix, 0.0f);
 
         std::int64_t zeros = 0, silence = 0;
         const auto zeroRun = static_cast<std::int64_t>(zeroRunSeconds * rate);
@@ -182,6 +191,31 @@ private:
         set(I::osc1Enable, chance(0.9) ? 1.0f : 0.0f);
         set(I::osc2Enable, chance(0.9) ? 1.0f : 0.0f);
         set(I::filterEnable, chance(0.8) ? 1.0f : 0.0f);
+        setEffects();
+    }
+
+    // A random chain of up to four effects at random settings, some switched off or switched to another
+    // type; what the last round's chain left fading is retired on the way.
+    void setEffects()
+    {
+        auto& effects = *processor.effectRow;
+        effects.collectRetired();
+        effects.clearRow();
+        const int builtTypes[] = {EffectTypeTable::basicFilter, EffectTypeTable::combFilter,
+                                  EffectTypeTable::ladderFilter, EffectTypeTable::onePoleFilter};
+        const int n = (int)(random() % 5);
+        for (int k = 0; k < n; ++k)
+            effects.addEffectOfType(builtTypes[random() % 4]);
+        effects.randomizeAll();
+        for (int k = 0; k < effects.getNumFrames(); ++k)
+        {
+            auto& controller = effects.getFrame(k)->getController();
+            if (chance(0.3))
+                controller.changeEffectType(builtTypes[random() % 4]);
+            if (chance(0.2))
+                controller.getPowerButton().setToggleState(true, juce::sendNotificationSync);
+            controller.getEffect()->getOutputMeter().setValue(anyValue(), juce::sendNotificationSync);
+        }
     }
 
     void queueNoteOn(int channel, int note, int velocity)

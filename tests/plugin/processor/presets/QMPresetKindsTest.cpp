@@ -3,6 +3,11 @@
 
 #include "processor/presets/QMEffectPresetManager.h"
 #include "processor/presets/QMEffectRowPresetManager.h"
+#include "effects/Effect.h"
+#include "effects/EffectComponent.h"
+#include "effects/EffectRow.h"
+#include "effects/EffectTypeTable.h"
+#include "modulation/ModulationSlider.h"
 #include "processor/presets/QMModulationPresetManager.h"
 #include "processor/presets/QMPresetTarget.h"
 
@@ -56,14 +61,6 @@ struct FakeTarget : QMPresetTarget
     void setAllLocked(bool l) override { locked = l; }
 };
 
-struct CountingEffect : Effect
-{
-    int resets = 0, randomizations = 0;
-    void processStereo(float&, float&) override {}
-    void randomize() override { ++randomizations; }
-    void resetToDefaults() override { ++resets; }
-    juce::String getTypeId() const override { return "combFilter"; }
-};
 } // namespace
 
 TEST_F(PluginPresets, EveryFamilyHasItsFoldersExtensionAndIds)
@@ -198,25 +195,28 @@ TEST_F(PluginPresets, SavingOverAPresetWithADescriptionWritesAFreshDocument)
 
 TEST_F(PluginPresets, TheRowFamilyReadsOnlyRowPresetsAndTheEffectFamiliesKeepToTheirKind)
 {
-    auto effect = std::make_shared<CountingEffect>();
-    processor.effectRow->insertEffect(effect);
+    auto& effects = *processor.effectRow;
+    effects.clearRow();
+    effects.addEffectOfType(EffectTypeTable::basicFilter);
+    auto* cutoff = effects.getFrame(0)->getEffect()->getSliders().front()->getParameter();
     QMEffectRowPresetManager row(*processor.effectRow);
     row.rescan();
 
     const auto wrong = writeText(row.userFolder.getChildFile("Patch.qmp"), "<ZARNSETTINGS/>");
     row.setCurrentName("Row Name");
     row.loadPresetFile(wrong);
-    EXPECT_EQ(processor.effectRow->getChain().size(), 1u);
+    EXPECT_EQ(effects.getNumFrames(), 1);
     EXPECT_EQ(row.getCurrentName(), "Row Name") << "another root changes nothing, the name included";
+    cutoff->setValue(0.3f);
     row.resetToDefaults();
+    EXPECT_EQ(cutoff->getValue(), cutoff->getDefaultValue());
     row.randomize();
-    EXPECT_EQ(effect->resets, 1);
-    EXPECT_EQ(effect->randomizations, 1);
+    EXPECT_NE(cutoff->getValue(), cutoff->getDefaultValue()) << "randomised inside 0.25..0.75";
 
     const auto good =
         writeText(row.userFolder.getChildFile("Row.qmp"), "<keldoSettings><effectRow_0/></keldoSettings>");
     row.loadPresetFile(good);
-    EXPECT_EQ(processor.effectRow->getChain().size(), 0u) << "the row is rebuilt from the file";
+    EXPECT_EQ(effects.getNumFrames(), 0) << "the row is rebuilt from the file";
     EXPECT_EQ(row.getCurrentFile(), good);
     EXPECT_FALSE(row.saveFile(row.userFolder.getChildFile("Never.qmp")));
     EXPECT_FALSE(row.userFolder.getChildFile("Never.qmp").exists());

@@ -1,0 +1,546 @@
+#include "effects/EffectController.h"
+
+#include "effects/Effect.h"
+#include "effects/EffectComponent.h"
+#include "effects/EffectRow.h"
+#include "effects/EffectTypeTable.h"
+#include "effects/types/BasicFilterEffect.h"
+#include "effects/types/CombFilterEffect.h"
+#include "effects/types/LadderFilterEffect.h"
+#include "effects/types/OnePoleFilterEffect.h"
+#include "effects/types/PlaceholderEffect.h"
+#include "gui/QMLookAndFeel.h"
+#include "modulation/EffectButtonModulated.h"
+#include "modulation/ModulationButton.h"
+#include "modulation/ModulationManager.h"
+#include "modulation/ModulationSlider.h"
+#include "modulation/PinComponent.h"
+#include "processor/QMColourScheme.h"
+#include "processor/QMPluginProcessor.h"
+#include "processor/presets/QMEffectPresetManager.h"
+
+namespace
+{
+enum MenuItem
+{
+    savePreset = -1,
+    savePresetAs = -2,
+    loadPreset = -3,
+    deletePreset = -4,
+    resetToDefaults = -5,
+    randomizePreset = -6,
+    removeEffect = -7,
+    duplicateEffect = -8,
+    cutEffect = -9,
+    copyEffect = -10,
+    pasteEffect = -11,
+    lockEffect = -12,
+    unlockEffect = -13
+};
+constexpr int firstPresetItem = 45;
+constexpr float overOpacity = 0.5f;
+constexpr float powerOverOpacity = 0.8f;
+constexpr float downOpacity = 0.5f;
+
+std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* frame)
+{
+    switch (type)
+    {
+    case EffectTypeTable::combFilter:
+        return std::make_unique<CombFilterEffect>(row, frame);
+    case EffectTypeTable::ladderFilter:
+        return std::make_unique<LadderFilterEffect>(row, frame);
+    case EffectTypeTable::onePoleFilter:
+        return std::make_unique<OnePoleFilterEffect>(row, frame);
+    default:
+        if (EffectTypeTable::isBuilt(type))
+            return std::make_unique<BasicFilterEffect>(row, frame);
+        return std::make_unique<PlaceholderEffect>(row, frame, type);
+    }
+}
+
+// The pins a control shows under the frame: sliders' and the shown pins of modulated buttons.
+PinComponent* shownButtonPin(ModulationButton* b)
+{
+    auto* modulated = dynamic_cast<EffectButtonModulated*>(b);
+    return modulated != nullptr && modulated->showPin ? modulated->getPin() : nullptr;
+}
+
+PinComponent* targetPinOf(ModulationButton* b)
+{
+    auto* p = b != nullptr ? b->getParameter() : nullptr;
+    return p != nullptr ? dynamic_cast<PinComponent*>(p->getModulationPin()) : nullptr;
+}
+
+void moveSources(PinComponent* from, PinComponent* to)
+{
+    if (from == nullptr || to == nullptr)
+        return;
+    const auto sources = from->getSources();
+    for (auto* source : sources)
+    {
+        from->removeSource(source);
+        to->addSource(source);
+    }
+}
+} // namespace
+
+EffectController::EffectController(EffectRow& r, EffectComponent& f, int t, bool enabled) : row(r), frame(f)
+{
+    setSize(EffectComponent::startWidth, EffectComponent::height);
+    effect = createEffect(t);
+    if (!enabled && effect != nullptr)
+    {
+        effect->setActiveImmediately(false);
+        effect->setKeep(true);
+    }
+    lookAndFeel = std::make_unique<QMLookAndFeel>();
+    lookAndFeel->colourScheme = &row.getProcessor().colourScheme;
+    effectMenu.setLookAndFeel(lookAndFeel.get());
+    buildEffectMenu();
+    type = EffectTypeTable::find(t).number;
+
+    for (auto* b : {&titleButton, &powerButton, &menuButton, &previousButton, &nextButton})
+    {
+        addAndMakeVisible(*b);
+        b->addListener(this);
+    }
+    titleButton.setName("TitleButton");
+    powerButton.setName("PowerButton");
+    menuButton.setName("MenuButton");
+    previousButton.setName("PreviousButton");
+    nextButton.setName("NextButton");
+    powerButton.setClickingTogglesState(true);
+    powerButton.setToggleState(!enabled, juce::dontSendNotification);
+
+    addAndMakeVisible(titleLabel);
+    titleLabel.setJustificationType(juce::Justification::centredLeft);
+    titleLabel.setEditable(false, false, false);
+    titleLabel.setFont(juce::Font(titleFontSize, juce::Font::bold));
+    titleLabel.setColour(juce::Label::textColourId, juce::Colours::white);
+    titleLabel.setColour(juce::TextEditor::textColourId, juce::Colours::white);
+    titleLabel.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    titleLabel.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    titleLabel.setInterceptsMouseClicks(false, false);
+
+    refreshTitle();
+    updateLayout();
+}
+
+EffectController::~EffectController()
+{
+    effectMenu.setLookAndFeel(nullptr);
+    for (auto* b : {&titleButton, &powerButton, &menuButton, &previousButton, &nextButton})
+        b->removeListener(this);
+    // The effect stays with the row; only this controller's children leave.
+    if (effect != nullptr)
+        removeChildComponent(effect);
+}
+
+// --- the factory ---------------------------------------------------------------------------------------
+
+Effect* EffectController::createEffect(int t)
+{
+    std::unique_ptr<Effect> made;
+    {
+        // The instance's domain and seeds, whichever edit builds the effect.
+        const QMPluginProcessor::BuildScope scope(row.getProcessor());
+        made = buildEffect(t, &row, &frame);
+    }
+    auto* raw = made.get();
+    row.addToProcessingOrder(std::move(made));
+    return raw;
+}
+
+int EffectController::effectTypeFromId(const juce::String& id)
+{
+    return EffectTypeTable::numberForId(id);
+}
+
+void EffectController::moveConnections(Effect& from, Effect& to)
+{
+    auto sameKey = [](QMParameter* a, QMParameter* b)
+    {
+        return a != nullptr && b != nullptr && a->xmlKey == b->xmlKey;
+    };
+    for (auto* s : from.getSliders())
+        for (auto* t : to.getSliders())
+            if (sameKey(s->getParameter(), t->getParameter()))
+            {
+                moveSources(s->getPin(), t->getPin());
+                break;
+            }
+    for (auto* b : from.getButtons())
+        for (auto* t : to.getButtons())
+            if (sameKey(b->getParameter(), t->getParameter()))
+            {
+                moveSources(targetPinOf(b), targetPinOf(t));
+                break;
+            }
+}
+
+void EffectController::replaceEffect(int t, juce::XmlElement* xml)
+{
+    auto* old = effect;
+    auto* fresh = createEffect(t);
+    type = EffectTypeTable::find(t).number;
+    if (xml != nullptr && fresh != nullptr)
+    {
+        if (old != nullptr)
+            moveConnections(*old, *fresh);
+        fresh->readFromXml(*xml);
+    }
+    if (old != nullptr)
+    {
+        old->setActive(false);
+        old->setKeep(false);
+    }
+    powerButton.setToggleState(false, juce::dontSendNotification);
+    if (old != nullptr)
+    {
+        removeChildComponent(old);
+        for (auto* s : old->getSliders())
+            if (auto* pin = s->getPin())
+                removeChildComponent(pin);
+        for (auto* b : old->getButtons())
+            if (auto* pin = shownButtonPin(b))
+                removeChildComponent(pin);
+    }
+    effect = fresh;
+    row.updateLayout();
+}
+
+void EffectController::changeEffectType(int t)
+{
+    if (!EffectTypeTable::isBuilt(t) || effect == nullptr)
+        return;
+    juce::XmlElement element("newEffect");
+    effect->writeToXml(element);
+    replaceEffect(t, &element);
+    refreshTitle();
+}
+
+void EffectController::recreateEffect()
+{
+    if (effect == nullptr)
+        return;
+    juce::XmlElement element("newEffect");
+    effect->writeToXml(element);
+    // A placeholder keeps its own number; ids of the table map back to it.
+    replaceEffect(effectTypeFromId(effect->getId()), &element);
+    refreshTitle();
+}
+
+void EffectController::restoreFromXml(juce::XmlElement& element)
+{
+    const int t = effectTypeFromId(element.getStringAttribute("type"));
+    replaceEffect(t, nullptr);
+    refreshTitle();
+    if (effect == nullptr)
+        return;
+    effect->readFromXml(element);
+    if (element.getBoolAttribute("disabled", false))
+    {
+        powerButton.setToggleState(true, juce::dontSendNotification);
+        effect->setActive(false);
+        effect->setKeep(true);
+    }
+}
+
+int EffectController::previousBuiltType(int t)
+{
+    for (int i = 0; i < EffectTypeTable::numTypes; ++i)
+    {
+        t = t - 1 <= 0 ? EffectTypeTable::numTypes : t - 1;
+        if (EffectTypeTable::isBuilt(t))
+            return t;
+    }
+    return t;
+}
+
+int EffectController::nextBuiltType(int t)
+{
+    for (int i = 0; i < EffectTypeTable::numTypes; ++i)
+    {
+        t = t + 1 > EffectTypeTable::numTypes ? 1 : t + 1;
+        if (EffectTypeTable::isBuilt(t))
+            return t;
+    }
+    return t;
+}
+
+// --- buttons and menu ----------------------------------------------------------------------------------
+
+void EffectController::buttonClicked(juce::Button* button)
+{
+    if (effect == nullptr)
+        return;
+    if (button == &powerButton)
+    {
+        if (powerButton.getToggleState())
+        {
+            effect->setActive(false);
+            effect->setKeep(true);
+        }
+        else
+        {
+            effect->setActive(true);
+            effect->setKeep(false);
+        }
+        frame.setFrameColour(getCategoryColour());
+        effect->applyColours();
+        refreshIconColour();
+    }
+    else if (button == &previousButton)
+        changeEffectType(previousBuiltType(type));
+    else if (button == &nextButton)
+        changeEffectType(nextBuiltType(type));
+    else if (button == &menuButton)
+    {
+        buildEffectMenu();
+        lookAndFeel->applyColourScheme();
+        juce::WeakReference<EffectController> self(this);
+        effectMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&menuButton),
+                                 [self](int result)
+                                 {
+                                     if (auto* c = self.get())
+                                         c->handleMenuResult(result);
+                                 });
+    }
+}
+
+void EffectController::buildEffectMenu()
+{
+    effectMenu.clear();
+    EffectRow::buildEffectTypeMenu(effectMenu);
+    effectMenu.addSeparator();
+    effectMenu.addItem(savePreset, "Save Preset");
+    effectMenu.addItem(savePresetAs, "Save Preset As...");
+    effectMenu.addItem(loadPreset, "Load Preset");
+    effectMenu.addItem(deletePreset, "Delete Preset");
+    effectMenu.addItem(resetToDefaults, "Reset to Defaults");
+    effectMenu.addItem(randomizePreset, "Randomize Preset");
+    effectMenu.addItem(cutEffect, "Cut Effect");
+    effectMenu.addItem(copyEffect, "Copy Effect");
+    effectMenu.addItem(pasteEffect, "Paste Effect", row.canPasteEffect());
+    effectMenu.addItem(duplicateEffect, "Duplicate Effect");
+    effectMenu.addItem(removeEffect, "Remove Effect");
+    effectMenu.addItem(lockEffect, "Lock Effect");
+    effectMenu.addItem(unlockEffect, "Unlock Effect");
+    if (effect == nullptr)
+        return;
+    auto& presets = effect->getPresetManager();
+    presets.rescan();
+    effectMenu.addSeparator();
+    effectMenu.addSubMenu("Factory Presets", presets.getFactoryPresetsMenu());
+    effectMenu.addSubMenu("User Presets", presets.getUserPresetsMenu());
+}
+
+void EffectController::handleMenuResult(int itemId)
+{
+    if (itemId == 0 || effect == nullptr)
+        return;
+    if (itemId >= 1 && itemId <= EffectTypeTable::numTypes)
+    {
+        changeEffectType(itemId);
+        return;
+    }
+    auto& presets = effect->getPresetManager();
+    if (itemId >= firstPresetItem)
+    {
+        presets.loadPresetByMenuId(itemId - 1);
+        return;
+    }
+    switch (itemId)
+    {
+    case savePreset:
+        presets.saveCurrentPreset();
+        break;
+    case savePresetAs:
+        presets.savePresetAs();
+        break;
+    case loadPreset:
+        presets.loadPresetWithChooser();
+        break;
+    case deletePreset:
+        presets.deleteCurrentPreset();
+        break;
+    case resetToDefaults:
+        effect->resetToDefaults();
+        break;
+    case randomizePreset:
+        effect->randomize();
+        break;
+    case removeEffect:
+        row.removeEffect(&frame, true);
+        break;
+    case duplicateEffect:
+        row.duplicateEffect(&frame);
+        break;
+    case cutEffect:
+        row.cutEffect(&frame);
+        break;
+    case copyEffect:
+        row.copyEffect(&frame);
+        break;
+    case pasteEffect:
+        row.pasteEffect();
+        break;
+    case lockEffect:
+        effect->setAllLocked(true);
+        break;
+    case unlockEffect:
+        effect->setAllLocked(false);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- look ----------------------------------------------------------------------------------------------
+
+void EffectController::refreshTitle()
+{
+    if (effect == nullptr)
+        return;
+    titleLabel.setText(effect->getDisplayName(), juce::dontSendNotification);
+    titleLabel.setTooltip(effect->getHelpText());
+}
+
+void EffectController::refreshIconColour()
+{
+    const auto colour = frame.findColour(juce::Slider::rotarySliderFillColourId, true);
+    if (colour != iconColour)
+    {
+        iconColour = colour;
+        rebuildButtonImages();
+    }
+}
+
+void EffectController::rebuildButtonImages()
+{
+    auto make = [this](auto draw)
+    {
+        juce::Image image(juce::Image::ARGB, iconSize, iconSize, true);
+        juce::Graphics g(image);
+        g.setColour(iconColour);
+        draw(g);
+        return image;
+    };
+    powerImage = make([](juce::Graphics& g) { g.fillEllipse(2.0f, 2.0f, 24.0f, 24.0f); });
+    menuImage = make(
+        [](juce::Graphics& g)
+        {
+            for (float y : {2.0f, 13.0f, 24.0f})
+                g.fillRect(2.0f, y, 24.0f, 2.0f);
+        });
+    previousImage = make(
+        [](juce::Graphics& g)
+        {
+            g.drawLine(25.2f, 0.0f, 4.0f, 15.4f, 4.0f);
+            g.drawLine(4.0f, 12.6f, 25.2f, 28.0f, 4.0f);
+        });
+    nextImage = make(
+        [](juce::Graphics& g)
+        {
+            g.drawLine(2.8f, 0.0f, 24.0f, 15.4f, 4.0f);
+            g.drawLine(24.0f, 12.6f, 2.8f, 28.0f, 4.0f);
+        });
+    auto set = [](juce::ImageButton& b, const juce::Image& image, float over)
+    {
+        b.setImages(false, true, true, image, 1.0f, juce::Colours::transparentBlack, image, over,
+                    juce::Colours::transparentBlack, image, downOpacity, juce::Colours::transparentBlack,
+                    0.0f);
+    };
+    set(powerButton, powerImage, powerOverOpacity);
+    set(menuButton, menuImage, overOpacity);
+    set(previousButton, previousImage, overOpacity);
+    set(nextButton, nextImage, overOpacity);
+}
+
+juce::Colour EffectController::getCategoryColour() const
+{
+    return EffectTypeTable::categoryColour(effect != nullptr ? effect->getCategory() : 0);
+}
+
+void EffectController::applyColours()
+{
+    const auto* manager = row.getManager();
+    if (manager != nullptr && manager->colourScheme != nullptr)
+    {
+        titleLabel.setColour(juce::Label::textColourId, manager->colourScheme->textColour());
+        titleLabel.setColour(juce::TextEditor::textColourId, manager->colourScheme->textColour());
+    }
+    if (effect != nullptr)
+        effect->applyColours();
+}
+
+void EffectController::showEffectPins()
+{
+    const bool m = frame.isMinimised();
+    auto placePin = [this](juce::Component& control, PinComponent* pin)
+    {
+        if (pin == nullptr || !control.isVisible())
+            return;
+        if (pin->getParentComponent() != this)
+            addAndMakeVisible(*pin);
+        const auto centre = control.getBounds().getCentreX() + effect->getX();
+        pin->setTopLeftPosition(centre - pin->getWidth() / 2,
+                                getHeight() - pin->getHeight() / 2 - pinBottomOffset);
+    };
+    for (auto* s : effect->getSliders())
+    {
+        if (s->isMinimised() != m)
+            s->setMinimised(m, true);
+        placePin(*s, s->getPin());
+    }
+    for (auto* b : effect->getButtons())
+        if (auto* pin = shownButtonPin(b))
+        {
+            if (b->isMinimised() != m)
+                b->QMMinimizableComponent::setMinimised(false, true);
+            placePin(*b, pin);
+        }
+}
+
+void EffectController::updateLayout()
+{
+    if (effect == nullptr)
+        return;
+    const int h = frame.isRowMinimised() ? EffectComponent::compactHeight : EffectComponent::height;
+    const bool m = frame.isMinimised();
+
+    if (effect->getParentComponent() != this)
+        addAndMakeVisible(*effect);
+    effect->setVisible(true);
+    for (juce::Component* c : std::initializer_list<juce::Component*>{
+             &titleLabel, &powerButton, &menuButton, &previousButton, &nextButton, &titleButton})
+        c->toFront(false);
+
+    effect->setMinimised(m, false);
+    effect->setBounds(effect->getX(), effect->getY(), effect->getWidth(), h);
+    setBounds(getX(), getY(), juce::jmax(effect->getWidth(), minimumWidth), h);
+    effect->setTopLeftPosition(0, 0);
+
+    previousButton.setVisible(!m);
+    nextButton.setVisible(!m);
+    menuButton.setVisible(!m);
+
+    rebuildButtonImages();
+    for (auto* b : {&powerButton, &menuButton, &previousButton, &nextButton})
+        b->setSize(buttonSize, buttonSize);
+    powerButton.setTopLeftPosition(powerX, buttonY);
+    previousButton.setTopLeftPosition(powerButton.getRight() + buttonGap, buttonY);
+    nextButton.setTopLeftPosition(previousButton.getRight() + buttonGap, buttonY);
+    menuButton.setTopLeftPosition(getWidth() - menuRightMargin - buttonSize, buttonY);
+
+    titleLabel.setFont(juce::Font(m ? minimisedTitleFontSize : titleFontSize, juce::Font::bold));
+    const int e = m ? powerButton.getRight() : nextButton.getRight();
+    const int r = !effect->headerItems.empty() ? effect->headerItems.front()->getX() : menuButton.getX();
+    const juce::Rectangle<int> title(m ? e : e + 3, m ? 2 : 1, juce::jmax(0, r - e), titleHeight);
+    titleLabel.setBounds(title);
+    titleButton.setBounds(title);
+
+    showEffectPins();
+    repaint();
+}

@@ -1,0 +1,286 @@
+#include "EffectTestSupport.h"
+
+#include "gui/EffectMeter.h"
+#include "gui/controls/QMAddModuleButton.h"
+#include "modulation/ModulationViewport.h"
+
+#include <set>
+
+using namespace effects_test;
+
+namespace
+{
+juce::String typeOf(const juce::XmlElement& state, int i)
+{
+    const auto* effects = state.getChildByName("effectRow_0")->getChildByName("effects");
+    return effects->getChildElement(i)->getStringAttribute("type");
+}
+
+std::unique_ptr<juce::XmlElement> rowState(const juce::String& children)
+{
+    return juce::parseXML("<ZARNSETTINGS><effectRow_0><effects>" + children +
+                          "</effects></effectRow_0></ZARNSETTINGS>");
+}
+} // namespace
+
+TEST_F(RowFixture, AFreshRowSavesOneSwitchedOffCalvexReverb)
+{
+    ZeziAudioProcessor fresh;
+    juce::XmlElement root("ZARNSETTINGS");
+    fresh.effectRow->writeToXml(root);
+    const auto* effects = root.getChildByName("effectRow_0")->getChildByName("effects");
+    ASSERT_EQ(effects->getNumChildElements(), 1);
+    const auto* frame = effects->getChildElement(0);
+    EXPECT_EQ(frame->getTagName(), "effect_0");
+    EXPECT_EQ(frame->getStringAttribute("type"), "calvex");
+    EXPECT_EQ(frame->getIntAttribute("disabled"), 1);
+    EXPECT_EQ(frame->getStringAttribute("tempoSync"), "0");
+    EXPECT_EQ(fresh.effectRow->getFrame(0)->getController().getTitleLabel().getText(), "Calvex Reverb");
+    EXPECT_TRUE(fresh.effectRow->getAddButton().isVisible());
+}
+
+TEST_F(RowFixture, SixteenFramesFillTheRowAndHideTheAddButton)
+{
+    for (int i = 0; i < 20; ++i)
+        row().addEffectOfType(EffectTypeTable::basicFilter);
+    EXPECT_EQ(row().getNumFrames(), 16);
+    EXPECT_TRUE(row().isFull());
+    EXPECT_FALSE(row().getAddButton().isVisible());
+    row().removeEffect(row().getFrame(3), true);
+    EXPECT_TRUE(row().getAddButton().isVisible());
+    row().addEffectOfType(EffectTypeTable::calvexReverb);
+    EXPECT_EQ(row().getNumFrames(), 15) << "a type not built yet is refused";
+}
+
+TEST_F(RowFixture, LayoutPlacesFramesFromEightySixteenApart)
+{
+    row().setSize(1200, 170);
+    for (int t : {21, 22, 23})
+        row().addEffectOfType(t);
+    int x = 80;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* frame = row().getFrame(i);
+        EXPECT_EQ(frame->getPosition(), juce::Point<int>(x, 5)) << i;
+        EXPECT_EQ(frame->getHeight(), 144);
+        EXPECT_GE(frame->getWidth(), 200);
+        EXPECT_EQ(frame->getIndex(), i);
+        EXPECT_EQ(frame->getEffect()->getPositionIndex(), i);
+        x += frame->getWidth() + 16;
+    }
+    EXPECT_EQ(row().getAddButton().getBounds(), juce::Rectangle<int>(x, 5, 30, 128));
+    EXPECT_EQ(row().getContent().getHeight(), 146);
+    EXPECT_EQ(row().getHeight(), 154);
+    EXPECT_EQ(row().getSideStrip().getBounds(), juce::Rectangle<int>(16, 5, 48, 128));
+    row().setMinimised(true);
+    EXPECT_EQ(row().getHeight(), 34);
+    EXPECT_EQ(row().getFrame(0)->getHeight(), 70);
+    row().setMinimised(false);
+    EXPECT_EQ(row().getHeight(), 154);
+}
+
+TEST_F(RowFixture, RemovedEffectsFadeOutThenLeaveTheListAndAreDeleted)
+{
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    flush();
+    auto* effect = effectAt(0);
+    row().removeEffect(row().getFrame(0), true);
+    EXPECT_EQ(row().getProcessingOrder().size(), 1u) << "still processed while it fades";
+    run(100);
+    row().collectRetired();
+    EXPECT_EQ(row().getProcessingOrder().size(), 1u);
+    run((int)(0.2 * rate));
+    EXPECT_TRUE(effect->isReadyForRemoval());
+    row().updateProcessingList();
+    EXPECT_TRUE(effect->retired.load());
+    row().collectRetired();
+    EXPECT_TRUE(row().getProcessingOrder().empty());
+    row().updateProcessingList();
+    row().collectRetired();
+    EXPECT_EQ(row().getNumRetiredEffects(), 0u) << "deleted once no snapshot holds it";
+    const StereoFrame in{0.25f, 0.5f};
+    EXPECT_EQ(row().processStereo(in, 0.0f), in) << "an empty row passes its input";
+}
+
+TEST_F(RowFixture, RestoreFollowsDocumentOrderAndMapsUnknownIds)
+{
+    const auto state =
+        rowState("<effect_2 index=\"0\" type=\"ladderFilter\"/><effect_0 index=\"1\" type=\"combFilter\"/>"
+                 "<x type=\"noSuchEffect\"/><effect_9/><y type=\"onePole\" disabled=\"1\" minimized=\"1\"/>");
+    row().restoreFromXml(*state, -1);
+    ASSERT_EQ(row().getNumFrames(), 5);
+    const auto saved = this->state();
+    EXPECT_EQ(typeOf(saved, 0), "ladderFilter");
+    EXPECT_EQ(typeOf(saved, 1), "combFilter");
+    EXPECT_EQ(typeOf(saved, 2), "pitchDelay") << "an unknown id";
+    EXPECT_EQ(typeOf(saved, 3), "pitchDelay") << "no type at all";
+    EXPECT_EQ(typeOf(saved, 4), "onePole");
+    EXPECT_EQ(row().getFrame(2)->getController().getTitleLabel().getText(), "Pitch Delay");
+    EXPECT_TRUE(row().getFrame(4)->isMinimised());
+    EXPECT_FALSE(effectAt(4)->isEnabled());
+    EXPECT_TRUE(effectAt(4)->getKeep());
+    EXPECT_TRUE(row().getFrame(4)->getController().getPowerButton().getToggleState());
+
+    row().restoreFromXml(*juce::parseXML("<ZARNSETTINGS/>"), -1);
+    EXPECT_EQ(row().getNumFrames(), 0) << "no row element empties the row";
+    EXPECT_TRUE(row().getAddButton().isVisible());
+    row().restoreFromXml(*juce::parseXML("<ZARNSETTINGS><effectRow_0/></ZARNSETTINGS>"), -1);
+    EXPECT_EQ(row().getNumFrames(), 0);
+}
+
+TEST_F(RowFixture, RestoreStopsAfterSixteenFrames)
+{
+    juce::String children;
+    for (int i = 0; i < 40; ++i)
+        children << "<effect_" << i << " type=\"basicFilter\"/>";
+    row().restoreFromXml(*rowState(children), 0);
+    EXPECT_EQ(row().getNumFrames(), 16);
+    flush();
+}
+
+TEST_F(RowFixture, EveryIdSurvivesARoundTripWithItsControlsAndFlags)
+{
+    juce::String children;
+    for (int n = 1; n <= 16; ++n)
+        children << "<effect_" << n << " type=\"" << EffectTypeTable::find(n).id
+                 << "\" normalizedGain=\"0.5\"/>";
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        juce::String group;
+        for (int n = 1 + pass * 16; n <= juce::jmin(44, 16 + pass * 16); ++n)
+            group << "<e type=\"" << EffectTypeTable::find(n).id << "\" normalizedGain=\"0.5\""
+                  << (n % 3 == 0 ? " disabled=\"1\"" : "") << "/>";
+        row().restoreFromXml(*rowState(group), 0);
+        const auto first = state();
+        row().restoreFromXml(first, 0);
+        const auto second = state();
+        EXPECT_TRUE(first.isEquivalentTo(&second, false)) << "pass " << pass;
+        for (int i = 0; i < row().getNumFrames(); ++i)
+        {
+            const int n = 1 + pass * 16 + i;
+            EXPECT_EQ(typeOf(second, i), EffectTypeTable::find(n).id);
+            const auto* frame =
+                second.getChildByName("effectRow_0")->getChildByName("effects")->getChildElement(i);
+            EXPECT_DOUBLE_EQ(frame->getDoubleAttribute("normalizedGain"), 0.5);
+            EXPECT_EQ(frame->getBoolAttribute("disabled"), n % 3 == 0) << n;
+        }
+        flush();
+    }
+}
+
+TEST_F(RowFixture, AnOfflineRestoreIsHeardFullyFromTheFirstSample)
+{
+    const auto saved =
+        rowState("<a type=\"basicFilter\"><sliders><slider name=\"Cutoff\" value=\"0.05\"/></sliders>"
+                 "</a><b type=\"onePole\" disabled=\"1\"/>");
+    processor->nonRealtime = true;
+    row().restoreFromXml(*saved, 0);
+    processor->nonRealtime = false;
+    flush();
+    // A step into a low-pass at about 20 Hz: the first sample is well below the input.
+    const auto out = run(1, {1.0f, 1.0f});
+    EXPECT_LT(out.left, 0.05f);
+    EXPECT_EQ(effectAt(0)->getRoutine(), Effect::Routine::direct) << "no fade-in";
+    EXPECT_EQ(effectAt(1)->getRoutine(), Effect::Routine::bypass) << "a disabled one stays bypassed";
+}
+
+TEST_F(RowFixture, ClipboardsCopyPasteAndDuplicate)
+{
+    for (int t : {21, 22, 23, 24, 21})
+        row().addEffectOfType(t);
+    effectAt(2)->getOutputMeter().setValue(0.3, juce::sendNotificationSync);
+    row().duplicateEffect(row().getFrame(2));
+    ASSERT_EQ(row().getNumFrames(), 6);
+    EXPECT_EQ(typeOf(state(), 3), "ladderFilter") << "the copy goes right after the original";
+    EXPECT_EQ(typeOf(state(), 4), "onePole");
+    EXPECT_FLOAT_EQ(effectAt(3)->getFaderValue(), 0.3f);
+
+    row().copyEffect(row().getFrame(3));
+    row().pasteEffect();
+    row().pasteEffect();
+    EXPECT_EQ(row().getNumFrames(), 8);
+    EXPECT_EQ(typeOf(state(), 7), "ladderFilter");
+    EXPECT_FLOAT_EQ(effectAt(7)->getFaderValue(), 0.3f);
+
+    row().copyRow();
+    row().cutEffect(row().getFrame(0));
+    EXPECT_EQ(row().getNumFrames(), 7);
+    row().pasteRow();
+    EXPECT_EQ(row().getNumFrames(), 8);
+    EXPECT_EQ(typeOf(state(), 0), "basicFilter");
+
+    while (!row().isFull())
+        row().pasteEffect();
+    EXPECT_FALSE(row().canPasteEffect());
+    row().pasteEffect();
+    row().duplicateEffect(row().getFrame(0));
+    EXPECT_EQ(row().getNumFrames(), 16);
+    processor->rowClipboard.clear();
+    row().pasteRow();
+    EXPECT_EQ(row().getNumFrames(), 16) << "an empty clipboard changes nothing";
+    flush();
+}
+
+TEST_F(RowFixture, AReleaseWithoutMoveKeepsTheEffectAndAMoveRecreatesIt)
+{
+    for (int t : {21, 22})
+        row().addEffectOfType(t);
+    auto* first = row().getFrame(0);
+    auto* effect = first->getEffect();
+    first->getController().getPowerButton().setToggleState(true, juce::sendNotificationSync);
+    EXPECT_FALSE(effect->isEnabled());
+    row().beginDrag();
+    row().reorderEffect(first);
+    EXPECT_EQ(first->getEffect(), effect) << "a click on the title re-creates nothing";
+    EXPECT_FALSE(effect->isEnabled());
+
+    row().beginDrag();
+    first->setTopLeftPosition(2000, 5);
+    row().dragEffect(first);
+    row().reorderEffect(first);
+    EXPECT_EQ(row().getFrame(1), first);
+    EXPECT_NE(first->getEffect(), effect) << "moved, so re-created in its new place";
+    EXPECT_TRUE(first->getEffect()->isEnabled()) << "a real move switches the effect on";
+    const auto order = row().getProcessingOrder();
+    EXPECT_EQ(order.back(), first->getEffect());
+    flush();
+}
+
+TEST_F(RowFixture, ShuffleRenumbersAndRecreatesEveryEffect)
+{
+    for (int t : {21, 22, 23, 24})
+        row().addEffectOfType(t);
+    std::set<Effect*> before;
+    for (int i = 0; i < 4; ++i)
+        before.insert(effectAt(i));
+    row().shuffleEffects();
+    run((int)(0.25 * rate));
+    flush();
+    const auto order = row().getProcessingOrder();
+    ASSERT_EQ(order.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(order[(size_t)i], effectAt(i)) << "processing follows the frames";
+        EXPECT_EQ(before.count(effectAt(i)), 0u);
+        EXPECT_EQ(row().getFrame(i)->getIndex(), i);
+    }
+}
+
+TEST_F(RowFixture, ATypeChangeKeepsTheFaderAndRetiresTheOldEffect)
+{
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    auto& controller = row().getFrame(0)->getController();
+    effectAt(0)->getOutputMeter().setValue(0.4, juce::sendNotificationSync);
+    effectAt(0)->getSliders()[1]->getParameter()->setValue(0.1f);
+    controller.changeEffectType(EffectTypeTable::ladderFilter);
+    EXPECT_EQ(effectAt(0)->getId(), "ladderFilter");
+    EXPECT_EQ(controller.getTitleLabel().getText(), "Ladder Filter");
+    EXPECT_FLOAT_EQ(effectAt(0)->getFaderValue(), 0.4f);
+    EXPECT_EQ(effectAt(0)->getSliders()[1]->getParameter()->getValue(), 1.0f) << "other controls at defaults";
+    EXPECT_EQ(row().getProcessingOrder().size(), 2u) << "both run during the fade";
+    run((int)(0.21 * rate));
+    flush();
+    EXPECT_EQ(row().getProcessingOrder().size(), 1u);
+    controller.changeEffectType(EffectTypeTable::calvexReverb);
+    EXPECT_EQ(effectAt(0)->getId(), "ladderFilter") << "a type not built yet is refused";
+}
