@@ -76,8 +76,15 @@ void MasterADSRModulator::bindToProcessorParameters()
             return;
     }
 
+    // Binding the knobs must not move the processor's values (a state or the host set them).
+    std::array<float, numParameters> values{};
+    for (int i = 0; i < numParameters; ++i)
+        values[(size_t)i] = shared[(size_t)i]->getValue();
     bindParameters(shared);
     ownParameters = false;
+    for (int i = 0; i < numParameters; ++i)
+        if (shared[(size_t)i]->getValue() != values[(size_t)i])
+            shared[(size_t)i]->setValue(values[(size_t)i]);
 
     for (int i = 0; i < numParameters; ++i)
         if (auto* pin = dynamic_cast<PinComponent*>(shared[(size_t)i]->getModulationPin()))
@@ -107,6 +114,26 @@ float MasterADSRModulator::applyToVoiceEnvelope(QMADSR& voiceEnvelope,
     voiceEnvelope.setReleaseCurve(-value(releaseCurveIndex));
     const auto* depth = depthSlider != nullptr ? depthSlider->getParameter() : nullptr;
     return depth != nullptr ? juce::jlimit(0.0f, 1.0f, depth->getModulatedNormalisedValue()) : 1.0f;
+}
+
+void MasterADSRModulator::readFromXml(juce::XmlElement& element)
+{
+    std::vector<std::pair<QMParameter*, float>> kept;
+    if (!ownParameters)
+        for (auto* p : parameters)
+            if (p != nullptr)
+                kept.emplace_back(p, p->getValue());
+    ADSRModulator::readFromXml(element);
+    if (kept.empty())
+        return;
+    for (const auto& [p, value] : kept)
+        if (p->getValue() != value)
+            p->setValue(value);
+    // The knobs' pending change messages report their values when they arrive: those must be the kept ones.
+    for (auto* slider : sliders)
+        if (slider != amplitudeSlider.get() && slider != depthSlider.get())
+            if (auto* p = slider->getParameter())
+                slider->knob->setValue(p->getValue(), juce::dontSendNotification);
 }
 
 void MasterADSRModulator::resetToDefaults()

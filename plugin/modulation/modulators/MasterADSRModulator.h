@@ -33,6 +33,9 @@ public:
     // The base reset, but a locked processor envelope parameter keeps its value, as the processor's own
     // reset keeps it.
     void resetToDefaults() override;
+    // Bound to the processor's envelope parameters, the frame's saved copies of them are not read back:
+    // the state's own attributes carry those values (read first, with their locks).
+    void readFromXml(juce::XmlElement& element) override;
     void refreshControls() override;
     void sliderDragStarted(juce::Slider* slider) override;
     void sliderDragEnded(juce::Slider* slider) override;

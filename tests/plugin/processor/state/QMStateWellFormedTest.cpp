@@ -32,8 +32,7 @@ std::unique_ptr<juce::XmlElement> damagedState(StateTestProcessor& p)
     auto xml = xmlOf(p);
     xml->setAttribute("presetName", fromCodePoints({'B', 0x01, 'a', 0x1F, 'd', 0xFFFE, ' ', 0xFFFF, 'N', 0x7F,
                                                     0xE9, '\t', 'x'}));
-    // A value only the parameters carry (the envelope's also travel in the Master ADSR's element).
-    xml->setAttribute("Cutoff", 0.375);
+    xml->setAttribute("Attack", 0.375);
     return xml;
 }
 } // namespace
@@ -103,7 +102,7 @@ TEST(QMXmlWellFormed, StatesAndPresetFilesSavedAfterDamagedNamesAreStrictXml)
     StateTestProcessor p;
     restore(p, *damagedState(p));
     ASSERT_TRUE(finishRestores(p));
-    ASSERT_EQ(p.findParameterByXmlKey("Cutoff")->getValue(), 0.375f) << "the good values of the state apply";
+    ASSERT_EQ(p.findParameterByXmlKey("Attack")->getValue(), 0.375f) << "the good values of the state apply";
 
     const auto chunk = chunkOf(p);
     const auto text = chunkText(chunk);
@@ -112,7 +111,7 @@ TEST(QMXmlWellFormed, StatesAndPresetFilesSavedAfterDamagedNamesAreStrictXml)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->getStringAttribute("presetName"),
               fromCodePoints({'B', 'a', 'd', ' ', 'N', 0x7F, 0xE9, '\t', 'x'}));
-    EXPECT_EQ(saved->getDoubleAttribute("Cutoff"), 0.375);
+    EXPECT_EQ(saved->getDoubleAttribute("Attack"), 0.375);
 
     const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory)
                           .getNonexistentChildFile("wellformed-preset", ".qmp", false);
