@@ -1,5 +1,8 @@
 #include "modulation/QMGlobalSettingsManager.h"
 
+#include "editor/QMPluginEditorWindow.h"
+#include "editor/ZeziAudioProcessorEditor.h"
+
 #include "gui/DynamicSliderLookAndFeel.h"
 #include "gui/QMEffectButtonLookAndFeel.h"
 #include "processor/QMColourScheme.h"
@@ -448,7 +451,17 @@ void QMGlobalSettingsManager::buttonClicked(juce::Button* button)
         legatoModulatorsButton.sendValueToParameter();
     else if (button == &phaseButton)
         phaseButton.sendValueToParameter();
-    // The preset browser button only toggles until the editor has a browser to show.
+    else if (button == &presetsButton)
+        showPresetBrowser(presetsButton.getToggleState());
+}
+
+void QMGlobalSettingsManager::showPresetBrowser(bool show)
+{
+    auto* window = dynamic_cast<QMPluginEditorWindow*>(processor.getActiveEditor());
+    auto* editor =
+        window != nullptr ? dynamic_cast<ZeziAudioProcessorEditor*>(window->getEditorComponent()) : nullptr;
+    if (editor != nullptr)
+        editor->setPresetBrowserShown(show);
 }
 
 void QMGlobalSettingsManager::mouseDown(const juce::MouseEvent& e)

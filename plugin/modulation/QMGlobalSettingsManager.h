@@ -100,6 +100,8 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void sliderValueChanged(juce::Slider* slider) override;
     void buttonClicked(juce::Button* button) override;
+    // "PRESETS": shows or hides the preset browser of the editor on screen, if one is.
+    void showPresetBrowser(bool show);
     void comboBoxChanged(juce::ComboBox* box) override;
 
     const std::vector<QMParameter*>& getParameters() const noexcept { return parameters; }

@@ -1,4 +1,6 @@
 #include "plugin/processor/SineVoiceProcessor.h"
+#include "editor/QMPresetBrowser.h"
+#include "editor/ZeziAudioProcessorEditor.h"
 
 #include "modulation/QMGlobalSettingsManager.h"
 #include "processor/parameters/QMParameterBoolean.h"
@@ -268,4 +270,21 @@ TEST_F(QMGlobalSettingsManagerTest, WithoutTuningFilesTheMenuKeepsItsThreeItemsA
 
     s.clearTuningsMenu();
     EXPECT_EQ(linesOf(s.getTuningsMenu()).size(), 1u);
+}
+
+TEST_F(QMGlobalSettingsManagerTest, PresetsButtonShowsAndHidesTheEditorsBrowser)
+{
+    s.presetsButton.setToggleState(true, juce::sendNotificationSync); // no editor on screen: nothing happens
+    std::unique_ptr<juce::AudioProcessorEditor> window(p.createEditorIfNeeded());
+    ASSERT_NE(window, nullptr);
+    auto* editor = dynamic_cast<ZeziAudioProcessorEditor*>(p.editorComponent.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->getBrowser(), nullptr);
+    EXPECT_FALSE(editor->getBrowser()->isVisible());
+
+    s.presetsButton.setToggleState(false, juce::sendNotificationSync);
+    s.presetsButton.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_TRUE(editor->getBrowser()->isVisible());
+    s.presetsButton.setToggleState(false, juce::sendNotificationSync);
+    EXPECT_FALSE(editor->getBrowser()->isVisible());
 }
