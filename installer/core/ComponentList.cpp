@@ -44,6 +44,8 @@ std::string ComponentList::platformWord(PackagePlatform platform)
         return " (Win 32-bit)";
     case PackagePlatform::VenueAAX:
         return " (VenueAAX)";
+    case PackagePlatform::Linux64:
+        return " (Linux)";
     case PackagePlatform::None:
         break;
     }
@@ -112,7 +114,8 @@ void ComponentList::setVst2Folder(const std::string& folder)
     for (PackageInfo& package : packages)
     {
         if (package.format == PackageFormat::VST2 &&
-            (package.platform == PackagePlatform::Win64 || package.platform == PackagePlatform::Win32))
+            (package.platform == PackagePlatform::Win64 || package.platform == PackagePlatform::Win32 ||
+             package.platform == PackagePlatform::Linux64))
             package.destinationFolder = folder;
     }
 }

@@ -132,8 +132,8 @@ std::string GKLinuxPlatform::getVst2Folder() const
 
 std::string GKLinuxPlatform::getDestinationFolder(int format, int kind, const std::string& productName) const
 {
-    // Platform kinds other than none and the Windows ones have no folders here.
-    const bool knownKind = kind == -1 || (kind >= 1 && kind <= 3);
+    // Platform kinds other than none, the Windows ones and Linux have no folders here.
+    const bool knownKind = kind == -1 || (kind >= 1 && kind <= 3) || kind == 5;
     const std::string data = getUserDataFolder();
     switch (format)
     {

@@ -24,6 +24,8 @@ enum class PackagePlatform : int32_t
     Win64 = 2,
     Win32 = 3,
     VenueAAX = 4,
+    // Our own code: modules built for Linux x86-64.
+    Linux64 = 5,
 };
 
 enum class NodeType : int32_t

@@ -32,6 +32,7 @@ TEST(ComponentList, CaptionsForEveryFormatAndPlatform)
         {3, 2, "P VST2.4 (Win 64-bit)"},
         {4, 3, "P VST3 (Win 32-bit)"},
         {5, 4, "P MR (VenueAAX)"},
+        {3, 5, "P VST2.4 (Linux)"},
         {6, -1, "P Documentation"},
         {7, 1, "P Custom Data (Win)"},
         {9, 7, "P (unknown format)"},
@@ -110,17 +111,20 @@ TEST(ComponentList, EmptyListKeepsTheModel)
 
 TEST(ComponentList, Vst2PlatformRules)
 {
-    // Packages: VST2.4 none, Win 64-bit, Win 32-bit, Win, then VST3 Win 64-bit and VST2.4 none again.
+    // Packages: VST2.4 none, Win 64-bit, Win 32-bit, Win, then VST3 Win 64-bit, VST2.4 none again and
+    // VST2.4 Linux.
     const PackageInfos packages = {package("P", 3, -1), package("P", 3, 2), package("P", 3, 3),
-                                   package("P", 3, 1),  package("P", 4, 2), package("P", 3, -1)};
+                                   package("P", 3, 1),  package("P", 4, 2), package("P", 3, -1),
+                                   package("P", 3, 5)};
     struct Case
     {
         std::vector<size_t> selected;
         int32_t platform;
     };
     const Case cases[] = {
-        {{}, -1},    {{1, 2}, 2}, {{2}, 3},    {{1}, 2},  {{0}, -1},   {{0, 2}, 3},
-        {{2, 5}, 2}, {{3}, 1},    {{2, 3}, 2}, {{4}, -1}, {{2, 4}, 3}, {{1, 2, 3}, 2},
+        {{}, -1},    {{1, 2}, 2}, {{2}, 3},    {{1}, 2},    {{0}, -1},   {{0, 2}, 3},
+        {{2, 5}, 2}, {{3}, 1},    {{2, 3}, 2}, {{4}, -1},   {{2, 4}, 3}, {{1, 2, 3}, 2},
+        {{6}, 5},    {{0, 6}, 5}, {{1, 6}, 2}, {{6, 2}, 2},
     };
     for (const Case& c : cases)
     {
@@ -136,7 +140,7 @@ TEST(ComponentList, Vst2PlatformRules)
     ASSERT_EQ(list.setPackages(packages), 0);
     list.setVst2Folder("/home/u/vst");
     const PackageInfos result = list.getPackages();
-    const char* expected[] = {"", "/home/u/vst", "/home/u/vst", "", "", ""};
+    const char* expected[] = {"", "/home/u/vst", "/home/u/vst", "", "", "", "/home/u/vst"};
     for (size_t i = 0; i < result.size(); ++i)
         EXPECT_EQ(result[i].destinationFolder, expected[i]) << i;
 

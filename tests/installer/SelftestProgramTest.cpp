@@ -160,6 +160,9 @@ TEST(SelftestProgram, ListsAndInstallsChosenPackages)
                            "2: Rerazozed ZEZI Documentation\n"
                            "3: Rerazozed Custom Data\n"
                            "4: Rerazozed ZEZI AU (MacOS)\n");
+    const ProgramRun listed = runProgram(folder, installer, {"--list"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.output, list.output);
 
     const ProgramRun install = runProgram(
         folder, installer,

@@ -16,7 +16,7 @@ const char* const kUsage =
     "                 (--package FORMAT PLATFORM [--version A.B.C] [--header-version N]\n"
     "                  [--add PATH] [--add-as PATH NAME] [--pre-script FILE] [--post-script FILE])...\n"
     "  FORMAT:   gk au aax vst2 vst3 mr docs data, or its number 0..7\n"
-    "  PLATFORM: none macos win win64 win32 venueaax, or its number -1..4\n"
+    "  PLATFORM: none macos win win64 win32 venueaax linux, or its number -1..5\n"
     "  NAME:     the entry's path inside the package, folders separated by '/'\n";
 
 bool parseCode(const std::string& text, const std::map<std::string, int>& names, int low, int high, int& code)
@@ -55,8 +55,8 @@ int main(int argc, char** argv)
 {
     static const std::map<std::string, int> formats{{"gk", 0},   {"au", 1}, {"aax", 2},  {"vst2", 3},
                                                     {"vst3", 4}, {"mr", 5}, {"docs", 6}, {"data", 7}};
-    static const std::map<std::string, int> platforms{{"none", -1}, {"macos", 0}, {"win", 1},
-                                                      {"win64", 2}, {"win32", 3}, {"venueaax", 4}};
+    static const std::map<std::string, int> platforms{
+        {"none", -1}, {"macos", 0}, {"win", 1}, {"win64", 2}, {"win32", 3}, {"venueaax", 4}, {"linux", 5}};
     std::vector<PackPackage> packages;
     PackPackage* current = nullptr;
     std::string exe, output, error;
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
             PackPackage package;
             int format = 0, platform = 0;
             if (!parseCode(argv[i + 1], formats, 0, 7, format) ||
-                !parseCode(argv[i + 2], platforms, -1, 4, platform))
+                !parseCode(argv[i + 2], platforms, -1, 5, platform))
                 return fail(std::string("unknown format or platform: ") + argv[i + 1] + " " + argv[i + 2]);
             package.format = PackageFormat(format);
             package.platform = PackagePlatform(platform);

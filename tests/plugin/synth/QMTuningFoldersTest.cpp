@@ -59,7 +59,7 @@ TEST(TuningFolders, InstalledFactoryTuningsAreListed)
     ASSERT_TRUE(installer.existsAsFile()) << installer.getFullPathName();
 
     juce::ChildProcess list;
-    ASSERT_TRUE(list.start(juce::StringArray{installer.getFullPathName()}));
+    ASSERT_TRUE(list.start(juce::StringArray{installer.getFullPathName(), "--list"}));
     const auto lines = juce::StringArray::fromLines(list.readAllProcessOutput());
     juce::String customData;
     for (const auto& line : lines)

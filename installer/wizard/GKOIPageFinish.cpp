@@ -1,0 +1,59 @@
+#include "GKOIPageFinish.h"
+
+#include "ComponentList.h"
+#include "WizardLayout.h"
+
+#include <algorithm>
+#include <array>
+
+using wizard::kContentWidth;
+
+GKOIPageFinish::GKOIPageFinish(WizardHost& host, InstallerBackend& backend)
+    : GKOIPageBase(PageId::Finish, host, backend)
+{
+    addButton(0, "Finish", 0);
+}
+
+bool GKOIPageFinish::showFirstTime()
+{
+    if (model == nullptr)
+        return false;
+    std::array<std::string, 5> lines;
+    const int32_t code = model->getErrorCode();
+    if (code != 0)
+    {
+        lines[0] = "Initialisation Error";
+        lines[2] = "Error: This is not a valid Ruzodudov Installer.";
+        lines[3] = code == 1 || code == 2
+                       ? "There are no product packages contained (Error code: " + std::to_string(code) + ")."
+                       : "Error code: " + std::to_string(code);
+    }
+    else
+    {
+        const std::string title = model->getTitleText();
+        lines[0] = "Completing the " + title;
+        lines[1] = "Setup Wizard";
+        lines[4] = "Click Finish to exit Setup.";
+        const PackageInfos packages = model->getPackages();
+        const auto failed = std::find_if(packages.begin(), packages.end(),
+                                         [](const PackageInfo& p) { return p.selected && p.failed; });
+        if (failed != packages.end())
+            lines[2] = "Setup failed during installation of " + failed->caption;
+        else
+        {
+            lines[2] = "Setup has finished installing " + title;
+            lines[3] = "on your computer.";
+        }
+    }
+    const std::array<double, 5> tops = {0, 20, 70, 84, 112};
+    for (size_t i = 0; i < lines.size(); ++i)
+        addLabel(lines[i], {6, tops[i], kContentWidth, tops[i] + 26},
+                 i < 2 ? FontRole::Title : FontRole::Body);
+    return true;
+}
+
+void GKOIPageFinish::valueChanged(int tag, float, size_t)
+{
+    if (tag == 0)
+        notifyEvent(0);
+}

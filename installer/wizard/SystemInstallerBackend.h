@@ -1,0 +1,13 @@
+#pragma once
+
+#include "InstallerBackend.h"
+
+// The backend of the real program: the payload of its own file, the Linux folders, detached threads.
+class SystemInstallerBackend : public InstallerBackend
+{
+public:
+    BundleResult readBundle(PackageList& list) override;
+    bool installPackage(const PackageInfo& package) override;
+    std::string getDefaultVst2Folder(int32_t platform) override;
+    bool startWorker(std::function<void()> work) override;
+};
