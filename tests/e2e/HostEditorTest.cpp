@@ -7,6 +7,8 @@
 #include "support/ImageRegions.h"
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zezi::e2e
@@ -106,7 +108,8 @@ protected:
     {
         if (!hasDisplay())
             GTEST_SKIP() << "needs an X display (the gui tests run under xvfb-run)";
-        treeFile = tempFile("editor-tree.xml");
+        // One file per process: test runs of other builds may share the scratch folder.
+        treeFile = tempFile("editor-tree-" + std::to_string(getpid()) + ".xml");
         treeFile.deleteFile();
         setenv("ZEZI_EDITOR_TREE_FILE", treeFile.getFullPathName().toRawUTF8(), 1);
     }
