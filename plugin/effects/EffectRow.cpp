@@ -180,9 +180,14 @@ void EffectRow::collectRetired()
     if (changed)
         publish();
     snapshot.collect();
-    // With no replaced snapshot left, the audio thread can reach only the current one.
-    if (snapshot.retiredCount() == 0)
-        retiredEffects.clear();
+    // With no replaced snapshot left, the audio thread can reach only the current one. A published
+    // modulation row may still name the effects' pins: the manager frees them once none does.
+    if (snapshot.retiredCount() != 0)
+        return;
+    if (manager != nullptr)
+        for (auto& effect : retiredEffects)
+            manager->retire(std::move(effect));
+    retiredEffects.clear();
 }
 
 // --- frames --------------------------------------------------------------------------------------------

@@ -25,8 +25,8 @@ class EffectComponent;
 // The DUZOR row: up to 16 effect frames side by side, and the chain that runs the synthesizer's output
 // through their effects. The message thread owns the processing order and publishes it as an immutable
 // snapshot; the audio thread only reads the snapshot and marks an effect retired once its removal fade
-// has ended; the processor's timer then takes retired effects out and deletes them once no snapshot that
-// the audio thread may read still holds them.
+// has ended; the processor's timer then takes retired effects out and, once no snapshot of the row that
+// the audio thread may read still holds them, hands them to the modulation manager to free.
 class EffectRow : public juce::Component, public juce::Button::Listener
 {
 public:
