@@ -1,4 +1,5 @@
 #include "processor/QMPluginProcessor.h"
+#include "processor/MessageThreadHold.h"
 
 #include "editor/QMOptionsMenu.h"
 #include "editor/QMPluginEditor.h"
@@ -368,6 +369,7 @@ void QMPluginProcessor::randomizeParameters()
 
 void QMPluginProcessor::timerCallback()
 {
+    MessageThreadHold::noteDispatchingThread();
     for (auto* row : effectRows)
         row->collectRetired();
     if (modulationManager != nullptr)

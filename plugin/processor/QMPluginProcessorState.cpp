@@ -195,6 +195,7 @@ void QMPluginProcessor::restoreStateFromXml(const juce::XmlElement& state, bool 
 
 void QMPluginProcessor::handleMessage(const juce::Message& message)
 {
+    MessageThreadHold::noteDispatchingThread();
     // The rebuilt rows' cores and generators belong to this instance.
     const BuildScope scope(*this);
     if (const auto* xmlMessage = dynamic_cast<const QMXMLMessage*>(&message))

@@ -108,6 +108,9 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
         return;
+    // The message thread creates and deletes the domains' observers (effects, modulators): a host
+    // thread that changes the rates holds it, so no observer is notified while half destroyed.
+    const MessageThreadHold heldWhileNotifying;
     const int blockSize = juce::jmax(1, maximumBlockSize);
     instrument->prepareOversamplers(blockSize);
     scratch.setSize(2, blockSize);

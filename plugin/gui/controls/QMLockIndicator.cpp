@@ -13,13 +13,24 @@ QMLockIndicator::~QMLockIndicator() = default;
 
 void QMLockIndicator::setColours(juce::Colour lockedColour, juce::Colour stateLockedColour)
 {
-    lockedIcon = QMIcons::make(QMIcons::padlock);
-    stateLockedIcon = QMIcons::make(QMIcons::padlock);
-    if (lockedIcon != nullptr)
-        lockedIcon->replaceColour(juce::Colours::black, lockedColour);
-    if (stateLockedIcon != nullptr)
-        stateLockedIcon->replaceColour(juce::Colours::black, stateLockedColour);
+    // Most padlocks are never shown: the icons are parsed when first painted.
+    lockedIconColour = lockedColour;
+    stateLockedIconColour = stateLockedColour;
+    lockedIcon.reset();
+    stateLockedIcon.reset();
     repaint();
+}
+
+const juce::Drawable* QMLockIndicator::iconFor(bool stateLock)
+{
+    auto& icon = stateLock ? stateLockedIcon : lockedIcon;
+    if (icon == nullptr)
+    {
+        icon = QMIcons::make(QMIcons::padlock);
+        if (icon != nullptr)
+            icon->replaceColour(juce::Colours::black, stateLock ? stateLockedIconColour : lockedIconColour);
+    }
+    return icon.get();
 }
 
 void QMLockIndicator::refresh()
@@ -50,7 +61,7 @@ void QMLockIndicator::toggleLock()
 
 void QMLockIndicator::paint(juce::Graphics& g)
 {
-    const juce::Drawable* icon = on ? lockedIcon.get() : (shownStateLock ? stateLockedIcon.get() : nullptr);
+    const juce::Drawable* icon = on ? iconFor(false) : (shownStateLock ? iconFor(true) : nullptr);
     if (icon != nullptr)
         icon->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
 }

@@ -29,6 +29,10 @@ public:
     bool shownStateLock = false;
 
 private:
+    const juce::Drawable* iconFor(bool stateLock);
+
+    juce::Colour lockedIconColour;
+    juce::Colour stateLockedIconColour;
     std::unique_ptr<juce::Drawable> lockedIcon;
     std::unique_ptr<juce::Drawable> stateLockedIcon;
 };
