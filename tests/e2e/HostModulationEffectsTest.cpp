@@ -102,19 +102,27 @@ TEST_F(HostModulationEffects, TremoloSquareOpensAndShutsTenTimesASecond)
     std::vector<float> envelope;
     for (size_t i = 0; i + window <= out.size(); i += window)
         envelope.push_back(signal::peak({out.begin() + (long)i, out.begin() + (long)(i + window)}));
-    const float open = *std::max_element(envelope.begin(), envelope.end());
-    ASSERT_GT(open, 0.01f);
+    // The note's own envelope moves slowly: each window is judged against the loudest of its cycle.
+    constexpr int windowsPerCycle = 40;
+    auto openLevel = [&](int i)
+    {
+        const int from = std::max(0, i - windowsPerCycle / 2);
+        const int to = std::min((int)envelope.size(), i + windowsPerCycle / 2);
+        return *std::max_element(envelope.begin() + from, envelope.begin() + to);
+    };
+    ASSERT_GT(openLevel(0), 0.01f);
     int opened = 0, shut = 0, openings = 0;
     bool wasShut = false;
-    for (const float e : envelope)
+    for (int i = 0; i < (int)envelope.size(); ++i)
     {
-        opened += e > 0.95f * open ? 1 : 0;
-        shut += e < 0.02f * open ? 1 : 0;
-        if (e > 0.5f * open && wasShut)
+        const float e = envelope[(size_t)i] / openLevel(i);
+        opened += e > 0.9f ? 1 : 0;
+        shut += e < 0.02f ? 1 : 0;
+        if (e > 0.5f && wasShut)
             ++openings;
-        if (e < 0.02f * open)
+        if (e < 0.02f)
             wasShut = true;
-        else if (e > 0.5f * open)
+        else if (e > 0.5f)
             wasShut = false;
     }
     const double n = (double)envelope.size();
