@@ -209,19 +209,32 @@ void BaseModulationEffect::startOnRange(int item)
 }
 
 QMParameter* BaseModulationEffect::makePercent(const juce::String& name, float normalisedDefault,
-                                               float randomMinimum, float randomMaximum)
+                                               float randomMinimum, float randomMaximum, bool bipolar)
 {
-    auto* p = new QMParameterPercent(name, normalisedDefault, name);
+    QMParameter* p =
+        bipolar ? static_cast<QMParameter*>(new QMParameterPercentBipolar(name, normalisedDefault, name))
+                : new QMParameterPercent(name, normalisedDefault, name);
     p->randomMinimum = randomMinimum;
     p->randomMaximum = randomMaximum;
     return p;
 }
 
-QMParameter* BaseModulationEffect::makeBipolarPercent(const juce::String& name, float normalisedDefault,
-                                                      float randomMinimum, float randomMaximum)
+std::unique_ptr<EffectSlider> BaseModulationEffect::makeFeedbackSlider(const juce::String& label,
+                                                                       float normalisedDefault,
+                                                                       float randomMinimum,
+                                                                       float randomMaximum,
+                                                                       const juce::String& tooltip)
 {
-    auto* p = new QMParameterPercentBipolar(name, normalisedDefault, name);
-    p->randomMinimum = randomMinimum;
-    p->randomMaximum = randomMaximum;
-    return p;
+    auto slider = makeSlider(
+        label, makePercent("Feedback", normalisedDefault, randomMinimum, randomMaximum, true), tooltip);
+    slider->shortLabel.setText("FB", juce::dontSendNotification);
+    slider->knob->setDisplayFlag(true);
+    return slider;
+}
+
+std::unique_ptr<EffectSlider> BaseModulationEffect::makeStereoSlider()
+{
+    return makeSlider(
+        "STEREO", makePercent("Stereo", 0.5f, 0.0f, 1.0f),
+        "Stereo: Determines the difference of phase shift between the left and right channels.");
 }

@@ -71,11 +71,15 @@ protected:
     // Starts the selector on an item without moving its default, so Reset to Defaults gives Low.
     void startOnRange(int item);
     void markRateForRefresh() noexcept { needsRefresh.store(true, std::memory_order_relaxed); }
-    // Percent kinds whose XML key is their name.
+    // A percent (0..1) or signed percent (-1..1) whose XML key is its name.
     static QMParameter* makePercent(const juce::String& name, float normalisedDefault, float randomMinimum,
-                                    float randomMaximum);
-    static QMParameter* makeBipolarPercent(const juce::String& name, float normalisedDefault,
-                                           float randomMinimum, float randomMaximum);
+                                    float randomMaximum, bool bipolar = false);
+    // The signed feedback knob of the swept and shifted effects: centre mark, "FB" when minimised.
+    std::unique_ptr<EffectSlider> makeFeedbackSlider(const juce::String& label, float normalisedDefault,
+                                                     float randomMinimum, float randomMaximum,
+                                                     const juce::String& tooltip);
+    // The channels' LFO offset of the flanger and the phaser.
+    std::unique_ptr<EffectSlider> makeStereoSlider();
 
 private:
     const bool bipolarRate;

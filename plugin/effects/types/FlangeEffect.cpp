@@ -16,13 +16,10 @@ FlangeEffect::FlangeEffect(EffectRow* r, EffectComponent* f) : ModulationCoreEff
                    "your own flanger!");
     depth = makeSlider("DEPTH", makePercent("DEPTH", 0.7f, 0.1f, 0.6f),
                        "Depth: Sets the intensity of modulation.");
-    feedback = makeSlider("FEEDBACK", makeBipolarPercent("Feedback", 0.7f, 0.1f, 0.9f),
-                          "Feedback: Sets how much of the flanger's output is sent back to its input.");
-    feedback->shortLabel.setText("FB", juce::dontSendNotification);
-    feedback->knob->setDisplayFlag(true);
-    stereo =
-        makeSlider("STEREO", makePercent("Stereo", 0.5f, 0.0f, 1.0f),
-                   "Stereo: Determines the difference of phase shift between the left and right channels.");
+    feedback =
+        makeFeedbackSlider("FEEDBACK", 0.7f, 0.1f, 0.9f,
+                           "Feedback: Sets how much of the flanger's output is sent back to its input.");
+    stereo = makeStereoSlider();
     setMixDefault(0.5f, 0.4f, 0.6f);
     finishPanel();
 

@@ -18,10 +18,9 @@ FrequencyShiftEffect::FrequencyShiftEffect(EffectRow* r, EffectComponent* f)
     startOnRange(high);
     range->setTooltip("RANGE: Sets the frequency range of the complex shifter oscillator.");
     feedback =
-        makeSlider("FEEDBK", makeBipolarPercent("Feedback", 0.5f, 0.2f, 0.8f),
-                   "Feedback: Sets how much of the frequency shifted output is sent back to the input.");
-    feedback->shortLabel.setText("FB", juce::dontSendNotification);
-    feedback->knob->setDisplayFlag(true);
+        makeFeedbackSlider("FEEDBK", 0.5f, 0.2f, 0.8f,
+                           "Feedback: Sets how much of the frequency shifted output is sent back to the "
+                           "input.");
     finishPanel();
 
     id = "freqShift";

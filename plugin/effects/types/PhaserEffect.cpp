@@ -41,10 +41,8 @@ PhaserEffect::PhaserEffect(EffectRow* r, EffectComponent* f)
         "Tune: Sets the base frequency of the all-pass filters. At 0%, every stage will be tuned in an "
         "identical manner. At 100%, each filter will be spaced out at a harmonic interval. Try "
         "combining this with high feedback values for basic modal synthesis.");
-    feedback = makeSlider("FEEDBACK", makeBipolarPercent("Feedback", 0.75f, 0.1f, 0.9f),
-                          "Feedback: Sets the amount and polarity of the feedback.");
-    feedback->shortLabel.setText("FB", juce::dontSendNotification);
-    feedback->knob->setDisplayFlag(true);
+    feedback = makeFeedbackSlider("FEEDBACK", 0.75f, 0.1f, 0.9f,
+                                  "Feedback: Sets the amount and polarity of the feedback.");
 
     invert =
         std::make_unique<EffectIconButton>(this, getManager(), "I", 0.0f, invertOffSvg,
@@ -55,13 +53,11 @@ PhaserEffect::PhaserEffect(EffectRow* r, EffectComponent* f)
     headerItems.push_back(invert.get());
 
     phase =
-        makeSlider("PHASE", makeBipolarPercent("PHASE", 0.5f, 0.2f, 0.8f),
+        makeSlider("PHASE", makePercent("PHASE", 0.5f, 0.2f, 0.8f, true),
                    "Phase: This control sets the phase of the internal LFO. With the frequency at 0 Hz it "
                    "serves as a manual control: modulate it with another LFO to build your own phaser. DEPTH "
                    "still sets how audible the shift is.");
-    stereo =
-        makeSlider("STEREO", makePercent("Stereo", 0.5f, 0.0f, 1.0f),
-                   "Stereo: Determines the difference of phase shift between the left and right channels.");
+    stereo = makeStereoSlider();
     setMixDefault(0.5f, 0.4f, 0.6f);
     finishPanel();
 

@@ -210,6 +210,8 @@ TEST_F(ModulationEffects, ControlsAtTheirEndsReachTheCores)
         EXPECT_EQ(phaser.core.leftChain.getActiveStages(), c.stages);
         EXPECT_EQ(phaser.core.rightChain.getActiveStages(), c.stages);
     }
+    EXPECT_NE(phaser.invert->images.onImage, nullptr);
+    EXPECT_NE(phaser.invert->images.offImage, nullptr);
     phaser.invert->getParameter()->setValue(1.0f);
     phaser.updateParameters();
     EXPECT_EQ(phaser.core.invertFader.lastSwitch, 1.0f);
@@ -277,6 +279,18 @@ TEST_F(ModulationEffects, PanelsListTheirControlsInOrderWithMixLast)
                 right = c2->getRight();
             }
         EXPECT_GE(e->getWidth(), right);
+        const auto* base = dynamic_cast<BaseModulationEffect*>(e.get());
+        ASSERT_NE(base, nullptr);
+        EXPECT_NE(base->followMidi->images.offImage, nullptr) << "the keyboard pictures parse";
+        EXPECT_NE(base->followMidi->images.onImage, nullptr);
+        EXPECT_EQ(base->followMidi->getParameter()->getValue(), 0.0f);
+        for (const auto size : {juce::Point<int>{0, 0}, {1, 1}, {10000, 20}})
+        {
+            e->setSize(size.x, size.y);
+            juce::Image image(juce::Image::ARGB, 64, 64, true);
+            juce::Graphics g(image);
+            e->paintEntireComponent(g, false);
+        }
         EXPECT_TRUE(e->getHelpText().startsWith(e->getDisplayName() == "Rotary" ? "Rotary Speaker:"
                                                                                 : e->getDisplayName() + ":"));
     }
