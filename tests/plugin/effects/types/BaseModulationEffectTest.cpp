@@ -12,10 +12,11 @@
 #include "processor/parameters/QMFrequencyParameters.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/QMTempoSync.h"
+#include "support/AllocationCounter.h"
 #include "synth/QMInstrument.h"
 
 #include <cmath>
-#include <functional>
+#include <random>
 
 using namespace effects_test;
 
@@ -244,4 +245,53 @@ TEST_F(ModulationBaseInRow, FollowMidiScalesTheRateByTheLastNoteAndTheTranspose)
 
     vibrato.followMidi->getParameter()->setValue(0.0f);
     EXPECT_FLOAT_EQ(vibrato.getRateHz(), 5.0f) << "off: the knob's rate alone";
+}
+
+TEST_F(ModulationBaseInRow, RangeSwitchesTempoAndNotesNeitherAllocateNorBreakTheOutput)
+{
+    const int types[] = {34, 35, 36, 37, 38, 39, 40};
+    for (const int t : types)
+        row().addEffectOfType(t);
+    flush();
+    std::vector<BaseModulationEffect*> effects;
+    for (int i = 0; i < row().getNumFrames(); ++i)
+        effects.push_back(dynamic_cast<BaseModulationEffect*>(effectAt(i)));
+    ASSERT_EQ(effects.size(), std::size(types));
+
+    std::mt19937 random(26);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float tempos[] = {20.0f, 120.0f, 999.0f};
+    float peak = 0.0f;
+    bool finite = true;
+    std::size_t allocations = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        // Message thread: random settings, extreme ends included, Follow MIDI on a high note.
+        for (auto* e : effects)
+        {
+            e->randomize();
+            e->range->getParameter()->setScaledValue((float)(round % 4), true);
+            e->rate->getParameter()->setValue(round % 5 == 0 ? (float)(round % 2) : unit(random));
+            e->followMidi->getParameter()->setValue(round % 3 == 0 ? 1.0f : 0.0f);
+        }
+        processor->tempoSync->tempo.store(tempos[round % 3]);
+        processor->instrument->lastNoteRatio.store(round % 2 == 0 ? 28.5f : 0.01f);
+
+        const ScopedAllocationCounter counter;
+        float phase = 0.0f;
+        row().updateProcessingList();
+        for (int i = 0; i < 2048; ++i)
+        {
+            if (i % 100 == 0)
+                row().updateEffectParameters();
+            phase += 0.05f;
+            const auto y = row().processStereo({std::sin(phase), -std::sin(phase)}, 0.0f);
+            finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
+            peak = std::max({peak, std::abs(y.left), std::abs(y.right)});
+        }
+        allocations += counter.allocations() + counter.frees();
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_LT(peak, 100.0f);
+    EXPECT_EQ(allocations, 0u);
 }
