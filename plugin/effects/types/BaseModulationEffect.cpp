@@ -121,7 +121,8 @@ BaseModulationEffect::~BaseModulationEffect() = default;
 void BaseModulationEffect::applyRangeMode()
 {
     const float item = range->getParameter()->getModulatedValue();
-    const auto flags = flagsForRangeMode(std::isfinite(item) ? (int)item : low);
+    // Anything but a listed item (NaN included) reads as Low.
+    const auto flags = flagsForRangeMode(item >= 0.0f && item <= (float)quantized ? (int)item : low);
     rateSynced.store(flags.synced, std::memory_order_relaxed);
     rateHigh.store(flags.high, std::memory_order_relaxed);
     if (rateParameter->isQuantised() == flags.synced && rateParameter->isAudioRate() == flags.high)

@@ -78,7 +78,7 @@ void PhaserEffect::updateParameters()
     Effect::updateParameters();
     applyRangeMode();
     const float n = stages->getParameter()->getModulatedValue();
-    const int count = std::isfinite(n) ? (int)n : startStages;
+    const int count = n >= (float)fewestStages && n <= (float)maximumStages ? (int)n : startStages;
     core.leftChain.setStageCount(count);
     core.rightChain.setStageCount(count);
     core.depth.setTarget(depth->getParameter()->getModulatedValue());

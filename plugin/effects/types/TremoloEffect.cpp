@@ -73,7 +73,7 @@ void TremoloEffect::updateParameters()
     }
     gain.setTime(hz > fastRate ? cycleShareOfSmoothing / hz : smoothSeconds);
     const float w = wave->getParameter()->getModulatedValue();
-    waveItem = std::isfinite(w) ? (int)w : sine;
+    waveItem = w >= 0.0f && w <= (float)square ? (int)w : sine;
 }
 
 void TremoloEffect::reset()

@@ -201,13 +201,24 @@ TEST_F(ModulationBase, StartRangesAreSavedWhileResetToDefaultsGivesLow)
     EXPECT_EQ(shownItem(*tremolo.wave), 0);
 }
 
-TEST_F(ModulationBase, NonFiniteRatesNeverReachTheOscillator)
+TEST_F(ModulationBase, UnreadableItemsReadAsLowAndTheRateStaysFinite)
 {
     VibratoEffect vibrato(nullptr, nullptr);
-    vibrato.range->getParameter()->setScaledValue(std::numeric_limits<float>::infinity(), false);
-    vibrato.updateParameters();
-    EXPECT_FALSE(vibrato.isRateSynced() || vibrato.isRateHigh()) << "an unreadable item reads as Low";
-    EXPECT_TRUE(std::isfinite(vibrato.getRateHz()));
+    TremoloEffect tremolo(nullptr, nullptr);
+    for (const float item : {std::numeric_limits<float>::infinity(), 1.0e10f, -3.0f, 4.0f})
+    {
+        vibrato.range->getParameter()->setScaledValue(3.0f, false);
+        vibrato.updateParameters();
+        vibrato.range->getParameter()->setScaledValue(item, false);
+        vibrato.updateParameters();
+        EXPECT_FALSE(vibrato.isRateSynced() || vibrato.isRateHigh()) << item;
+        EXPECT_TRUE(std::isfinite(vibrato.getRateHz())) << item;
+
+        tremolo.wave->getParameter()->setScaledValue(item, false);
+        tremolo.updateParameters();
+        tremolo.lfo.phase(0.125);
+        EXPECT_FLOAT_EQ(tremolo.getLfoValue(), 0.84375f) << "as Sine: " << item;
+    }
 }
 
 TEST_F(ModulationBaseInRow, SyncedRatesFollowTheHostTempoWithoutAControlMoving)
