@@ -57,6 +57,13 @@ BENCHMARK(effectType)
     ->Arg(EffectTypeTable::combFilter)
     ->Arg(EffectTypeTable::ladderFilter)
     ->Arg(EffectTypeTable::onePoleFilter)
+    ->Arg(34) // flange
+    ->Arg(35) // freqShift
+    ->Arg(36) // phaser
+    ->Arg(37) // ringMod
+    ->Arg(38) // rotary
+    ->Arg(39) // tremolo
+    ->Arg(40) // vibrato
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -6,9 +6,16 @@
 #include "effects/EffectTypeTable.h"
 #include "effects/types/BasicFilterEffect.h"
 #include "effects/types/CombFilterEffect.h"
+#include "effects/types/FlangeEffect.h"
+#include "effects/types/FrequencyShiftEffect.h"
 #include "effects/types/LadderFilterEffect.h"
+#include "effects/types/LeslieEffect.h"
 #include "effects/types/OnePoleFilterEffect.h"
+#include "effects/types/PhaserEffect.h"
 #include "effects/types/PlaceholderEffect.h"
+#include "effects/types/RingModulatorEffect.h"
+#include "effects/types/TremoloEffect.h"
+#include "effects/types/VibratoEffect.h"
 #include "gui/QMLookAndFeel.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/ModulationButton.h"
@@ -52,6 +59,20 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<LadderFilterEffect>(row, frame);
     case EffectTypeTable::onePoleFilter:
         return std::make_unique<OnePoleFilterEffect>(row, frame);
+    case 34: // flange
+        return std::make_unique<FlangeEffect>(row, frame);
+    case 35: // freqShift
+        return std::make_unique<FrequencyShiftEffect>(row, frame);
+    case 36: // phaser
+        return std::make_unique<PhaserEffect>(row, frame);
+    case 37: // ringMod
+        return std::make_unique<RingModulatorEffect>(row, frame);
+    case 38: // rotary
+        return std::make_unique<LeslieEffect>(row, frame);
+    case 39: // tremolo
+        return std::make_unique<TremoloEffect>(row, frame);
+    case 40: // vibrato
+        return std::make_unique<VibratoEffect>(row, frame);
     default:
         if (EffectTypeTable::isBuilt(type))
             return std::make_unique<BasicFilterEffect>(row, frame);

@@ -90,6 +90,13 @@ bool isBuilt(int number)
     case combFilter:
     case ladderFilter:
     case onePoleFilter:
+    case 34: // flange
+    case 35: // freqShift
+    case 36: // phaser
+    case 37: // ringMod
+    case 38: // rotary
+    case 39: // tremolo
+    case 40: // vibrato
         return true;
     default:
         return number < 1 || number > numTypes;

@@ -74,8 +74,9 @@ TEST(EffectTypeTable, CategoryColours)
 TEST(EffectTypeTable, TypeButtonsWrapAndSkipTypesNotBuilt)
 {
     EXPECT_EQ(EffectController::nextBuiltType(21), 22);
-    EXPECT_EQ(EffectController::nextBuiltType(24), 21) << "past 44 it wraps to 1 and on to a built type";
-    EXPECT_EQ(EffectController::previousBuiltType(21), 24) << "below 1 it wraps to 44";
+    EXPECT_EQ(EffectController::nextBuiltType(24), 34) << "skips the types not built";
+    EXPECT_EQ(EffectController::nextBuiltType(40), 21) << "past 44 it wraps to 1 and on to a built type";
+    EXPECT_EQ(EffectController::previousBuiltType(21), 40) << "below 1 it wraps to 44";
     EXPECT_EQ(EffectController::previousBuiltType(22), 21);
     for (int n = 1; n <= 44; ++n)
     {
@@ -108,5 +109,5 @@ TEST(EffectTypeTable, TheTypeMenuOffersEveryTypeAndEnablesOnlyBuiltOnes)
     EXPECT_EQ(submenus, (std::vector<juce::String>{"Delays", "Distortions", "Dynamics", "Filters", "Granular",
                                                    "Mixing", "Modulation", "Reverbs"}));
     EXPECT_EQ(items, 44);
-    EXPECT_EQ(enabled, 4);
+    EXPECT_EQ(enabled, 11);
 }

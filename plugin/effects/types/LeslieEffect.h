@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dsp/QMRotarySpeaker.h"
+#include "effects/types/ModulationCoreEffect.h"
+
+#include <memory>
+
+// A rotating speaker cabinet: two rotors split at a crossover, each swinging phase and level.
+class LeslieEffect : public ModulationCoreEffect<QMRotarySpeaker>
+{
+public:
+    LeslieEffect(EffectRow* row, EffectComponent* frame);
+    ~LeslieEffect() override;
+
+    void updateParameters() override;
+
+    std::unique_ptr<EffectSlider> size, cutoff;
+};
