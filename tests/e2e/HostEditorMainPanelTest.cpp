@@ -143,13 +143,17 @@ void expectLayout(const juce::XmlElement& tree, int panelWidth)
     EXPECT_EQ(boundsOf(*rows[0]).getWidth(), panelWidth);
 }
 
-// Writes the skin option into the options file the plug-in reloads when a window opens.
-void writeDarkMode(double value)
+// Writes the skin option into the options file the plug-in reloads when a window opens; an empty text
+// removes it.
+void writeDarkMode(const juce::String& value)
 {
     juce::PropertiesFile::Options o;
     o.storageFormat = juce::PropertiesFile::storeAsXML;
     juce::PropertiesFile file(optionsFile(), o);
-    file.setValue("DarkMode", value);
+    if (value.isEmpty())
+        file.removeValue("DarkMode");
+    else
+        file.setValue("DarkMode", value);
     file.saveIfNeeded();
 }
 
@@ -229,15 +233,19 @@ TEST_F(HostEditorMainPanel, BothSkinsLookFinished)
 {
     struct Skin
     {
-        double darkMode;
+        const char* option; // the text in the options file
+        double darkMode;    // the skin it stands for
         const char* name;
         juce::Colour section;
     };
-    for (const auto& skin : {Skin{1.0, "main_panel_dark", juce::Colour(0xff222222)},
-                             Skin{0.0, "main_panel_light", juce::Colour(0xff000000)}})
+    // A damaged options file (no value, or one that is no number) shows the dark skin.
+    for (const auto& skin : {Skin{"1", 1.0, "main_panel_dark", juce::Colour(0xff222222)},
+                             Skin{"0", 0.0, "main_panel_light", juce::Colour(0xff000000)},
+                             Skin{"dark?", 1.0, "main_panel_damaged_option", juce::Colour(0xff222222)},
+                             Skin{"", 1.0, "main_panel_missing_option", juce::Colour(0xff222222)}})
     {
         SCOPED_TRACE(skin.name);
-        writeDarkMode(skin.darkMode);
+        writeDarkMode(skin.option);
         zezi::host::PluginHost plugin(vst3Module());
         EditorWindow window(plugin.instance());
         ASSERT_NE(window.getEditor(), nullptr);
@@ -273,7 +281,7 @@ TEST_F(HostEditorMainPanel, BothSkinsLookFinished)
                                 skin.darkMode != 0.0 ? juce::Colour(0xfffefefe) : juce::Colours::black, 40),
                   200);
     }
-    writeDarkMode(1.0);
+    writeDarkMode("1");
 }
 // Panic clicked while notes sound: silent within a block, the effects' tails gone, no parameter changed.
 TEST_F(HostEditorMainPanel, PanicSilencesSoundingNotesWithinABlock)
