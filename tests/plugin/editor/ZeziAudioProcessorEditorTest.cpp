@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -638,5 +640,39 @@ TEST_F(ZeziMainPanel, PanicSilencesAtOnceAndResetsOnTheAudioSide)
 
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(processor->parameters[i]->getValue(), before[i]) << i;
+}
+// Panic clicked again and again while the audio thread renders notes: the two threads meet only in the voice
+// lock and the request queue, and the output stays finite.
+TEST_F(ZeziMainPanel, PanicWhileTheAudioThreadRendersKeepsBothSidesWhole)
+{
+    constexpr int block = 128;
+    processor->prepareToPlay(48000.0, block);
+    std::atomic<bool> finite{true};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, block);
+            for (int i = 0; i < 400; ++i)
+            {
+                juce::MidiBuffer midi;
+                if (i % 8 == 0)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 48 + i % 24, (juce::uint8)100), 0);
+                processor->processBlock(buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int k = 0; k < block; ++k)
+                        if (!std::isfinite(buffer.getSample(ch, k)))
+                            finite = false;
+                ++blocks;
+            }
+        });
+    while (blocks.load() < 400)
+    {
+        editor->panic();
+        std::this_thread::sleep_for(std::chrono::microseconds(700));
+    }
+    audio.join();
+    EXPECT_TRUE(finite.load());
+    EXPECT_GT(processor->resets, 1);
 }
 } // namespace
