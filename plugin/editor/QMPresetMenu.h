@@ -52,6 +52,7 @@ public:
     juce::Button& getSaveButton() noexcept { return *saveButton; }
     juce::Button& getLoadButton() noexcept { return *loadButton; }
     juce::TextButton& getNameButton() noexcept { return *nameButton; }
+    QMLoadSaveButtonLookFeel& getButtonLook() noexcept { return *buttonLook; }
     juce::Button& getPreviousButton() noexcept { return *previousButton; }
     juce::Button& getNextButton() noexcept { return *nextButton; }
     juce::Button& getDiceButton() noexcept { return *diceButton; }

@@ -1,204 +1,13 @@
 // The editor as a DAW shows it: the real module's editor in a host window on a (virtual) X display. The
 // plug-in reports the component tree it shows; the window's pixels are grabbed from the display.
-#include "MessagePump.h"
-#include "PluginFixture.h"
-#include "WindowCapture.h"
+#include "HostEditorFixture.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
-
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace zezi::e2e
 {
 namespace
 {
-using zezi::host::MessagePump;
-
-const juce::Colour editorBackground(0xff222222);
-
-bool hasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != 0;
-}
-
-juce::Rectangle<int> boundsOf(const juce::XmlElement& e)
-{
-    return {e.getIntAttribute("x"), e.getIntAttribute("y"), e.getIntAttribute("width"),
-            e.getIntAttribute("height")};
-}
-
-void collect(const juce::XmlElement& e, const juce::String& className,
-             std::vector<const juce::XmlElement*>& out)
-{
-    if (e.getStringAttribute("class") == className)
-        out.push_back(&e);
-    for (const auto* child : e.getChildIterator())
-        collect(*child, className, out);
-}
-
-std::vector<const juce::XmlElement*> findAll(const juce::XmlElement& root, const juce::String& className)
-{
-    std::vector<const juce::XmlElement*> out;
-    collect(root, className, out);
-    return out;
-}
-
-const juce::XmlElement* findNamed(const juce::XmlElement& root, const juce::String& name)
-{
-    if (root.getStringAttribute("name") == name)
-        return &root;
-    for (const auto* child : root.getChildIterator())
-        if (const auto* found = findNamed(*child, name))
-            return found;
-    return nullptr;
-}
-
-// The title a frame's controller shows: the first non-empty label text below the frame.
-juce::String titleOf(const juce::XmlElement& frame)
-{
-    for (const auto* label : findAll(frame, "juce::Label"))
-        if (label->getStringAttribute("text").isNotEmpty())
-            return label->getStringAttribute("text");
-    return {};
-}
-
-// A top-level host window holding the plug-in's editor, as a DAW's plug-in window does.
-class EditorWindow
-{
-public:
-    explicit EditorWindow(juce::AudioPluginInstance& plugin) : editor(plugin.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        window.setOpaque(true);
-        window.setSize(editor->getWidth(), editor->getHeight());
-        window.addAndMakeVisible(*editor);
-        window.addToDesktop(0);
-        window.setVisible(true);
-    }
-
-    ~EditorWindow()
-    {
-        window.removeFromDesktop();
-        if (editor != nullptr)
-            window.removeChildComponent(editor.get());
-        editor.reset();
-        MessagePump::runFor(100);
-    }
-
-    juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
-    void* nativeHandle() const
-    {
-        return window.getPeer() != nullptr ? window.getPeer()->getNativeHandle() : nullptr;
-    }
-
-private:
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Component window;
-};
-
-class HostEditor : public PluginFixture
-{
-protected:
-    void SetUp() override
-    {
-        if (!hasDisplay())
-            GTEST_SKIP() << "needs an X display (the gui tests run under xvfb-run)";
-        // One file per process: test runs of other builds may share the scratch folder.
-        treeFile = tempFile("editor-tree-" + std::to_string(getpid()) + ".xml");
-        treeFile.deleteFile();
-        setenv("ZEZI_EDITOR_TREE_FILE", treeFile.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        unsetenv("ZEZI_EDITOR_TREE_FILE");
-        PluginFixture::TearDown();
-    }
-
-    // Runs the message loop until the plug-in has reported a tree that stays the same for a while.
-    std::unique_ptr<juce::XmlElement> settledTree(int timeoutMs = 10000)
-    {
-        juce::String last;
-        int stableFor = 0;
-        for (int waited = 0; waited < timeoutMs; waited += 100)
-        {
-            MessagePump::runFor(100);
-            const auto text = treeFile.loadFileAsString();
-            stableFor = text.isNotEmpty() && text == last ? stableFor + 100 : 0;
-            last = text;
-            if (stableFor >= 600)
-                return juce::parseXML(text);
-        }
-        return nullptr;
-    }
-
-    // The tree once the plug-in reports the given panel width.
-    std::unique_ptr<juce::XmlElement> treeOfWidth(int width, int timeoutMs = 10000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 500)
-        {
-            auto tree = settledTree(2000);
-            if (tree != nullptr && tree->getIntAttribute("width") == width)
-                return tree;
-        }
-        return nullptr;
-    }
-
-    juce::File treeFile;
-};
-
-// The options file the plug-in reads its default window size from.
-juce::File optionsFile()
-{
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Rerazozed")
-        .getChildFile("Rerazozed ZEZI.qmo");
-}
-
-// Writes (or, with 0 x 0, clears) the default size that "Save Size as Default" stores.
-void writeDefaultSize(int width, int height)
-{
-    juce::PropertiesFile::Options o;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file(optionsFile(), o);
-    file.setValue("DefaultWidth", width);
-    file.setValue("DefaultHeight", height);
-    file.saveIfNeeded();
-}
-
-// Gives the plug-in a state whose stored window size is the given one.
-void restoreWindowSize(zezi::host::PluginHost& plugin, int width, int height)
-{
-    auto state = plugin.saveState();
-    ASSERT_NE(state, nullptr);
-    state->setAttribute("pluginWindowWidth", width);
-    state->setAttribute("pluginWindowHeight", height);
-    plugin.loadStateAndSettle(*state);
-}
-
-// Resizes the host's editor as a DAW does when the user drags its window.
-void hostResize(juce::AudioProcessorEditor& editor, int width, int height)
-{
-    if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
-        top->setSize(width, height);
-    editor.setSize(width, height);
-    // Until the plug-in's answer has settled (a loaded machine takes longer).
-    auto last = editor.getBounds();
-    for (int waited = 0, stable = 0; waited < 3000 && stable < 300; waited += 100)
-    {
-        MessagePump::runFor(100);
-        stable = editor.getBounds() == last ? stable + 100 : 0;
-        last = editor.getBounds();
-    }
-    if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
-        top->setSize(editor.getWidth(), editor.getHeight());
-}
-
 TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
 {
     zezi::host::PluginHost plugin(vst3Module());
@@ -260,10 +69,10 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     const auto master = boundsOf(*frames[2]);
     EXPECT_GT(probes::share(image, {master.getRight() + 4, master.getY() + 40, 8, 40}, editorBackground, 8),
               0.9f);
-    EXPECT_GT(probes::share(image, {0, 0, 140, 100}, editorBackground, 8), 0.99f);
-    const auto addArea = boundsOf(*add);
-    EXPECT_GT(addArea.getWidth() * addArea.getHeight() - probes::count(image, addArea, editorBackground, 8),
-              20);
+    // Nothing of the row over the band between the logo and the Osc 1 panel.
+    EXPECT_GT(probes::share(image, {0, 46, 150, 10}, editorBackground, 8), 0.99f);
+    // The add button draws in the row's colours, black on the dark skin's black background; its picture is
+    // checked in the light skin (HostEditorMainPanel.BothSkinsLookFinished).
 }
 
 TEST_F(HostEditor, NewInstanceShowsTheEffectRowBelowTheModulationRow)
@@ -311,9 +120,8 @@ TEST_F(HostEditor, NewInstanceShowsTheEffectRowBelowTheModulationRow)
               0.5f);
     EXPECT_GT(probes::share(image, {frame.getRight() + 2, frame.getY() + 40, 10, 40}, editorBackground, 8),
               0.9f);
-    const auto addArea = boundsOf(*add);
-    EXPECT_GT(addArea.getWidth() * addArea.getHeight() - probes::count(image, addArea, editorBackground, 8),
-              20);
+    // The add button draws in the row's colours, black on the dark skin's black background; its picture is
+    // checked in the light skin (HostEditorMainPanel.BothSkinsLookFinished).
 }
 } // namespace
 } // namespace zezi::e2e
@@ -473,13 +281,14 @@ TEST_F(HostEditor, ToolbarPresetBarAndLogoFollowThePanelWidth)
         const auto image = captureWindow(window.nativeHandle());
         ASSERT_TRUE(image.isValid());
         writeGalleryImage("editor_shell_" + juce::String(width), image);
-        // The strip is black, the logo artwork shows, the preset bar's body is drawn.
+        // The strip is black, the logo artwork shows, the preset bar's icons are drawn (its body is black
+        // like the dark skin's background).
         EXPECT_GT(probes::share(image, {300, 690, 200, 18}, juce::Colours::black, 8), 0.95f);
         const juce::Rectangle<int> logoArea(width - 195, 10, 190, 36);
         EXPECT_GT(logoArea.getWidth() * logoArea.getHeight() -
                       probes::count(image, logoArea, editorBackground, 8),
                   200);
-        EXPECT_LT(probes::share(image, {160, 12, 60, 26}, editorBackground, 8), 0.5f);
+        EXPECT_GT(96 * 26 - probes::count(image, {152, 12, 96, 26}, editorBackground, 8), 100);
     }
 }
 } // namespace

@@ -34,7 +34,8 @@ void QMComboBox::setParameter(QMParameter* newParameter)
 
 void QMComboBox::refreshItems()
 {
-    clear(juce::sendNotificationAsync);
+    // A rebuild is no user's choice: a posted change would later write the then stale selection back.
+    clear(juce::dontSendNotification);
     if (choiceParameter != nullptr)
     {
         const auto& texts = choiceParameter->items;

@@ -73,6 +73,9 @@ void QMComboBoxLR_Large::resized()
     QMComboBoxLR::resized();
     leftImageButton->setSize(arrowButtonSize, arrowButtonSize);
     rightImageButton->setSize(arrowButtonSize, arrowButtonSize);
-    leftImageButton->toFront(false);
-    rightImageButton->toFront(false);
+    // Arrows an owner has placed elsewhere keep the stacking their new parent gives them.
+    if (leftImageButton->getParentComponent() == this)
+        leftImageButton->toFront(false);
+    if (rightImageButton->getParentComponent() == this)
+        rightImageButton->toFront(false);
 }

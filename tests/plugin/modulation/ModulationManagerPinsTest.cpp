@@ -1,6 +1,9 @@
+#include "editor/QMPluginEditor.h"
 #include "effects/Effect.h"
 #include "effects/EffectComponent.h"
 #include "effects/EffectRow.h"
+#include "gui/QMRoundedComponent.h"
+#include "gui/controls/QMSlider.h"
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationController.h"
@@ -59,16 +62,30 @@ TEST_F(ModulationManagerPins, EveryFlaggedParameterCarriesARegisteredPin)
         EXPECT_EQ(pin->getParameterXmlName(), juce::String(r.xmlKey));
         EXPECT_TRUE(pin->isTarget);
         EXPECT_TRUE(pin->isActive());
-        EXPECT_FALSE(pin->isMono());
+        // The main panel hides the marker of the output gain's and DUZOR mix's pins.
+        EXPECT_EQ(pin->isMono(), r.xmlKey == juce::String("OutGain") || r.xmlKey == juce::String("DUZORMix"));
         EXPECT_EQ(&pin->getManager(), &row());
         EXPECT_EQ(pin->getWidth(), PinComponent::pinSize);
-        // The Master ADSR's frame shows the four envelope pins its stage knobs edit; no other panel shows one.
+        // The Master ADSR's frame shows the four envelope pins its stage knobs edit; the main panel shows the
+        // pins of its knobs and bars in their section panels; no other panel shows one.
         auto* master = row().getMasterAdsr();
         juce::Component* shownBy = nullptr;
         for (int stage = 0; master != nullptr && stage < 4; ++stage)
             if (master->getStageSlider(stage)->getParameter() == parameter)
                 shownBy = master->getFrame()->getController();
-        EXPECT_EQ(pin->getParentComponent(), shownBy);
+        auto* editor = processor->getPluginEditor();
+        const auto* panelControl =
+            editor->getParameterIndexMap()[(size_t)(ZeziParameterIndex::firstSynth + (int)i)];
+        if (shownBy == nullptr && dynamic_cast<const QMSlider*>(panelControl) != nullptr)
+        {
+            const auto* section = dynamic_cast<const QMRoundedComponent*>(pin->getParentComponent());
+            ASSERT_NE(section, nullptr);
+            EXPECT_EQ(section->getParentComponent(), editor);
+        }
+        else
+        {
+            EXPECT_EQ(pin->getParentComponent(), shownBy);
+        }
         // The scheme is linked after the parameters are made; linking it coloured them.
         EXPECT_EQ(pin->getColour(), processor->colourScheme.pinColour());
     }

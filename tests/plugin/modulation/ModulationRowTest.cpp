@@ -54,7 +54,8 @@ protected:
     {
         int found = 0;
         for (auto* pin : row().getPins())
-            if (pin->isTarget && !pin->isEffectParameter && pin->getParameterXmlName().isNotEmpty() && found++ == n)
+            if (pin->isTarget && !pin->isEffectParameter && pin->getParameterXmlName().isNotEmpty() &&
+                found++ == n)
                 return pin;
         return nullptr;
     }
@@ -395,14 +396,42 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
     const auto body =
         onScreen(midi.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(8).translated(2, 0);
     EXPECT_GT(probes::share(image, body, scheme.backgroundColour(), 40), 0.5f);
+    // What the panel paints itself behind the row (its background, shade and logo), to compare against.
+    juce::Image panel(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+    {
+        juce::Graphics g(panel);
+        editor->paint(g);
+    }
+    auto differing = [&](const juce::Image& shown, juce::Rectangle<int> r)
+    {
+        int n = 0;
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+            {
+                const auto a = shown.getPixelAt(x, y), b = panel.getPixelAt(x, y);
+                n += std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                         std::abs(a.getBlue() - b.getBlue()) >
+                     24;
+            }
+        return n;
+    };
     // The gap between two frames shows the editor behind the row.
     const auto gap = onScreen({frame(1).getRight() + 4, frame(1).getY() + 40, 8, 40});
-    EXPECT_GT(probes::share(image, gap, juce::Colour(0xff222222), 8), 0.9f);
-    // The add button draws something of its own over the editor background.
-    const auto add = onScreen(row().getAddButton().getBounds());
-    EXPECT_GT(add.getWidth() * add.getHeight() - probes::count(image, add, juce::Colour(0xff222222), 8), 20);
-    // Above the row, left of the preset bar, nothing but the editor's background.
-    EXPECT_GT(probes::share(image, {0, 0, 140, 100}, juce::Colour(0xff222222), 8), 0.99f);
+    EXPECT_LT(differing(image, gap), 8 * 40 / 10);
+    // The add button draws something of its own over the editor background, once the row is scrolled to it.
+    row().getViewport().setViewPosition(row().getContent().getWidth(), 0);
+    const auto scrolled = probes::render(*editor);
+    const auto end = row().getViewport().getViewPosition();
+    const auto add = row().getAddButton().getBounds().translated(-end.x, top - end.y);
+    ASSERT_TRUE(image.getBounds().contains(add)) << add.toString();
+    // The row draws its button black in the dark skin, on the panel's black background: only the light skin
+    // shows it.
+    if (GetParam() == Skin::light)
+    {
+        EXPECT_GT(differing(scrolled, add), 20);
+    }
+    // Above the row, between the logo and the Osc 1 panel, nothing but the editor's own painting.
+    EXPECT_EQ(differing(image, {0, 46, 150, 10}), 0);
     scheme.setDarkMode(true);
 }
 

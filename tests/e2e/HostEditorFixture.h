@@ -1,0 +1,204 @@
+#pragma once
+
+// What the editor window tests share: a host window around the real module's editor, the component tree the
+// plug-in reports, and the host-side resizing and option files.
+#include "MessagePump.h"
+#include "PluginFixture.h"
+#include "WindowCapture.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace zezi::e2e
+{
+using zezi::host::MessagePump;
+
+// The dark skin's background.
+inline const juce::Colour editorBackground(0xff000000);
+
+inline bool hasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+inline juce::Rectangle<int> boundsOf(const juce::XmlElement& e)
+{
+    return {e.getIntAttribute("x"), e.getIntAttribute("y"), e.getIntAttribute("width"),
+            e.getIntAttribute("height")};
+}
+
+inline void collect(const juce::XmlElement& e, const juce::String& className,
+                    std::vector<const juce::XmlElement*>& out)
+{
+    if (e.getStringAttribute("class") == className)
+        out.push_back(&e);
+    for (const auto* child : e.getChildIterator())
+        collect(*child, className, out);
+}
+
+inline std::vector<const juce::XmlElement*> findAll(const juce::XmlElement& root,
+                                                    const juce::String& className)
+{
+    std::vector<const juce::XmlElement*> out;
+    collect(root, className, out);
+    return out;
+}
+
+inline const juce::XmlElement* findNamed(const juce::XmlElement& root, const juce::String& name)
+{
+    if (root.getStringAttribute("name") == name)
+        return &root;
+    for (const auto* child : root.getChildIterator())
+        if (const auto* found = findNamed(*child, name))
+            return found;
+    return nullptr;
+}
+
+// The title a frame's controller shows: the first non-empty label text below the frame.
+inline juce::String titleOf(const juce::XmlElement& frame)
+{
+    for (const auto* label : findAll(frame, "juce::Label"))
+        if (label->getStringAttribute("text").isNotEmpty())
+            return label->getStringAttribute("text");
+    return {};
+}
+
+// A top-level host window holding the plug-in's editor, as a DAW's plug-in window does.
+class EditorWindow
+{
+public:
+    explicit EditorWindow(juce::AudioPluginInstance& plugin) : editor(plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        window.setOpaque(true);
+        window.setSize(editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible(*editor);
+        window.addToDesktop(0);
+        window.setVisible(true);
+    }
+
+    ~EditorWindow()
+    {
+        // A click may have given the embedded editor the keyboard focus: it goes while the window still has
+        // its peer.
+        juce::Component::unfocusAllComponents();
+        window.removeFromDesktop();
+        if (editor != nullptr)
+            window.removeChildComponent(editor.get());
+        editor.reset();
+        MessagePump::runFor(100);
+    }
+
+    juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
+    void* nativeHandle() const
+    {
+        return window.getPeer() != nullptr ? window.getPeer()->getNativeHandle() : nullptr;
+    }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Component window;
+};
+
+class HostEditor : public PluginFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay())
+            GTEST_SKIP() << "needs an X display (the gui tests run under xvfb-run)";
+        // One file per process: test runs of other builds may share the scratch folder.
+        treeFile = tempFile("editor-tree-" + std::to_string(getpid()) + ".xml");
+        treeFile.deleteFile();
+        setenv("ZEZI_EDITOR_TREE_FILE", treeFile.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        unsetenv("ZEZI_EDITOR_TREE_FILE");
+        PluginFixture::TearDown();
+    }
+
+    // Runs the message loop until the plug-in has reported a tree that stays the same for a while.
+    std::unique_ptr<juce::XmlElement> settledTree(int timeoutMs = 10000)
+    {
+        juce::String last;
+        int stableFor = 0;
+        for (int waited = 0; waited < timeoutMs; waited += 100)
+        {
+            MessagePump::runFor(100);
+            const auto text = treeFile.loadFileAsString();
+            stableFor = text.isNotEmpty() && text == last ? stableFor + 100 : 0;
+            last = text;
+            if (stableFor >= 600)
+                return juce::parseXML(text);
+        }
+        return nullptr;
+    }
+
+    // The tree once the plug-in reports the given panel width.
+    std::unique_ptr<juce::XmlElement> treeOfWidth(int width, int timeoutMs = 10000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 500)
+        {
+            auto tree = settledTree(2000);
+            if (tree != nullptr && tree->getIntAttribute("width") == width)
+                return tree;
+        }
+        return nullptr;
+    }
+
+    juce::File treeFile;
+};
+
+// The options file the plug-in reads its default window size from.
+inline juce::File optionsFile()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Rerazozed")
+        .getChildFile("Rerazozed ZEZI.qmo");
+}
+
+// Writes (or, with 0 x 0, clears) the default size that "Save Size as Default" stores.
+inline void writeDefaultSize(int width, int height)
+{
+    juce::PropertiesFile::Options o;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile file(optionsFile(), o);
+    file.setValue("DefaultWidth", width);
+    file.setValue("DefaultHeight", height);
+    file.saveIfNeeded();
+}
+
+// Gives the plug-in a state whose stored window size is the given one.
+inline void restoreWindowSize(zezi::host::PluginHost& plugin, int width, int height)
+{
+    auto state = plugin.saveState();
+    ASSERT_NE(state, nullptr);
+    state->setAttribute("pluginWindowWidth", width);
+    state->setAttribute("pluginWindowHeight", height);
+    plugin.loadStateAndSettle(*state);
+}
+
+// Resizes the host's editor as a DAW does when the user drags its window.
+inline void hostResize(juce::AudioProcessorEditor& editor, int width, int height)
+{
+    if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
+        top->setSize(width, height);
+    editor.setSize(width, height);
+    // Until the plug-in's answer has settled (a loaded machine takes longer).
+    auto last = editor.getBounds();
+    for (int waited = 0, stable = 0; waited < 3000 && stable < 300; waited += 100)
+    {
+        MessagePump::runFor(100);
+        stable = editor.getBounds() == last ? stable + 100 : 0;
+        last = editor.getBounds();
+    }
+    if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
+        top->setSize(editor.getWidth(), editor.getHeight());
+}
+} // namespace zezi::e2e

@@ -1,0 +1,41 @@
+#include "PointerClick.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace zezi::e2e
+{
+namespace
+{
+struct DisplayCloser
+{
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+} // namespace
+
+bool clickInWindow(void* nativeWindowHandle, int x, int y)
+{
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr || nativeWindowHandle == nullptr)
+        return false;
+    auto* d = display.get();
+    int screenX = 0, screenY = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(d, (::Window)(unsigned long)nativeWindowHandle, DefaultRootWindow(d), x, y,
+                               &screenX, &screenY, &child))
+        return false;
+    XTestFakeMotionEvent(d, -1, screenX, screenY, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+} // namespace zezi::e2e
