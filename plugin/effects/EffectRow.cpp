@@ -83,6 +83,12 @@ void EffectRow::updateProcessingList()
     working = &out;
 }
 
+void EffectRow::endBlock() noexcept
+{
+    working = nullptr;
+    snapshot.release();
+}
+
 StereoFrame EffectRow::processStereo(StereoFrame frame, float sidechainLevel)
 {
     sideChainSample.store(sidechainLevel, std::memory_order_relaxed);

@@ -65,6 +65,8 @@ public:
     // --- audio side ------------------------------------------------------------------------------------
     // Once per block: takes the published list and marks effects whose removal fade has ended retired.
     void updateProcessingList();
+    // At the end of each block: lets go of the list, so nothing stays pinned while audio is idle.
+    void endBlock() noexcept;
     StereoFrame processStereo(StereoFrame frame, float sidechainLevel);
     int getLatencySamples() const;
     // Unless frozen: every effect of the block's list takes its mix and parameters.

@@ -34,12 +34,26 @@ EffectMeter::EffectMeter(QMMeterAmplitude* leftMeter, QMMeterAmplitude* rightMet
     setValue(unityValue, juce::dontSendNotification);
     setDoubleClickReturnValue(true, unityValue, juce::ModifierKeys::altModifier);
     setOpaque(true);
-    startTimer(timerIntervalMs);
 }
 
 EffectMeter::~EffectMeter()
 {
     stopTimer();
+}
+
+void EffectMeter::parentHierarchyChanged()
+{
+    juce::Slider::parentHierarchyChanged();
+    if (isShowing())
+        startTimer(timerIntervalMs);
+    else
+        stopTimer();
+}
+
+void EffectMeter::visibilityChanged()
+{
+    juce::Slider::visibilityChanged();
+    parentHierarchyChanged();
 }
 
 float EffectMeter::pos(float db)

@@ -27,6 +27,9 @@ public:
 
     void paint(juce::Graphics& g) override;
     void timerCallback() override;
+    // The meter polls only while it is on screen.
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
     bool showBothChannels = false;
     float thresholdPos = 0.0f, thresholdPos2 = 0.0f;

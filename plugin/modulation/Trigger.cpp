@@ -36,7 +36,19 @@ Trigger::Trigger(Modulator* m, const juce::String& pinXmlName, bool pinOnlyForm)
 
     juce::Component::setColour(lineColourId, juce::Colour(frameColour));
     setSize(pinOnly ? pinOnlyWidth : fullWidth, triggerHeight);
-    startTimer(flashPollTimer, flashPollMs);
+}
+
+void Trigger::parentHierarchyChanged()
+{
+    if (isShowing())
+        startTimer(flashPollTimer, flashPollMs);
+    else
+        stopTimer(flashPollTimer);
+}
+
+void Trigger::visibilityChanged()
+{
+    parentHierarchyChanged();
 }
 
 Trigger::~Trigger()

@@ -48,6 +48,9 @@ public:
 
     void buttonClicked(juce::Button* button) override;
     void timerCallback(int timerID) override;
+    // The flash is polled only while the trigger is on screen.
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
     void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
 

@@ -86,6 +86,8 @@ public:
     void changeProgramName(int, const juce::String&) override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // Lets go of the rows' snapshots the block read.
+    void endBlock() noexcept;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
     void setNonRealtime(bool isNonRealtime) noexcept override;

@@ -60,6 +60,15 @@ void QMPluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         reportLatency(latencySamples);
         break;
     }
+    endBlock();
+}
+
+void QMPluginProcessor::endBlock() noexcept
+{
+    for (auto* row : effectRows)
+        row->endBlock();
+    if (modulationManager != nullptr)
+        modulationManager->endBlock();
 }
 
 void QMPluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -87,6 +96,7 @@ void QMPluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, j
         reportLatency(0);
         break;
     }
+    endBlock();
 }
 
 void QMPluginProcessor::prepareOutputChannels(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

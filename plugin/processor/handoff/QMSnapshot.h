@@ -71,6 +71,10 @@ public:
         }
     }
 
+    // Audio thread: the block is over; until the next acquire() nothing is pinned, so an idle audio
+    // thread never keeps a replaced snapshot (and what only it names) alive.
+    void release() noexcept { inUse.store(nullptr); }
+
 private:
     std::atomic<T*> current;
     std::atomic<const T*> inUse{nullptr};
