@@ -1,0 +1,106 @@
+#include "effects/types/AutoCompressorEffect.h"
+
+#include "effects/types/DynamicsParameters.h"
+#include "effects/types/EffectIconSvgs.h"
+#include "gui/controls/QMRadioCombo.h"
+#include "modulation/EffectButtonModulated.h"
+#include "modulation/EffectIconButton.h"
+#include "modulation/EffectSlider.h"
+#include "processor/parameters/QMParameterComboBox.h"
+
+const std::array<AutoCompressorEffect::Style, 4> AutoCompressorEffect::styles{{
+    {"Normal", 0.006, 0.18, "Normal: A typical compressor envelope shape."},
+    {"Fast", 0.003, 0.06, "Fast: A faster envelope optimized for transients."},
+    {"Goopy", 0.2, 0.1, "Goopy: A slower envelope for a more vintage feel."},
+    {"Wonky", 0.3, 0.8, "Wonky: An unusual envelope type that works well for lo-fi hip-hop."},
+}};
+
+AutoCompressorEffect::AutoCompressorEffect(EffectRow* r, EffectComponent* f) : BaseDynamicsEffect(r, f)
+{
+    core.autoThreshold = true;
+    core.setPeakDetection(true);
+    core.getLevelMeter().peakMode = true;
+    attachLevelMeter(core.getLevelMeter());
+
+    filter =
+        makeSlider("FILTER", DynamicsParameters::makeFilter(),
+                   "Filter: Adds filtering before threshold analysis. This will not filter the output audio. "
+                   "Tilt it left to only duck on low frequency drum hits, for instance.");
+    threshold = makeSlider("THRESH", DynamicsParameters::makeThreshold80(1.0f),
+                           "Thresh: Sets the threshold at which the compressor effect will be active.");
+    autoThreshold =
+        std::make_unique<EffectButtonModulated>("AUTO", juce::String(), 1.0f, this, getManager(), false, "A");
+    autoThreshold->setHelpText(TRANS(
+        "Auto Threshold: When enabled, the compressor tries to automatically adjust the threshold in real "
+        "time to create pleasing results. Use the threshold knob in this mode to nudge it slightly up or "
+        "down."));
+    placeControl(*autoThreshold, autoButtonY);
+    ratio = makeSlider("RATIO", DynamicsParameters::makeRatio(),
+                       "Ratio: Sets the intensity of the compressor effect.");
+
+    juce::StringArray items;
+    for (const auto& s : styles)
+        items.add(s.text);
+    style = makeRadioCombo("STYLE", "Style Mode", "StyleMode", items, 0.0f, styleWidth, 1);
+    style->setTooltip(TRANS("Style: changes the speed of attack and release."));
+    for (size_t i = 0; i < styles.size(); ++i)
+        if (auto* b = style->buttons[(int)i])
+            b->setTooltip(TRANS(styles[i].tooltip));
+
+    makeup = makeSlider("MAKEUP", DynamicsParameters::makeMakeup(),
+                        "Makeup: Sets the amount of gain applied to the signal after compression.");
+    const auto on = EffectIconSvgs::peakOn();
+    const auto off = EffectIconSvgs::peakOff();
+    peak =
+        makeHeaderSwitch("P", 0.0f, off.data, off.size, on.data, on.size,
+                         "Peak: When enabled, the compressor's meter with use peak threshold detection. When "
+                         "disabled it will use RMS.");
+    finishPanel();
+
+    id = "autoCompressor";
+    displayName = "Auto Compressor";
+    category = 2;
+    helpText =
+        "Auto Compressor: This is a small, intelligent compressor that takes a lot of guesswork out of "
+        "setting the controls. It uses the auto-threshold algorithm and envelope shapes from Corvel to "
+        "quickly dial in the sound that you need. Note that it uses 6ms of lookahead internally so your "
+        "signal will be delayed by this amount.";
+    updateParameters();
+}
+
+AutoCompressorEffect::~AutoCompressorEffect() = default;
+
+void AutoCompressorEffect::updateParameters()
+{
+    BaseDynamicsEffect::updateParameters();
+    core.setLookahead(lookaheadSeconds, true);
+    core.setThreshold(threshold->getParameter()->getModulatedValue());
+    core.setRatio(ratio->getParameter()->getModulatedValue());
+    const float item = style->getParameter()->getScaledValue();
+    if (item >= 0.0f && item < (float)styles.size())
+    {
+        const auto& s = styles[(size_t)item];
+        core.setAttack(s.attackSeconds);
+        core.setRelease(s.releaseSeconds);
+    }
+    core.setKnee(kneeDb);
+    const float gain = makeup->getParameter()->getModulatedValue();
+    core.outputGain.setTarget(gain);
+    const auto* f = filter->getParameter();
+    core.setSidechainFilter(f->getModulatedValue(), f->getModulatedNormalisedValue());
+    core.autoThreshold = autoThreshold->getParameter()->getModulatedValue() > 0.0f;
+    core.setPeakDetection(peak->getParameter()->getModulatedValue() > 0.0f);
+    writeMeter(core.gainReduction.current, gainToDb(gain), (float)core.getThreshold());
+}
+
+void AutoCompressorEffect::reset()
+{
+    Effect::reset();
+    core.reset();
+}
+
+void AutoCompressorEffect::setDomain(gam::Domain& domain)
+{
+    Effect::setDomain(domain);
+    core.setDomain(domain);
+}

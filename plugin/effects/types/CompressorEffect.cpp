@@ -1,0 +1,89 @@
+#include "effects/types/CompressorEffect.h"
+
+#include "effects/types/DynamicsParameters.h"
+#include "effects/types/EffectIconSvgs.h"
+#include "modulation/EffectIconButton.h"
+#include "modulation/EffectSlider.h"
+#include "processor/parameters/QMParameter.h"
+
+CompressorEffect::CompressorEffect(EffectRow* r, EffectComponent* f) : BaseDynamicsEffect(r, f)
+{
+    core.getLevelMeter().peakMode = true;
+    attachLevelMeter(core.getLevelMeter());
+
+    lookahead =
+        makeSlider("LOOKAHEAD", DynamicsParameters::makeLookahead(),
+                   "Lookahead: Sets the amount of audio that the compressor will analyze. This will add "
+                   "latency.");
+    filter =
+        makeSlider("FILTER", DynamicsParameters::makeFilter(),
+                   "Filter: Adds filtering before threshold analysis. This will not filter the output audio. "
+                   "Tilt it left to only duck on low frequency drum hits, for instance.");
+    threshold = makeSlider("THRESH", DynamicsParameters::makeThreshold80(1.0f),
+                           "Thresh: Sets the threshold at which the compressor effect will be active.");
+    ratio = makeSlider("RATIO", DynamicsParameters::makeRatio(),
+                       "Ratio: Sets the intensity of the compressor effect.");
+    attack =
+        makeSlider("ATTACK", DynamicsParameters::makeAttack(),
+                   "Attack: Sets the attack time for the compression envelope, or how quickly the compressor "
+                   "reaches a fully compressed state after the signal exceeds the threshold.");
+    release =
+        makeSlider("RELEASE", DynamicsParameters::makeRelease(),
+                   "Release: Sets the release time for the compression envelope, or how quickly the "
+                   "compressor reaches a fully uncompressed state after the signal drops back below the "
+                   "threshold.");
+    knee = makeSlider(
+        "KNEE", DynamicsParameters::makeKnee(),
+        "Knee: Sets the compressor's knee, or how sharp the transition is between the compressed and "
+        "uncompressed amplitude curves.");
+    makeup = makeSlider("MAKEUP", DynamicsParameters::makeMakeup(),
+                        "Makeup: Sets the amount of gain applied to the signal after compression.");
+    const auto on = EffectIconSvgs::peakOn();
+    const auto off = EffectIconSvgs::peakOff();
+    peak =
+        makeHeaderSwitch("P", 1.0f, off.data, off.size, on.data, on.size,
+                         "Peak: When enabled, the compressor's meter with use peak threshold detection. When "
+                         "disabled it will use RMS.");
+    finishPanel();
+
+    id = "compressor";
+    displayName = "Compressor";
+    category = 2;
+    helpText =
+        "Compressor: This is an essential dynamics effect that reduces the amplitude of signals above a "
+        "threshold. This reduces the dynamic range of the signal. This can be used to subtly improve a mix "
+        "or to completely demolish a signal. For a simplified version of this effect, check out the Auto "
+        "Compressor.";
+    updateParameters();
+}
+
+CompressorEffect::~CompressorEffect() = default;
+
+void CompressorEffect::updateParameters()
+{
+    BaseDynamicsEffect::updateParameters();
+    core.setLookahead(lookahead->getParameter()->getModulatedValue(), true);
+    core.setThreshold(threshold->getParameter()->getModulatedValue());
+    core.setRatio(ratio->getParameter()->getModulatedValue());
+    core.setAttack(attack->getParameter()->getModulatedValue());
+    core.setRelease(release->getParameter()->getModulatedValue());
+    core.setKnee(knee->getParameter()->getModulatedValue());
+    const float gain = makeup->getParameter()->getModulatedValue();
+    core.outputGain.setTarget(gain);
+    const auto* f = filter->getParameter();
+    core.setSidechainFilter(f->getModulatedValue(), f->getModulatedNormalisedValue());
+    core.getLevelMeter().peakMode = peak->getParameter()->getModulatedValue() > 0.0f;
+    writeMeter(core.gainReduction.current, gainToDb(gain), (float)core.getThreshold());
+}
+
+void CompressorEffect::reset()
+{
+    Effect::reset();
+    core.reset();
+}
+
+void CompressorEffect::setDomain(gam::Domain& domain)
+{
+    Effect::setDomain(domain);
+    core.setDomain(domain);
+}
