@@ -1,5 +1,6 @@
 #include "effects/types/AutoCompressorEffect.h"
 
+#include "effects/types/CompressorEffect.h"
 #include "effects/types/DynamicsParameters.h"
 #include "effects/types/EffectIconSvgs.h"
 #include "gui/controls/QMRadioCombo.h"
@@ -15,7 +16,7 @@ const std::array<AutoCompressorEffect::Style, 4> AutoCompressorEffect::styles{{
     {"Wonky", 0.3, 0.8, "Wonky: An unusual envelope type that works well for lo-fi hip-hop."},
 }};
 
-AutoCompressorEffect::AutoCompressorEffect(EffectRow* r, EffectComponent* f) : BaseDynamicsEffect(r, f)
+AutoCompressorEffect::AutoCompressorEffect(EffectRow* r, EffectComponent* f) : AlignedDynamicsEffect(r, f)
 {
     core.autoThreshold = true;
     core.setPeakDetection(true);
@@ -74,8 +75,7 @@ void AutoCompressorEffect::updateParameters()
 {
     BaseDynamicsEffect::updateParameters();
     core.setLookahead(lookaheadSeconds, true);
-    core.setThreshold(threshold->getParameter()->getModulatedValue());
-    core.setRatio(ratio->getParameter()->getModulatedValue());
+    const float gain = CompressorEffect::pushSharedControls(core, *threshold, *ratio, *makeup, *filter);
     const float item = style->getParameter()->getScaledValue();
     if (item >= 0.0f && item < (float)styles.size())
     {
@@ -84,23 +84,7 @@ void AutoCompressorEffect::updateParameters()
         core.setRelease(s.releaseSeconds);
     }
     core.setKnee(kneeDb);
-    const float gain = makeup->getParameter()->getModulatedValue();
-    core.outputGain.setTarget(gain);
-    const auto* f = filter->getParameter();
-    core.setSidechainFilter(f->getModulatedValue(), f->getModulatedNormalisedValue());
     core.autoThreshold = autoThreshold->getParameter()->getModulatedValue() > 0.0f;
     core.setPeakDetection(peak->getParameter()->getModulatedValue() > 0.0f);
     writeMeter(core.gainReduction.current, gainToDb(gain), (float)core.getThreshold());
-}
-
-void AutoCompressorEffect::reset()
-{
-    Effect::reset();
-    core.reset();
-}
-
-void AutoCompressorEffect::setDomain(gam::Domain& domain)
-{
-    Effect::setDomain(domain);
-    core.setDomain(domain);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/QMAutoCompressor.h"
-#include "effects/types/BaseDynamicsEffect.h"
+#include "effects/types/AlignedDynamicsEffect.h"
 
 #include <array>
 #include <memory>
@@ -13,7 +13,7 @@ class QMRadioCombo;
 
 // A compressor with a fixed 6 ms look-ahead, a threshold that follows the programme and four envelope
 // styles in place of attack and release.
-class AutoCompressorEffect : public BaseDynamicsEffect
+class AutoCompressorEffect : public AlignedDynamicsEffect<QMAutoCompressor>
 {
 public:
     static constexpr double lookaheadSeconds = 0.006;
@@ -34,13 +34,7 @@ public:
     ~AutoCompressorEffect() override;
 
     void updateParameters() override;
-    void reset() override;
-    void setDomain(gam::Domain& domain) override;
-    int getLatencySamples() const override { return core.getLatencySamples(); }
-    StereoFrame processStereoFrame(StereoFrame input) override { return processAligned(core, input); }
-    float processMonoSample(float input) override { return processAlignedMono(core, input); }
 
-    QMAutoCompressor core{0.02, 0.02};
     std::unique_ptr<EffectSlider> filter, threshold;
     std::unique_ptr<EffectButtonModulated> autoThreshold;
     std::unique_ptr<EffectSlider> ratio;

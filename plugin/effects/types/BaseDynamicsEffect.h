@@ -10,7 +10,7 @@ class QMMeterAmplitude;
 
 // Base of the compressor, limiter, auto compressor and gate: the sidechain switch, the detector signal,
 // the wide meter with the core's level, and a per-sample entry without the base's dry/wet stage (the
-// effects that mix do it in their frame routine, with the dry signal through the core's look-ahead).
+// effects that mix do it in their frame routine).
 class BaseDynamicsEffect : public Effect
 {
 public:
@@ -55,20 +55,6 @@ protected:
     void attachLevelMeter(QMMeterAmplitude& level);
     // The meter's dB values that the dynamics effects write at each parameter update.
     void writeMeter(float gainChange, float makeup, float threshold) noexcept;
-
-    // The frame routine of the effects that mix: the core's output against the input through the core's
-    // own look-ahead lines, so dry and wet line up at any look-ahead and any MIX.
-    template <class Core> StereoFrame processAligned(Core& core, StereoFrame in)
-    {
-        lastWet = core.processStereo(in, detectorOf(in));
-        return getDryWet().processStereo(core.delayDryStereo(in), lastWet);
-    }
-    template <class Core> float processAlignedMono(Core& core, float in)
-    {
-        const float wet = core.processMono(in, detectorOf(in));
-        lastWet = {wet, wet};
-        return getDryWet().processMono(core.delayDryMono(in), wet);
-    }
 
     bool useSidechain = false;
 };

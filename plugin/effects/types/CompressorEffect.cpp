@@ -6,7 +6,7 @@
 #include "modulation/EffectSlider.h"
 #include "processor/parameters/QMParameter.h"
 
-CompressorEffect::CompressorEffect(EffectRow* r, EffectComponent* f) : BaseDynamicsEffect(r, f)
+CompressorEffect::CompressorEffect(EffectRow* r, EffectComponent* f) : AlignedDynamicsEffect(r, f)
 {
     core.getLevelMeter().peakMode = true;
     attachLevelMeter(core.getLevelMeter());
@@ -59,31 +59,26 @@ CompressorEffect::CompressorEffect(EffectRow* r, EffectComponent* f) : BaseDynam
 
 CompressorEffect::~CompressorEffect() = default;
 
+float CompressorEffect::pushSharedControls(QMCompressorWithFilter& core, EffectSlider& threshold,
+                                           EffectSlider& ratio, EffectSlider& makeup, EffectSlider& filter)
+{
+    core.setThreshold(threshold.getParameter()->getModulatedValue());
+    core.setRatio(ratio.getParameter()->getModulatedValue());
+    const float gain = makeup.getParameter()->getModulatedValue();
+    core.outputGain.setTarget(gain);
+    const auto* f = filter.getParameter();
+    core.setSidechainFilter(f->getModulatedValue(), f->getModulatedNormalisedValue());
+    return gain;
+}
+
 void CompressorEffect::updateParameters()
 {
     BaseDynamicsEffect::updateParameters();
     core.setLookahead(lookahead->getParameter()->getModulatedValue(), true);
-    core.setThreshold(threshold->getParameter()->getModulatedValue());
-    core.setRatio(ratio->getParameter()->getModulatedValue());
+    const float gain = pushSharedControls(core, *threshold, *ratio, *makeup, *filter);
     core.setAttack(attack->getParameter()->getModulatedValue());
     core.setRelease(release->getParameter()->getModulatedValue());
     core.setKnee(knee->getParameter()->getModulatedValue());
-    const float gain = makeup->getParameter()->getModulatedValue();
-    core.outputGain.setTarget(gain);
-    const auto* f = filter->getParameter();
-    core.setSidechainFilter(f->getModulatedValue(), f->getModulatedNormalisedValue());
     core.getLevelMeter().peakMode = peak->getParameter()->getModulatedValue() > 0.0f;
     writeMeter(core.gainReduction.current, gainToDb(gain), (float)core.getThreshold());
-}
-
-void CompressorEffect::reset()
-{
-    Effect::reset();
-    core.reset();
-}
-
-void CompressorEffect::setDomain(gam::Domain& domain)
-{
-    Effect::setDomain(domain);
-    core.setDomain(domain);
 }

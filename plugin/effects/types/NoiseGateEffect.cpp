@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-NoiseGateEffect::NoiseGateEffect(EffectRow* r, EffectComponent* f) : BaseDynamicsEffect(r, f)
+NoiseGateEffect::NoiseGateEffect(EffectRow* r, EffectComponent* f) : AlignedDynamicsEffect(r, f)
 {
     attachLevelMeter(core.getLevelMeter());
 
@@ -83,16 +83,4 @@ void NoiseGateEffect::updateParameters()
     writeMeter(gainToDb(flipped ? 1.0f - g : g), 0.0f, thresh);
     hysteresisDb.store(hyst, std::memory_order_relaxed);
     flipMeter.store(flipped, std::memory_order_relaxed);
-}
-
-void NoiseGateEffect::reset()
-{
-    Effect::reset();
-    core.reset();
-}
-
-void NoiseGateEffect::setDomain(gam::Domain& domain)
-{
-    Effect::setDomain(domain);
-    core.setDomain(domain);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/QMGate.h"
-#include "effects/types/BaseDynamicsEffect.h"
+#include "effects/types/AlignedDynamicsEffect.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class EffectSlider;
 
 // A look-ahead gate with hold, hysteresis, a reduction depth and a flipped mode, mixed against the input
 // through the gate's own look-ahead lines.
-class NoiseGateEffect : public BaseDynamicsEffect
+class NoiseGateEffect : public AlignedDynamicsEffect<QMGate>
 {
 public:
     static constexpr int flipButtonY = 38;
@@ -20,13 +20,7 @@ public:
     ~NoiseGateEffect() override;
 
     void updateParameters() override;
-    void reset() override;
-    void setDomain(gam::Domain& domain) override;
-    int getLatencySamples() const override { return core.getLatencySamples(); }
-    StereoFrame processStereoFrame(StereoFrame input) override { return processAligned(core, input); }
-    float processMonoSample(float input) override { return processAlignedMono(core, input); }
 
-    QMGate core{0.02, 0.02};
     std::unique_ptr<EffectSlider> lookahead, threshold, attack, hold, release, reduction;
     std::unique_ptr<EffectButtonModulated> flip;
     std::unique_ptr<EffectSlider> hysteresis;
