@@ -2,7 +2,6 @@
 
 #include "effects/types/CompressorEffect.h"
 #include "effects/types/DynamicsParameters.h"
-#include "effects/types/EffectIconSvgs.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/EffectIconButton.h"
@@ -50,12 +49,9 @@ AutoCompressorEffect::AutoCompressorEffect(EffectRow* r, EffectComponent* f) : A
 
     makeup = makeSlider("MAKEUP", DynamicsParameters::makeMakeup(),
                         "Makeup: Sets the amount of gain applied to the signal after compression.");
-    const auto on = EffectIconSvgs::peakOn();
-    const auto off = EffectIconSvgs::peakOff();
-    peak =
-        makeHeaderSwitch("P", 0.0f, off.data, off.size, on.data, on.size,
-                         "Peak: When enabled, the compressor's meter with use peak threshold detection. When "
-                         "disabled it will use RMS.");
+    peak = makePeakSwitch(
+        0.0f, "Peak: When enabled, the compressor's meter with use peak threshold detection. When "
+              "disabled it will use RMS.");
     finishPanel();
 
     id = "autoCompressor";

@@ -36,6 +36,14 @@ std::unique_ptr<EffectIconButton> BaseDynamicsEffect::makeHeaderSwitch(const juc
     return button;
 }
 
+std::unique_ptr<EffectIconButton> BaseDynamicsEffect::makePeakSwitch(float defaultValue,
+                                                                     const juce::String& tooltip)
+{
+    const auto on = EffectIconSvgs::peakOn();
+    const auto off = EffectIconSvgs::peakOff();
+    return makeHeaderSwitch("P", defaultValue, off.data, off.size, on.data, on.size, tooltip);
+}
+
 void BaseDynamicsEffect::attachLevelMeter(QMMeterAmplitude& level)
 {
     auto& meter = getOutputMeter();

@@ -51,6 +51,8 @@ protected:
     std::unique_ptr<EffectIconButton> makeHeaderSwitch(const juce::String& name, float defaultValue,
                                                        const char* offSvg, size_t offSize, const char* onSvg,
                                                        size_t onSize, const juce::String& tooltip);
+    // The "P" switch: peak (on) or RMS (off) level detection, placed right of the switches before it.
+    std::unique_ptr<EffectIconButton> makePeakSwitch(float defaultValue, const juce::String& tooltip);
     // The core's detector level beside the output bars, on the 15-pixel meter.
     void attachLevelMeter(QMMeterAmplitude& level);
     // The meter's dB values that the dynamics effects write at each parameter update.

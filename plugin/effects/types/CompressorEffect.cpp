@@ -1,7 +1,6 @@
 #include "effects/types/CompressorEffect.h"
 
 #include "effects/types/DynamicsParameters.h"
-#include "effects/types/EffectIconSvgs.h"
 #include "modulation/EffectIconButton.h"
 #include "modulation/EffectSlider.h"
 #include "processor/parameters/QMParameter.h"
@@ -38,12 +37,9 @@ CompressorEffect::CompressorEffect(EffectRow* r, EffectComponent* f) : AlignedDy
         "uncompressed amplitude curves.");
     makeup = makeSlider("MAKEUP", DynamicsParameters::makeMakeup(),
                         "Makeup: Sets the amount of gain applied to the signal after compression.");
-    const auto on = EffectIconSvgs::peakOn();
-    const auto off = EffectIconSvgs::peakOff();
-    peak =
-        makeHeaderSwitch("P", 1.0f, off.data, off.size, on.data, on.size,
-                         "Peak: When enabled, the compressor's meter with use peak threshold detection. When "
-                         "disabled it will use RMS.");
+    peak = makePeakSwitch(
+        1.0f, "Peak: When enabled, the compressor's meter with use peak threshold detection. When "
+              "disabled it will use RMS.");
     finishPanel();
 
     id = "compressor";

@@ -1,7 +1,6 @@
 #include "effects/types/NoiseGateEffect.h"
 
 #include "effects/types/DynamicsParameters.h"
-#include "effects/types/EffectIconSvgs.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/EffectIconButton.h"
 #include "modulation/EffectSlider.h"
@@ -45,12 +44,9 @@ NoiseGateEffect::NoiseGateEffect(EffectRow* r, EffectComponent* f) : AlignedDyna
         makeSlider("HYSTERESIS", DynamicsParameters::makeHysteresis(),
                    "Hysteresis: Sets hysteresis amount. This sets a safety margin around the threshold to "
                    "prevent rapid jitter effects.");
-    const auto on = EffectIconSvgs::peakOn();
-    const auto off = EffectIconSvgs::peakOff();
-    peak = makeHeaderSwitch(
-        "P", 0.0f, off.data, off.size, on.data, on.size,
-        "Peak: When enabled, the gate's meter with use peak threshold detection. When disabled "
-        "it will use RMS.");
+    peak = makePeakSwitch(
+        0.0f, "Peak: When enabled, the gate's meter with use peak threshold detection. When disabled "
+              "it will use RMS.");
     finishPanel();
 
     id = "noiseGate";
