@@ -19,16 +19,6 @@ constexpr int blocks = 94; // about a second
 class HostDynamicsEffects : public PluginFixture
 {
 protected:
-    std::unique_ptr<juce::XmlElement> stateWithRow(const juce::String& frames)
-    {
-        auto xml = saveState();
-        if (auto* old = xml->getChildByName("effectRow_0"))
-            xml->removeChildElement(old, true);
-        xml->addChildElement(
-            juce::parseXML("<effectRow_0><effects>" + frames + "</effects></effectRow_0>").release());
-        return xml;
-    }
-
     // One held note through the given row, from the start of a fresh offline render (the restored
     // effects start without their fade-in).
     juce::AudioBuffer<float> render(const juce::String& frames, int numBlocks = blocks)

@@ -83,6 +83,16 @@ std::unique_ptr<juce::XmlElement> PluginFixture::saveState()
     return host().saveState();
 }
 
+std::unique_ptr<juce::XmlElement> PluginFixture::stateWithRow(const juce::String& frames)
+{
+    auto xml = saveState();
+    if (auto* old = xml->getChildByName("effectRow_0"))
+        xml->removeChildElement(old, true);
+    xml->addChildElement(
+        juce::parseXML("<effectRow_0><effects>" + frames + "</effects></effectRow_0>").release());
+    return xml;
+}
+
 std::unique_ptr<juce::XmlElement> PluginFixture::loadState(const juce::XmlElement& state)
 {
     return host().loadStateAndSettle(state);
