@@ -20,8 +20,14 @@ public:
     void updateParameters() override;
     void reset() override;
     void setDomain(gam::Domain& domain) override;
-    StereoFrame processStereoFrame(StereoFrame input) override { return core.processStereo(input); }
-    float processMonoSample(float input) override { return core.processMono(input); }
+    // The polynomials grow as x^8 outside -1..1 (two in a row overflow on a loud synth), so the input is
+    // held to their domain.
+    static float toDomain(float x) noexcept { return juce::jlimit(-1.0f, 1.0f, x); }
+    StereoFrame processStereoFrame(StereoFrame input) override
+    {
+        return core.processStereo({toDomain(input.left), toDomain(input.right)});
+    }
+    float processMonoSample(float input) override { return core.processMono(toDomain(input)); }
 
     QMChebyshev core;
     // Index 0..7 holds harmonics 1..8.

@@ -191,6 +191,26 @@ TEST_F(DistortionFacts, ChebyshevWeightsAndNormalisation)
     cheb.reset();
     cheb.processMonoSample(0.0f);
     EXPECT_FLOAT_EQ(cheb.core.normalisation, 1.0f) << "a sum below 1 is left alone";
+
+    // T8 of a loud input would grow as x^8: two in a row overflowed. Held to -1..1, it stays bounded.
+    ChebyshevEffect first(nullptr, nullptr), second(nullptr, nullptr);
+    for (auto* c : {&first, &second})
+    {
+        c->harmonics[0]->getParameter()->setValue(0.0f);
+        c->harmonics[7]->getParameter()->setValue(1.0f);
+        c->updateParameters();
+        c->reset();
+    }
+    float peak = 0.0f;
+    for (int i = 0; i < 4800; ++i)
+    {
+        const float x = 3.5f * (float)std::sin(0.01 * i);
+        const auto y = second.processStereoFrame(first.processStereoFrame({x, -x}));
+        ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << i;
+        peak = juce::jmax(peak, std::abs(y.left), std::abs(y.right));
+    }
+    EXPECT_LT(peak, 2.5f);
+    EXPECT_EQ(ChebyshevEffect::toDomain(0.75f), 0.75f) << "full-scale input is untouched";
 }
 
 TEST_F(DistortionFacts, WavesetSizeGainAndRandomise)
