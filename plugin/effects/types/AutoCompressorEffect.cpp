@@ -22,12 +22,9 @@ AutoCompressorEffect::AutoCompressorEffect(EffectRow* r, EffectComponent* f) : A
     core.getLevelMeter().peakMode = true;
     attachLevelMeter(core.getLevelMeter());
 
-    filter =
-        makeSlider("FILTER", DynamicsParameters::makeFilter(),
-                   "Filter: Adds filtering before threshold analysis. This will not filter the output audio. "
-                   "Tilt it left to only duck on low frequency drum hits, for instance.");
-    threshold = makeSlider("THRESH", DynamicsParameters::makeThreshold80(1.0f),
-                           "Thresh: Sets the threshold at which the compressor effect will be active.");
+    filter = makeSlider("FILTER", DynamicsParameters::makeFilter(), DynamicsParameters::filterTooltip);
+    threshold =
+        makeSlider("THRESH", DynamicsParameters::makeThreshold80(1.0f), DynamicsParameters::thresholdTooltip);
     autoThreshold =
         std::make_unique<EffectButtonModulated>("AUTO", juce::String(), 1.0f, this, getManager(), false, "A");
     autoThreshold->setHelpText(TRANS(
@@ -35,8 +32,7 @@ AutoCompressorEffect::AutoCompressorEffect(EffectRow* r, EffectComponent* f) : A
         "time to create pleasing results. Use the threshold knob in this mode to nudge it slightly up or "
         "down."));
     placeControl(*autoThreshold, autoButtonY);
-    ratio = makeSlider("RATIO", DynamicsParameters::makeRatio(),
-                       "Ratio: Sets the intensity of the compressor effect.");
+    ratio = makeSlider("RATIO", DynamicsParameters::makeRatio(), DynamicsParameters::ratioTooltip);
 
     juce::StringArray items;
     for (const auto& s : styles)
@@ -47,8 +43,7 @@ AutoCompressorEffect::AutoCompressorEffect(EffectRow* r, EffectComponent* f) : A
         if (auto* b = style->buttons[(int)i])
             b->setTooltip(TRANS(styles[i].tooltip));
 
-    makeup = makeSlider("MAKEUP", DynamicsParameters::makeMakeup(),
-                        "Makeup: Sets the amount of gain applied to the signal after compression.");
+    makeup = makeSlider("MAKEUP", DynamicsParameters::makeMakeup(), DynamicsParameters::makeupTooltip);
     peak = makePeakSwitch(
         0.0f, "Peak: When enabled, the compressor's meter with use peak threshold detection. When "
               "disabled it will use RMS.");

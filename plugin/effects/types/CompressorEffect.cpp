@@ -14,14 +14,10 @@ CompressorEffect::CompressorEffect(EffectRow* r, EffectComponent* f) : AlignedDy
         makeSlider("LOOKAHEAD", DynamicsParameters::makeLookahead(),
                    "Lookahead: Sets the amount of audio that the compressor will analyze. This will add "
                    "latency.");
-    filter =
-        makeSlider("FILTER", DynamicsParameters::makeFilter(),
-                   "Filter: Adds filtering before threshold analysis. This will not filter the output audio. "
-                   "Tilt it left to only duck on low frequency drum hits, for instance.");
-    threshold = makeSlider("THRESH", DynamicsParameters::makeThreshold80(1.0f),
-                           "Thresh: Sets the threshold at which the compressor effect will be active.");
-    ratio = makeSlider("RATIO", DynamicsParameters::makeRatio(),
-                       "Ratio: Sets the intensity of the compressor effect.");
+    filter = makeSlider("FILTER", DynamicsParameters::makeFilter(), DynamicsParameters::filterTooltip);
+    threshold =
+        makeSlider("THRESH", DynamicsParameters::makeThreshold80(1.0f), DynamicsParameters::thresholdTooltip);
+    ratio = makeSlider("RATIO", DynamicsParameters::makeRatio(), DynamicsParameters::ratioTooltip);
     attack =
         makeSlider("ATTACK", DynamicsParameters::makeAttack(),
                    "Attack: Sets the attack time for the compression envelope, or how quickly the compressor "
@@ -35,8 +31,7 @@ CompressorEffect::CompressorEffect(EffectRow* r, EffectComponent* f) : AlignedDy
         "KNEE", DynamicsParameters::makeKnee(),
         "Knee: Sets the compressor's knee, or how sharp the transition is between the compressed and "
         "uncompressed amplitude curves.");
-    makeup = makeSlider("MAKEUP", DynamicsParameters::makeMakeup(),
-                        "Makeup: Sets the amount of gain applied to the signal after compression.");
+    makeup = makeSlider("MAKEUP", DynamicsParameters::makeMakeup(), DynamicsParameters::makeupTooltip);
     peak = makePeakSwitch(
         1.0f, "Peak: When enabled, the compressor's meter with use peak threshold detection. When "
               "disabled it will use RMS.");

@@ -7,6 +7,16 @@
 // (their square and fourth-root inverses would give no number there).
 namespace DynamicsParameters
 {
+// Tooltips of the controls the compressor and the auto compressor share.
+inline constexpr const char* filterTooltip = "Filter: Adds filtering before threshold analysis. This will "
+                                             "not filter the output audio. Tilt it left to "
+                                             "only duck on low frequency drum hits, for instance.";
+inline constexpr const char* thresholdTooltip =
+    "Thresh: Sets the threshold at which the compressor effect will be active.";
+inline constexpr const char* ratioTooltip = "Ratio: Sets the intensity of the compressor effect.";
+inline constexpr const char* makeupTooltip =
+    "Makeup: Sets the amount of gain applied to the signal after compression.";
+
 // Seconds = 0.1 x^2 (0..100 ms), default 0.
 QMParameter* makeLookahead();
 // Seconds = 0.001 + 0.499 x^2 (1..500 ms), default 6 ms.
