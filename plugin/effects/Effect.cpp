@@ -163,13 +163,14 @@ std::unique_ptr<EffectSlider> Effect::makeSlider(const juce::String& label, QMPa
 std::unique_ptr<QMRadioCombo> Effect::makeRadioCombo(const juce::String& label, const juce::String& name,
                                                      const juce::String& xmlKey,
                                                      const juce::StringArray& items, float defaultValue,
-                                                     int width)
+                                                     int width, int columns)
 {
     auto* parameter = new QMParameterComboBox(name, defaultValue, items.size(), xmlKey);
     for (int i = 0; i < items.size(); ++i)
         parameter->setItemText(i, items[i]);
     parameter->setValue(defaultValue);
-    auto radio = std::make_unique<QMRadioCombo>(label, parameter, width, getManager(), items.size(), false);
+    auto radio = std::make_unique<QMRadioCombo>(label, parameter, width, getManager(),
+                                                columns > 0 ? columns : items.size(), false);
     radio->getProperties().set("horizontalPadding", radioComboPadding);
     addAndMakeVisible(*radio);
     radio->setTopLeftPosition(nextX + radioComboPadding, radioComboY);
@@ -192,7 +193,7 @@ StereoFrame Effect::processStereo(StereoFrame input)
     if (requests.load(std::memory_order_relaxed) != 0)
         performRequests();
     const StereoFrame wet = runRoutine(input);
-    StereoFrame out = dryWet.processStereo(input, wet);
+    StereoFrame out = mixesInFrame ? wet : dryWet.processStereo(input, wet);
     const float g = gainSmoother.getNextValue();
     out.left *= g;
     out.right *= g;
@@ -206,7 +207,7 @@ float Effect::processMono(float input)
     if (requests.load(std::memory_order_relaxed) != 0)
         performRequests();
     const float wet = runMonoRoutine(input);
-    const float out = dryWet.processMono(input, wet) * gainSmoother.getNextValue();
+    const float out = (mixesInFrame ? wet : dryWet.processMono(input, wet)) * gainSmoother.getNextValue();
     leftMeter.stepTo(out);
     return out;
 }

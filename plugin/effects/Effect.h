@@ -163,10 +163,10 @@ protected:
     std::unique_ptr<EffectSlider> makeSlider(const juce::String& label, QMParameter* parameter,
                                              const juce::String& tooltip);
     // Radio buttons over a choice parameter of the given items, placed next in the panel at y 42 and
-    // registered; one column per item.
+    // registered; one column per item unless a number of columns is given.
     std::unique_ptr<QMRadioCombo> makeRadioCombo(const juce::String& label, const juce::String& name,
                                                  const juce::String& xmlKey, const juce::StringArray& items,
-                                                 float defaultValue, int width);
+                                                 float defaultValue, int width, int columns = 0);
     static constexpr int radioComboY = 42;
     static constexpr int radioComboPadding = 7;
 
@@ -176,6 +176,9 @@ protected:
     int category = 0;
     int firstControlX = 18;
     StereoFrame scratch;
+    // Set by effects that mix dry and wet inside their own frame routine: the per-sample entry then skips
+    // its dry/wet stage.
+    bool mixesInFrame = false;
 
 private:
     static constexpr int clearRequest = 1;

@@ -4,18 +4,28 @@
 #include "effects/EffectComponent.h"
 #include "effects/EffectRow.h"
 #include "effects/EffectTypeTable.h"
+#include "effects/types/AutoCompressorEffect.h"
 #include "effects/types/BasicFilterEffect.h"
+#include "effects/types/ChebyshevEffect.h"
 #include "effects/types/CombFilterEffect.h"
+#include "effects/types/CompressorEffect.h"
+#include "effects/types/ContrastEffect.h"
 #include "effects/types/FlangeEffect.h"
 #include "effects/types/FrequencyShiftEffect.h"
 #include "effects/types/LadderFilterEffect.h"
 #include "effects/types/LeslieEffect.h"
+#include "effects/types/LimiterEffect.h"
+#include "effects/types/NoiseGateEffect.h"
 #include "effects/types/OnePoleFilterEffect.h"
 #include "effects/types/PhaserEffect.h"
 #include "effects/types/PlaceholderEffect.h"
 #include "effects/types/RingModulatorEffect.h"
+#include "effects/types/SaturationEffect.h"
 #include "effects/types/TremoloEffect.h"
+#include "effects/types/VeskRectifyEffect.h"
+#include "effects/types/VeskShapeEffect.h"
 #include "effects/types/VibratoEffect.h"
+#include "effects/types/WavesetEffect.h"
 #include "gui/QMLookAndFeel.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/ModulationButton.h"
@@ -73,6 +83,26 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<TremoloEffect>(row, frame);
     case 40: // vibrato
         return std::make_unique<VibratoEffect>(row, frame);
+    case 9:
+        return std::make_unique<ChebyshevEffect>(row, frame);
+    case 10:
+        return std::make_unique<ContrastEffect>(row, frame);
+    case 11:
+        return std::make_unique<VeskRectifyEffect>(row, frame);
+    case 12:
+        return std::make_unique<VeskShapeEffect>(row, frame);
+    case 14:
+        return std::make_unique<SaturationEffect>(row, frame);
+    case 16:
+        return std::make_unique<WavesetEffect>(row, frame);
+    case 17:
+        return std::make_unique<AutoCompressorEffect>(row, frame);
+    case 18:
+        return std::make_unique<CompressorEffect>(row, frame);
+    case 19:
+        return std::make_unique<LimiterEffect>(row, frame);
+    case 20:
+        return std::make_unique<NoiseGateEffect>(row, frame);
     default:
         if (EffectTypeTable::isBuilt(type))
             return std::make_unique<BasicFilterEffect>(row, frame);

@@ -97,6 +97,16 @@ bool isBuilt(int number)
     case 38: // rotary
     case 39: // tremolo
     case 40: // vibrato
+    case 9:  // ChebyshevEffect
+    case 10: // ContrastEffect
+    case 11: // VeskRectifyEffect
+    case 12: // VeskShapeEffect
+    case 14: // SaturationEffect
+    case 16: // WavesetEffect
+    case 17: // AutoCompressorEffect
+    case 18: // CompressorEffect
+    case 19: // LimiterEffect
+    case 20: // NoiseGateEffect
         return true;
     default:
         return number < 1 || number > numTypes;

@@ -14,12 +14,6 @@ constexpr int blocks = 94; // about a second at 512 samples
 class HostEffectRow : public PluginFixture
 {
 protected:
-    // The saved state with its row replaced by the given frames.
-    std::unique_ptr<juce::XmlElement> stateWithRow(const juce::String& frames)
-    {
-        return withRow(saveState(), frames);
-    }
-
     // The level of a held note, after the row's fades and the envelope's attack.
     double noteLevel(const juce::XmlElement& state)
     {

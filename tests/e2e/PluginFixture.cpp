@@ -1,4 +1,5 @@
 #include "PluginFixture.h"
+#include "E2ERowState.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,11 @@ juce::AudioBuffer<float> PluginFixture::renderBlocks(int numBlocks)
 std::unique_ptr<juce::XmlElement> PluginFixture::saveState()
 {
     return host().saveState();
+}
+
+std::unique_ptr<juce::XmlElement> PluginFixture::stateWithRow(const juce::String& frames)
+{
+    return withRow(saveState(), frames);
 }
 
 std::unique_ptr<juce::XmlElement> PluginFixture::loadState(const juce::XmlElement& state)

@@ -45,6 +45,9 @@ protected:
 
     std::unique_ptr<juce::XmlElement> saveState();
 
+    /** The plug-in's current state with its first effect row replaced by the given effect elements. */
+    std::unique_ptr<juce::XmlElement> stateWithRow(const juce::String& frames);
+
     /** Loads a state, waits for the plug-in's deferred restore and returns the state that results. */
     std::unique_ptr<juce::XmlElement> loadState(const juce::XmlElement& state);
 

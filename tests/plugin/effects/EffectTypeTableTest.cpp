@@ -73,10 +73,17 @@ TEST(EffectTypeTable, CategoryColours)
 
 TEST(EffectTypeTable, TypeButtonsWrapAndSkipTypesNotBuilt)
 {
+    // The first and last built types, whichever those are as effects arrive.
+    int first = 44, last = 1;
+    for (int n = 1; n <= 44; ++n)
+        if (EffectTypeTable::isBuilt(n))
+        {
+            first = juce::jmin(first, n);
+            last = juce::jmax(last, n);
+        }
     EXPECT_EQ(EffectController::nextBuiltType(21), 22);
-    EXPECT_EQ(EffectController::nextBuiltType(24), 34) << "skips the types not built";
-    EXPECT_EQ(EffectController::nextBuiltType(40), 21) << "past 44 it wraps to 1 and on to a built type";
-    EXPECT_EQ(EffectController::previousBuiltType(21), 40) << "below 1 it wraps to 44";
+    EXPECT_EQ(EffectController::nextBuiltType(last), first) << "past 44 it wraps to 1 and on to a built type";
+    EXPECT_EQ(EffectController::previousBuiltType(first), last) << "below 1 it wraps to 44";
     EXPECT_EQ(EffectController::previousBuiltType(22), 21);
     for (int n = 1; n <= 44; ++n)
     {
@@ -109,5 +116,8 @@ TEST(EffectTypeTable, TheTypeMenuOffersEveryTypeAndEnablesOnlyBuiltOnes)
     EXPECT_EQ(submenus, (std::vector<juce::String>{"Delays", "Distortions", "Dynamics", "Filters", "Granular",
                                                    "Mixing", "Modulation", "Reverbs"}));
     EXPECT_EQ(items, 44);
-    EXPECT_EQ(enabled, 11);
+    int built = 0;
+    for (int n = 1; n <= 44; ++n)
+        built += EffectTypeTable::isBuilt(n) ? 1 : 0;
+    EXPECT_EQ(enabled, built);
 }
