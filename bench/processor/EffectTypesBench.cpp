@@ -53,10 +53,13 @@ void effectType(benchmark::State& state)
 } // namespace
 
 BENCHMARK(effectType)
-    ->Arg(EffectTypeTable::basicFilter)
-    ->Arg(EffectTypeTable::combFilter)
-    ->Arg(EffectTypeTable::ladderFilter)
-    ->Arg(EffectTypeTable::onePoleFilter)
+    ->Apply(
+        [](benchmark::internal::Benchmark* b)
+        {
+            for (int type = 1; type <= EffectTypeTable::numTypes; ++type)
+                if (EffectTypeTable::isBuilt(type))
+                    b->Arg(type);
+        })
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "effects/EffectController.h"
 
 #include <set>
+#include <vector>
 
 using namespace effects_test;
 
@@ -73,10 +74,18 @@ TEST(EffectTypeTable, CategoryColours)
 
 TEST(EffectTypeTable, TypeButtonsWrapAndSkipTypesNotBuilt)
 {
-    EXPECT_EQ(EffectController::nextBuiltType(21), 22);
-    EXPECT_EQ(EffectController::nextBuiltType(24), 21) << "past 44 it wraps to 1 and on to a built type";
-    EXPECT_EQ(EffectController::previousBuiltType(21), 24) << "below 1 it wraps to 44";
-    EXPECT_EQ(EffectController::previousBuiltType(22), 21);
+    std::vector<int> built;
+    for (int n = 1; n <= 44; ++n)
+        if (EffectTypeTable::isBuilt(n))
+            built.push_back(n);
+    ASSERT_GE(built.size(), 2u);
+    // Each built type steps to the next and back; past 44 it wraps to 1, below 1 to 44.
+    for (size_t i = 0; i < built.size(); ++i)
+    {
+        const int next = built[(i + 1) % built.size()];
+        EXPECT_EQ(EffectController::nextBuiltType(built[i]), next) << built[i];
+        EXPECT_EQ(EffectController::previousBuiltType(next), built[i]) << next;
+    }
     for (int n = 1; n <= 44; ++n)
     {
         EXPECT_NE(EffectController::nextBuiltType(n), 45);
@@ -108,5 +117,8 @@ TEST(EffectTypeTable, TheTypeMenuOffersEveryTypeAndEnablesOnlyBuiltOnes)
     EXPECT_EQ(submenus, (std::vector<juce::String>{"Delays", "Distortions", "Dynamics", "Filters", "Granular",
                                                    "Mixing", "Modulation", "Reverbs"}));
     EXPECT_EQ(items, 44);
-    EXPECT_EQ(enabled, 4);
+    int built = 0;
+    for (int n = 1; n <= 44; ++n)
+        built += EffectTypeTable::isBuilt(n) ? 1 : 0;
+    EXPECT_EQ(enabled, built);
 }
