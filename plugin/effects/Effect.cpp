@@ -4,6 +4,7 @@
 #include "effects/EffectRow.h"
 #include "gui/EffectMeter.h"
 #include "gui/controls/QMLockIndicator.h"
+#include "gui/controls/QMParamControl.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/EffectSlider.h"
@@ -163,19 +164,43 @@ std::unique_ptr<EffectSlider> Effect::makeSlider(const juce::String& label, QMPa
 std::unique_ptr<QMRadioCombo> Effect::makeRadioCombo(const juce::String& label, const juce::String& name,
                                                      const juce::String& xmlKey,
                                                      const juce::StringArray& items, float defaultValue,
-                                                     int width)
+                                                     int width, int columns)
 {
     auto* parameter = new QMParameterComboBox(name, defaultValue, items.size(), xmlKey);
     for (int i = 0; i < items.size(); ++i)
         parameter->setItemText(i, items[i]);
     parameter->setValue(defaultValue);
-    auto radio = std::make_unique<QMRadioCombo>(label, parameter, width, getManager(), items.size(), false);
+    auto radio = std::make_unique<QMRadioCombo>(label, parameter, width, getManager(),
+                                                columns > 0 ? columns : items.size(), false);
     radio->getProperties().set("horizontalPadding", radioComboPadding);
     addAndMakeVisible(*radio);
     radio->setTopLeftPosition(nextX + radioComboPadding, radioComboY);
     nextX = radio->getRight() + radioComboPadding;
     addRadioCombo(radio.get());
     return radio;
+}
+
+std::unique_ptr<EffectButtonModulated>
+Effect::makeSwitch(const juce::String& label, const juce::String& xmlKey, const juce::String& tooltip)
+{
+    auto button = std::make_unique<EffectButtonModulated>(label, juce::String(), 0.0f, this, getManager(),
+                                                          false, xmlKey);
+    button->setHelpText(TRANS(tooltip));
+    useDarkLock(*button->getBinding().lockIndicator);
+    placeControl(*button, switchY);
+    return button;
+}
+
+void Effect::useDarkLock(QMLockIndicator& indicator)
+{
+    indicator.setColours(juce::Colour(darkLockColour), juce::Colour(darkStateLockColour));
+}
+
+void Effect::hideMix()
+{
+    mixSlider->setVisible(false);
+    if (auto* pin = mixSlider->getPin())
+        pin->hidden = true;
 }
 
 void Effect::finishPanel()
@@ -192,7 +217,33 @@ StereoFrame Effect::processStereo(StereoFrame input)
     if (requests.load(std::memory_order_relaxed) != 0)
         performRequests();
     const StereoFrame wet = runRoutine(input);
-    StereoFrame out = dryWet.processStereo(input, wet);
+    return applyOutput(dryWet.processStereo(input, wet));
+}
+
+float Effect::processMono(float input)
+{
+    if (requests.load(std::memory_order_relaxed) != 0)
+        performRequests();
+    const float wet = runMonoRoutine(input);
+    return applyOutput(dryWet.processMono(input, wet));
+}
+
+StereoFrame Effect::processStereoUnmixed(StereoFrame input)
+{
+    if (requests.load(std::memory_order_relaxed) != 0)
+        performRequests();
+    return applyOutput(runRoutine(input));
+}
+
+float Effect::processMonoUnmixed(float input)
+{
+    if (requests.load(std::memory_order_relaxed) != 0)
+        performRequests();
+    return applyOutput(runMonoRoutine(input));
+}
+
+StereoFrame Effect::applyOutput(StereoFrame out)
+{
     const float g = gainSmoother.getNextValue();
     out.left *= g;
     out.right *= g;
@@ -201,12 +252,9 @@ StereoFrame Effect::processStereo(StereoFrame input)
     return out;
 }
 
-float Effect::processMono(float input)
+float Effect::applyOutput(float out)
 {
-    if (requests.load(std::memory_order_relaxed) != 0)
-        performRequests();
-    const float wet = runMonoRoutine(input);
-    const float out = dryWet.processMono(input, wet) * gainSmoother.getNextValue();
+    out *= gainSmoother.getNextValue();
     leftMeter.stepTo(out);
     return out;
 }

@@ -17,12 +17,14 @@
 class EffectRow;
 class EffectComponent;
 class EffectMeter;
+class EffectButtonModulated;
 class EffectSlider;
 class ModulationManager;
 class ModulationSlider;
 class ModulationButton;
 class ModulationComboBox;
 class QMRadioCombo;
+class QMLockIndicator;
 class QMEffectPresetManager;
 class QMParameter;
 
@@ -163,12 +165,26 @@ protected:
     std::unique_ptr<EffectSlider> makeSlider(const juce::String& label, QMParameter* parameter,
                                              const juce::String& tooltip);
     // Radio buttons over a choice parameter of the given items, placed next in the panel at y 42 and
-    // registered; one column per item.
+    // registered; one column per item unless a column count is given.
     std::unique_ptr<QMRadioCombo> makeRadioCombo(const juce::String& label, const juce::String& name,
                                                  const juce::String& xmlKey, const juce::StringArray& items,
-                                                 float defaultValue, int width);
+                                                 float defaultValue, int width, int columns = 0);
+    // The per-sample entries of an effect that never mixes dry and wet: the selected routine, then the
+    // output fader and the meters.
+    StereoFrame processStereoUnmixed(StereoFrame input);
+    float processMonoUnmixed(float input);
+    // An on/off switch over its own parameter (off, no pin shown, dark padlock), placed next in the panel.
+    std::unique_ptr<EffectButtonModulated> makeSwitch(const juce::String& label, const juce::String& xmlKey,
+                                                      const juce::String& tooltip);
+    // The black and grey padlock of controls drawn on the panel's light ground.
+    static void useDarkLock(QMLockIndicator& indicator);
+    // Takes MIX out of sight and its pin out of the row, for an effect that never mixes dry and wet.
+    void hideMix();
     static constexpr int radioComboY = 42;
     static constexpr int radioComboPadding = 7;
+    static constexpr int switchY = 38;
+    static constexpr juce::uint32 darkLockColour = 0xff000000;
+    static constexpr juce::uint32 darkStateLockColour = 0xff808080;
 
     juce::String id{"xml"};
     juce::String displayName{"Effect"};
@@ -182,6 +198,8 @@ private:
     static constexpr int resetRequest = 2;
 
     StereoFrame runRoutine(StereoFrame input);
+    StereoFrame applyOutput(StereoFrame out);
+    float applyOutput(float out);
     float runMonoRoutine(float input);
     // The crossfade's end: the routine that the ramp's target selects, unless a newer target came.
     void finishCrossfade(float reachedTarget);

@@ -5,10 +5,17 @@
 #include "effects/EffectRow.h"
 #include "effects/EffectTypeTable.h"
 #include "effects/types/BasicFilterEffect.h"
+#include "effects/types/BitcrushEffect.h"
 #include "effects/types/CombFilterEffect.h"
+#include "effects/types/EQ3Effect.h"
 #include "effects/types/LadderFilterEffect.h"
+#include "effects/types/MixUtilityEffect.h"
 #include "effects/types/OnePoleFilterEffect.h"
+#include "effects/types/OverdriveEffect.h"
+#include "effects/types/PannerEffect.h"
 #include "effects/types/PlaceholderEffect.h"
+#include "effects/types/StereoImageEffect.h"
+#include "effects/types/WavefoldEffect.h"
 #include "gui/QMLookAndFeel.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/ModulationButton.h"
@@ -52,6 +59,20 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<LadderFilterEffect>(row, frame);
     case EffectTypeTable::onePoleFilter:
         return std::make_unique<OnePoleFilterEffect>(row, frame);
+    case 8:
+        return std::make_unique<BitcrushEffect>(row, frame);
+    case 13:
+        return std::make_unique<OverdriveEffect>(row, frame);
+    case 15:
+        return std::make_unique<WavefoldEffect>(row, frame);
+    case 29:
+        return std::make_unique<EQ3Effect>(row, frame);
+    case 30:
+        return std::make_unique<MixUtilityEffect>(row, frame);
+    case 31:
+        return std::make_unique<PannerEffect>(row, frame);
+    case 32:
+        return std::make_unique<StereoImageEffect>(row, frame);
     default:
         if (EffectTypeTable::isBuilt(type))
             return std::make_unique<BasicFilterEffect>(row, frame);

@@ -90,6 +90,13 @@ bool isBuilt(int number)
     case combFilter:
     case ladderFilter:
     case onePoleFilter:
+    case 8:  // Bitcrush
+    case 13: // Overdrive
+    case 15: // Wavefold
+    case 29: // 3-Band EQ
+    case 30: // Mix Utility
+    case 31: // Panner
+    case 32: // Stereo Image
         return true;
     default:
         return number < 1 || number > numTypes;

@@ -1,5 +1,6 @@
 // The DUZOR row through the real VST3 module: a row restored from a state is heard, and a switched-off
 // effect still applies its output fader.
+#include "E2ERowState.h"
 #include "E2ESignal.h"
 #include "PluginFixture.h"
 
@@ -13,15 +14,9 @@ constexpr int blocks = 94; // about a second at 512 samples
 class HostEffectRow : public PluginFixture
 {
 protected:
-    // The saved state with its row replaced by the given frames.
     std::unique_ptr<juce::XmlElement> stateWithRow(const juce::String& frames)
     {
-        auto xml = saveState();
-        if (auto* old = xml->getChildByName("effectRow_0"))
-            xml->removeChildElement(old, true);
-        xml->addChildElement(
-            juce::parseXML("<effectRow_0><effects>" + frames + "</effects></effectRow_0>").release());
-        return xml;
+        return withEffectRow(saveState(), frames);
     }
 
     // The level of a held note, after the row's fades and the envelope's attack.
