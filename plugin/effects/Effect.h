@@ -176,9 +176,9 @@ protected:
     // An on/off switch over its own parameter (off, no pin shown, dark padlock), placed next in the panel.
     std::unique_ptr<EffectButtonModulated> makeSwitch(const juce::String& label, const juce::String& xmlKey,
                                                       const juce::String& tooltip);
-    // The black and grey padlock of controls drawn on the panel's light ground.
+    // Draws a control's padlock in opaque black (locked) and grey (locked by the loaded state).
     static void useDarkLock(QMLockIndicator& indicator);
-    // Takes MIX out of sight and its pin out of the row, for an effect that never mixes dry and wet.
+    // Hides MIX and marks its pin hidden, so no cable to it shows: for effects that never mix dry and wet.
     void hideMix();
     static constexpr int radioComboY = 42;
     static constexpr int radioComboPadding = 7;
