@@ -53,17 +53,13 @@ void effectType(benchmark::State& state)
 } // namespace
 
 BENCHMARK(effectType)
-    ->Arg(EffectTypeTable::basicFilter)
-    ->Arg(EffectTypeTable::combFilter)
-    ->Arg(EffectTypeTable::ladderFilter)
-    ->Arg(EffectTypeTable::onePoleFilter)
-    ->Arg(34) // flange
-    ->Arg(35) // freqShift
-    ->Arg(36) // phaser
-    ->Arg(37) // ringMod
-    ->Arg(38) // rotary
-    ->Arg(39) // tremolo
-    ->Arg(40) // vibrato
+    ->Apply(
+        [](benchmark::internal::Benchmark* b)
+        {
+            for (int type = 1; type <= EffectTypeTable::numTypes; ++type)
+                if (EffectTypeTable::isBuilt(type))
+                    b->Arg(type);
+        })
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -144,5 +144,10 @@ float QMMultimodeBitcrusher::processSample(float x) const
 
 StereoFrame QMMultimodeBitcrusher::processStereo(StereoFrame in) const
 {
-    return {processSample(in.left), processSample(in.right)};
+    return {processMono(in.left), processMono(in.right)};
+}
+
+float QMMultimodeBitcrusher::processMono(float x) const
+{
+    return clampUnit(processSample(x));
 }

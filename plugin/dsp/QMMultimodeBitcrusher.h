@@ -32,7 +32,9 @@ public:
     // Amounts outside 0..1 are held to it; an unchanged amount does nothing.
     void setBits(float newAmount);
     float processSample(float x) const;
+    // processSample held to -1..1, per channel.
     StereoFrame processStereo(StereoFrame in) const;
+    float processMono(float x) const;
 
     int mode = bitcrush;
     float bitDepth = 0.0f;

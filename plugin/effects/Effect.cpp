@@ -4,6 +4,7 @@
 #include "effects/EffectRow.h"
 #include "gui/EffectMeter.h"
 #include "gui/controls/QMLockIndicator.h"
+#include "gui/controls/QMParamControl.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/EffectSlider.h"
@@ -179,6 +180,29 @@ std::unique_ptr<QMRadioCombo> Effect::makeRadioCombo(const juce::String& label, 
     return radio;
 }
 
+std::unique_ptr<EffectButtonModulated>
+Effect::makeSwitch(const juce::String& label, const juce::String& xmlKey, const juce::String& tooltip)
+{
+    auto button = std::make_unique<EffectButtonModulated>(label, juce::String(), 0.0f, this, getManager(),
+                                                          false, xmlKey);
+    button->setHelpText(TRANS(tooltip));
+    useDarkLock(*button->getBinding().lockIndicator);
+    placeControl(*button, switchY);
+    return button;
+}
+
+void Effect::useDarkLock(QMLockIndicator& indicator)
+{
+    indicator.setColours(juce::Colour(darkLockColour), juce::Colour(darkStateLockColour));
+}
+
+void Effect::hideMix()
+{
+    mixSlider->setVisible(false);
+    if (auto* pin = mixSlider->getPin())
+        pin->hidden = true;
+}
+
 void Effect::finishPanel()
 {
     mixSlider->setTopLeftPosition(nextX, firstControlY);
@@ -193,7 +217,19 @@ StereoFrame Effect::processStereo(StereoFrame input)
     if (requests.load(std::memory_order_relaxed) != 0)
         performRequests();
     const StereoFrame wet = runRoutine(input);
-    StereoFrame out = mixesInFrame ? wet : dryWet.processStereo(input, wet);
+    return applyOutput(mixesInFrame ? wet : dryWet.processStereo(input, wet));
+}
+
+float Effect::processMono(float input)
+{
+    if (requests.load(std::memory_order_relaxed) != 0)
+        performRequests();
+    const float wet = runMonoRoutine(input);
+    return applyOutput(mixesInFrame ? wet : dryWet.processMono(input, wet));
+}
+
+StereoFrame Effect::applyOutput(StereoFrame out)
+{
     const float g = gainSmoother.getNextValue();
     out.left *= g;
     out.right *= g;
@@ -202,12 +238,9 @@ StereoFrame Effect::processStereo(StereoFrame input)
     return out;
 }
 
-float Effect::processMono(float input)
+float Effect::applyOutput(float out)
 {
-    if (requests.load(std::memory_order_relaxed) != 0)
-        performRequests();
-    const float wet = runMonoRoutine(input);
-    const float out = (mixesInFrame ? wet : dryWet.processMono(input, wet)) * gainSmoother.getNextValue();
+    out *= gainSmoother.getNextValue();
     leftMeter.stepTo(out);
     return out;
 }

@@ -17,12 +17,14 @@
 class EffectRow;
 class EffectComponent;
 class EffectMeter;
+class EffectButtonModulated;
 class EffectSlider;
 class ModulationManager;
 class ModulationSlider;
 class ModulationButton;
 class ModulationComboBox;
 class QMRadioCombo;
+class QMLockIndicator;
 class QMEffectPresetManager;
 class QMParameter;
 
@@ -163,12 +165,22 @@ protected:
     std::unique_ptr<EffectSlider> makeSlider(const juce::String& label, QMParameter* parameter,
                                              const juce::String& tooltip);
     // Radio buttons over a choice parameter of the given items, placed next in the panel at y 42 and
-    // registered; one column per item unless a number of columns is given.
+    // registered; one column per item unless a column count is given.
     std::unique_ptr<QMRadioCombo> makeRadioCombo(const juce::String& label, const juce::String& name,
                                                  const juce::String& xmlKey, const juce::StringArray& items,
                                                  float defaultValue, int width, int columns = 0);
+    // An on/off switch over its own parameter (off, no pin shown, dark padlock), placed next in the panel.
+    std::unique_ptr<EffectButtonModulated> makeSwitch(const juce::String& label, const juce::String& xmlKey,
+                                                      const juce::String& tooltip);
+    // Draws a control's padlock in opaque black (locked) and grey (locked by the loaded state).
+    static void useDarkLock(QMLockIndicator& indicator);
+    // Hides MIX and marks its pin hidden, so no cable to it shows: for effects that never mix dry and wet.
+    void hideMix();
     static constexpr int radioComboY = 42;
     static constexpr int radioComboPadding = 7;
+    static constexpr int switchY = 38;
+    static constexpr juce::uint32 darkLockColour = 0xff000000;
+    static constexpr juce::uint32 darkStateLockColour = 0xff808080;
 
     juce::String id{"xml"};
     juce::String displayName{"Effect"};
@@ -176,8 +188,8 @@ protected:
     int category = 0;
     int firstControlX = 18;
     StereoFrame scratch;
-    // Set by effects that mix dry and wet inside their own frame routine: the per-sample entry then skips
-    // its dry/wet stage.
+    // Set by effects that mix dry and wet inside their own frame routine, or never mix: the per-sample
+    // entry then skips its dry/wet stage (the routine, the output fader and the meters remain).
     bool mixesInFrame = false;
 
 private:
@@ -185,6 +197,8 @@ private:
     static constexpr int resetRequest = 2;
 
     StereoFrame runRoutine(StereoFrame input);
+    StereoFrame applyOutput(StereoFrame out);
+    float applyOutput(float out);
     float runMonoRoutine(float input);
     // The crossfade's end: the routine that the ramp's target selects, unless a newer target came.
     void finishCrossfade(float reachedTarget);

@@ -6,25 +6,32 @@
 #include "effects/EffectTypeTable.h"
 #include "effects/types/AutoCompressorEffect.h"
 #include "effects/types/BasicFilterEffect.h"
+#include "effects/types/BitcrushEffect.h"
 #include "effects/types/ChebyshevEffect.h"
 #include "effects/types/CombFilterEffect.h"
 #include "effects/types/CompressorEffect.h"
 #include "effects/types/ContrastEffect.h"
+#include "effects/types/EQ3Effect.h"
 #include "effects/types/FlangeEffect.h"
 #include "effects/types/FrequencyShiftEffect.h"
 #include "effects/types/LadderFilterEffect.h"
 #include "effects/types/LeslieEffect.h"
 #include "effects/types/LimiterEffect.h"
+#include "effects/types/MixUtilityEffect.h"
 #include "effects/types/NoiseGateEffect.h"
 #include "effects/types/OnePoleFilterEffect.h"
+#include "effects/types/OverdriveEffect.h"
+#include "effects/types/PannerEffect.h"
 #include "effects/types/PhaserEffect.h"
 #include "effects/types/PlaceholderEffect.h"
 #include "effects/types/RingModulatorEffect.h"
 #include "effects/types/SaturationEffect.h"
+#include "effects/types/StereoImageEffect.h"
 #include "effects/types/TremoloEffect.h"
 #include "effects/types/VeskRectifyEffect.h"
 #include "effects/types/VeskShapeEffect.h"
 #include "effects/types/VibratoEffect.h"
+#include "effects/types/WavefoldEffect.h"
 #include "effects/types/WavesetEffect.h"
 #include "gui/QMLookAndFeel.h"
 #include "modulation/EffectButtonModulated.h"
@@ -103,6 +110,20 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<LimiterEffect>(row, frame);
     case 20:
         return std::make_unique<NoiseGateEffect>(row, frame);
+    case 8:
+        return std::make_unique<BitcrushEffect>(row, frame);
+    case 13:
+        return std::make_unique<OverdriveEffect>(row, frame);
+    case 15:
+        return std::make_unique<WavefoldEffect>(row, frame);
+    case 29:
+        return std::make_unique<EQ3Effect>(row, frame);
+    case 30:
+        return std::make_unique<MixUtilityEffect>(row, frame);
+    case 31:
+        return std::make_unique<PannerEffect>(row, frame);
+    case 32:
+        return std::make_unique<StereoImageEffect>(row, frame);
     default:
         if (EffectTypeTable::isBuilt(type))
             return std::make_unique<BasicFilterEffect>(row, frame);

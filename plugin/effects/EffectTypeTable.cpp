@@ -107,6 +107,13 @@ bool isBuilt(int number)
     case 18: // CompressorEffect
     case 19: // LimiterEffect
     case 20: // NoiseGateEffect
+    case 8:  // Bitcrush
+    case 13: // Overdrive
+    case 15: // Wavefold
+    case 29: // 3-Band EQ
+    case 30: // Mix Utility
+    case 31: // Panner
+    case 32: // Stereo Image
         return true;
     default:
         return number < 1 || number > numTypes;

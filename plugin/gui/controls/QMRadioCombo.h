@@ -32,6 +32,7 @@ public:
 
     QMParameterComboBox* getParameter() const noexcept { return parameter.get(); }
     int getColumns() const noexcept { return columns; }
+    QMLockIndicator& getLockIndicator() const noexcept { return *lockIndicator; }
 
     // --- juce::Component, juce::Button::Listener
     void mouseDown(const juce::MouseEvent& e) override;

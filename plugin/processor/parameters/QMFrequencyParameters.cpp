@@ -115,8 +115,8 @@ QMQuantizedFreqParam::QMQuantizedFreqParam(QMTempoSync* tempoRecord, const juce:
                                            const juce::String& key, float defaultValue)
     : QMParameter(name), tempoSync(tempoRecordOrDefault(tempoRecord))
 {
-    shortName = key;
-    xmlKey = key;
+    xmlKey = xmlKeyFor(key, name);
+    shortName = xmlKey;
     from0to1 = mapPassThrough;
     to0to1 = mapPassThrough;
     this->defaultValue = defaultValue;

@@ -58,8 +58,8 @@ float QMParameterEQGain::textToScaledValue(const juce::String& text) const
 QMVeskGainParam::QMVeskGainParam(const juce::String& name, const juce::String& key, float defaultValue)
     : QMParameter(name)
 {
-    shortName = key;
-    xmlKey = key;
+    xmlKey = xmlKeyFor(key, name);
+    shortName = xmlKey;
     from0to1 = mapPassThrough;
     to0to1 = mapPassThrough;
     this->defaultValue = defaultValue;

@@ -9,11 +9,6 @@
 namespace
 {
 const char* const noteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
-juce::String resolveXmlKey(const juce::String& key, const juce::String& name)
-{
-    return key == "xml" ? name : key;
-}
 } // namespace
 
 QMParameter::QMParameter(const juce::String& name, float defaultNormalised, MapFunction from, MapFunction to,
@@ -26,7 +21,7 @@ QMParameter::QMParameter(const juce::String& name, float defaultNormalised, MapF
     setScaledValue(convertFrom0to1(defaultNormalised), false);
     locked = false;
     numSteps = continuousSteps;
-    xmlKey = resolveXmlKey(key, name);
+    xmlKey = xmlKeyFor(key, name);
     defaultValue = defaultNormalised;
     minimumDecibels = -120.0f;
     notAutomatable = false;
@@ -39,6 +34,11 @@ QMParameter::QMParameter(const juce::String& name)
 }
 
 QMParameter::~QMParameter() = default;
+
+juce::String QMParameter::xmlKeyFor(const juce::String& key, const juce::String& name)
+{
+    return key == "xml" ? name : key;
+}
 
 //==================================================================================================
 void QMParameter::setValue(float newValue)

@@ -34,6 +34,9 @@ public:
         empty unless the subclass sets one. */
     explicit QMParameter(const juce::String& name);
 
+    /** The XML key a constructor was given: "xml" stands for the name. */
+    static juce::String xmlKeyFor(const juce::String& key, const juce::String& name);
+
     ~QMParameter() override;
 
     //==============================================================================================

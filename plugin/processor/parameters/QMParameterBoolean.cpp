@@ -19,7 +19,7 @@ QMParameterBoolean::QMParameterBoolean(const juce::String& name, float defaultNo
     setScaledValue(convertFrom0to1(defaultNormalised), false);
 
     numSteps = 2;
-    xmlKey = key == "xml" ? name : key;
+    xmlKey = xmlKeyFor(key, name);
     shortName = xmlKey;
     defaultValue = defaultNormalised;
     minimumDecibels = -120.0f;

@@ -31,7 +31,7 @@ QMParameterComboBox::QMParameterComboBox(const juce::String& name, float default
     storeScaledValue(std::round(lastIndex() * start));
 
     unitLabel = {};
-    xmlKey = key == "xml" ? name : key;
+    xmlKey = xmlKeyFor(key, name);
     defaultValue = start;
     minimumDecibels = -120.0f;
     resetItemTexts();

@@ -21,7 +21,7 @@ QMParameterIntRange::QMParameterIntRange(const juce::String& name, int minimumVa
       span(checkedSpan(minimumValue, maximumValue))
 {
     shortName = name;
-    xmlKey = key;
+    xmlKey = xmlKeyFor(key, name);
     from0to1 = mapPassThrough;
     to0to1 = mapPassThrough;
     defaultValue = (float)(defaultInt - minimum) / (float)span;

@@ -43,8 +43,8 @@ constexpr QMScaleSnapTable::Table snapTables[QMScaleSnapTable::numScales] = {
 QMPitchShiftParam::QMPitchShiftParam(const juce::String& name, const juce::String& key, int numOctaves)
     : QMParameter(name)
 {
-    shortName = key;
-    xmlKey = key;
+    xmlKey = xmlKeyFor(key, name);
+    shortName = xmlKey;
     from0to1 = mapPassThrough;
     to0to1 = mapPassThrough;
     defaultValue = 0.5f;

@@ -54,7 +54,7 @@ QMParameterDelayTime::QMParameterDelayTime(QMTempoSync* tempoRecord, const juce:
 {
     displayName = key;
     shortName = "Ratio";
-    xmlKey = key;
+    xmlKey = xmlKeyFor(key, name);
     from0to1 = mapPassThrough;
     to0to1 = mapPassThrough;
     this->defaultValue = defaultValue;

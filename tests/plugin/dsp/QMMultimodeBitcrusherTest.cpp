@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -64,7 +65,8 @@ TEST(QMMultimodeBitcrusher, SixModesAtKnownInputs)
         EXPECT_FLOAT_EQ(crusher.processSample(c.x), c.expected)
             << "mode " << c.mode << " amount " << c.amount << " x " << c.x;
         const StereoFrame out = crusher.processStereo({c.x, c.x});
-        EXPECT_EQ(out.left, crusher.processSample(c.x));
+        EXPECT_EQ(out.left, std::clamp(crusher.processSample(c.x), -1.0f, 1.0f)) << "held to full scale";
+        EXPECT_EQ(crusher.processMono(c.x), out.left);
         EXPECT_EQ(out.right, out.left);
     }
 }

@@ -44,6 +44,18 @@ struct RateScope
     }
 };
 
+// Effects built outside a row, at the test rate.
+struct RateFixture : ::testing::Test
+{
+    RateScope scope;
+};
+
+// The parameter behind a control of an effect under test.
+template <class Control> auto& parameterOf(const std::unique_ptr<Control>& control)
+{
+    return *control->getParameter();
+}
+
 // One processor for a suite; each test starts from an empty row.
 class RowFixture : public ::testing::Test
 {

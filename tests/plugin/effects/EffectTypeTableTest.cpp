@@ -3,6 +3,7 @@
 #include "effects/EffectController.h"
 
 #include <set>
+#include <vector>
 
 using namespace effects_test;
 
@@ -73,18 +74,18 @@ TEST(EffectTypeTable, CategoryColours)
 
 TEST(EffectTypeTable, TypeButtonsWrapAndSkipTypesNotBuilt)
 {
-    // The first and last built types, whichever those are as effects arrive.
-    int first = 44, last = 1;
+    std::vector<int> built;
     for (int n = 1; n <= 44; ++n)
         if (EffectTypeTable::isBuilt(n))
-        {
-            first = juce::jmin(first, n);
-            last = juce::jmax(last, n);
-        }
-    EXPECT_EQ(EffectController::nextBuiltType(21), 22);
-    EXPECT_EQ(EffectController::nextBuiltType(last), first) << "past 44 it wraps to 1 and on to a built type";
-    EXPECT_EQ(EffectController::previousBuiltType(first), last) << "below 1 it wraps to 44";
-    EXPECT_EQ(EffectController::previousBuiltType(22), 21);
+            built.push_back(n);
+    ASSERT_GE(built.size(), 2u);
+    // Each built type steps to the next and back; past 44 it wraps to 1, below 1 to 44.
+    for (size_t i = 0; i < built.size(); ++i)
+    {
+        const int next = built[(i + 1) % built.size()];
+        EXPECT_EQ(EffectController::nextBuiltType(built[i]), next) << built[i];
+        EXPECT_EQ(EffectController::previousBuiltType(next), built[i]) << next;
+    }
     for (int n = 1; n <= 44; ++n)
     {
         EXPECT_NE(EffectController::nextBuiltType(n), 45);

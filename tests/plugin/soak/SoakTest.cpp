@@ -201,21 +201,28 @@ private:
         auto& effects = *processor.effectRow;
         effects.collectRetired();
         effects.clearRow();
-        const int builtTypes[] = {EffectTypeTable::basicFilter, EffectTypeTable::combFilter,
-                                  EffectTypeTable::ladderFilter, EffectTypeTable::onePoleFilter};
         const int n = (int)(random() % 5);
         for (int k = 0; k < n; ++k)
-            effects.addEffectOfType(builtTypes[random() % 4]);
+            effects.addEffectOfType(anyBuiltType());
         effects.randomizeAll();
         for (int k = 0; k < effects.getNumFrames(); ++k)
         {
             auto& controller = effects.getFrame(k)->getController();
             if (chance(0.3))
-                controller.changeEffectType(builtTypes[random() % 4]);
+                controller.changeEffectType(anyBuiltType());
             if (chance(0.2))
                 controller.getPowerButton().setToggleState(true, juce::sendNotificationSync);
             controller.getEffect()->getOutputMeter().setValue(anyValue(), juce::sendNotificationSync);
         }
+    }
+
+    int anyBuiltType()
+    {
+        std::vector<int> built;
+        for (int t = 1; t <= EffectTypeTable::numTypes; ++t)
+            if (EffectTypeTable::isBuilt(t))
+                built.push_back(t);
+        return built[random() % built.size()];
     }
 
     void queueNoteOn(int channel, int note, int velocity)

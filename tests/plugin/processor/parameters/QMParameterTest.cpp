@@ -1,12 +1,22 @@
 #include "ParameterTestSupport.h"
 
 #include "processor/ZeziAudioProcessor.h"
+#include "processor/parameters/QMFrequencyParameters.h"
+#include "processor/parameters/QMLevelParameters.h"
+#include "processor/parameters/QMMixParameters.h"
+#include "processor/parameters/QMParameterBoolean.h"
+#include "processor/parameters/QMParameterComboBox.h"
+#include "processor/parameters/QMParameterIntRange.h"
+#include "processor/parameters/QMPitchParameters.h"
+#include "processor/parameters/QMTimeParameters.h"
 #include "processor/parameters/QMValueMaps.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -413,4 +423,31 @@ TEST(QMParameterTest, SetValueCallsTheOwnersHookEvenWhenNothingChanges)
     EXPECT_EQ(processor.calls, 2);
     EXPECT_FLOAT_EQ(processor.lastValue, 1.5f);
     EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
+}
+
+TEST(QMParameterTest, EveryKindTakesItsNameAsKeyForTheKeyXml)
+{
+    struct Kind
+    {
+        std::unique_ptr<QMParameter> parameter;
+        const char* name;
+    };
+    std::vector<Kind> kinds;
+    auto add = [&kinds](QMParameter* p, const char* name)
+    {
+        kinds.push_back({std::unique_ptr<QMParameter>(p), name});
+    };
+    add(new QMParameter("General", 0.5f, mapPassThrough, mapPassThrough, "", "xml"), "General");
+    add(new QMParameterGain("Gain", "xml", 0.7f, mapOutputGain, unmapOutputGain), "Gain");
+    add(new QMVeskGainParam("Drive", "xml", 0.5f), "Drive");
+    add(new QMParameterPercent("Share", 0.5f, "xml"), "Share");
+    add(new QMParameterComboBox("MODE", 0.0f, 8, "xml"), "MODE");
+    add(new QMParameterBoolean("MONO", 0.0f, "", "xml"), "MONO");
+    add(new QMParameterIntRange("Steps", 1, 16, 4, "xml"), "Steps");
+    add(new QMPitchShiftParam("Shift", "xml", 2), "Shift");
+    add(new QMQuantizedFreqParam((QMTempoSync*)nullptr, "Rate", "xml", 0.5f), "Rate");
+    add(new QMParameterDelayTime((QMTempoSync*)nullptr, "Delay", 0.5f, "xml"), "Delay");
+    for (const auto& k : kinds)
+        EXPECT_EQ(k.parameter->xmlKey, k.name);
+    EXPECT_EQ(QMVeskGainParam("Drive", "DriveKey", 0.5f).xmlKey, "DriveKey") << "other keys stay as given";
 }

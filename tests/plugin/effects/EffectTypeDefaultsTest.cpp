@@ -1,0 +1,184 @@
+// Distortion and mixing types picked from the row's menu: names, category, keys and defaults of their
+// controls, and their state through a saved row.
+#include "EffectTestSupport.h"
+
+#include "gui/EffectMeter.h"
+#include "gui/controls/QMRadioCombo.h"
+#include "modulation/ModulationButton.h"
+#include "processor/parameters/QMParameterComboBox.h"
+
+#include <random>
+#include <vector>
+
+using namespace effects_test;
+
+namespace
+{
+struct Control
+{
+    const char* key;
+    float defaultValue;
+};
+
+struct TypeFacts
+{
+    int type;
+    const char* id;
+    const char* displayName;
+    int category;
+    std::vector<Control> sliders; // registration order, MIX ("DryWet") first
+    std::vector<Control> buttons;
+    std::vector<Control> combos;
+};
+
+const std::vector<TypeFacts>& facts()
+{
+    static const std::vector<TypeFacts> table{
+        {8,
+         "bitcrush",
+         "Bitcrush",
+         1,
+         {{"DryWet", 1.0f}, {"Bits", 1.0f}, {"SampleRate", 1.0f}},
+         {},
+         {{"BitMode", 0.0f}}},
+        {13,
+         "overdrive",
+         "Overdrive",
+         1,
+         {{"DryWet", 1.0f}, {"Thresh", 0.66f}, {"Gain", 0.5f}, {"Trim", 1.0f}},
+         {},
+         {}},
+        {15,
+         "wavefold",
+         "Wavefold",
+         1,
+         {{"DryWet", 1.0f}, {"Gain", 0.5f}, {"Bias", 0.5f}},
+         {},
+         {{"ClipMode", 0.0f}}},
+        {29,
+         "eq3",
+         "3-Band EQ",
+         5,
+         {{"DryWet", 1.0f},
+          {"low", 0.5f},
+          {"lowFreq", 0.32396119f},
+          {"mid", 0.5f},
+          {"highFreq", 0.70405805f},
+          {"high", 0.5f}},
+         {{"UNITY", 0.0f}},
+         {}},
+        {30,
+         "mixUtility",
+         "Mix Utility",
+         5,
+         {{"DryWet", 1.0f}, {"Gain", 0.7f}},
+         {{"DCBLOCK", 0.0f}, {"INVERTL", 0.0f}, {"INVERTR", 0.0f}},
+         {}},
+        {31, "panner", "Panner", 5, {{"DryWet", 1.0f}, {"Pan", 0.5f}}, {}, {{"PanLaw", 0.0f}}},
+        {32,
+         "stereoImage",
+         "Stereo Image",
+         5,
+         {{"DryWet", 1.0f}, {"Stereo", 0.5f}},
+         {{"MONO", 0.0f}},
+         {{"MODE", 0.0f}}},
+    };
+    return table;
+}
+
+// Every control's parameter, in the order the state writes them.
+std::vector<QMParameter*> parametersOf(Effect& e)
+{
+    std::vector<QMParameter*> all;
+    for (auto* s : e.sliders)
+        all.push_back(s->getParameter());
+    for (auto* b : e.buttons)
+        all.push_back(b->getParameter());
+    for (auto* r : e.radioCombos)
+        all.push_back(r->getParameter());
+    return all;
+}
+} // namespace
+
+TEST_F(RowFixture, DistortionAndMixingTypesComeFromTheMenuWithTheirKeysAndDefaults)
+{
+    for (const auto& f : facts())
+    {
+        SCOPED_TRACE(f.id);
+        ASSERT_TRUE(EffectTypeTable::isBuilt(f.type));
+        row().clearRow();
+        row().handleTypeMenuResult(f.type);
+        flush();
+        ASSERT_EQ(row().getNumFrames(), 1);
+        auto& e = *effectAt(0);
+        EXPECT_EQ(e.getId(), f.id);
+        EXPECT_EQ(e.getDisplayName(), f.displayName);
+        EXPECT_EQ(e.getCategory(), f.category);
+        EXPECT_FALSE(e.getHelpText().isEmpty());
+        EXPECT_EQ(EffectTypeTable::numberForId(f.id), f.type);
+
+        auto check = [](const std::vector<Control>& expected, const std::vector<QMParameter*>& got)
+        {
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); ++i)
+            {
+                EXPECT_EQ(got[i]->xmlKey, expected[i].key);
+                EXPECT_FLOAT_EQ(got[i]->getValue(), expected[i].defaultValue) << expected[i].key;
+                EXPECT_FLOAT_EQ(got[i]->getDefaultValue(), expected[i].defaultValue) << expected[i].key;
+            }
+        };
+        std::vector<QMParameter*> sliders, buttons, combos;
+        for (auto* s : e.sliders)
+            sliders.push_back(s->getParameter());
+        for (auto* b : e.buttons)
+            buttons.push_back(b->getParameter());
+        for (auto* r : e.radioCombos)
+            combos.push_back(r->getParameter());
+        check(f.sliders, sliders);
+        check(f.buttons, buttons);
+        check(f.combos, combos);
+        EXPECT_TRUE(e.comboBoxes.empty());
+    }
+}
+
+TEST_F(RowFixture, DistortionAndMixingTypesRoundTripThroughASavedRow)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    row().clearRow();
+    for (const auto& f : facts())
+        row().addEffectOfType(f.type);
+    flush();
+
+    std::vector<std::vector<float>> values;
+    for (int i = 0; i < row().getNumFrames(); ++i)
+    {
+        auto& e = *effectAt(i);
+        std::vector<float> v;
+        for (auto* p : parametersOf(e))
+        {
+            p->setValue(unit(random));
+            v.push_back(p->getScaledValue());
+        }
+        values.push_back(v);
+        e.getOutputMeter().setValue(0.25 + 0.05 * i, juce::sendNotificationSync);
+    }
+    const auto saved = state();
+    row().clearRow();
+    flush();
+    row().restoreFromXml(saved, 0);
+    flush();
+
+    ASSERT_EQ(row().getNumFrames(), (int)facts().size());
+    for (int i = 0; i < row().getNumFrames(); ++i)
+    {
+        auto& e = *effectAt(i);
+        EXPECT_EQ(e.getId(), facts()[(size_t)i].id);
+        const auto restored = parametersOf(e);
+        ASSERT_EQ(restored.size(), values[(size_t)i].size());
+        for (size_t k = 0; k < restored.size(); ++k)
+            EXPECT_FLOAT_EQ(restored[k]->getScaledValue(), values[(size_t)i][k])
+                << e.getId() << " " << restored[k]->xmlKey;
+        EXPECT_NEAR(e.getFaderValue(), 0.25 + 0.05 * i, 1e-9) << e.getId();
+    }
+}
