@@ -52,11 +52,12 @@ void effectType(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(effectType)
-    ->Arg(EffectTypeTable::basicFilter)
-    ->Arg(EffectTypeTable::combFilter)
-    ->Arg(EffectTypeTable::ladderFilter)
-    ->Arg(EffectTypeTable::onePoleFilter)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+// Every type that is built; the placeholders of the others would only time a pass-through.
+void builtTypes(benchmark::internal::Benchmark* b)
+{
+    for (const auto& entry : EffectTypeTable::entries)
+        if (EffectTypeTable::isBuilt(entry.number))
+            b->Arg(entry.number);
+}
+
+BENCHMARK(effectType)->Apply(builtTypes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -6,9 +6,18 @@
 #include "effects/EffectTypeTable.h"
 #include "effects/types/BasicFilterEffect.h"
 #include "effects/types/CombFilterEffect.h"
+#include "effects/types/DattorroVerbEffect.h"
+#include "effects/types/DiffuseEffect.h"
+#include "effects/types/GranulatorEffect.h"
+#include "effects/types/InstantDelayEffect.h"
 #include "effects/types/LadderFilterEffect.h"
+#include "effects/types/MultitapEffect.h"
+#include "effects/types/OGVerbEffect.h"
 #include "effects/types/OnePoleFilterEffect.h"
+#include "effects/types/PitchDelayEffect.h"
 #include "effects/types/PlaceholderEffect.h"
+#include "effects/types/ReverseDelayEffect.h"
+#include "effects/types/SchroederVerbEffect.h"
 #include "gui/QMLookAndFeel.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/ModulationButton.h"
@@ -52,6 +61,24 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<LadderFilterEffect>(row, frame);
     case EffectTypeTable::onePoleFilter:
         return std::make_unique<OnePoleFilterEffect>(row, frame);
+    case EffectTypeTable::instantDelay:
+        return std::make_unique<InstantDelayEffect>(row, frame);
+    case EffectTypeTable::multitap:
+        return std::make_unique<MultitapEffect>(row, frame);
+    case EffectTypeTable::pitchDelay:
+        return std::make_unique<PitchDelayEffect>(row, frame);
+    case EffectTypeTable::reverseDelay:
+        return std::make_unique<ReverseDelayEffect>(row, frame);
+    case EffectTypeTable::granulator:
+        return std::make_unique<GranulatorEffect>(row, frame);
+    case EffectTypeTable::deepReverb:
+        return std::make_unique<OGVerbEffect>(row, frame);
+    case EffectTypeTable::lofiReverb:
+        return std::make_unique<SchroederVerbEffect>(row, frame);
+    case EffectTypeTable::calvexReverb:
+        return std::make_unique<DattorroVerbEffect>(row, frame);
+    case EffectTypeTable::diffuse:
+        return std::make_unique<DiffuseEffect>(row, frame);
     default:
         if (EffectTypeTable::isBuilt(type))
             return std::make_unique<BasicFilterEffect>(row, frame);

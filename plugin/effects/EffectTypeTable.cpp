@@ -90,6 +90,15 @@ bool isBuilt(int number)
     case combFilter:
     case ladderFilter:
     case onePoleFilter:
+    case instantDelay:
+    case multitap:
+    case pitchDelay:
+    case reverseDelay:
+    case granulator:
+    case deepReverb:
+    case lofiReverb:
+    case calvexReverb:
+    case diffuse:
         return true;
     default:
         return number < 1 || number > numTypes;

@@ -16,8 +16,15 @@ constexpr int basicFilter = 21;
 constexpr int combFilter = 22;
 constexpr int ladderFilter = 23;
 constexpr int onePoleFilter = 24;
+constexpr int instantDelay = 2;
+constexpr int multitap = 3;
 constexpr int pitchDelay = 4;
+constexpr int reverseDelay = 5;
+constexpr int granulator = 26;
+constexpr int deepReverb = 41;
+constexpr int lofiReverb = 42;
 constexpr int calvexReverb = 43;
+constexpr int diffuse = 44;
 
 struct Entry
 {
