@@ -47,6 +47,14 @@ QMWindowedMultitapDelay::QMWindowedMultitapDelay(float maxSeconds, int maxTapCou
 {
 }
 
+void QMWindowedMultitapDelay::reset()
+{
+    QMWindowedDelay::reset();
+    updateGains(clampedCount());
+    for (auto& g : tapGains)
+        g.reset();
+}
+
 void QMWindowedMultitapDelay::setDomain(gam::Domain& d)
 {
     QMWindowedDelay::setDomain(d);

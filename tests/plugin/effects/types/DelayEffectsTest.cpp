@@ -233,6 +233,9 @@ TEST_F(DelayFacts, MultitapPushesTapsAndShapes)
     set(*m.taps, 1.0f);
     m.updateParameters();
     EXPECT_EQ(m.core.activeTaps, 16);
+    m.reset();
+    EXPECT_EQ(m.core.tapGains[15].current, 1.0f) << "a reset snaps the tap gains: the last is loudest";
+    EXPECT_FLOAT_EQ(m.core.tapGains[0].current, std::pow(2.0f, -15.0f));
 }
 
 TEST_F(DelayFacts, PitchLinkCopiesLeftIntoRight)
