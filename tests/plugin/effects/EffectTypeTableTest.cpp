@@ -73,10 +73,21 @@ TEST(EffectTypeTable, CategoryColours)
 
 TEST(EffectTypeTable, TypeButtonsWrapAndSkipTypesNotBuilt)
 {
+    int first = 0, last = 0;
+    for (int n = 1; n <= EffectTypeTable::numTypes; ++n)
+        if (EffectTypeTable::isBuilt(n))
+        {
+            first = first == 0 ? n : first;
+            last = n;
+        }
     EXPECT_EQ(EffectController::nextBuiltType(21), 22);
-    EXPECT_EQ(EffectController::nextBuiltType(24), 21) << "past 44 it wraps to 1 and on to a built type";
-    EXPECT_EQ(EffectController::previousBuiltType(21), 24) << "below 1 it wraps to 44";
+    EXPECT_EQ(EffectController::nextBuiltType(last), first) << "past 44 it wraps to 1 and on to a built type";
+    EXPECT_EQ(EffectController::previousBuiltType(first), last) << "below 1 it wraps to 44";
     EXPECT_EQ(EffectController::previousBuiltType(22), 21);
+    if (!EffectTypeTable::isBuilt(25))
+    {
+        EXPECT_GT(EffectController::nextBuiltType(24), 25) << "a type not built is skipped";
+    }
     for (int n = 1; n <= 44; ++n)
     {
         EXPECT_NE(EffectController::nextBuiltType(n), 45);
@@ -107,6 +118,9 @@ TEST(EffectTypeTable, TheTypeMenuOffersEveryTypeAndEnablesOnlyBuiltOnes)
     }
     EXPECT_EQ(submenus, (std::vector<juce::String>{"Delays", "Distortions", "Dynamics", "Filters", "Granular",
                                                    "Mixing", "Modulation", "Reverbs"}));
+    int built = 0;
+    for (int n = 1; n <= EffectTypeTable::numTypes; ++n)
+        built += EffectTypeTable::isBuilt(n) ? 1 : 0;
     EXPECT_EQ(items, 44);
-    EXPECT_EQ(enabled, 4);
+    EXPECT_EQ(enabled, built);
 }
