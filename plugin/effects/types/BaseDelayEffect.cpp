@@ -3,13 +3,13 @@
 #include "dsp/QMWindowedDelay.h"
 #include "effects/EffectRow.h"
 #include "effects/types/HalfMix.h"
+#include "effects/types/RandomRange.h"
 #include "effects/types/ChoiceParameter.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectSlider.h"
 #include "modulation/EffectSwitchImages.h"
 #include "modulation/EffectTempoSyncButton.h"
 #include "processor/parameters/QMFrequencyParameters.h"
-#include "processor/parameters/QMMixParameters.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/QMTimeParameters.h"
 
@@ -39,10 +39,8 @@ BaseDelayEffect::BaseDelayEffect(EffectRow* r, EffectComponent* f) : Effect(r, f
     // Made in offset mode; a new delay starts plain.
     spreadParameter->setBipolar(false);
     spreadParameter->refreshScaledValue();
-    auto* feedbackParameter = new QMParameterPercent("Feedback", 0.0f, "Feedback");
-    feedbackParameter->randomMaximum = feedbackRandomMaximum;
-    auto* crossParameter = new QMParameterPercent("XFeedback", 0.0f, "XFeedback");
-    crossParameter->randomMaximum = feedbackRandomMaximum;
+    auto* feedbackParameter = percentParameter("Feedback", 0.0f, 0.0f, feedbackRandomMaximum);
+    auto* crossParameter = percentParameter("XFeedback", 0.0f, 0.0f, feedbackRandomMaximum);
 
     delaySlider = makeSlider("DELAY", delayParameter, "Delay Time: Sets the length of the delay buffer.");
     link = std::make_unique<QMRadioCombo>("Link", makeChoiceParameter("Link", "Link", {"L", "I", "O"}, 0.0f),

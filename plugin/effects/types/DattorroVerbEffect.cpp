@@ -1,19 +1,12 @@
 #include "effects/types/DattorroVerbEffect.h"
 
-#include "processor/parameters/QMMixParameters.h"
+#include "effects/types/RandomRange.h"
 #include "processor/parameters/QMParameterCalvexModSpeed.h"
 
 #include <cmath>
 
 namespace
 {
-QMParameter* percent(const char* name, float defaultValue, float lo, float hi)
-{
-    auto* p = new QMParameterPercent(name, defaultValue, name);
-    p->randomMinimum = lo;
-    p->randomMaximum = hi;
-    return p;
-}
 
 constexpr float depthSamplesPerUnit = 100.0f;
 } // namespace
@@ -22,25 +15,25 @@ DattorroVerbEffect::DattorroVerbEffect(EffectRow* r, EffectComponent* f) : Rever
 {
     makePreDelaySlider();
     bandwidth =
-        makeSlider("BANDWIDTH", percent("Bandwidth", 0.999f, 0.5f, 1.0f),
+        makeSlider("BANDWIDTH", percentParameter("Bandwidth", 0.999f, 0.5f, 1.0f),
                    "Bandwidth: Applies low-pass filtering to the input. At 100%, the signal is untouched. "
                    "At 0%, the signal is entirely filtered out.");
-    damping = makeSlider("DAMPING", percent("Damping", 0.5f, 0.3f, 0.8f),
+    damping = makeSlider("DAMPING", percentParameter("Damping", 0.5f, 0.3f, 0.8f),
                          "Damping: Sets the amount of low-pass filtering that occurs in the internal delay "
                          "buffers. Higher Damping values will create a darker sound.");
-    decay = makeSlider("DECAY", percent("Decay", 0.8f, 0.3f, 0.9f),
+    decay = makeSlider("DECAY", percentParameter("Decay", 0.8f, 0.3f, 0.9f),
                        "Decay: Sets the overall length of the reverb.");
     auto* rate = new QMParameterCalvexModSpeed();
     rate->randomMaximum = 0.4f;
     modRate =
         makeSlider("MODRATE", rate, "Mod Rate: Sets how rapidly the internal delay lines are modulated.");
-    modDepth = makeSlider("MODDEPTH", percent("ModDepth", 0.0f, 0.0f, 0.5f),
+    modDepth = makeSlider("MODDEPTH", percentParameter("ModDepth", 0.0f, 0.0f, 0.5f),
                           "Mod Depth: Sets the intensity of modulation for the internal delay lines.");
     diffuse =
-        makeSlider("DIFFUSE", percent("Diffuse", 0.76f, 0.4f, 0.95f),
+        makeSlider("DIFFUSE", percentParameter("Diffuse", 0.76f, 0.4f, 0.95f),
                    "Diffuse: Sets the amount of crosstalk that happens between each section of the reverb.");
-    tail =
-        makeSlider("TAIL", percent("Tail", 0.707f, 0.5f, 0.9f), "Tail: Sets the amplitude of later echoes.");
+    tail = makeSlider("TAIL", percentParameter("Tail", 0.707f, 0.5f, 0.9f),
+                      "Tail: Sets the amplitude of later echoes.");
     finishReverb(
         "calvex", "Calvex Reverb",
         "Calvex Reverb: The algorithm of our first reverb plug-in, Calvex: an emulation of a classic "

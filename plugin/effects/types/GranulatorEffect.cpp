@@ -1,10 +1,10 @@
 #include "effects/types/GranulatorEffect.h"
 
 #include "effects/types/QuantizeSwitchUpgrade.h"
+#include "effects/types/RandomRange.h"
 #include "modulation/EffectIconButton.h"
 #include "modulation/EffectSlider.h"
 #include "modulation/ModulationComboBox.h"
-#include "processor/parameters/QMMixParameters.h"
 #include "processor/parameters/QMParameterGranulatorRate.h"
 #include "processor/parameters/QMParameterGranulatorSize.h"
 #include "processor/parameters/QMParameterScaleSelector.h"
@@ -37,30 +37,22 @@ float speedPosition(float v)
     return v / 10.0f + 0.5f;
 }
 
-QMParameter* percent(const char* name, float hi)
+QMParameter* percent(const char* name, float highest)
 {
-    auto* p = new QMParameterPercent(name, 0.0f, name);
-    p->randomMaximum = hi;
-    return p;
-}
-
-QMParameter* ranged(QMParameter* p, float lo, float hi)
-{
-    p->randomMinimum = lo;
-    p->randomMaximum = hi;
-    return p;
+    return percentParameter(name, 0.0f, 0.0f, highest);
 }
 } // namespace
 
 GranulatorEffect::GranulatorEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
 {
-    grainSize = makeSlider("GR.SIZE", ranged(new QMParameterGranulatorSize(), 0.1f, 0.6f),
+    grainSize = makeSlider("GR.SIZE", withRandomRange(new QMParameterGranulatorSize(), 0.1f, 0.6f),
                            "Grain Size: Sets the size of each generated grain.");
     sizeDeviation =
         makeSlider("GR DEV", percent("LengthDeviation", 0.5f),
                    "Grain Size Deviation: Sets the amount of randomization for the size of each grain.");
     speed = makeSlider(
-        "SPEED", ranged(new QMParameter("Speed", 0.6f, speedValue, speedPosition, "x", "Speed"), 0.3f, 0.7f),
+        "SPEED",
+        withRandomRange(new QMParameter("Speed", 0.6f, speedValue, speedPosition, "x", "Speed"), 0.3f, 0.7f),
         "Speed: Sets how quickly each grain plays back its chunk of audio. Negative values play the "
         "chunk backwards.");
     speed->knob->setDisplayFlag(true);
@@ -79,14 +71,15 @@ GranulatorEffect::GranulatorEffect(EffectRow* r, EffectComponent* f) : Effect(r,
         makeSlider("S DEV", percent("SpeedDeviation", 0.5f),
                    "Speed Deviation: Sets the amount of randomization for the playback speed of each "
                    "grain.");
-    rate = makeSlider("RATE", ranged(new QMParameterGranulatorRate(), 0.0f, 0.5f),
+    rate = makeSlider("RATE", withRandomRange(new QMParameterGranulatorRate(), 0.0f, 0.5f),
                       "Rate: Sets how frequently new grains are created.");
     rateDeviation =
         makeSlider("R DEV", percent("RateDeviation", 0.5f),
                    "Rate Deviation: Sets the amount of randomization for grain generation. At 0%, this "
                    "is synchronous granular synthesis.");
     pitchParameter = new QMQuantizedPitchParam("Pitch", "Pitch", pitchOctaves);
-    pitch = makeSlider("PITCH", ranged(pitchParameter, 0.1f, 0.9f), "Pitch: Sets the pitch of each grain.");
+    pitch = makeSlider("PITCH", withRandomRange(pitchParameter, 0.1f, 0.9f),
+                       "Pitch: Sets the pitch of each grain.");
     pitch->knob->setDisplayFlag(true);
 
     quantize = std::make_unique<ModulationComboBox>(

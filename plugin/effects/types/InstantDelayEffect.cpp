@@ -1,12 +1,11 @@
 #include "effects/types/InstantDelayEffect.h"
 
 #include "modulation/EffectSlider.h"
-#include "processor/parameters/QMMixParameters.h"
+#include "effects/types/RandomRange.h"
 
 InstantDelayEffect::InstantDelayEffect(EffectRow* r, EffectComponent* f) : DelayCoreEffect(r, f)
 {
-    auto* jitterParameter = new QMParameterPercent("Jitter", 0.0f, "Jitter");
-    jitterParameter->randomMaximum = 0.7f;
+    auto* jitterParameter = percentParameter("Jitter", 0.0f, 0.0f, 0.7f);
     jitter =
         makeSlider("JITTER", jitterParameter,
                    "Jitter: When above 0%, the delay time will be periodically randomized. The period of "

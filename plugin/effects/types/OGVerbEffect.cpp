@@ -1,8 +1,8 @@
 #include "effects/types/OGVerbEffect.h"
 
+#include "effects/types/RandomRange.h"
 #include "modulation/EffectButtonModulated.h"
 #include "processor/parameters/QMLevelParameters.h"
-#include "processor/parameters/QMMixParameters.h"
 #include "processor/parameters/QMParameterDeepReverbSize.h"
 #include "processor/parameters/QMParameterTypedSeconds.h"
 
@@ -22,13 +22,6 @@ float timePosition(float s)
 {
     return std::sqrt(juce::jmax(0.0f, s - shortestTime) / timeSpan);
 }
-
-QMParameter* withRandomRange(QMParameter* p, float lo, float hi)
-{
-    p->randomMinimum = lo;
-    p->randomMaximum = hi;
-    return p;
-}
 } // namespace
 
 OGVerbEffect::OGVerbEffect(EffectRow* r, EffectComponent* f) : ReverbCoreEffect(r, f, maximumRoomSize)
@@ -40,12 +33,12 @@ OGVerbEffect::OGVerbEffect(EffectRow* r, EffectComponent* f) : ReverbCoreEffect(
                    withRandomRange(new QMParameterTypedSeconds("TIME", 0.5f, reverbTime, timePosition, false),
                                    0.1f, 0.7f),
                    "Time: Sets the overall length of the reverb.");
-    damping = makeSlider(
-        "DAMPING", withRandomRange(new QMParameterPercent("Damping", 0.8f, "Damping"), 0.3f, 0.95f),
-        "Damping: Sets the intensity of low-pass filtering applied to the echoes. Higher values "
-        "produce a darker sound.");
+    damping =
+        makeSlider("DAMPING", percentParameter("Damping", 0.8f, 0.3f, 0.95f),
+                   "Damping: Sets the intensity of low-pass filtering applied to the echoes. Higher values "
+                   "produce a darker sound.");
     bandwidth = makeSlider(
-        "BANDWIDTH", withRandomRange(new QMParameterPercent("Bandwidth", 1.0f, "Bandwidth"), 0.5f, 1.0f),
+        "BANDWIDTH", percentParameter("Bandwidth", 1.0f, 0.5f, 1.0f),
         "Sets the reverb's bandwidth, or how much low-pass filtering is applied to the tail. Lower "
         "values will tighten up the echoes by removing the more diffuse tail.");
     early = makeSlider("EARLY", withRandomRange(new QMParameterDB("EARLY", levelDefault), 0.65f, 0.9f),

@@ -2,18 +2,11 @@
 
 #include "effects/types/ChoiceParameter.h"
 #include "gui/controls/QMRadioCombo.h"
-#include "processor/parameters/QMMixParameters.h"
+#include "effects/types/RandomRange.h"
 #include "processor/parameters/QMParameterComboBox.h"
 
 namespace
 {
-QMParameter* percent(const char* name, float defaultValue, float lo, float hi)
-{
-    auto* p = new QMParameterPercent(name, defaultValue, name);
-    p->randomMinimum = lo;
-    p->randomMaximum = hi;
-    return p;
-}
 } // namespace
 
 SchroederVerbEffect::SchroederVerbEffect(EffectRow* r, EffectComponent* f) : ReverbCoreEffect(r, f)
@@ -29,13 +22,13 @@ SchroederVerbEffect::SchroederVerbEffect(EffectRow* r, EffectComponent* f) : Rev
     placeControl(*mode, radioComboY);
     addRadioCombo(mode.get());
     makePreDelaySlider();
-    gain = makeSlider("GAIN", percent("Gain", 0.7f, 0.5f, 0.7f),
+    gain = makeSlider("GAIN", percentParameter("Gain", 0.7f, 0.5f, 0.7f),
                       "Gain: Sets the amount of gain applied to the input before being sent to the reverb "
                       "algorithm.");
-    decay = makeSlider("DECAY", percent("Decay", 0.2f, 0.1f, 0.6f),
+    decay = makeSlider("DECAY", percentParameter("Decay", 0.2f, 0.1f, 0.6f),
                        "Decay: Sets how long the effect will reverberate for.");
     damp =
-        makeSlider("DAMP", percent("Damp", 0.3f, 0.1f, 0.6f),
+        makeSlider("DAMP", percentParameter("Damp", 0.3f, 0.1f, 0.6f),
                    "Damp: Sets the amount of low-pass filtering that occurs in the internal delay buffers. "
                    "Higher Damping values will create a darker sound.");
     finishReverb(
