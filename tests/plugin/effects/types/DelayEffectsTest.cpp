@@ -1,4 +1,4 @@
-#include "../EffectTestSupport.h"
+#include "EffectTypesTestSupport.h"
 
 #include "effects/types/InstantDelayEffect.h"
 #include "effects/types/MultitapEffect.h"
@@ -20,15 +20,7 @@ using namespace effects_test;
 
 namespace
 {
-struct DelayFacts : ::testing::Test
-{
-    RateScope scope;
-};
-
-void set(EffectSlider& s, float x)
-{
-    s.getParameter()->setValue(x);
-}
+using DelayFacts = RatedFixture;
 
 float unsynced(float x)
 {
@@ -79,8 +71,10 @@ TEST_F(DelayFacts, DelayTimesFollowSyncLinkAndSpread)
         EXPECT_EQ(spread->isBipolar(), c.offsetMode);
         EXPECT_EQ(d.getLinkMode(), c.link);
         if (c.link == 0)
+        {
             EXPECT_EQ(spread->getValue(), d.delaySlider->getParameter()->getValue())
                 << "SPREAD follows DELAY";
+        }
     }
 }
 

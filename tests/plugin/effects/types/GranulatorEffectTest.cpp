@@ -1,4 +1,4 @@
-#include "../EffectTestSupport.h"
+#include "EffectTypesTestSupport.h"
 
 #include "effects/types/GranulatorEffect.h"
 #include "modulation/EffectIconButton.h"
@@ -13,10 +13,7 @@ using namespace effects_test;
 
 namespace
 {
-struct GranulatorFacts : ::testing::Test
-{
-    RateScope scope;
-};
+using GranulatorFacts = RatedFixture;
 } // namespace
 
 TEST_F(GranulatorFacts, ControlsGiveTheSchedulerItsSettings)

@@ -1,4 +1,4 @@
-#include "../EffectTestSupport.h"
+#include "EffectTypesTestSupport.h"
 
 #include "effects/types/DattorroVerbEffect.h"
 #include "effects/types/DiffuseEffect.h"
@@ -15,15 +15,7 @@ using namespace effects_test;
 
 namespace
 {
-struct ReverbFacts : ::testing::Test
-{
-    RateScope scope;
-};
-
-void set(EffectSlider& s, float x)
-{
-    s.getParameter()->setValue(x);
-}
+using ReverbFacts = RatedFixture;
 
 // RMS of the wet output over [from, to) seconds after a 10 ms burst.
 std::vector<float> burstResponse(Effect& e, double seconds)
