@@ -58,6 +58,6 @@ StereoFrame QMInstantDelay::processStereo(StereoFrame in)
 float QMInstantDelay::processMono(float x)
 {
     anchorTapsMono(jitteredTime(leftDelay.target, leftClock, leftNoise, leftJitter));
-    leftLine.write(filtermath::flush(QMFilteredFeedbackEffect::feedbackMono(x)));
+    writeLine(leftLine, leftClear, QMFilteredFeedbackEffect::feedbackMono(x));
     return finishMono(reader.mixTaps(leftLine.readTap(0), leftLine.readTap(1)));
 }

@@ -59,6 +59,6 @@ StereoFrame QMPitchShiftingDelay::processStereo(StereoFrame in)
 float QMPitchShiftingDelay::processMono(float x)
 {
     anchorTapsMono(leftDelay.target);
-    leftLine.write(filtermath::flush(leftShifter.process(QMFilteredFeedbackEffect::feedbackMono(x))));
+    writeLine(leftLine, leftClear, leftShifter.process(QMFilteredFeedbackEffect::feedbackMono(x)));
     return finishMono(reader.mixTaps(leftLine.readTap(0), leftLine.readTap(1)));
 }

@@ -2,29 +2,63 @@
 
 #include "FilterMath.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr float delaySmoothing = 0.3f;
 constexpr float startDelay = 0.5f;
+constexpr std::uint32_t clearChunk = 4096; // values zeroed per sample while a clear is pending
+// Neighbours of a read position that interpolation and the write-before-read order can touch.
+constexpr std::uint32_t readMargin = 4;
 } // namespace
 
 QMWindowedDelay::QMWindowedDelay(float maxDelaySeconds, int tapsPerLine)
     : leftLine(maxDelaySeconds, tapsPerLine), rightLine(maxDelaySeconds, tapsPerLine),
-      leftDelay(delaySmoothing, startDelay), rightDelay(delaySmoothing, startDelay)
+      leftDelay(delaySmoothing, startDelay), rightDelay(delaySmoothing, startDelay), maxDelay(maxDelaySeconds)
 {
+}
+
+float QMWindowedDelay::heldTime(float seconds) const
+{
+    return std::isfinite(seconds) ? std::clamp(seconds, 0.0f, maxDelay) : 0.0f;
 }
 
 void QMWindowedDelay::reset()
 {
     QMFilteredFeedbackEffect::reset();
+    // The loop filters settle too, so what arrives right after a reset is not faded in or glided.
+    loopFilters.reset();
     leftDelay.reset();
     rightDelay.reset();
+    // Both taps of a plain windowed line stand at the delay at once instead of waiting for their
+    // windows to wrap (taps laid out by a subclass are its own).
+    if (leftLine.tapCount() == 2 && rightLine.tapCount() == 2)
+        for (int i = 0; i < 2; ++i)
+        {
+            leftLine.setTap(i, leftDelay.target);
+            rightLine.setTap(i, rightDelay.target);
+        }
 }
 
 void QMWindowedDelay::clear()
 {
     leftLine.zero();
     rightLine.zero();
+    leftClear.finish();
+    rightClear.finish();
+}
+
+void QMWindowedDelay::startClear()
+{
+    leftClear.start();
+    rightClear.start();
+    // The filters around the lines hold a few samples of what came before: nothing of it may follow.
+    loopFilters.clear();
+    loopFilters.lowPass.biquad.zeroStereo();
+    loopFilters.highPass.biquad.zeroStereo();
+    dcFilter.clear();
 }
 
 void QMWindowedDelay::setDomain(gam::Domain& d)
@@ -41,14 +75,14 @@ void QMWindowedDelay::setDomain(gam::Domain& d)
 
 void QMWindowedDelay::setDelayTimes(float leftSeconds, float rightSeconds)
 {
-    leftDelay.setTarget(leftSeconds);
-    rightDelay.setTarget(rightSeconds);
+    leftDelay.setTarget(heldTime(leftSeconds));
+    rightDelay.setTarget(heldTime(rightSeconds));
 }
 
 void QMWindowedDelay::setDelayTime(float seconds)
 {
-    leftDelay.setTarget(seconds);
-    rightDelay.setTarget(seconds);
+    leftDelay.setTarget(heldTime(seconds));
+    rightDelay.setTarget(heldTime(seconds));
 }
 
 void QMWindowedDelay::anchorTaps(double leftSeconds, double rightSeconds)
@@ -73,10 +107,31 @@ void QMWindowedDelay::anchorTapsMono(double seconds)
         leftLine.setTap(1, seconds);
 }
 
+void QMWindowedDelay::writeLine(Line& line, gam::RingClear& pending, float x)
+{
+    if (pending.pending())
+    {
+        // The farthest any read of this core reaches: its taps, or a read at the delay time itself.
+        const std::uint32_t inc = line.phaseInc();
+        std::uint32_t farthest = 0;
+        for (int i = 0; i < line.tapCount(); ++i)
+            farthest = std::max(farthest, line.tapPhase(i) / inc);
+        const double target =
+            std::max({leftDelay.target, rightDelay.target, leftDelay.current, rightDelay.current}) * line.spu();
+        if (std::isfinite(target))
+            farthest = std::max(farthest, (std::uint32_t)std::min(target, (double)line.size()));
+        farthest = std::min(farthest + readMargin, line.size() - 1);
+        line.delayPhase(farthest * inc);
+        pending.step(line, clearChunk);
+    }
+    line.write(filtermath::flush(x));
+    pending.wrote();
+}
+
 void QMWindowedDelay::writeLines(StereoFrame x)
 {
-    leftLine.write(filtermath::flush(x.left));
-    rightLine.write(filtermath::flush(x.right));
+    writeLine(leftLine, leftClear, x.left);
+    writeLine(rightLine, rightClear, x.right);
 }
 
 StereoFrame QMWindowedDelay::readWindowed() const
@@ -107,6 +162,6 @@ StereoFrame QMWindowedDelay::processStereo(StereoFrame in)
 float QMWindowedDelay::processMono(float x)
 {
     anchorTapsMono(leftDelay.target);
-    leftLine.write(filtermath::flush(QMFilteredFeedbackEffect::feedbackMono(x)));
+    writeLine(leftLine, leftClear, QMFilteredFeedbackEffect::feedbackMono(x));
     return finishMono(reader.mixTaps(leftLine.readTap(0), leftLine.readTap(1)));
 }

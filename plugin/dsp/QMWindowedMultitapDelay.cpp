@@ -47,6 +47,14 @@ QMWindowedMultitapDelay::QMWindowedMultitapDelay(float maxSeconds, int maxTapCou
 {
 }
 
+void QMWindowedMultitapDelay::reset()
+{
+    QMWindowedDelay::reset();
+    updateGains(clampedCount());
+    for (auto& g : tapGains)
+        g.reset();
+}
+
 void QMWindowedMultitapDelay::setDomain(gam::Domain& d)
 {
     QMWindowedDelay::setDomain(d);
@@ -134,7 +142,7 @@ float QMWindowedMultitapDelay::processMono(float x)
     if (reader.stepWindow2())
         for (int i = 0; i < n; ++i)
             leftLine.setTap(maxTaps + i, leftTaps.times[size_t(i)]);
-    leftLine.write(filtermath::flush(QMFilteredFeedbackEffect::feedbackMono(x)));
+    writeLine(leftLine, leftClear, QMFilteredFeedbackEffect::feedbackMono(x));
 
     double l1 = 0.0, l2 = 0.0;
     for (int j = 0; j < maxTaps; ++j)

@@ -27,6 +27,8 @@ public:
 
     QMWindowedMultitapDelay(float maxSeconds, int maxTapCount);
 
+    // Also brings the tap gains to the present count and shape at once.
+    void reset() override;
     void setDomain(gam::Domain& d) override;
     StereoFrame processStereo(StereoFrame in) override;
     float processMono(float x) override;

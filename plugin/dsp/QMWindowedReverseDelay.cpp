@@ -26,6 +26,6 @@ StereoFrame QMWindowedReverseDelay::processStereo(StereoFrame in)
 float QMWindowedReverseDelay::processMono(float x)
 {
     const float wet = readReversed(leftLine, reader, leftDelay.getNextValue());
-    leftLine.write(filtermath::flush(QMFilteredFeedbackEffect::feedbackMono(x)));
+    writeLine(leftLine, leftClear, QMFilteredFeedbackEffect::feedbackMono(x));
     return finishMono(wet);
 }

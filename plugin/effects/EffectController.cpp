@@ -11,21 +11,30 @@
 #include "effects/types/CombFilterEffect.h"
 #include "effects/types/CompressorEffect.h"
 #include "effects/types/ContrastEffect.h"
+#include "effects/types/DattorroVerbEffect.h"
+#include "effects/types/DiffuseEffect.h"
 #include "effects/types/EQ3Effect.h"
 #include "effects/types/FlangeEffect.h"
 #include "effects/types/FrequencyShiftEffect.h"
+#include "effects/types/GranulatorEffect.h"
+#include "effects/types/InstantDelayEffect.h"
 #include "effects/types/LadderFilterEffect.h"
 #include "effects/types/LeslieEffect.h"
 #include "effects/types/LimiterEffect.h"
 #include "effects/types/MixUtilityEffect.h"
+#include "effects/types/MultitapEffect.h"
 #include "effects/types/NoiseGateEffect.h"
+#include "effects/types/OGVerbEffect.h"
 #include "effects/types/OnePoleFilterEffect.h"
 #include "effects/types/OverdriveEffect.h"
 #include "effects/types/PannerEffect.h"
 #include "effects/types/PhaserEffect.h"
+#include "effects/types/PitchDelayEffect.h"
 #include "effects/types/PlaceholderEffect.h"
+#include "effects/types/ReverseDelayEffect.h"
 #include "effects/types/RingModulatorEffect.h"
 #include "effects/types/SaturationEffect.h"
+#include "effects/types/SchroederVerbEffect.h"
 #include "effects/types/StereoImageEffect.h"
 #include "effects/types/TremoloEffect.h"
 #include "effects/types/VeskRectifyEffect.h"
@@ -76,54 +85,72 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<LadderFilterEffect>(row, frame);
     case EffectTypeTable::onePoleFilter:
         return std::make_unique<OnePoleFilterEffect>(row, frame);
-    case 34: // flange
+    case EffectTypeTable::flange:
         return std::make_unique<FlangeEffect>(row, frame);
-    case 35: // freqShift
+    case EffectTypeTable::freqShift:
         return std::make_unique<FrequencyShiftEffect>(row, frame);
-    case 36: // phaser
+    case EffectTypeTable::phaser:
         return std::make_unique<PhaserEffect>(row, frame);
-    case 37: // ringMod
+    case EffectTypeTable::ringMod:
         return std::make_unique<RingModulatorEffect>(row, frame);
-    case 38: // rotary
+    case EffectTypeTable::rotary:
         return std::make_unique<LeslieEffect>(row, frame);
-    case 39: // tremolo
+    case EffectTypeTable::tremolo:
         return std::make_unique<TremoloEffect>(row, frame);
-    case 40: // vibrato
+    case EffectTypeTable::vibrato:
         return std::make_unique<VibratoEffect>(row, frame);
-    case 9:
+    case EffectTypeTable::chebyshev:
         return std::make_unique<ChebyshevEffect>(row, frame);
-    case 10:
+    case EffectTypeTable::contrast:
         return std::make_unique<ContrastEffect>(row, frame);
-    case 11:
+    case EffectTypeTable::veskRectify:
         return std::make_unique<VeskRectifyEffect>(row, frame);
-    case 12:
+    case EffectTypeTable::veskShape:
         return std::make_unique<VeskShapeEffect>(row, frame);
-    case 14:
+    case EffectTypeTable::saturation:
         return std::make_unique<SaturationEffect>(row, frame);
-    case 16:
+    case EffectTypeTable::waveset:
         return std::make_unique<WavesetEffect>(row, frame);
-    case 17:
+    case EffectTypeTable::autoCompressor:
         return std::make_unique<AutoCompressorEffect>(row, frame);
-    case 18:
+    case EffectTypeTable::compressor:
         return std::make_unique<CompressorEffect>(row, frame);
-    case 19:
+    case EffectTypeTable::limiter:
         return std::make_unique<LimiterEffect>(row, frame);
-    case 20:
+    case EffectTypeTable::noiseGate:
         return std::make_unique<NoiseGateEffect>(row, frame);
-    case 8:
+    case EffectTypeTable::bitcrush:
         return std::make_unique<BitcrushEffect>(row, frame);
-    case 13:
+    case EffectTypeTable::overdrive:
         return std::make_unique<OverdriveEffect>(row, frame);
-    case 15:
+    case EffectTypeTable::wavefold:
         return std::make_unique<WavefoldEffect>(row, frame);
-    case 29:
+    case EffectTypeTable::eq3:
         return std::make_unique<EQ3Effect>(row, frame);
-    case 30:
+    case EffectTypeTable::mixUtility:
         return std::make_unique<MixUtilityEffect>(row, frame);
-    case 31:
+    case EffectTypeTable::panner:
         return std::make_unique<PannerEffect>(row, frame);
-    case 32:
+    case EffectTypeTable::stereoImage:
         return std::make_unique<StereoImageEffect>(row, frame);
+    case EffectTypeTable::instantDelay:
+        return std::make_unique<InstantDelayEffect>(row, frame);
+    case EffectTypeTable::multitap:
+        return std::make_unique<MultitapEffect>(row, frame);
+    case EffectTypeTable::pitchDelay:
+        return std::make_unique<PitchDelayEffect>(row, frame);
+    case EffectTypeTable::reverseDelay:
+        return std::make_unique<ReverseDelayEffect>(row, frame);
+    case EffectTypeTable::granulator:
+        return std::make_unique<GranulatorEffect>(row, frame);
+    case EffectTypeTable::deepReverb:
+        return std::make_unique<OGVerbEffect>(row, frame);
+    case EffectTypeTable::lofiReverb:
+        return std::make_unique<SchroederVerbEffect>(row, frame);
+    case EffectTypeTable::calvexReverb:
+        return std::make_unique<DattorroVerbEffect>(row, frame);
+    case EffectTypeTable::diffuse:
+        return std::make_unique<DiffuseEffect>(row, frame);
     default:
         if (EffectTypeTable::isBuilt(type))
             return std::make_unique<BasicFilterEffect>(row, frame);

@@ -90,30 +90,39 @@ bool isBuilt(int number)
     case combFilter:
     case ladderFilter:
     case onePoleFilter:
-    case 34: // flange
-    case 35: // freqShift
-    case 36: // phaser
-    case 37: // ringMod
-    case 38: // rotary
-    case 39: // tremolo
-    case 40: // vibrato
-    case 9:  // ChebyshevEffect
-    case 10: // ContrastEffect
-    case 11: // VeskRectifyEffect
-    case 12: // VeskShapeEffect
-    case 14: // SaturationEffect
-    case 16: // WavesetEffect
-    case 17: // AutoCompressorEffect
-    case 18: // CompressorEffect
-    case 19: // LimiterEffect
-    case 20: // NoiseGateEffect
-    case 8:  // Bitcrush
-    case 13: // Overdrive
-    case 15: // Wavefold
-    case 29: // 3-Band EQ
-    case 30: // Mix Utility
-    case 31: // Panner
-    case 32: // Stereo Image
+    case flange:
+    case freqShift:
+    case phaser:
+    case ringMod:
+    case rotary:
+    case tremolo:
+    case vibrato:
+    case chebyshev:
+    case contrast:
+    case veskRectify:
+    case veskShape:
+    case saturation:
+    case waveset:
+    case autoCompressor:
+    case compressor:
+    case limiter:
+    case noiseGate:
+    case bitcrush:
+    case overdrive:
+    case wavefold:
+    case eq3:
+    case mixUtility:
+    case panner:
+    case stereoImage:
+    case instantDelay:
+    case multitap:
+    case pitchDelay:
+    case reverseDelay:
+    case granulator:
+    case deepReverb:
+    case lofiReverb:
+    case calvexReverb:
+    case diffuse:
         return true;
     default:
         return number < 1 || number > numTypes;

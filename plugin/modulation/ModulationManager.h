@@ -175,7 +175,8 @@ public:
     // Takes every cable that starts at the pin, or at one of the frame's outputs, out of the row.
     void removeConnectionsOfPin(const PinComponent* source);
     void removeConnectionsOfOutputs(const ModulationComponent& frame);
-    // The first pin of the list with that parameter XML name; nullptr when none.
+    // The first pin of the list with that parameter XML name, an effect's only when no other pin has it;
+    // nullptr when none.
     PinComponent* findPinByXmlName(const juce::String& xmlName) const;
     // "modulation": the frame under "mods", its cables to parameters and modulator inputs under
     // "connections".

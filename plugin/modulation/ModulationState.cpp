@@ -241,8 +241,15 @@ void ModulationManager::restoreSnapshotConnections(const juce::XmlElement& eleme
 
 PinComponent* ModulationManager::findPinByXmlName(const juce::String& xmlName) const
 {
+    // Effects reuse keys such as "Decay": a pin of the instrument or a modulator comes before theirs.
+    PinComponent* effectPin = nullptr;
     for (auto* pin : pins)
         if (pin->isTarget && pin->getParameterXmlName() == xmlName)
-            return pin;
-    return nullptr;
+        {
+            if (!pin->isEffectParameter)
+                return pin;
+            if (effectPin == nullptr)
+                effectPin = pin;
+        }
+    return effectPin;
 }

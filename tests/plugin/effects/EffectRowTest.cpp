@@ -16,6 +16,15 @@ juce::String typeOf(const juce::XmlElement& state, int i)
     return effects->getChildElement(i)->getStringAttribute("type");
 }
 
+// A type whose effect is not built yet; 0 once every type is.
+int unbuiltType()
+{
+    for (const auto& e : EffectTypeTable::entries)
+        if (!EffectTypeTable::isBuilt(e.number))
+            return e.number;
+    return 0;
+}
+
 std::unique_ptr<juce::XmlElement> rowState(const juce::String& children)
 {
     return juce::parseXML("<ZARNSETTINGS><effectRow_0><effects>" + children +
@@ -48,8 +57,11 @@ TEST_F(RowFixture, SixteenFramesFillTheRowAndHideTheAddButton)
     EXPECT_FALSE(row().getAddButton().isVisible());
     row().removeEffect(row().getFrame(3), true);
     EXPECT_TRUE(row().getAddButton().isVisible());
-    row().addEffectOfType(EffectTypeTable::calvexReverb);
-    EXPECT_EQ(row().getNumFrames(), 15) << "a type not built yet is refused";
+    if (const int unbuilt = unbuiltType(); unbuilt != 0)
+    {
+        row().addEffectOfType(unbuilt);
+        EXPECT_EQ(row().getNumFrames(), 15) << "a type not built yet is refused";
+    }
 }
 
 TEST_F(RowFixture, LayoutPlacesFramesFromEightySixteenApart)
@@ -281,6 +293,9 @@ TEST_F(RowFixture, ATypeChangeKeepsTheFaderAndRetiresTheOldEffect)
     run((int)(0.21 * rate));
     flush();
     EXPECT_EQ(row().getProcessingOrder().size(), 1u);
-    controller.changeEffectType(EffectTypeTable::calvexReverb);
-    EXPECT_EQ(effectAt(0)->getId(), "ladderFilter") << "a type not built yet is refused";
+    if (const int unbuilt = unbuiltType(); unbuilt != 0)
+    {
+        controller.changeEffectType(unbuilt);
+        EXPECT_EQ(effectAt(0)->getId(), "ladderFilter") << "a type not built yet is refused";
+    }
 }

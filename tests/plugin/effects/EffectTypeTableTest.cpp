@@ -116,9 +116,9 @@ TEST(EffectTypeTable, TheTypeMenuOffersEveryTypeAndEnablesOnlyBuiltOnes)
     }
     EXPECT_EQ(submenus, (std::vector<juce::String>{"Delays", "Distortions", "Dynamics", "Filters", "Granular",
                                                    "Mixing", "Modulation", "Reverbs"}));
-    EXPECT_EQ(items, 44);
     int built = 0;
-    for (int n = 1; n <= 44; ++n)
+    for (int n = 1; n <= EffectTypeTable::numTypes; ++n)
         built += EffectTypeTable::isBuilt(n) ? 1 : 0;
+    EXPECT_EQ(items, 44);
     EXPECT_EQ(enabled, built);
 }

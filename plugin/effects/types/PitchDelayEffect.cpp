@@ -1,0 +1,117 @@
+#include "effects/types/PitchDelayEffect.h"
+
+#include "effects/types/QuantizeSwitchUpgrade.h"
+#include "modulation/EffectLinkButton.h"
+#include "modulation/EffectSlider.h"
+#include "modulation/ModulationComboBox.h"
+#include "processor/parameters/QMParameterScaleSelector.h"
+#include "processor/parameters/QMPitchParameters.h"
+
+namespace
+{
+const char* const shiftHelp =
+    "Shift: Sets the pitch shift amount for the delay line. This pitch shift occurs "
+    "before feedback, so the pitch shift will be repeatedly applied to all echoes.";
+
+QMQuantizedPitchParam* makeShift(const char* name, const char* key)
+{
+    auto* p = new QMQuantizedPitchParam(name, key, 1);
+    p->randomMinimum = 0.1f;
+    p->randomMaximum = 0.9f;
+    return p;
+}
+} // namespace
+
+PitchDelayEffect::PitchDelayEffect(EffectRow* r, EffectComponent* f) : DelayCoreEffect(r, f)
+{
+    leftPitch = makeShift("Pitch Shift L", "PShiftL");
+    rightPitch = makeShift("Pitch Shift R", "PShiftR");
+
+    shiftLeft = makeSlider("SHIFT L", leftPitch, shiftHelp);
+    shiftLeft->knob->setDisplayFlag(true);
+    shiftLeft->shortLabel.setText("SL", juce::dontSendNotification);
+
+    auto* scale = new QMParameterScaleSelector("Scale", "Scale");
+    quantize = std::make_unique<ModulationComboBox>("Quantize", scale, this, getManager());
+    addAndMakeVisible(*quantize);
+
+    linkButton = std::make_unique<EffectLinkButton>(this, getManager());
+    linkButton->setHelpText(TRANS("Link: When active, the pitch shift parameter will be identical for both "
+                                  "channels. When inactive, they can be set independently."));
+    linkButton->getProperties().set("customSpacing", true);
+    addAndMakeVisible(*linkButton);
+    headerItems.push_back(linkButton.get());
+
+    shiftRight = makeSlider("SHIFT R", rightPitch, shiftHelp);
+    shiftRight->knob->setDisplayFlag(true);
+    shiftRight->shortLabel.setText("SR", juce::dontSendNotification);
+    shiftRight->getProperties().set("monoDisable", true);
+
+    finishDelay(
+        "pitchDelay", "Pitch Delay",
+        "Pitch Delay: This effect combines a traditional delay with a granular pitch shifter. The pitch "
+        "shifting occurs before the delay buffer, so all feedback is continuously shifted. This causes "
+        "echoes to either climb or descend in pitch. For fun, try setting each channel to a different "
+        "pitch and turn up XFeedback. This is even more unusual with uneven delay times.");
+}
+
+PitchDelayEffect::~PitchDelayEffect() = default;
+
+void PitchDelayEffect::updateParameters()
+{
+    Effect::updateParameters();
+    const int scaleIndex = (int)quantize->getParameter()->getScaledValue();
+    const bool leftChanged = leftPitch->setScale(scaleIndex);
+    const bool rightChanged = rightPitch->setScale(scaleIndex);
+    if (leftChanged || rightChanged)
+        pitchRefresh.store(true, std::memory_order_relaxed);
+
+    const float leftRatio = leftPitch->getModulatedValue();
+    float rightRatio = leftRatio;
+    if (linkButton->getParameter()->getModulatedValue() > 0.0f)
+    {
+        // A plain store of the linked value: no listener, owner hook or host notification here.
+        const float v = leftPitch->getValue();
+        if (rightPitch->getValue() != v)
+            rightPitch->setNormalisedValue(v, true);
+    }
+    else
+        rightRatio = rightPitch->getModulatedValue();
+    core.leftShifter.setPitchRatio(leftRatio);
+    core.rightShifter.setPitchRatio(rightRatio);
+
+    pushDelayTimes(core);
+    pushFeedbackFilter(core);
+}
+
+void PitchDelayEffect::refreshControls()
+{
+    BaseDelayEffect::refreshControls();
+    const bool linkedShift = linkButton->getParameter()->getModulatedValue() > 0.0f;
+    if (shiftRight->isVisible() == linkedShift)
+        shiftRight->setVisible(!linkedShift);
+    if (pitchRefresh.exchange(false, std::memory_order_relaxed))
+        refreshPitchDisplays();
+}
+
+void PitchDelayEffect::refreshPitchDisplays()
+{
+    shiftLeft->refreshValueText();
+    shiftRight->refreshValueText();
+    quantize->refreshFromParameter();
+    quantize->repaint();
+}
+
+void PitchDelayEffect::readFromXml(juce::XmlElement& element)
+{
+    BaseDelayEffect::readFromXml(element);
+    upgradeQuantizeSwitch(element, "pitchDelay", *quantize->getParameter());
+    refreshPitchDisplays();
+}
+
+void PitchDelayEffect::clear()
+{
+    core.startClear();
+    core.leftShifter.clear();
+    core.rightShifter.clear();
+}
