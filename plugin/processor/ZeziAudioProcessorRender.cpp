@@ -1,6 +1,7 @@
 // The per-block render and output chain, and the parameter pass that feeds it.
 #include "processor/ZeziAudioProcessor.h"
 
+#include "gui/QMKeyboardManager.h"
 #include "modulation/ModulationManager.h"
 #include "processor/options/QMOption.h"
 #include "processor/AnalysisMeasures.h"
@@ -40,6 +41,19 @@ void ZeziAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     }
 }
 
+const juce::MidiBuffer& ZeziAudioProcessor::withKeyboardNotes(const juce::MidiBuffer& midi) noexcept
+{
+    auto& keys = modulationManager->getKeyboardManager();
+    keys.followHostNotes(midi);
+    if (!keys.hasPendingNotes())
+        return midi;
+    // The copy keeps its room between blocks, so only a host block larger than any before allocates.
+    keyboardMidi.clear();
+    keyboardMidi.addEvents(midi, 0, -1, 0);
+    keys.takePendingNotes(keyboardMidi);
+    return keyboardMidi;
+}
+
 void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n)
 {
     effectRow->updateProcessingList();
@@ -48,7 +62,7 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     updateAnalysisMode();
     // The rate follows the oversampling setting before the voices render at it.
     updateOversampledRate();
-    instrument->renderNextBlockOversampled(buffer, midi, n);
+    instrument->renderNextBlockOversampled(buffer, withKeyboardNotes(midi), n);
 
     auto* left = buffer.getWritePointer(0);
     auto* right = buffer.getWritePointer(1);
