@@ -12,8 +12,8 @@ constexpr float arrowInset = 2.0f;
 // A key's place in its octave, in white key widths, for a black key width ratio.
 float notePosition(int n, float r) noexcept
 {
-    const float p[12] = {0.0f, 1.0f - 0.6f * r, 1.0f, 2.0f - 0.4f * r, 2.0f, 3.0f,
-                         4.0f - 0.7f * r, 4.0f, 5.0f - 0.5f * r, 5.0f, 6.0f - 0.3f * r, 6.0f};
+    const float p[12] = {0.0f, 1.0f - 0.6f * r, 1.0f, 2.0f - 0.4f * r, 2.0f, 3.0f, 4.0f - 0.7f * r,
+                         4.0f, 5.0f - 0.5f * r, 5.0f, 6.0f - 0.3f * r, 6.0f};
     return p[n];
 }
 } // namespace
@@ -117,7 +117,8 @@ int QMKeyboard::getNoteAndVelocityAt(juce::Point<float> position, float& v) cons
         return -1;
     auto keyHolds = [this, position](int note)
     {
-        return note >= rangeStart && note <= rangeEnd && getRectangleForKey(note).getHorizontalRange().contains(position.x);
+        return note >= rangeStart && note <= rangeEnd &&
+               getRectangleForKey(note).getHorizontalRange().contains(position.x);
     };
     const float blackLength = getBlackKeyLength();
     if (position.y < blackLength)
@@ -140,7 +141,8 @@ int QMKeyboard::getNoteAndVelocityAt(juce::Point<float> position, float& v) cons
 
 void QMKeyboard::setLowestVisibleKey(float key)
 {
-    const float k = juce::jlimit((float)rangeStart, (float)rangeEnd, std::isfinite(key) ? key : (float)rangeStart);
+    const float k =
+        juce::jlimit((float)rangeStart, (float)rangeEnd, std::isfinite(key) ? key : (float)rangeStart);
     if (k == lowestVisibleKey)
         return;
     const bool changed = (int)k != (int)lowestVisibleKey;
@@ -156,7 +158,9 @@ void QMKeyboard::resized()
     if (w <= 0 || getHeight() <= 0)
         return;
     auto keyStart = [this](int note)
-    { return getKeyPosition(note, keyWidth).getStart() - getKeyPosition(rangeStart, keyWidth).getStart(); };
+    {
+        return getKeyPosition(note, keyWidth).getStart() - getKeyPosition(rangeStart, keyWidth).getStart();
+    };
     const float endOfLastKey = keyStart(rangeEnd) + getKeyPosition(rangeEnd, keyWidth).getLength();
 
     if ((int)lowestVisibleKey != rangeStart && endOfLastKey <= (float)w)
@@ -283,7 +287,8 @@ void QMKeyboard::updateLatchedNote(juce::Point<float> position, bool isDown, boo
         }
         else if (!latchedByDrag)
         {
-            latchedNotes.erase(std::remove(latchedNotes.begin(), latchedNotes.end(), note), latchedNotes.end());
+            latchedNotes.erase(std::remove(latchedNotes.begin(), latchedNotes.end(), note),
+                               latchedNotes.end());
             noteOff(note);
         }
         else
@@ -405,7 +410,8 @@ bool QMKeyboard::keyStateChanged(bool)
             continue;
         const auto& key = keyPresses[i];
         const bool modifiersMatch =
-            juce::ModifierKeys::currentModifiers.withoutMouseButtons().getRawFlags() == key.getModifiers().getRawFlags();
+            juce::ModifierKeys::currentModifiers.withoutMouseButtons().getRawFlags() ==
+            key.getModifiers().getRawFlags();
         if (isKeyHeld(key) && modifiersMatch)
         {
             if (!computerHeld[(size_t)note])
@@ -502,7 +508,8 @@ void QMKeyboard::drawWhiteKey(juce::Graphics& g, int note, juce::Rectangle<float
         const float fontHeight = juce::jmin(labelFontHeight, keyWidth * labelWidthShare);
         g.setColour(findColour(textLabelColourId));
         g.setFont(juce::Font(fontHeight).withHorizontalScale(labelHorizontalScale));
-        g.drawText(text, area.withTrimmedLeft(1.0f).withTrimmedBottom(2.0f), juce::Justification::centredBottom, false);
+        g.drawText(text, area.withTrimmedLeft(1.0f).withTrimmedBottom(2.0f),
+                   juce::Justification::centredBottom, false);
     }
     g.setColour(findColour(keySeparatorLineColourId));
     g.fillRect(area.withWidth(1.0f));
@@ -527,7 +534,8 @@ void QMKeyboard::drawBlackKey(juce::Graphics& g, int, juce::Rectangle<float> are
     }
     g.setColour(c.brighter());
     const float inset = area.getWidth() * blackInsetShare;
-    g.fillRect(area.getX() + inset, area.getY(), area.getWidth() - 2.0f * inset, area.getHeight() * blackLitLengthShare);
+    g.fillRect(area.getX() + inset, area.getY(), area.getWidth() - 2.0f * inset,
+               area.getHeight() * blackLitLengthShare);
 }
 
 void QMKeyboard::paint(juce::Graphics& g)
@@ -535,39 +543,33 @@ void QMKeyboard::paint(juce::Graphics& g)
     g.fillAll(findColour(whiteNoteColourId));
     const float width = (float)getWidth();
     const float height = (float)getHeight();
-    auto isOver = [this](int note)
-    { return std::find(overNotes.begin(), overNotes.end(), note) != overNotes.end(); };
 
-    for (int octave = 12 * (rangeStart / 12); octave <= rangeEnd; octave += 12)
-        for (int n : whiteNotes)
-        {
-            const int note = octave + n;
-            if (note < rangeStart || note > rangeEnd)
-                continue;
-            const auto area = getRectangleForKey(note);
-            if (area.getRight() < 0.0f || area.getX() > width)
-                continue;
-            drawWhiteKey(g, note, area, keysDrawnDown[(size_t)note], isOver(note));
-        }
+    using DrawKey = void (QMKeyboard::*)(juce::Graphics&, int, juce::Rectangle<float>, bool, bool);
+    auto drawKeys = [&](const auto& offsets, DrawKey drawKey)
+    {
+        for (int octave = 12 * (rangeStart / 12); octave <= rangeEnd; octave += 12)
+            for (int n : offsets)
+            {
+                const int note = octave + n;
+                if (note < rangeStart || note > rangeEnd)
+                    continue;
+                const auto area = getRectangleForKey(note);
+                if (area.getRight() < 0.0f || area.getX() > width)
+                    continue;
+                const bool over = std::find(overNotes.begin(), overNotes.end(), note) != overNotes.end();
+                (this->*drawKey)(g, note, area, keysDrawnDown[(size_t)note], over);
+            }
+    };
 
+    drawKeys(whiteNotes, &QMKeyboard::drawWhiteKey);
     const auto shadow = findColour(shadowColourId);
     if (!shadow.isTransparent())
     {
-        g.setGradientFill(juce::ColourGradient(shadow, 0.0f, 0.0f, shadow.withAlpha(0.0f), 0.0f, shadowBand, false));
+        g.setGradientFill(
+            juce::ColourGradient(shadow, 0.0f, 0.0f, shadow.withAlpha(0.0f), 0.0f, shadowBand, false));
         g.fillRect(0.0f, 0.0f, width, shadowBand);
     }
     g.setColour(findColour(keySeparatorLineColourId));
     g.fillRect(0.0f, height - 1.0f, width, 1.0f);
-
-    for (int octave = 12 * (rangeStart / 12); octave <= rangeEnd; octave += 12)
-        for (int n : blackNotes)
-        {
-            const int note = octave + n;
-            if (note < rangeStart || note > rangeEnd)
-                continue;
-            const auto area = getRectangleForKey(note);
-            if (area.getRight() < 0.0f || area.getX() > width)
-                continue;
-            drawBlackKey(g, note, area, keysDrawnDown[(size_t)note], isOver(note));
-        }
+    drawKeys(blackNotes, &QMKeyboard::drawBlackKey);
 }

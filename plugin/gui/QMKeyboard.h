@@ -85,7 +85,10 @@ public:
     void releaseAllNotes();
     // The host's sounding notes, drawn down beside the key state's; null draws only the key state.
     void setHostNotes(const NoteMask* mask) noexcept { hostNotes = mask; }
-    bool isNoteDrawnDown(int note) const noexcept { return note >= 0 && note < numNotes && keysDrawnDown[(size_t)note]; }
+    bool isNoteDrawnDown(int note) const noexcept
+    {
+        return note >= 0 && note < numNotes && keysDrawnDown[(size_t)note];
+    }
     // The MIDI velocity a positional velocity sends: never 0, which would be a note-off.
     static float noteOnVelocity(float velocity) noexcept;
 
@@ -110,7 +113,10 @@ public:
     void timerCallback() override;
 
     // What a computer key reads as held; a test may stand in its own.
-    std::function<bool(const juce::KeyPress&)> isKeyHeld = [](const juce::KeyPress& k) { return k.isCurrentlyDown(); };
+    std::function<bool(const juce::KeyPress&)> isKeyHeld = [](const juce::KeyPress& k)
+    {
+        return k.isCurrentlyDown();
+    };
 
 private:
     class UpDownButton;

@@ -9,9 +9,12 @@ struct KeyColour
 };
 
 constexpr KeyColour keyColours[] = {
-    {QMKeyboard::whiteNoteColourId, 0xffffffff},        {QMKeyboard::blackNoteColourId, 0xff000000},
-    {QMKeyboard::keySeparatorLineColourId, 0xff000000}, {QMKeyboard::mouseOverKeyOverlayColourId, 0xffd3d3d3},
-    {QMKeyboard::keyDownOverlayColourId, 0xff808080},   {QMKeyboard::textLabelColourId, 0xff000000},
+    {QMKeyboard::whiteNoteColourId, 0xffffffff},
+    {QMKeyboard::blackNoteColourId, 0xff000000},
+    {QMKeyboard::keySeparatorLineColourId, 0xff000000},
+    {QMKeyboard::mouseOverKeyOverlayColourId, 0xffd3d3d3},
+    {QMKeyboard::keyDownOverlayColourId, 0xff808080},
+    {QMKeyboard::textLabelColourId, 0xff000000},
     {QMKeyboard::upDownButtonArrowColourId, 0xff000000},
 };
 } // namespace
@@ -23,6 +26,7 @@ QMKeyboardManager::QMKeyboardManager()
     for (const auto& c : keyColours)
         keyboard->setColour(c.id, juce::Colour(c.argb));
     keyboard->setHostNotes(&hostNotes);
+    merged.ensureSize(mergedMidiBytes);
     keyboardState.addListener(this);
     startTimer(timerMs);
 }
@@ -104,6 +108,17 @@ void QMKeyboardManager::takePendingNotes(juce::MidiBuffer& target) noexcept
     };
     add(scope.startIndex1, scope.blockSize1);
     add(scope.startIndex2, scope.blockSize2);
+}
+
+const juce::MidiBuffer& QMKeyboardManager::mergeNotes(const juce::MidiBuffer& hostMidi) noexcept
+{
+    followHostNotes(hostMidi);
+    if (!hasPendingNotes())
+        return hostMidi;
+    merged.clear();
+    merged.addEvents(hostMidi, 0, -1, 0);
+    takePendingNotes(merged);
+    return merged;
 }
 
 // --- host notes to the keys ----------------------------------------------------------------------------

@@ -15,13 +15,17 @@
 // the notes played on screen reach the audio thread through a fixed-size lock-free queue, and the host's
 // notes come back to the keys as a 128-bit mask. Latch changes and releases asked for on the audio thread
 // are applied by the holder's timer on the message thread.
-class QMKeyboardManager : public juce::Component, private juce::MidiKeyboardState::Listener, private juce::Timer
+class QMKeyboardManager : public juce::Component,
+                          private juce::MidiKeyboardState::Listener,
+                          private juce::Timer
 {
 public:
     static constexpr int keyboardInset = 5;
     static constexpr int queueCapacity = 512;
     static constexpr int timerMs = 50;
     static constexpr int numNotes = QMKeyboard::numNotes;
+    // Room for a block's host MIDI plus the screen's notes; only a larger block than that allocates.
+    static constexpr size_t mergedMidiBytes = 16384;
 
     QMKeyboardManager();
     ~QMKeyboardManager() override;
@@ -47,6 +51,9 @@ public:
     bool hasPendingNotes() const noexcept { return fifo.getNumReady() > 0; }
     // Appends the notes played on screen since the last call, at sample 0, in the order they were played.
     void takePendingNotes(juce::MidiBuffer& target) noexcept;
+    // The block's MIDI as the instrument should play it: the host's notes light the keys, and the screen's
+    // notes since the last block join them (in a copy kept here, so the host's buffer stays untouched).
+    const juce::MidiBuffer& mergeNotes(const juce::MidiBuffer& hostMidi) noexcept;
 
     // Message thread, for the editor's and tests' checks: applies what the audio thread asked for.
     void applyRequests();
@@ -72,6 +79,7 @@ private:
     // -1: nothing asked; 0 or 1: the latch mode asked for.
     std::atomic<int> requestedLatch{-1};
     std::atomic<bool> releaseRequested{false};
+    juce::MidiBuffer merged;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMKeyboardManager)
 };

@@ -99,7 +99,8 @@ void QMXYPad::paint(juce::Graphics& g)
     g.setColour(track);
     g.fillEllipse(puck.withSizeKeepingCentre(holeSize, holeSize));
 
-    const auto trace = isColourSpecified(traceColourId) ? findColour(traceColourId) : juce::Colour(traceDefault);
+    const auto trace =
+        isColourSpecified(traceColourId) ? findColour(traceColourId) : juce::Colour(traceDefault);
     const float half = puckSize * 0.5f;
     g.setColour(trace);
     g.fillEllipse(juce::Rectangle<float>(dotSize, dotSize)

@@ -43,7 +43,8 @@ void QMXYScope::paint(juce::Graphics& g)
     g.drawVerticalLine((int)(w / 2.0f), 0.0f, h);
     g.drawHorizontalLine((int)(h / 2.0f), 0.0f, w);
 
-    const auto trace = isColourSpecified(traceColourId) ? findColour(traceColourId) : juce::Colour(traceDefault);
+    const auto trace =
+        isColourSpecified(traceColourId) ? findColour(traceColourId) : juce::Colour(traceDefault);
     const int oldest = getWriteIndex();
 
     // Every point in order from the oldest, joined across the ring's wrap.

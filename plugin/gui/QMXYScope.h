@@ -42,7 +42,10 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
-    static size_t wrap(int slot) noexcept { return (size_t)(((slot % historyLength) + historyLength) % historyLength); }
+    static size_t wrap(int slot) noexcept
+    {
+        return (size_t)(((slot % historyLength) + historyLength) % historyLength);
+    }
     // A history value as drawn: what is not finite sits on the axis.
     static float drawable(double v) noexcept;
 

@@ -39,7 +39,6 @@ ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const MessageThr
     noiseStft = std::make_unique<gam::STFT>(512, 128);
     // Until the host prepares playback, a disabled output still has room to render notes.
     scratch.setSize(2, 512);
-    keyboardMidi.ensureSize(keyboardMidiBytes);
 
     modulationManager = std::make_unique<ModulationManager>(*this);
     effectRow = std::make_unique<EffectRow>(*this, modulationManager.get());

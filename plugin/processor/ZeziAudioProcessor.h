@@ -127,8 +127,6 @@ private:
     void clearCores();
     void applyDisplayFilterSettings();
     void renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
-    // The block's MIDI with the on-screen keyboard's notes merged in; the host's notes light the keys.
-    const juce::MidiBuffer& withKeyboardNotes(const juce::MidiBuffer& midi) noexcept;
     // One sample of the display filter's response measurement.
     void measureResponse();
 
@@ -137,9 +135,6 @@ private:
     int appliedDuzorLatency = -1;
     // Stands in for a host buffer with fewer than two channels.
     juce::AudioBuffer<float> scratch;
-    // Room for a block's host MIDI plus the keyboard's notes.
-    static constexpr size_t keyboardMidiBytes = 16384;
-    juce::MidiBuffer keyboardMidi;
 
     std::minstd_rand measurementNoise;
     std::minstd_rand randomizationDraws;

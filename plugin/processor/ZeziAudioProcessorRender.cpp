@@ -41,19 +41,6 @@ void ZeziAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     }
 }
 
-const juce::MidiBuffer& ZeziAudioProcessor::withKeyboardNotes(const juce::MidiBuffer& midi) noexcept
-{
-    auto& keys = modulationManager->getKeyboardManager();
-    keys.followHostNotes(midi);
-    if (!keys.hasPendingNotes())
-        return midi;
-    // The copy keeps its room between blocks, so only a host block larger than any before allocates.
-    keyboardMidi.clear();
-    keyboardMidi.addEvents(midi, 0, -1, 0);
-    keys.takePendingNotes(keyboardMidi);
-    return keyboardMidi;
-}
-
 void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n)
 {
     effectRow->updateProcessingList();
@@ -62,7 +49,8 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     updateAnalysisMode();
     // The rate follows the oversampling setting before the voices render at it.
     updateOversampledRate();
-    instrument->renderNextBlockOversampled(buffer, withKeyboardNotes(midi), n);
+    // The screen keyboard's notes join the host's; the host's light its keys.
+    instrument->renderNextBlockOversampled(buffer, modulationManager->getKeyboardManager().mergeNotes(midi), n);
 
     auto* left = buffer.getWritePointer(0);
     auto* right = buffer.getWritePointer(1);

@@ -3,6 +3,7 @@
 // through a round trip, bad values refused.
 #include "HostNoteFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,6 +63,8 @@ protected:
         juce::XmlElement state(*initialState);
         for (const auto& [key, value] : sine())
             state.setAttribute(key, value);
+        // The same start phases in every render, so two renders compare window by window.
+        state.setAttribute("RandUniPhz", "0");
         auto* frame = frameElement(state, testFrame);
         frame->setAttribute("type", type);
         return state;
@@ -73,20 +76,17 @@ protected:
             level.push_back(audio.getRMSLevel(0, start, size));
         return level;
     }
-    // Samples per cycle from the rises of a level through its mean.
-    static double risePeriod(const std::vector<double>& level, int size)
+    // The level of a render over that of a reference render, window by window: the voice's own envelope
+    // cancels and only the modulated gain is left.
+    static std::vector<double> gainRatios(const juce::AudioBuffer<float>& audio,
+                                          const juce::AudioBuffer<float>& reference, int from)
     {
-        double mean = 0.0;
-        for (double l : level)
-            mean += l;
-        mean /= double(level.size());
-        std::vector<double> rises;
-        for (size_t k = 1; k < level.size(); ++k)
-            if (level[k - 1] < mean && level[k] >= mean)
-                rises.push_back((double(k - 1) + (mean - level[k - 1]) / (level[k] - level[k - 1])) * size);
-        if (rises.size() < 2)
-            return 0.0;
-        return (rises.back() - rises.front()) / double(rises.size() - 1);
+        const auto a = windowLevels(audio, from, window);
+        const auto b = windowLevels(reference, from, window);
+        std::vector<double> ratio;
+        for (size_t k = 0; k < a.size() && k < b.size(); ++k)
+            ratio.push_back(b[k] > 1.0e-6 ? a[k] / b[k] : 1.0);
+        return ratio;
     }
     // Seconds for which the level stays below `share` of the level before the note's envelope moved it.
     static double secondsBelow(const std::vector<double>& level, double base, double share)
@@ -126,18 +126,19 @@ TEST_F(HostModulatorTypes, AFreeSquareLfoOnOutGainRepeatsEvery2400SamplesHighHal
     slider(*frame, "AMP", 0.75);
     button(*frame, "T", 0.0);
     button(*frame, "B", 1.0);
+    loadState(state);
+    const auto reference = play(1.2, {{0.0, on(1, 69)}}, rate, 480);
     cableToOutGain(state, testFrame, 0);
     loadState(state);
     const auto audio = play(1.2, {{0.0, on(1, 69)}}, rate, 480);
     ASSERT_TRUE(allFinite(audio));
 
-    const auto level = windowLevels(audio, (int)(0.2 * rate), window);
-    const auto [low, high] = std::minmax_element(level.begin(), level.end());
-    ASSERT_GT(*high, *low * 4.0) << "the LFO moves the gain";
-    const double threshold = std::sqrt(*high * *low);
+    // High: 0.7 + 0.25 on the gain's 0..1 scale, (0.95 / 0.7)^3 = 2.5 times the rest; low (0.45 / 0.7)^3.
+    const auto ratio = gainRatios(audio, reference, (int)(0.2 * rate));
+    const double threshold = 0.5 * (std::pow(0.95 / 0.7, 3.0) + std::pow(0.45 / 0.7, 3.0));
     std::vector<bool> isHigh;
-    for (double l : level)
-        isHigh.push_back(l > threshold);
+    for (double r : ratio)
+        isHigh.push_back(r > threshold);
     const int perCycle = 2400 / window;
     int same = 0, highs = 0, n = 0;
     for (size_t k = 0; k + perCycle < isHigh.size(); ++k, ++n)
@@ -158,11 +159,25 @@ TEST_F(HostModulatorTypes, ANewSineLfoCyclesOncePerBarAtTheHostTempo)
     auto state = stateWith("sine");
     cableToOutGain(state, testFrame, 0);
     loadState(state);
-    const auto audio = play(6.6, {{0.0, on(1, 69)}}, rate, 480);
+    const auto audio = play(7.0, {{0.0, on(1, 69)}}, rate, 480);
     ASSERT_TRUE(allFinite(audio));
-    const double period = risePeriod(windowLevels(audio, (int)(0.3 * rate), 960), 960);
-    // One bar at 120 BPM: 2 s.
-    EXPECT_NEAR(period, 2.0 * rate, 0.02 * rate);
+    // The lag, in 10 ms steps, at which the level best repeats itself: one bar at 120 BPM is 2 s.
+    const auto level = windowLevels(audio, (int)(1.0 * rate), 480);
+    int best = 0;
+    double bestScore = -1.0e300;
+    for (int lag = 150; lag <= 250; ++lag)
+    {
+        double score = 0.0;
+        for (size_t k = 0; k + (size_t)lag < level.size(); ++k)
+            score -= std::abs(level[k] - level[k + (size_t)lag]);
+        score /= double(level.size() - (size_t)lag);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    EXPECT_NEAR(best * 480.0, 2.0 * rate, 0.01 * rate);
 }
 
 TEST_F(HostModulatorTypes, AnAdLastsAHalfNoteSyncedAndItsDurationFree)
@@ -183,13 +198,14 @@ TEST_F(HostModulatorTypes, AnAdLastsAHalfNoteSyncedAndItsDurationFree)
         slider(*frame, "AMP", 0.0);
         slider(*frame, "DUR", c.duration);
         button(*frame, "T", c.synced ? 1.0 : 0.0);
+        loadState(state);
+        const auto reference = play(1.5, {{0.0, on(1, 69)}}, rate, 480);
         cableToOutGain(state, testFrame, 0);
         loadState(state);
-        const auto audio = play(2.5, {{0.0, on(1, 69)}, {0.4, on(1, 69)}}, rate, 480);
+        const auto audio = play(1.5, {{0.0, on(1, 69)}}, rate, 480);
         ASSERT_TRUE(allFinite(audio));
-        const double base = meanLevel(audio, 0.2, 0.35);
-        const auto level = windowLevels(audio, (int)(0.38 * rate), window);
-        EXPECT_NEAR(secondsBelow(level, base, 0.9), c.seconds * 0.975, c.seconds * 0.03);
+        EXPECT_NEAR(secondsBelow(gainRatios(audio, reference, 0), 1.0, 0.9), c.seconds * 0.976,
+                    c.seconds * 0.03);
     }
 }
 
@@ -280,7 +296,10 @@ TEST_F(HostModulatorTypes, SavedAttributesRoundTripAndBadOnesAreRefused)
     EXPECT_NEAR(xyBack->getDoubleAttribute("x"), 0.25, 1.0e-6);
     EXPECT_EQ(xyBack->getDoubleAttribute("y", -1.0), 0.0);
     if (outputs != nullptr)
-        EXPECT_NEAR(xyBack->getChildByName("outputs")->getChildElement(0)->getDoubleAttribute("scale"), 0.4, 1.0e-6);
+    {
+        EXPECT_NEAR(xyBack->getChildByName("outputs")->getChildElement(0)->getDoubleAttribute("scale"), 0.4,
+                    1.0e-6);
+    }
     auto* midiBack = frameElement(*back, 1)->getChildByName("midiSettings");
     EXPECT_EQ(midiBack->getStringAttribute("pbUp"), "7");
     EXPECT_EQ(midiBack->getStringAttribute("pbDown"), "13") << "60 names no item: the selection stays";
@@ -298,6 +317,7 @@ TEST_F(HostModulatorTypes, SavedAttributesRoundTripAndBadOnesAreRefused)
 
     // And once more: what the module saved reads back as itself.
     auto again = loadState(*back);
-    EXPECT_TRUE(again->getChildByName("modulation")->isEquivalentTo(back->getChildByName("modulation"), false));
+    EXPECT_TRUE(
+        again->getChildByName("modulation")->isEquivalentTo(back->getChildByName("modulation"), false));
 }
 } // namespace zezi::e2e

@@ -81,8 +81,8 @@ ADModulator::ADModulator(ModulationManager& m, ModulationComponent* f) : Modulat
     trigger->setTooltip(TRANS(triggerHelp));
     addAndMakeVisible(*trigger);
 
-    durationSlider = std::make_unique<ModulationSlider>("DUR", "S", durationFromNormalised, durationToNormalised,
-                                                        durationDefault, this, &m, "xml");
+    durationSlider = std::make_unique<ModulationSlider>(
+        "DUR", "S", durationFromNormalised, durationToNormalised, durationDefault, this, &m, "xml");
     durationSlider->setHelpText(TRANS(durationHelp));
     durationParameter = dynamic_cast<QMParameterModulationFrequency*>(durationSlider->getParameter());
     tiltSlider = std::make_unique<ModulationSlider>(

@@ -14,12 +14,13 @@ namespace
 constexpr int numRings = 5;
 
 // A white disc with three faders.
-const char* const iconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 44 44">)"
-                            R"(<circle cx="22" cy="22" r="21" fill="#ffffff"/>)"
-                            R"(<path d="M13 10 V34 M22 10 V34 M31 10 V34" stroke="#000000" stroke-width="2"/>)"
-                            R"(<rect x="10" y="25" width="6" height="4" fill="#000000"/>)"
-                            R"(<rect x="19" y="14" width="6" height="4" fill="#000000"/>)"
-                            R"(<rect x="28" y="20" width="6" height="4" fill="#000000"/></svg>)";
+const char* const iconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 44 44">)"
+    R"(<circle cx="22" cy="22" r="21" fill="#ffffff"/>)"
+    R"(<path d="M13 10 V34 M22 10 V34 M31 10 V34" stroke="#000000" stroke-width="2"/>)"
+    R"(<rect x="10" y="25" width="6" height="4" fill="#000000"/>)"
+    R"(<rect x="19" y="14" width="6" height="4" fill="#000000"/>)"
+    R"(<rect x="28" y="20" width="6" height="4" fill="#000000"/></svg>)";
 
 juce::String defaultTitle(int index)
 {

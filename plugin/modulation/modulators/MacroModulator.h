@@ -35,7 +35,10 @@ public:
     void sliderDragStarted(juce::Slider* slider) override;
     void sliderDragEnded(juce::Slider* slider) override;
 
-    ModulationSlider& getKnob(int index) const noexcept { return *knobs[(size_t)juce::jlimit(0, numMacros - 1, index)]; }
+    ModulationSlider& getKnob(int index) const noexcept
+    {
+        return *knobs[(size_t)juce::jlimit(0, numMacros - 1, index)];
+    }
     juce::String getTitle(int index) const;
     void setTitle(int index, const juce::String& title);
     bool isShown(int index) const noexcept { return index >= 0 && index < numMacros && shown[(size_t)index]; }

@@ -14,14 +14,16 @@ const char* const metaHelp =
     "several modulators into the amplitude knob's input and it becomes a summing modulation bus.";
 
 // A white disc with a knob drawn on it.
-const char* const iconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 44 44">)"
-                            R"(<circle cx="22" cy="22" r="21" fill="#ffffff"/>)"
-                            R"(<circle cx="22" cy="22" r="11" fill="none" stroke="#000000" stroke-width="2.5"/>)"
-                            R"(<path d="M22 22 L29 14" stroke="#000000" stroke-width="2.5" )"
-                            R"(stroke-linecap="round"/></svg>)";
+const char* const iconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 44 44">)"
+    R"(<circle cx="22" cy="22" r="21" fill="#ffffff"/>)"
+    R"(<circle cx="22" cy="22" r="11" fill="none" stroke="#000000" stroke-width="2.5"/>)"
+    R"(<path d="M22 22 L29 14" stroke="#000000" stroke-width="2.5" )"
+    R"(stroke-linecap="round"/></svg>)";
 } // namespace
 
-MetaModulator::MetaModulator(ModulationManager& manager, ModulationComponent* frame) : Modulator(manager, frame)
+MetaModulator::MetaModulator(ModulationManager& manager, ModulationComponent* frame)
+    : Modulator(manager, frame)
 {
     setIdentity("metamod", "Meta", metaHelp, iconSvg);
 }

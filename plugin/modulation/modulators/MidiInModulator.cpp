@@ -33,11 +33,13 @@ const OutputText outputTexts[MidiInModulator::numOutputs] = {
     {"A", "Aftertouch: normalized value of Aftertouch."},
     {"T", "Timbre: normalized value of MPE Timbre."},
     {"#", "Voice #: normalized number of current voice. This works well for creating per-voice spread."},
-    {"G", "Gate: Sends a single-frame 1.0 on the monophonic output for any incoming note. Attach this to the "
-          "Trigger input on any other modulator in order to reset its monophonic instance any time a new note "
-          "is started."},
-    {"R", "Release Velocity: In MPE Mode, this value represents how quickly a note is released. This is useful "
-          "for shaping the sound during a long release phase."},
+    {"G",
+     "Gate: Sends a single-frame 1.0 on the monophonic output for any incoming note. Attach this to the "
+     "Trigger input on any other modulator in order to reset its monophonic instance any time a new note "
+     "is started."},
+    {"R",
+     "Release Velocity: In MPE Mode, this value represents how quickly a note is released. This is useful "
+     "for shaping the sound during a long release phase."},
 };
 
 const char* const latchHelp = "Latch: Sets latch mode on visible keyboard.";
@@ -49,26 +51,30 @@ const char* const latchOffSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewB
                                 R"(<rect x="4" y="9" width="12" height="9" rx="1.5" fill="#ffffff"/>)"
                                 R"(<path d="M7 9 V5.5 A3 3 0 0 1 13 5.5 V4" fill="none" stroke="#ffffff" )"
                                 R"(stroke-width="2"/></svg>)";
-const char* const latchOnSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20">)"
-                               R"(<rect x="4" y="9" width="12" height="9" rx="1.5" fill="#ffffff"/>)"
-                               R"(<path d="M7 9 V5.5 A3 3 0 0 1 13 5.5 V9" fill="none" stroke="#ffffff" )"
-                               R"(stroke-width="2"/><circle cx="10" cy="13.5" r="1.6" fill="#000000"/></svg>)";
+const char* const latchOnSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20">)"
+    R"(<rect x="4" y="9" width="12" height="9" rx="1.5" fill="#ffffff"/>)"
+    R"(<path d="M7 9 V5.5 A3 3 0 0 1 13 5.5 V9" fill="none" stroke="#ffffff" )"
+    R"(stroke-width="2"/><circle cx="10" cy="13.5" r="1.6" fill="#000000"/></svg>)";
 
 // A white disc with a keyboard.
-const char* const iconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 44 44">)"
-                            R"(<circle cx="22" cy="22" r="21" fill="#ffffff"/>)"
-                            R"(<rect x="9" y="13" width="26" height="18" fill="none" stroke="#000000" )"
-                            R"(stroke-width="2"/><path d="M15.5 13 V31 M22 13 V31 M28.5 13 V31" stroke="#000000" )"
-                            R"(stroke-width="1.5"/><path d="M15.5 13 V23 M28.5 13 V23" stroke="#000000" )"
-                            R"(stroke-width="4"/></svg>)";
+const char* const iconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 44 44">)"
+    R"(<circle cx="22" cy="22" r="21" fill="#ffffff"/>)"
+    R"(<rect x="9" y="13" width="26" height="18" fill="none" stroke="#000000" )"
+    R"(stroke-width="2"/><path d="M15.5 13 V31 M22 13 V31 M28.5 13 V31" stroke="#000000" )"
+    R"(stroke-width="1.5"/><path d="M15.5 13 V23 M28.5 13 V23" stroke="#000000" )"
+    R"(stroke-width="4"/></svg>)";
 
 // The note fields one voice gives, before the amplitude.
 void fillNoteValues(float* row, const QMInstrumentVoice& voice, float amplitude, float modWheel)
 {
     const auto note = voice.getCurrentlyPlayingNote();
     row[MidiInModulator::noteOutput] = amplitude * (float)note.initialNote * noteScale;
-    row[MidiInModulator::velocityOutput] = amplitude * (float)note.noteOnVelocity.as14BitInt() * fourteenBitScale;
-    row[MidiInModulator::bendOutput] = amplitude * ((float)note.pitchbend.as14BitInt() * fourteenBitScale - 0.5f);
+    row[MidiInModulator::velocityOutput] =
+        amplitude * (float)note.noteOnVelocity.as14BitInt() * fourteenBitScale;
+    row[MidiInModulator::bendOutput] =
+        amplitude * ((float)note.pitchbend.as14BitInt() * fourteenBitScale - 0.5f);
     row[MidiInModulator::releaseOutput] =
         amplitude * (float)note.noteOffVelocity.as14BitInt() * fourteenBitScale;
     row[MidiInModulator::modWheelOutput] = amplitude * modWheel;
@@ -97,8 +103,8 @@ MidiInModulator::MidiInModulator(ModulationManager& m, ModulationComponent* f)
     if (auto* instrument = m.getProcessor().instrument.get())
         lastNoteCounter = (std::int32_t)instrument->noteOnCounter.load(std::memory_order_relaxed);
 
-    latchButton = std::make_unique<EffectIconButton>(this, &m, "LATCH", 0.0f, latchOffSvg, std::strlen(latchOffSvg),
-                                                     latchOnSvg, std::strlen(latchOnSvg));
+    latchButton = std::make_unique<EffectIconButton>(
+        this, &m, "LATCH", 0.0f, latchOffSvg, std::strlen(latchOffSvg), latchOnSvg, std::strlen(latchOnSvg));
     latchButton->setHelpText(TRANS(latchHelp));
     latchButton->getProperties().set("customSpacing", true);
     addAndMakeVisible(*latchButton);
@@ -171,7 +177,8 @@ float MidiInModulator::getNextValueForVoice(QMVoiceRecord& input, int voice)
     if (owner == nullptr || voice < 0 || voice >= numVoices || !isValidNote(owner->getCurrentlyPlayingNote()))
         return value;
     auto* row = voiceOutputValues[(size_t)voice].data();
-    fillNoteValues(row, *owner, amplitudeSlider->getParameter()->getModulatedValueForVoice(voice), input.modWheel);
+    fillNoteValues(row, *owner, amplitudeSlider->getParameter()->getModulatedValueForVoice(voice),
+                   input.modWheel);
     row[voiceOutput] = (float)voice * voiceStep;
     row[gateOutput] = 0.0f;
     return value;
@@ -223,7 +230,9 @@ void MidiInModulator::applyPitchBendRanges()
     if (tuning == nullptr)
         return;
     auto semitones = [](const QMComboBox& box)
-    { return juce::jlimit(0, maxBendRange, box.getSelectedId() - 1); };
+    {
+        return juce::jlimit(0, maxBendRange, box.getSelectedId() - 1);
+    };
     tuning->bendRangeUp.store(semitones(*bendUp), std::memory_order_relaxed);
     tuning->bendRangeDown.store(semitones(*bendDown), std::memory_order_relaxed);
 }

@@ -4,8 +4,8 @@ namespace RingIcon
 {
 juce::Image draw(juce::Colour colour, int count)
 {
-    static constexpr juce::Point<float> corners[] = {{25.0f, 25.0f}, {3.0f, 3.0f}, {47.0f, 3.0f}, {47.0f, 47.0f},
-                                                     {3.0f, 47.0f}};
+    static constexpr juce::Point<float> corners[] = {
+        {25.0f, 25.0f}, {3.0f, 3.0f}, {47.0f, 3.0f}, {47.0f, 47.0f}, {3.0f, 47.0f}};
     juce::Image image(juce::Image::ARGB, imageSize, imageSize, true);
     juce::Graphics g(image);
     g.setColour(colour);

@@ -1,10 +1,5 @@
 #include "modulation/modulators/SawModulator.h"
 
-#include "modulation/ModulationSlider.h"
-#include "processor/parameters/QMParameter.h"
-
-#include <cstring>
-
 namespace
 {
 constexpr float iconStroke = 4.5f;
@@ -12,7 +7,6 @@ constexpr float iconBase = 80.0f;
 constexpr float iconSlope = 1.2f;
 constexpr int iconTooth = 48;
 constexpr int iconToothOffset = 25;
-constexpr float shapeDefault = 0.5f;
 // SHAPE this close to either end means the falling ramp of this width.
 constexpr double shapeEdge = 0.0001;
 constexpr double edgeShape = 0.001;
@@ -32,31 +26,12 @@ const char* const iconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="
                             R"(fill="none" stroke="#000000" stroke-width="2.5" stroke-linejoin="round"/>)"
                             R"(</svg>)";
 
-float identity(float x)
-{
-    return x;
-}
-
-ModulatorLFO::Accumulator& voiceAt(std::array<ModulatorLFO::Accumulator, Modulator::numVoices>& phases,
-                                   int voice) noexcept
-{
-    return phases[(size_t)juce::jlimit(0, Modulator::numVoices - 1, voice)];
-}
 } // namespace
 
 SawModulator::SawModulator(ModulationManager& manager, ModulationComponent* frame)
-    : ModulatorLFO(manager, frame)
+    : ShapedModulatorLFO(manager, frame, "SHAPE", shapeHelp)
 {
-    shapeSlider = std::make_unique<ModulationSlider>("SHAPE", "", identity, identity, shapeDefault, this,
-                                                     &manager, "xml");
-    shapeSlider->setHelpText(TRANS(shapeHelp));
-    addAndMakeVisible(*shapeSlider);
-    finishPanel(shapeSlider.get());
-    id = "saw";
-    name = "Saw/Tri LFO";
-    helpText = TRANS(sawHelp);
-    icon = juce::Drawable::createFromImageData(iconSvg, std::strlen(iconSvg));
-    applyColours();
+    finishShapedLFO("saw", "Saw/Tri LFO", sawHelp, iconSvg);
 }
 
 float SawModulator::lineAt(std::uint32_t phase, std::uint32_t peak) noexcept
@@ -84,41 +59,6 @@ std::uint32_t SawModulator::peakFor(float shape) noexcept
     if (!(w >= shapeEdge && w <= 1.0 - shapeEdge))
         w = edgeShape;
     return gam::round32(w * cycle);
-}
-
-float SawModulator::tickUnipolar()
-{
-    return unipolarAt(monoPhase.nextPhaseI(), monoPhase.modI());
-}
-
-float SawModulator::tickUnipolarForVoice(int voice)
-{
-    auto& a = voiceAt(voicePhases, voice);
-    return unipolarAt(a.nextPhaseI(), a.modI());
-}
-
-float SawModulator::tickBipolar()
-{
-    return bipolarAt(monoPhase.nextPhaseI(), monoPhase.modI());
-}
-
-float SawModulator::tickBipolarForVoice(int voice)
-{
-    auto& a = voiceAt(voicePhases, voice);
-    return bipolarAt(a.nextPhaseI(), a.modI());
-}
-
-void SawModulator::refreshParameters()
-{
-    ModulatorLFO::refreshParameters();
-    monoPhase.modI(peakFor(shapeSlider->getParameter()->getModulatedValue()));
-}
-
-void SawModulator::refreshParametersForVoice(int voice)
-{
-    ModulatorLFO::refreshParametersForVoice(voice);
-    const int v = juce::jlimit(0, numVoices - 1, voice);
-    voiceAt(voicePhases, v).modI(peakFor(shapeSlider->getParameter()->getModulatedValueForVoice(v)));
 }
 
 juce::Image SawModulator::createIcon(juce::Colour colour)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "modulation/ModulatorLFO.h"
+#include "modulation/modulators/ShapedModulatorLFO.h"
 
 // Modulator type 11, the "Saw/Tri LFO": a two-segment line wave whose peak sits at SHAPE's point of the
 // cycle, so it morphs from a falling ramp through a triangle to a rising ramp.
-class SawModulator : public ModulatorLFO
+class SawModulator : public ShapedModulatorLFO
 {
 public:
     static constexpr int typeNumber = 11;
@@ -22,19 +22,20 @@ public:
     // The peak position SHAPE asks for; both ends of its range give the falling ramp.
     static std::uint32_t peakFor(float shape) noexcept;
 
-    float tickUnipolar() override;
-    float tickUnipolarForVoice(int voice) override;
-    float tickBipolar() override;
-    float tickBipolarForVoice(int voice) override;
-
-    void refreshParameters() override;
-    void refreshParametersForVoice(int voice) override;
-
     juce::Image createIcon(juce::Colour colour) override;
-    ModulationSlider& getShapeSlider() const noexcept { return *shapeSlider; }
+    ModulationSlider& getShapeSlider() const noexcept { return getShapeKnob(); }
+
+protected:
+    float unipolarWave(std::uint32_t phase, std::uint32_t peak) const noexcept override
+    {
+        return unipolarAt(phase, peak);
+    }
+    float bipolarWave(std::uint32_t phase, std::uint32_t peak) const noexcept override
+    {
+        return bipolarAt(phase, peak);
+    }
+    std::uint32_t modifierFor(float shape) const noexcept override { return peakFor(shape); }
 
 private:
-    std::unique_ptr<ModulationSlider> shapeSlider;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SawModulator)
 };

@@ -1,10 +1,5 @@
 #include "modulation/modulators/SquareModulator.h"
 
-#include "modulation/ModulationSlider.h"
-#include "processor/parameters/QMParameter.h"
-
-#include <cstring>
-
 namespace
 {
 constexpr float iconStroke = 4.5f;
@@ -12,12 +7,12 @@ constexpr float iconMiddle = 50.0f;
 constexpr float iconSwing = 30.0f;
 constexpr int iconHalf = 50;
 constexpr int iconEnd = 99;
-constexpr float widthDefault = 0.5f;
 // WIDTH 0..1 spans this share of the cycle around one half.
 constexpr double widthSpan = 0.98;
 
-const char* const squareHelp = "Square LFO: This LFO generates a pulse wave, often known as a square wave. The "
-                               "width of this pulse wave can be modified.";
+const char* const squareHelp =
+    "Square LFO: This LFO generates a pulse wave, often known as a square wave. The "
+    "width of this pulse wave can be modified.";
 const char* const widthHelp = "Width: This control determines the pulse width of the modulator. At 50%, the "
                               "output will be high and low for equal amounts of time.";
 
@@ -28,31 +23,12 @@ const char* const iconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="
                             R"(fill="none" stroke="#000000" stroke-width="2.5" stroke-linejoin="round"/>)"
                             R"(</svg>)";
 
-float identity(float x)
-{
-    return x;
-}
-
-ModulatorLFO::Accumulator& voiceAt(std::array<ModulatorLFO::Accumulator, Modulator::numVoices>& phases,
-                                   int voice) noexcept
-{
-    return phases[(size_t)juce::jlimit(0, Modulator::numVoices - 1, voice)];
-}
 } // namespace
 
 SquareModulator::SquareModulator(ModulationManager& manager, ModulationComponent* frame)
-    : ModulatorLFO(manager, frame)
+    : ShapedModulatorLFO(manager, frame, "WIDTH", widthHelp)
 {
-    widthSlider = std::make_unique<ModulationSlider>("WIDTH", "", identity, identity, widthDefault, this,
-                                                     &manager, "xml");
-    widthSlider->setHelpText(TRANS(widthHelp));
-    addAndMakeVisible(*widthSlider);
-    finishPanel(widthSlider.get());
-    id = "square";
-    name = "Square LFO";
-    helpText = TRANS(squareHelp);
-    icon = juce::Drawable::createFromImageData(iconSvg, std::strlen(iconSvg));
-    applyColours();
+    finishShapedLFO("square", "Square LFO", squareHelp, iconSvg);
 }
 
 float SquareModulator::unipolarAt(std::uint32_t phase, std::uint32_t width) noexcept
@@ -69,41 +45,6 @@ std::uint32_t SquareModulator::widthFor(float width) noexcept
 {
     const float share = (float)(((double)width - 0.5) * widthSpan + 0.5);
     return gam::round32((double)share * cycle);
-}
-
-float SquareModulator::tickUnipolar()
-{
-    return unipolarAt(monoPhase.nextPhaseI(), monoPhase.modI());
-}
-
-float SquareModulator::tickUnipolarForVoice(int voice)
-{
-    auto& a = voiceAt(voicePhases, voice);
-    return unipolarAt(a.nextPhaseI(), a.modI());
-}
-
-float SquareModulator::tickBipolar()
-{
-    return bipolarAt(monoPhase.nextPhaseI(), monoPhase.modI());
-}
-
-float SquareModulator::tickBipolarForVoice(int voice)
-{
-    auto& a = voiceAt(voicePhases, voice);
-    return bipolarAt(a.nextPhaseI(), a.modI());
-}
-
-void SquareModulator::refreshParameters()
-{
-    ModulatorLFO::refreshParameters();
-    monoPhase.modI(widthFor(widthSlider->getParameter()->getModulatedValue()));
-}
-
-void SquareModulator::refreshParametersForVoice(int voice)
-{
-    ModulatorLFO::refreshParametersForVoice(voice);
-    const int v = juce::jlimit(0, numVoices - 1, voice);
-    voiceAt(voicePhases, v).modI(widthFor(widthSlider->getParameter()->getModulatedValueForVoice(v)));
 }
 
 juce::Image SquareModulator::createIcon(juce::Colour colour)

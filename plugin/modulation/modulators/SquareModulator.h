@@ -1,9 +1,9 @@
 #pragma once
 
-#include "modulation/ModulatorLFO.h"
+#include "modulation/modulators/ShapedModulatorLFO.h"
 
 // Modulator type 12, the "Square LFO": a pulse wave, high for the first WIDTH share of the cycle.
-class SquareModulator : public ModulatorLFO
+class SquareModulator : public ShapedModulatorLFO
 {
 public:
     static constexpr int typeNumber = 12;
@@ -16,19 +16,20 @@ public:
     // The pulse width WIDTH asks for: 1 % to 99 % of the cycle.
     static std::uint32_t widthFor(float width) noexcept;
 
-    float tickUnipolar() override;
-    float tickUnipolarForVoice(int voice) override;
-    float tickBipolar() override;
-    float tickBipolarForVoice(int voice) override;
-
-    void refreshParameters() override;
-    void refreshParametersForVoice(int voice) override;
-
     juce::Image createIcon(juce::Colour colour) override;
-    ModulationSlider& getWidthSlider() const noexcept { return *widthSlider; }
+    ModulationSlider& getWidthSlider() const noexcept { return getShapeKnob(); }
+
+protected:
+    float unipolarWave(std::uint32_t phase, std::uint32_t width) const noexcept override
+    {
+        return unipolarAt(phase, width);
+    }
+    float bipolarWave(std::uint32_t phase, std::uint32_t width) const noexcept override
+    {
+        return bipolarAt(phase, width);
+    }
+    std::uint32_t modifierFor(float width) const noexcept override { return widthFor(width); }
 
 private:
-    std::unique_ptr<ModulationSlider> widthSlider;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SquareModulator)
 };

@@ -14,19 +14,21 @@ namespace
 {
 constexpr int numRings = 3;
 
-const char* const xyHelp = "XY Pad: This modulator provides a useful widget for controlling two outputs at once "
-                           "with a mouse.";
+const char* const xyHelp =
+    "XY Pad: This modulator provides a useful widget for controlling two outputs at once "
+    "with a mouse.";
 const char* const xHelp =
     "X: When a modulation signal is present, it will be added to the current X position of the XY puck.";
 const char* const yHelp =
     "Y: When a modulation signal is present, it will be added to the current Y position of the XY puck.";
 
 // A white disc with a cross-hair and a puck.
-const char* const iconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 44 44">)"
-                            R"(<circle cx="22" cy="22" r="21" fill="#ffffff"/>)"
-                            R"(<path d="M22 8 L22 36 M8 22 L36 22" stroke="#000000" stroke-width="2"/>)"
-                            R"(<circle cx="29" cy="15" r="5" fill="none" stroke="#000000" stroke-width="2.5"/>)"
-                            R"(</svg>)";
+const char* const iconSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 44 44">)"
+    R"(<circle cx="22" cy="22" r="21" fill="#ffffff"/>)"
+    R"(<path d="M22 8 L22 36 M8 22 L36 22" stroke="#000000" stroke-width="2"/>)"
+    R"(<circle cx="29" cy="15" r="5" fill="none" stroke="#000000" stroke-width="2.5"/>)"
+    R"(</svg>)";
 
 // A saved coordinate: absent, unreadable or not finite reads 0; the rest is clamped to the pad.
 float readCoordinate(const juce::XmlElement& element, const char* name)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -33,7 +35,10 @@ protected:
     {
         holder.setSize(width + 10, height + 10);
         holder.keyboardState.addListener(this);
-        keys().isKeyHeld = [this](const juce::KeyPress& k) { return held.contains(k.getKeyCode()); };
+        keys().isKeyHeld = [this](const juce::KeyPress& k)
+        {
+            return held.contains(k.getKeyCode());
+        };
     }
     void TearDown() override
     {
@@ -58,7 +63,8 @@ protected:
     }
     void click(juce::Point<float> at)
     {
-        keys().mouseDown(syntheticMouseEvent(keys(), at, juce::ModifierKeys::leftButtonModifier));
+        keys().mouseDown(
+            syntheticMouseEvent(keys(), at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
         keys().mouseUp(syntheticMouseEvent(keys(), at));
     }
 
@@ -105,7 +111,8 @@ TEST_F(Keyboard, VelocityGrowsWithTheClickHeightAndNeverReachesZero)
         float y;
         int velocity;
     };
-    const Case cases[] = {{50, 0.0f, 1}, {50, 35.0f, 64}, {50, 69.9f, 127}, {49, 48.9f, 127}, {49, 24.5f, 64}};
+    const Case cases[] = {
+        {50, 0.0f, 1}, {50, 35.0f, 64}, {50, 69.9f, 127}, {49, 48.9f, 127}, {49, 24.5f, 64}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.note << " at " << c.y);
@@ -151,10 +158,12 @@ TEST_F(Keyboard, LatchedClicksToggleAndDragsLatchEveryKeyPassed)
     EXPECT_TRUE(keys().getLatchedNotes().empty());
 
     sent.clear();
-    keys().mouseDown(syntheticMouseEvent(keys(), on(60, 60.0f), juce::ModifierKeys::leftButtonModifier));
-    for (int note : {62, 64})
-        keys().mouseDrag(syntheticMouseEvent(keys(), on(note, 60.0f), juce::ModifierKeys::leftButtonModifier,
-                                             1, on(60, 60.0f)));
+    keys().mouseDown(syntheticMouseEvent(keys(), on(60, 60.0f),
+                                         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+    for (int note : {60, 62, 64})
+        keys().mouseDrag(syntheticMouseEvent(keys(), on(note, 60.0f),
+                                             juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1,
+                                             on(60, 60.0f)));
     keys().mouseUp(syntheticMouseEvent(keys(), on(64, 60.0f), {}, 1, on(60, 60.0f)));
     for (int note : {60, 62, 64})
         EXPECT_NE(std::find(keys().getLatchedNotes().begin(), keys().getLatchedNotes().end(), note),
@@ -183,7 +192,8 @@ TEST_F(Keyboard, ReleasingAllNotesOnAnIdleKeyboardSendsNothing)
     EXPECT_TRUE(sent.empty());
     held.add('d');
     keys().keyStateChanged(true);
-    keys().mouseDown(syntheticMouseEvent(keys(), on(50, 60.0f), juce::ModifierKeys::leftButtonModifier));
+    keys().mouseDown(syntheticMouseEvent(keys(), on(50, 60.0f),
+                                         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
     sent.clear();
     holder.releaseAllNotes();
     ASSERT_EQ(sent.size(), 2u);
@@ -202,7 +212,7 @@ TEST_F(Keyboard, WheelAndScrollingStayInsideTheRange)
     juce::MouseWheelDetails wheel{};
     wheel.deltaY = -1.0f;
     keys().mouseWheelMove(syntheticMouseEvent(keys(), {10.0f, 10.0f}), wheel);
-    EXPECT_GT(keys().getLowestVisibleKey(), 48.0f);
+    EXPECT_EQ(keys().getLowestVisibleKey(), 32.0f) << "one wheel step moves by a key width's worth of keys";
     keys().setLowestVisibleKey(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(keys().getLowestVisibleKey(), 0.0f);
 }

@@ -77,7 +77,8 @@ TEST_F(XYDisplays, TheScopeDrawsItsAxesAndTraces)
     EXPECT_GT(mean(image, {10, 1, 60, 2}, 0), mean(image, {10, 10, 60, 2}, 0) + 0.2f);
 
     // Values that are not finite or huge draw nothing wild.
-    for (double v : {std::numeric_limits<double>::quiet_NaN(), 1.0e300, -std::numeric_limits<double>::infinity()})
+    for (double v :
+         {std::numeric_limits<double>::quiet_NaN(), 1.0e300, -std::numeric_limits<double>::infinity()})
         scope.addPoint(v, v);
     for (auto size : {0, 1, 10000})
     {

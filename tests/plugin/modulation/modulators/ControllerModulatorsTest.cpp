@@ -33,7 +33,10 @@ TEST_F(ControllerModulators, MetaAndMpeSendTheirKnobWithItsModulation)
     {
         float knob, input, expected;
     };
-    const Case cases[] = {{0.5f, 0.0f, 0.0f}, {1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, {0.75f, 0.5f, 1.0f},
+    const Case cases[] = {{0.5f, 0.0f, 0.0f},
+                          {1.0f, 0.0f, 1.0f},
+                          {0.0f, 0.0f, -1.0f},
+                          {0.75f, 0.5f, 1.0f},
                           {0.5f, 0.25f, 0.5f}};
     for (int type : {MetaModulator::typeNumber, MPEModulator::typeNumber})
     {
@@ -138,8 +141,11 @@ TEST_F(ControllerModulators, XyPuckRoundTripsAndBadCoordinatesReadAsEdges)
         const char* y;
         float puckX, puckY;
     };
-    const Case cases[] = {{"0.3", "0.8", 0.3f, 0.8f}, {"nan", "inf", 0.0f, 0.0f}, {"-4", "7", 0.0f, 1.0f},
-                          {"abc", "", 0.0f, 0.0f},     {nullptr, nullptr, 0.0f, 0.0f}};
+    const Case cases[] = {{"0.3", "0.8", 0.3f, 0.8f},
+                          {"nan", "inf", 0.0f, 0.0f},
+                          {"-4", "7", 0.0f, 1.0f},
+                          {"abc", "", 0.0f, 0.0f},
+                          {nullptr, nullptr, 0.0f, 0.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.x != nullptr ? c.x : "absent");

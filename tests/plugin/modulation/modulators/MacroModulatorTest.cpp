@@ -144,7 +144,7 @@ TEST_F(Macro, KnobDragsAreHostGestures)
 
 TEST_F(Macro, OutputsNamingIndexThirtyTwoOrMoreAreDropped)
 {
-    auto& m = macro();
+    macro();
     juce::XmlElement element("mod_0");
     row().getFrame(0)->writeToXml(element);
     auto* outputs = element.getChildByName("outputs");
@@ -154,6 +154,7 @@ TEST_F(Macro, OutputsNamingIndexThirtyTwoOrMoreAreDropped)
     row().getFrame(0)->restoreFromXml(element);
     for (auto* output : row().getFrame(0)->getOutputs())
         EXPECT_LT(output->getMacroIndex(), 32);
-    m.getNextValue(input);
-    EXPECT_EQ(m.getOutputValue(32), 0.0f);
+    auto* restored = row().getFrame(0)->getModulator();
+    restored->getNextValue(input);
+    EXPECT_EQ(restored->getOutputValue(32), 0.0f);
 }
