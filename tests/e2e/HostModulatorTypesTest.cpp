@@ -302,7 +302,8 @@ TEST_F(HostModulatorTypes, SavedAttributesRoundTripAndBadOnesAreRefused)
     }
     auto* midiBack = frameElement(*back, 1)->getChildByName("midiSettings");
     EXPECT_EQ(midiBack->getStringAttribute("pbUp"), "7");
-    EXPECT_EQ(midiBack->getStringAttribute("pbDown"), "13") << "60 names no item: the selection stays";
+    // The restore builds the row afresh: a refused "60" leaves the new MIDI Input's own 12.
+    EXPECT_EQ(midiBack->getStringAttribute("pbDown"), "13");
     auto* macroBack = frameElement(*back, 0);
     EXPECT_EQ(macroBack->getChildByName("macroTitles")->getStringAttribute("macro3"), "Drive");
     EXPECT_NEAR(back->getDoubleAttribute("ModControl2"), 0.35, 1.0e-6);
