@@ -1,5 +1,6 @@
 #include "modulation/ModulationManager.h"
 
+#include "gui/QMKeyboardManager.h"
 #include "gui/QMLookAndFeel.h"
 #include "gui/controls/QMAddModuleButton.h"
 #include "modulation/ConnectorComponent.h"
@@ -20,7 +21,8 @@
 #include <algorithm>
 
 ModulationManager::ModulationManager(QMPluginProcessor& p)
-    : processor(p), globalSettings(std::make_unique<QMGlobalSettingsManager>(p))
+    : processor(p), globalSettings(std::make_unique<QMGlobalSettingsManager>(p)),
+      keyboardManager(std::make_unique<QMKeyboardManager>())
 {
     viewport = std::make_unique<ModulationViewport>(this, &content);
     addAndMakeVisible(*viewport);

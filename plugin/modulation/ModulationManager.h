@@ -21,6 +21,7 @@
 
 class QMPluginProcessor;
 class QMGlobalSettingsManager;
+class QMKeyboardManager;
 class QMADSR;
 class QMInterpolatorLinear;
 struct QMColourScheme;
@@ -310,6 +311,8 @@ public:
     int getDisplayVoice() const noexcept { return displayVoice.load(std::memory_order_relaxed); }
 
     QMGlobalSettingsManager& getGlobalSettings() noexcept { return *globalSettings; }
+    // The on-screen keyboard, kept for the processor's life; the MIDI Input modulator shows it.
+    QMKeyboardManager& getKeyboardManager() const noexcept { return *keyboardManager; }
     QMPluginProcessor& getProcessor() const noexcept { return processor; }
 
 private:
@@ -345,6 +348,7 @@ private:
     bool tearingDown = false;
     std::atomic<int> displayVoice{0};
     std::unique_ptr<QMGlobalSettingsManager> globalSettings;
+    std::unique_ptr<QMKeyboardManager> keyboardManager;
     VoiceActivity* voiceActivity = nullptr;
     bool cablesHidden = false;
 

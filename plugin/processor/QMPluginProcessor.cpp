@@ -6,6 +6,7 @@
 #include "editor/QMPluginEditorWindow.h"
 #include "editor/QMRandomizationMenu.h"
 #include "effects/EffectRow.h"
+#include "gui/QMKeyboardManager.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/modulators/MasterADSRModulator.h"
 #include "processor/QMPluginPresetManager.h"
@@ -241,6 +242,9 @@ void QMPluginProcessor::updateOversampledRate()
         if (instrument != nullptr)
             instrument->setPlaybackRate(rate);
         oversampledDomain->spu(rate);
+        // Held on-screen notes would hang across the change; the keyboard lets them go on its own thread.
+        if (modulationManager != nullptr)
+            modulationManager->getKeyboardManager().requestRelease();
     }
 }
 

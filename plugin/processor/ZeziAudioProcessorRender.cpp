@@ -1,6 +1,7 @@
 // The per-block render and output chain, and the parameter pass that feeds it.
 #include "processor/ZeziAudioProcessor.h"
 
+#include "gui/QMKeyboardManager.h"
 #include "modulation/ModulationManager.h"
 #include "processor/options/QMOption.h"
 #include "processor/AnalysisMeasures.h"
@@ -48,7 +49,8 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     updateAnalysisMode();
     // The rate follows the oversampling setting before the voices render at it.
     updateOversampledRate();
-    instrument->renderNextBlockOversampled(buffer, midi, n);
+    // The screen keyboard's notes join the host's; the host's light its keys.
+    instrument->renderNextBlockOversampled(buffer, modulationManager->getKeyboardManager().mergeNotes(midi), n);
 
     auto* left = buffer.getWritePointer(0);
     auto* right = buffer.getWritePointer(1);

@@ -18,6 +18,16 @@ public:
     {
         PluginFixture::SetUpTestSuite();
         initialState = host().saveState();
+        // A new instance bends 2 semitones while its MIDI Input shows 12; a loaded state applies what the
+        // MIDI Input saved, so the suites' first state keeps the new instance's 2 (item 3) each way.
+        if (auto* modulation = initialState->getChildByName("modulation"))
+            if (auto* mods = modulation->getChildByName("mods"))
+                for (auto* mod : mods->getChildIterator())
+                    if (auto* settings = mod->getChildByName("midiSettings"))
+                    {
+                        settings->setAttribute("pbUp", "3");
+                        settings->setAttribute("pbDown", "3");
+                    }
     }
 
     static void TearDownTestSuite()

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "modulation/modulators/PlaceholderModulator.h"
+#include "modulation/modulators/MetaModulator.h"
 
-// Modulator type 24; its controls and generator arrive later, until then it keeps its saved content.
-class MPEModulator : public PlaceholderModulator
+// Modulator type 24, "MPE In": the amplitude knob's value with its modulation, as Meta, under its own name.
+class MPEModulator : public MetaModulator
 {
 public:
     static constexpr int typeNumber = 24;
 
-    MPEModulator(ModulationManager& manager, ModulationComponent* frame)
-        : PlaceholderModulator(manager, frame, typeNumber)
-    {
-    }
+    MPEModulator(ModulationManager& manager, ModulationComponent* frame);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MPEModulator)
 };

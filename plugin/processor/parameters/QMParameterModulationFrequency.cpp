@@ -19,9 +19,10 @@ QMParameterModulationFrequency::~QMParameterModulationFrequency() = default;
 
 int QMParameterModulationFrequency::getDivisionIndex(float x) const noexcept
 {
-    const float c = std::isnan(x) ? 0.0f : juce::jlimit(0.0f, 1.0f, x);
-    // Durations run the other way: a longer division sits at the low end.
-    return static_cast<int>(20.0f * (unitText == "S" ? 1.0f - c : c));
+    const double c = std::isnan(x) ? 0.0 : juce::jlimit(0.0, 1.0, (double)x);
+    // Durations run the other way: a longer division sits at the low end. In double, so a value such as
+    // 0.35f stays below its division's edge.
+    return static_cast<int>(20.0 * (unitText == "S" ? 1.0 - c : c));
 }
 
 juce::String QMParameterModulationFrequency::getText(float x, int) const

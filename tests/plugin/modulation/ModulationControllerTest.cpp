@@ -67,6 +67,17 @@ TEST_F(ModulationControllerTest, TheFactoryMakesEveryTypeWithItsIdNameAndOutputs
         int outputs;
         bool monoOnly;
     };
+    // The output labels of the types that name their outputs.
+    auto outputLabel = [](int type, int output) -> juce::String
+    {
+        static const char* const xy[] = {"X", "Y"};
+        static const char* const midi[] = {"N", "V", "MW", "PB", "A", "T", "#", "G", "R"};
+        if (type == 7)
+            return xy[output];
+        if (type == 23)
+            return midi[output];
+        return type == 21 ? juce::String(output + 1) : juce::String();
+    };
     const Case cases[] = {
         {1, typeid(ComparatorModulator), "comparator", "Comparator", 0, false},
         {2, typeid(InputFollowerModulator), "inputFollower", "Follower", 0, true},
@@ -117,7 +128,7 @@ TEST_F(ModulationControllerTest, TheFactoryMakesEveryTypeWithItsIdNameAndOutputs
         EXPECT_EQ(m->amplitudeSlider->getParameter()->xmlKey, "AMP");
         for (int i = 0; i < juce::jmax(1, c.outputs); ++i)
         {
-            EXPECT_EQ(m->getOutputName(i), "");
+            EXPECT_EQ(m->getOutputName(i), outputLabel(c.type, i));
             EXPECT_EQ(m->getGridValue(i, 15), 0.0f);
         }
 

@@ -2,7 +2,7 @@
 
 #include "modulation/ModulationController.h"
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ADModulator.h"
+#include "modulation/modulators/LightpadModulator.h"
 
 using namespace modcontrols_test;
 
@@ -12,10 +12,10 @@ class PlaceholderModulatorTest : public ControlsFixture
 {
 };
 
-// A frame element as an older or newer build wrote it for an envelope type.
+// A frame element as an older or newer build wrote it for a type still kept as a stand-in.
 std::unique_ptr<juce::XmlElement> envelopeElement()
 {
-    return juce::parseXML(R"(<mod_2 index="2" bipolar="1" tempoSync="0" minimized="0" type="admod"
+    return juce::parseXML(R"(<mod_2 index="2" bipolar="1" tempoSync="0" minimized="0" type="lightpad"
                                  attack="0.25" curve="exp" disabled="1">
         <outputs><out_0 scale="0.5"/></outputs>
         <sliders>
@@ -43,7 +43,7 @@ TEST_F(PlaceholderModulatorTest, KeepsEverythingItDoesNotOwnThroughARoundTrip)
     restoredFrom.reset();
 
     auto* m = controller.getModulator();
-    ASSERT_NE(dynamic_cast<ADModulator*>(m), nullptr);
+    ASSERT_NE(dynamic_cast<LightpadModulator*>(m), nullptr);
     EXPECT_FLOAT_EQ(m->amplitudeSlider->getParameter()->getValue(), 0.875f);
     EXPECT_TRUE(m->isMono());
     EXPECT_TRUE(m->isDisabled());
@@ -56,7 +56,7 @@ TEST_F(PlaceholderModulatorTest, KeepsEverythingItDoesNotOwnThroughARoundTrip)
     saved.setAttribute("index", 2);
     controller.writeToXml(saved);
 
-    EXPECT_EQ(saved.getStringAttribute("type"), "admod");
+    EXPECT_EQ(saved.getStringAttribute("type"), "lightpad");
     EXPECT_FALSE(saved.hasAttribute("disabled"));
     EXPECT_EQ(saved.getStringAttribute("attack"), "0.25");
     EXPECT_EQ(saved.getStringAttribute("curve"), "exp");
@@ -109,7 +109,8 @@ TEST_F(PlaceholderModulatorTest, ATypeSwitchDoesNotCarryTheOldTypesContent)
     EXPECT_EQ(saved.getStringAttribute("type"), "saw");
     EXPECT_FALSE(saved.hasAttribute("attack"));
     EXPECT_EQ(saved.getChildByName("envelope"), nullptr);
-    EXPECT_EQ(saved.getChildByName("sliders")->getNumChildElements(), 1);
+    for (const char* name : {"ATTACK", "DECAY"})
+        EXPECT_EQ(saved.getChildByName("sliders")->getChildByAttribute("name", name), nullptr) << name;
     EXPECT_FLOAT_EQ(controller.getModulator()->amplitudeSlider->getParameter()->getValue(), 0.875f)
         << "the shared amplitude carries over";
 }

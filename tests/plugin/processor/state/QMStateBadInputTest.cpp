@@ -121,6 +121,12 @@ std::vector<juce::MemoryBlock> validChunks()
     juce::XmlElement preset("ZARNSETTINGS");
     p.writeStateToXml(preset, false);
     corpus.push_back(chunkFor(preset));
+    // Modulators with elements of their own: the XY puck, an AD, the LFO shapes, beside the row's Macro
+    // titles and MIDI Input bend ranges.
+    StateTestProcessor row;
+    for (int type : {5, 7, 8, 11, 12, 24})
+        row.modulationManager->addModulator(type);
+    corpus.push_back(chunkOf(row));
     return corpus;
 }
 } // namespace

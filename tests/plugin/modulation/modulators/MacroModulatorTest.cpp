@@ -1,0 +1,160 @@
+// Macro: its outputs are the host macro parameters' plain values, it is mono without a switch, its knobs
+// show by the connection table, their titles save, knob drags are host gestures, and outputs naming a
+// value index of 32 or more are dropped on restore.
+#include "ModulatorTypeFixture.h"
+
+#include "modulation/ModulationSlider.h"
+#include "modulation/modulators/MacroModulator.h"
+#include "processor/parameters/QMParameter.h"
+
+namespace
+{
+class Macro : public ModulatorTypeFixture
+{
+protected:
+    MacroModulator& macro()
+    {
+        row().resetModulators();
+        row().beginBlock();
+        auto* m = dynamic_cast<MacroModulator*>(row().getFrame(0)->getModulator());
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
+
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int, float) override {}
+        void parameterGestureChanged(int, bool starting) override { (starting ? begun : ended)++; }
+        int begun = 0, ended = 0;
+    };
+};
+
+std::array<bool, MacroModulator::numMacros> connectedAt(std::initializer_list<int> indices)
+{
+    std::array<bool, MacroModulator::numMacros> c{};
+    for (int i : indices)
+        c[(size_t)i] = true;
+    return c;
+}
+} // namespace
+
+TEST_F(Macro, OutputsAreThePlainMacroValues)
+{
+    auto& m = macro();
+    EXPECT_EQ(m.getNumOutputs(), 32);
+    EXPECT_EQ(m.getMonoPolyButton(), nullptr);
+    EXPECT_TRUE(m.isMono());
+    EXPECT_EQ(m.getOutputName(0), "1");
+    EXPECT_EQ(m.getOutputName(31), "32");
+    for (int i : {0, 7, 31})
+    {
+        m.getKnob(i).getParameter()->setValue(0.1f + 0.02f * (float)i);
+        m.getNextValue(input);
+        EXPECT_NEAR(m.getOutputValue(i), 0.1f + 0.02f * (float)i, 1.0e-6f) << i;
+        EXPECT_EQ(m.getKnob(i).getParameter(), processor->parameters[(size_t)i]);
+    }
+}
+
+TEST_F(Macro, ShownKnobsFollowTheConnectedValueIndices)
+{
+    struct Case
+    {
+        const char* what;
+        std::array<bool, 32> connected;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {{"none", connectedAt({}), {0, 1, 2, 3}},
+                          {"knob 4", connectedAt({3}), {0, 1, 2, 3, 4}},
+                          {"knob 7", connectedAt({6}), {0, 1, 2, 3, 6, 7}},
+                          {"last", connectedAt({31}), {0, 1, 2, 3, 31}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto shown = MacroModulator::shownKnobs(c.connected);
+        std::vector<int> list;
+        for (int i = 0; i < 32; ++i)
+            if (shown[(size_t)i])
+                list.push_back(i);
+        EXPECT_EQ(list, c.shown);
+    }
+}
+
+TEST_F(Macro, ConnectingAnOutputOfKnobFourShowsKnobFive)
+{
+    auto& m = macro();
+    m.setMinimised(false, true);
+    EXPECT_TRUE(m.getKnob(3).isVisible());
+    EXPECT_FALSE(m.getKnob(4).isVisible());
+    m.setMinimised(true, false);
+    EXPECT_TRUE(m.getKnob(0).isVisible());
+    EXPECT_FALSE(m.getKnob(1).isVisible());
+
+    auto* target = parameterPin();
+    ASSERT_NE(target, nullptr);
+    int position = -1;
+    for (int i = 0; i < row().getFrame(0)->getNumOutputComponents(); ++i)
+        if (row().getFrame(0)->getOutput(i)->getMacroIndex() == 3)
+            position = i;
+    ASSERT_GE(position, 0);
+    row().connectPins(row().getFrame(0)->getOutputSource(position), target);
+    row().getFrame(0)->rebuildOutputs();
+    m.setMinimised(false, true);
+    EXPECT_TRUE(m.getKnob(4).isVisible());
+    EXPECT_FALSE(m.getKnob(5).isVisible());
+    m.setMinimised(true, true);
+    EXPECT_TRUE(m.getKnob(3).isVisible());
+    EXPECT_FALSE(m.getKnob(2).isVisible());
+    EXPECT_EQ(m.getKnob(3).shortLabel.getText(), "M");
+}
+
+TEST_F(Macro, TitlesRoundTripAndEmptyOnesKeepTheCurrent)
+{
+    auto& m = macro();
+    m.setTitle(2, "Cutoff");
+    juce::XmlElement saved("mod");
+    m.writeToXml(saved);
+    const auto* titles = saved.getChildByName("macroTitles");
+    ASSERT_NE(titles, nullptr);
+    EXPECT_EQ(titles->getStringAttribute("macro2"), "Cutoff");
+    EXPECT_EQ(titles->getStringAttribute("macro31"), "Macro 32");
+
+    m.setTitle(2, "Other");
+    juce::XmlElement element(saved);
+    element.getChildByName("macroTitles")->setAttribute("macro5", "");
+    element.getChildByName("macroTitles")->setAttribute("macro40", "Nowhere");
+    m.readFromXml(element);
+    EXPECT_EQ(m.getTitle(2), "Cutoff");
+    EXPECT_EQ(m.getTitle(5), "Macro 6");
+    EXPECT_EQ(m.getKnob(2).knob->getTooltip(), "Cutoff");
+}
+
+TEST_F(Macro, KnobDragsAreHostGestures)
+{
+    auto& m = macro();
+    GestureCounter counter;
+    auto* p = m.getKnob(4).getParameter();
+    p->addListener(&counter);
+    m.sliderDragStarted(m.getKnob(4).knob.get());
+    m.sliderDragEnded(m.getKnob(4).knob.get());
+    m.sliderDragStarted(nullptr);
+    p->removeListener(&counter);
+    EXPECT_EQ(counter.begun, 1);
+    EXPECT_EQ(counter.ended, 1);
+}
+
+TEST_F(Macro, OutputsNamingIndexThirtyTwoOrMoreAreDropped)
+{
+    macro();
+    juce::XmlElement element("mod_0");
+    row().getFrame(0)->writeToXml(element);
+    auto* outputs = element.getChildByName("outputs");
+    for (int index : {31, 32, 1000})
+        outputs->createNewChildElement("out_" + juce::String(outputs->getNumChildElements()))
+            ->setAttribute("macroIndex", index);
+    row().getFrame(0)->restoreFromXml(element);
+    for (auto* output : row().getFrame(0)->getOutputs())
+        EXPECT_LT(output->getMacroIndex(), 32);
+    auto* restored = row().getFrame(0)->getModulator();
+    restored->getNextValue(input);
+    EXPECT_EQ(restored->getOutputValue(32), 0.0f);
+}
