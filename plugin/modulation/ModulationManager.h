@@ -274,6 +274,8 @@ public:
     // --- the clocks (audio thread) --------------------------------------------------------------
     // Once per block, before the voices render: the row the block's ticks walk.
     void beginBlock() noexcept { audioRow = &rowSnapshot.acquire(); }
+    // Audio thread: the row of the current block; null before the first block.
+    const PublishedModulationRow* getAudioRow() const noexcept { return audioRow; }
     // Once per host sample: the frames tick every 8 calls, the modulators re-read their controls every
     // refreshInterval calls, and then true asks the processor to re-apply its parameters.
     bool tickModulation(ModulationInput& input);
