@@ -144,6 +144,6 @@ void QMMultiSlider::paint(juce::Graphics& g)
     {
         g.setColour(juce::Colour(centreLineColour));
         const float c = std::floor(top + (float)barHeight / 2.0f);
-        g.drawLine(1.0f, c, (float)getWidth() - 1.0f, c, 1.0f);
+        g.fillRect(1.0f, c, (float)getWidth() - 2.0f, 1.0f);
     }
 }

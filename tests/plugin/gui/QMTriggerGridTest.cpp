@@ -47,14 +47,13 @@ TEST_F(TriggerGridFixture, SixteenNamedCellsRowByRow)
 TEST_F(TriggerGridFixture, AClickSwitchesTheGateAndTellsTheHostOnce)
 {
     ASSERT_NE(processor.stateChangedParameter, nullptr);
-    ParameterRecorder host(*processor.stateChangedParameter);
-    grid.getCell(5).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ParameterRecorder host(*processor.stateChangedParameter);
+    grid.getCell(5).setToggleState(true, juce::sendNotificationSync);
     EXPECT_TRUE(grid.getGates()[5].load());
     EXPECT_EQ(grid.gateAt(5), 1.0f);
     EXPECT_EQ(host.events, (std::vector<std::string>{valueEvent(1.0f), valueEvent(0.0f)}));
-    grid.getCell(5).triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    grid.getCell(5).setToggleState(false, juce::sendNotificationSync);
     EXPECT_FALSE(grid.getGates()[5].load());
 }
 

@@ -29,6 +29,8 @@
 #include "modulation/modulators/TriggerSeqModulator.h"
 #include "modulation/modulators/XYModulator.h"
 #include "support/DrawingProbes.h"
+
+#include <map>
 #include "support/Gallery.h"
 
 #include <typeindex>
@@ -115,9 +117,16 @@ TEST_F(ModulationControllerTest, TheFactoryMakesEveryTypeWithItsIdNameAndOutputs
             EXPECT_FALSE(m->isMono()) << "modulators start polyphonic";
         EXPECT_GE((int)m->outputValues.size(), juce::jmax(10, c.outputs));
         EXPECT_EQ(m->amplitudeSlider->getParameter()->xmlKey, "AMP");
+        // Types whose outputs carry names of their own; the others leave them empty.
+        static const std::map<int, juce::StringArray> names{{3, {"X", "Y"}},
+                                                            {6, {"X", "Y", "Z", "On"}},
+                                                            {14, {"+", "-", "X", ">", "<"}},
+                                                            {17, {"G", "T"}},
+                                                            {19, {"G", "T"}}};
         for (int i = 0; i < juce::jmax(1, c.outputs); ++i)
         {
-            EXPECT_EQ(m->getOutputName(i), "");
+            const auto named = names.find(c.type);
+            EXPECT_EQ(m->getOutputName(i), named != names.end() ? named->second[i] : juce::String());
             EXPECT_EQ(m->getGridValue(i, 15), 0.0f);
         }
 
@@ -296,7 +305,8 @@ TEST_F(ModulationControllerTest, MenuResultsOutsideTheirRangesDoNothing)
 
 TEST_F(ModulationControllerTest, TheTitleBarLayout)
 {
-    auto controller = make(13);
+    // A type whose panel is the base's alone.
+    auto controller = make(5);
     EXPECT_EQ(controller->getHeight(), 144);
     EXPECT_EQ(controller->getMuteButton().getBounds(), juce::Rectangle<int>(6, 8, 14, 14));
     EXPECT_EQ(controller->getPreviousButton().getBounds(), juce::Rectangle<int>(23, 8, 14, 14));
@@ -319,7 +329,7 @@ TEST_F(ModulationControllerTest, SnapshotInBothSkins)
     {
         SCOPED_TRACE(probes::skinName(skin));
         processor->colourScheme = probes::makeScheme(skin);
-        auto controller = make(13);
+        auto controller = make(5);
         controller->applyColours();
         const auto& scheme = processor->colourScheme;
         const auto image = probes::render(*controller, scheme.controlBackground);

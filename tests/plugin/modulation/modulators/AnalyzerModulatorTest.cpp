@@ -141,7 +141,7 @@ TEST_F(Analyzers, SpectralFollowerFollowsTheChosenMeasure)
     const float expected[] = {1.0f, 2.0f, 3.0f, 4.0f};
     for (int m = 0; m < 4; ++m)
     {
-        mode->setValue(mode->convertTo0to1((float)m));
+        mode->setValue((float)m / 3.0f);
         f.refreshParameters();
         EXPECT_EQ(f.getFollowedMeasure(), m);
         EXPECT_NEAR(f.getNextValue(input), expected[m], 1e-4f) << m;
@@ -167,7 +167,7 @@ TEST_F(Analyzers, TheProcessorMeasuresOnlyWhatAFollowerNeeds)
     EXPECT_TRUE(processor->measureCentroid);
     EXPECT_FALSE(processor->measureFlatness);
     auto* mode = f.getAnalysisModeCombo().getParameter();
-    mode->setValue(mode->convertTo0to1(3.0f));
+    mode->setValue(1.0f);
     run();
     EXPECT_FALSE(processor->measureCentroid);
     EXPECT_TRUE(processor->measureFlatness);

@@ -131,6 +131,10 @@ TEST_F(RandomSources, SlewTimeIsTheSquareOfSlewTimesTheStepTime)
     auto& chaos = add<ChaosModulator>();
     chaos.getSlewSlider().getParameter()->setValue(0.5f);
     setUp(chaos);
+    // One step-time field: the voice refreshes (16 ticks per sample) leave theirs.
+    EXPECT_FLOAT_EQ(chaos.getStepTime(), 1.0f / (stepRate * 16.0f));
+    EXPECT_FLOAT_EQ(chaos.getVoiceSmoother(3).time, 0.5f * (0.5f / (stepRate * 16.0f)));
+    chaos.refreshParameters();
     EXPECT_FLOAT_EQ(chaos.getStepTime(), 1.0f / (stepRate * 8.0f));
     EXPECT_FLOAT_EQ(chaos.getMonoSmoother().time, 0.5f * (0.5f * chaos.getStepTime()));
     // FREQ 0 stops the clock, and the slew with it.

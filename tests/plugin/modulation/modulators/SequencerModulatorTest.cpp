@@ -207,8 +207,8 @@ TEST_F(Sequencers, MovementChangesReachThePlayheadsThroughTheQueue)
 TEST_F(Sequencers, VoicesKeepTheirOwnPlayheadsAndRows)
 {
     auto& seq = add<TriggerSeqModulator>();
-    seq.getGrid().getGates()[5].store(true);
-    setUp(seq, 0.0f, 5, 2);
+    seq.getGrid().getGates()[4].store(true);
+    setUp(seq, 0.0f, 5, 2); // steps 4 and 5
     seq.resetPhaseForVoice(3);
     seq.getNextValueForVoice(input, 3);
     EXPECT_FLOAT_EQ(seq.getGridValue(0, 3), 1.0f);
@@ -217,6 +217,10 @@ TEST_F(Sequencers, VoicesKeepTheirOwnPlayheadsAndRows)
     EXPECT_EQ(seq.getGrid().getVoiceStep(3), 5);
     seq.getNextValueForVoice(input, 3);
     EXPECT_FLOAT_EQ(seq.getGridValue(0, 3), 0.0f);
+    seq.retriggerVoice(&seq.getTrigger(), 3);
+    EXPECT_EQ(seq.getGrid().getVoiceStep(3), 4) << "back to the voice's own start";
+    seq.getNextValueForVoice(input, 3);
+    EXPECT_FLOAT_EQ(seq.getGridValue(0, 3), 1.0f);
     EXPECT_EQ(seq.getGrid().getCurrentStep(), 0) << "the mono playhead stays";
     EXPECT_EQ(seq.getGrid().getVoiceStep(4), 0);
 }
@@ -350,7 +354,8 @@ TEST_F(Sequencers, SettingsRoundTrip)
     for (int i = 0; i < 16; ++i)
     {
         EXPECT_EQ(gate2.getGrid().gateAt(i), gate.getGrid().gateAt(i));
-        EXPECT_EQ(step2.getBars().valueAt(i), step.getBars().valueAt(i));
+        // The standard float text keeps about seven digits.
+        EXPECT_NEAR(step2.getBars().valueAt(i), step.getBars().valueAt(i), 1e-6f);
     }
     EXPECT_EQ(gate2.getMovementSelector().getSelectedId(), 3);
     EXPECT_EQ(step2.getBars().getMovementType(), 2);
