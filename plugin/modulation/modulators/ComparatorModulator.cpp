@@ -26,11 +26,7 @@ const char* const modulatorHelp =
 
 ComparatorModulator::ComparatorModulator(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
 {
-    in = std::make_unique<Trigger>(this, "InTrigger", true);
-    in->setLabelText(TRANS("IN"));
-    in->setTooltip(TRANS(inputHelp));
-    in->setTopLeftPosition(ModulatorLFO::triggerX, ModulatorLFO::triggerY);
-    addAndMakeVisible(*in);
+    in = ModulatorPanelParts::makeInputPin(this, "InTrigger", "IN", inputHelp, ModulatorLFO::triggerX);
     thresholdSlider = ModulatorPanelParts::makeKnob(
         "THRESH", new QMParameterPercent("Threshold", 0.0f, "Threshold"), this, m, thresholdHelp);
     hysteresisSlider = ModulatorPanelParts::makeKnob(

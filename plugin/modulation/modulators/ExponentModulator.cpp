@@ -29,11 +29,7 @@ const char* const modulatorHelp =
 ExponentModulator::ExponentModulator(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
 {
     ModulatorPanelParts::hideAmplitude(*this);
-    in = std::make_unique<Trigger>(this, "InValue", true);
-    in->setLabelText(TRANS("IN"));
-    in->setTooltip(TRANS(inputHelp));
-    in->setTopLeftPosition(ModulatorLFO::triggerX, ModulatorLFO::triggerY);
-    addAndMakeVisible(*in);
+    in = ModulatorPanelParts::makeInputPin(this, "InValue", "IN", inputHelp, ModulatorLFO::triggerX);
 
     gainSlider = ModulatorPanelParts::makeKnob("GAIN", new QMParameterPercentBipolar("Gain", 1.0f, "Gain"),
                                                this, m, gainHelp);

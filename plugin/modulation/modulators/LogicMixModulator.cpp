@@ -21,24 +21,13 @@ const char* const modulatorHelp =
     "which "
     "input is the loudest or quietest of the two.";
 const std::array<const char*, LogicMixModulator::numMixOutputs> outputLabels{"+", "-", "X", ">", "<"};
-
-std::unique_ptr<Trigger> makeInput(LogicMixModulator* owner, const char* pinName, const char* label,
-                                   const char* help, int x)
-{
-    auto input = std::make_unique<Trigger>(owner, pinName, true);
-    input->setLabelText(label);
-    input->setTooltip(TRANS(help));
-    input->setTopLeftPosition(x, ModulatorLFO::triggerY);
-    owner->addAndMakeVisible(*input);
-    return input;
-}
 } // namespace
 
 LogicMixModulator::LogicMixModulator(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
 {
     ModulatorPanelParts::hideAmplitude(*this);
-    in1 = makeInput(this, "In1", "1", "Input 1", ModulatorLFO::triggerX);
-    in2 = makeInput(this, "In2", "2", "Input 2", secondInputX);
+    in1 = ModulatorPanelParts::makeInputPin(this, "In1", "1", "Input 1", ModulatorLFO::triggerX);
+    in2 = ModulatorPanelParts::makeInputPin(this, "In2", "2", "Input 2", secondInputX);
     gain1 = ModulatorPanelParts::makeKnob("GAIN 1", new QMParameterPercentBipolar("Gain 1", 1.0f, "Gain1"),
                                           this, m, gain1Help);
     gain2 = ModulatorPanelParts::makeKnob("GAIN 2", new QMParameterPercentBipolar("Gain 2", 1.0f, "Gain2"),

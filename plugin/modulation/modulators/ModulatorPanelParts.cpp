@@ -3,6 +3,7 @@
 #include "modulation/ModulationSlider.h"
 #include "modulation/Modulator.h"
 #include "modulation/ModulatorLFO.h"
+#include "modulation/Trigger.h"
 #include "processor/parameters/QMMixParameters.h"
 
 namespace
@@ -75,6 +76,34 @@ std::unique_ptr<ModulationSlider> makeKnob(const juce::String& label, QMParamete
     knob->setTopLeftPosition(knob->getX(), ModulatorLFO::knobY);
     owner->addAndMakeVisible(*knob);
     return knob;
+}
+
+std::unique_ptr<Trigger> makeInputPin(Modulator* owner, const char* pinName, const char* label,
+                                      const char* help, int x)
+{
+    auto input = std::make_unique<Trigger>(owner, pinName, true);
+    input->setLabelText(TRANS(label));
+    input->setTooltip(TRANS(help));
+    input->setTopLeftPosition(x, ModulatorLFO::triggerY);
+    owner->addAndMakeVisible(*input);
+    return input;
+}
+
+juce::Image drawPolyline(const std::vector<juce::Point<float>>& points, juce::Colour colour)
+{
+    constexpr int size = 100;
+    constexpr float stroke = 4.5f;
+    juce::Image image(juce::Image::ARGB, size, size, true);
+    juce::Graphics g(image);
+    juce::Path path;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (i == 0)
+            path.startNewSubPath(points[i]);
+        else
+            path.lineTo(points[i]);
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(stroke));
+    return image;
 }
 
 std::unique_ptr<ModulationSlider> makeSlewKnob(Modulator* owner, ModulationManager& manager, const char* help)

@@ -3,11 +3,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class Modulator;
 class ModulationManager;
 class ModulationSlider;
 class QMParameter;
+class Trigger;
 
 // Panel parts that several modulator types build alike.
 namespace ModulatorPanelParts
@@ -31,6 +33,11 @@ enum FrameIcon
 // A visible knob on the panel at the knob row, taking over the parameter.
 std::unique_ptr<ModulationSlider> makeKnob(const juce::String& label, QMParameter* parameter,
                                            Modulator* owner, ModulationManager& manager, const char* help);
+// A pin-only input at the trigger row: a labelled pin whose summed value the modulator reads.
+std::unique_ptr<Trigger> makeInputPin(Modulator* owner, const char* pinName, const char* label,
+                                      const char* help, int x);
+// A 100 x 100 picture of an open polyline stroked 4.5 px wide.
+juce::Image drawPolyline(const std::vector<juce::Point<float>>& points, juce::Colour colour);
 // SLEW, 0..1 from 0.
 std::unique_ptr<ModulationSlider> makeSlewKnob(Modulator* owner, ModulationManager& manager,
                                                const char* help = nullptr);

@@ -2,22 +2,15 @@
 
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
+#include "modulation/modulators/ModulatorPanelParts.h"
 #include "processor/QMPluginProcessor.h"
 
 namespace
 {
-constexpr float iconStroke = 4.5f;
 // The random-source icon: a stepped line.
-constexpr std::array<std::array<float, 2>, 10> iconPoints{{{0.0f, 75.0f},
-                                                           {0.0f, 25.0f},
-                                                           {25.0f, 25.0f},
-                                                           {25.0f, 60.0f},
-                                                           {50.0f, 60.0f},
-                                                           {50.0f, 10.0f},
-                                                           {75.0f, 10.0f},
-                                                           {75.0f, 45.0f},
-                                                           {100.0f, 45.0f},
-                                                           {100.0f, 75.0f}}};
+const std::vector<juce::Point<float>> iconPoints{
+    {0.0f, 75.0f},  {0.0f, 25.0f},  {25.0f, 25.0f}, {25.0f, 60.0f},  {50.0f, 60.0f},
+    {50.0f, 10.0f}, {75.0f, 10.0f}, {75.0f, 45.0f}, {100.0f, 45.0f}, {100.0f, 75.0f}};
 } // namespace
 
 RandomSourceModulator::RandomSourceModulator(ModulationManager& m, ModulationComponent* f)
@@ -99,13 +92,5 @@ void RandomSourceModulator::restartVoiceClock(int voice)
 
 juce::Image RandomSourceModulator::createIcon(juce::Colour colour)
 {
-    juce::Image image(juce::Image::ARGB, iconSize, iconSize, true);
-    juce::Graphics g(image);
-    juce::Path path;
-    path.startNewSubPath(iconPoints[0][0], iconPoints[0][1]);
-    for (size_t i = 1; i < iconPoints.size(); ++i)
-        path.lineTo(iconPoints[i][0], iconPoints[i][1]);
-    g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(iconStroke));
-    return image;
+    return ModulatorPanelParts::drawPolyline(iconPoints, colour);
 }

@@ -33,17 +33,6 @@ const char figureSvg[] =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">)"
     R"(<ellipse cx="10" cy="10" rx="8" ry="5" fill="none" stroke="#000000" stroke-width="2"/>)"
     R"(</svg>)";
-
-std::unique_ptr<Trigger> makeInput(ScopeModulator* owner, const char* pinName, const char* label,
-                                   const char* help, int x)
-{
-    auto input = std::make_unique<Trigger>(owner, pinName, true);
-    input->setLabelText(label);
-    input->setTooltip(TRANS(help));
-    input->setTopLeftPosition(x, ModulatorLFO::triggerY);
-    owner->addAndMakeVisible(*input);
-    return input;
-}
 } // namespace
 
 ScopeModulator::ScopeModulator(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
@@ -54,8 +43,8 @@ ScopeModulator::ScopeModulator(ModulationManager& m, ModulationComponent* f) : M
     amplitudeSlider->knob->setDoubleClickReturnValue(true, 1.0);
     ModulatorPanelParts::hideAmplitude(*this);
 
-    xInput = makeInput(this, "XTrigger", "X", xHelp, ModulatorLFO::triggerX);
-    yInput = makeInput(this, "YTrigger", "Y", yHelp, secondInputX);
+    xInput = ModulatorPanelParts::makeInputPin(this, "XTrigger", "X", xHelp, ModulatorLFO::triggerX);
+    yInput = ModulatorPanelParts::makeInputPin(this, "YTrigger", "Y", yHelp, secondInputX);
     xyModeButton = std::make_unique<EffectIconButton>(
         this, &m, "XY Mode", 0.0f, layeredSvg, sizeof(layeredSvg) - 1, figureSvg, sizeof(figureSvg) - 1);
     xyModeButton->setHelpText(TRANS(xyModeHelp));

@@ -8,6 +8,7 @@
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
+#include "modulation/modulators/ModulatorPanelParts.h"
 #include "modulation/Trigger.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
@@ -18,17 +19,9 @@
 
 namespace
 {
-constexpr float iconStroke = 4.5f;
-constexpr std::array<std::array<float, 2>, 10> iconPoints{{{0.0f, 80.0f},
-                                                           {0.0f, 60.0f},
-                                                           {33.0f, 60.0f},
-                                                           {33.0f, 80.0f},
-                                                           {33.0f, 30.0f},
-                                                           {66.0f, 30.0f},
-                                                           {66.0f, 80.0f},
-                                                           {66.0f, 0.0f},
-                                                           {100.0f, 0.0f},
-                                                           {100.0f, 80.0f}}};
+const std::vector<juce::Point<float>> iconPoints{
+    {0.0f, 80.0f},  {0.0f, 60.0f},  {33.0f, 60.0f}, {33.0f, 80.0f}, {33.0f, 30.0f},
+    {66.0f, 30.0f}, {66.0f, 80.0f}, {66.0f, 0.0f},  {100.0f, 0.0f}, {100.0f, 80.0f}};
 
 const char* const incrementHelp = "Trigger: This trigger will move the sequencer forward one step. It will "
                                   "trigger if the input goes positive or if you click the associated button.";
@@ -319,13 +312,5 @@ void SequencerModulator::applyColours()
 
 juce::Image SequencerModulator::createIcon(juce::Colour colour)
 {
-    juce::Image image(juce::Image::ARGB, iconSize, iconSize, true);
-    juce::Graphics g(image);
-    juce::Path path;
-    path.startNewSubPath(iconPoints[0][0], iconPoints[0][1]);
-    for (size_t i = 1; i < iconPoints.size(); ++i)
-        path.lineTo(iconPoints[i][0], iconPoints[i][1]);
-    g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(iconStroke));
-    return image;
+    return ModulatorPanelParts::drawPolyline(iconPoints, colour);
 }

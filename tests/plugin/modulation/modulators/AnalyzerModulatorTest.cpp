@@ -14,6 +14,8 @@
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/QMParameterComboBox.h"
 
+#include "plugin/modulation/modulators/ModulatorRowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,30 +23,8 @@
 
 namespace
 {
-class Analyzers : public ::testing::Test
+class Analyzers : public ModulatorRowFixture
 {
-protected:
-    static constexpr double sampleRate = 48000.0;
-
-    static void SetUpTestSuite()
-    {
-        processor = std::make_unique<ZeziAudioProcessor>();
-        processor->prepareToPlay(sampleRate, 512);
-    }
-    static void TearDownTestSuite() { processor.reset(); }
-    void SetUp() override { row().resetModulators(); }
-
-    static ModulationManager& row() { return *processor->modulationManager; }
-    template <typename T> T& add()
-    {
-        row().addModulator(T::typeNumber);
-        auto* m = dynamic_cast<T*>(row().getFrame(row().getNumFrames() - 1)->getModulator());
-        EXPECT_NE(m, nullptr);
-        return *m;
-    }
-
-    static inline std::unique_ptr<ZeziAudioProcessor> processor;
-    ModulationInput input;
 };
 } // namespace
 

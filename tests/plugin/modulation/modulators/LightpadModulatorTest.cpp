@@ -10,6 +10,8 @@
 #include "modulation/modulators/QMBlocksProgram.h"
 #include "processor/ZeziAudioProcessor.h"
 
+#include "plugin/modulation/modulators/ModulatorRowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,19 +20,10 @@ namespace
 {
 using Touch = blocks::TouchSurface::Touch;
 
-class Lightpad : public ::testing::Test
+class Lightpad : public ModulatorRowFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        processor = std::make_unique<ZeziAudioProcessor>();
-        processor->prepareToPlay(48000.0, 512);
-    }
-    static void TearDownTestSuite() { processor.reset(); }
-    void SetUp() override { row().resetModulators(); }
     void TearDown() override { LightpadModulator::setTopologyFactory(nullptr); }
-
-    static ModulationManager& row() { return *processor->modulationManager; }
 
     LightpadModulator& addWithFake()
     {
@@ -45,11 +38,9 @@ protected:
     }
     LightpadModulator& add()
     {
-        row().addModulator(LightpadModulator::typeNumber);
-        auto* m = dynamic_cast<LightpadModulator*>(row().getFrame(row().getNumFrames() - 1)->getModulator());
-        EXPECT_NE(m, nullptr);
-        m->amplitudeSlider->getParameter()->setValue(1.0f);
-        return *m;
+        auto& m = ModulatorRowFixture::add<LightpadModulator>();
+        m.amplitudeSlider->getParameter()->setValue(1.0f);
+        return m;
     }
     void connect(LightpadModulator& pad)
     {
@@ -67,9 +58,7 @@ protected:
     }
     static void setMode(blocks::Block& block, int mode) { block.deliverProgramEvent({{mode, mode, mode}}); }
 
-    static inline std::unique_ptr<ZeziAudioProcessor> processor;
     blocks::FakeTopologySource* fake = nullptr;
-    ModulationInput input;
 };
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/QMExpoParameter.h"
 
+#include "plugin/modulation/modulators/ModulatorRowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,28 +19,8 @@
 
 namespace
 {
-class Modifiers : public ::testing::Test
+class Modifiers : public ModulatorRowFixture
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        processor = std::make_unique<ZeziAudioProcessor>();
-        processor->prepareToPlay(48000.0, 512);
-    }
-    static void TearDownTestSuite() { processor.reset(); }
-    void SetUp() override { row().resetModulators(); }
-
-    static ModulationManager& row() { return *processor->modulationManager; }
-    template <typename T> T& add()
-    {
-        row().addModulator(T::typeNumber);
-        auto* m = dynamic_cast<T*>(row().getFrame(row().getNumFrames() - 1)->getModulator());
-        EXPECT_NE(m, nullptr);
-        return *m;
-    }
-
-    static inline std::unique_ptr<ZeziAudioProcessor> processor;
-    ModulationInput input;
 };
 } // namespace
 

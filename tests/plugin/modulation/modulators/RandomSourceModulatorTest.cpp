@@ -14,6 +14,8 @@
 #include "modulation/modulators/SHNoiseModulator.h"
 #include "processor/ZeziAudioProcessor.h"
 
+#include "plugin/modulation/modulators/ModulatorRowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,38 +25,13 @@
 
 namespace
 {
-class RandomSources : public ::testing::Test
+class RandomSources : public ModulatorRowFixture
 {
 protected:
-    static constexpr double sampleRate = 48000.0;
     // The fastest free rate, 20 Hz: a step every 300 mono ticks (48000 / (8 x 20)); the first wrap comes on
     // tick 299 of a clock started at 0, since the rounded increment is a little above 2^32 / 300.
     static constexpr float stepRate = 20.0f;
     static constexpr int ticksPerStep = 300;
-
-    static void SetUpTestSuite()
-    {
-        processor = std::make_unique<ZeziAudioProcessor>();
-        processor->prepareToPlay(sampleRate, 512);
-    }
-    static void TearDownTestSuite() { processor.reset(); }
-
-    void SetUp() override
-    {
-        row().resetModulators();
-        row().beginBlock();
-        row().collectRetiredSources();
-    }
-
-    static ModulationManager& row() { return *processor->modulationManager; }
-
-    template <typename T> T& add()
-    {
-        row().addModulator(T::typeNumber);
-        auto* m = dynamic_cast<T*>(row().getFrame(row().getNumFrames() - 1)->getModulator());
-        EXPECT_NE(m, nullptr);
-        return *m;
-    }
 
     // Free-running at `hz`, full amplitude, unipolar unless asked.
     static void setUp(ModulatorLFO& m, float hz = stepRate, bool bipolar = false)
@@ -80,9 +57,6 @@ protected:
         }
         return values;
     }
-
-    static inline std::unique_ptr<ZeziAudioProcessor> processor;
-    ModulationInput input;
 };
 } // namespace
 

@@ -12,6 +12,8 @@
 #include "modulation/modulators/TriggerSeqModulator.h"
 #include "processor/ZeziAudioProcessor.h"
 
+#include "plugin/modulation/modulators/ModulatorRowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,35 +23,9 @@
 
 namespace
 {
-class Sequencers : public ::testing::Test
+class Sequencers : public ModulatorRowFixture
 {
 protected:
-    static constexpr double sampleRate = 48000.0;
-
-    static void SetUpTestSuite()
-    {
-        processor = std::make_unique<ZeziAudioProcessor>();
-        processor->prepareToPlay(sampleRate, 512);
-    }
-    static void TearDownTestSuite() { processor.reset(); }
-
-    void SetUp() override
-    {
-        row().resetModulators();
-        row().beginBlock();
-        row().collectRetiredSources();
-    }
-
-    static ModulationManager& row() { return *processor->modulationManager; }
-
-    template <typename T> T& add()
-    {
-        row().addModulator(T::typeNumber);
-        auto* m = dynamic_cast<T*>(row().getFrame(row().getNumFrames() - 1)->getModulator());
-        EXPECT_NE(m, nullptr);
-        return *m;
-    }
-
     // Free-running at `hz` (0 stops the clock), full amplitude, unipolar, window start..start+length.
     static void setUp(SequencerModulator& m, float hz, int start = 1, int length = 16)
     {
@@ -74,9 +50,6 @@ protected:
     }
 
     static void pulse(Trigger& t, bool high) { t.getPin().setValue(high ? 1.0f : 0.0f); }
-
-    static inline std::unique_ptr<ZeziAudioProcessor> processor;
-    ModulationInput input;
 };
 } // namespace
 
