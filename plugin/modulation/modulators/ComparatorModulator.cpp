@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr float iconStroke = 4.5f;
-
 const char* const inputHelp = "Input: The input for the comparator.";
 const char* const thresholdHelp = "Threshold: Sets the threshold for the comparator. If the input signal's "
                                   "amplitude exceeds this threshold, "
@@ -85,22 +83,7 @@ void ComparatorModulator::applyColours()
         in->setColour(scheme != nullptr ? scheme->pinColour() : juce::Colours::white);
 }
 
-juce::Image ComparatorModulator::drawStepCurve(juce::Colour colour)
-{
-    juce::Image image(juce::Image::ARGB, iconSize, iconSize, true);
-    juce::Graphics g(image);
-    juce::Path path;
-    path.startNewSubPath(0.0f, 50.0f);
-    path.quadraticTo(10.0f, 50.0f, 20.0f, 0.0f);
-    path.quadraticTo(30.0f, 17.5f, 40.0f, 17.5f);
-    path.lineTo(80.0f, 17.5f);
-    path.quadraticTo(90.0f, 50.0f, 100.0f, 50.0f);
-    g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(iconStroke));
-    return image;
-}
-
 juce::Image ComparatorModulator::createIcon(juce::Colour colour)
 {
-    return drawStepCurve(colour);
+    return ModulatorPanelParts::drawStepCurve(colour);
 }

@@ -34,9 +34,6 @@ public:
         return voiceOn[(size_t)juce::jlimit(0, numVoices - 1, voice)];
     }
 
-    // The curve of the Comparator's and Exponent's frame pictures.
-    static juce::Image drawStepCurve(juce::Colour colour);
-
 private:
     bool monoOn = false;
     std::array<bool, numVoices> voiceOn{};

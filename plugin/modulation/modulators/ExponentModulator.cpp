@@ -3,7 +3,6 @@
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/ModulatorLFO.h"
-#include "modulation/modulators/ComparatorModulator.h"
 #include "modulation/Trigger.h"
 #include "modulation/modulators/ModulatorPanelParts.h"
 #include "processor/QMColourScheme.h"
@@ -83,5 +82,5 @@ void ExponentModulator::applyColours()
 
 juce::Image ExponentModulator::createIcon(juce::Colour colour)
 {
-    return ComparatorModulator::drawStepCurve(colour);
+    return ModulatorPanelParts::drawStepCurve(colour);
 }

@@ -106,6 +106,23 @@ juce::Image drawPolyline(const std::vector<juce::Point<float>>& points, juce::Co
     return image;
 }
 
+juce::Image drawStepCurve(juce::Colour colour)
+{
+    constexpr int size = 100;
+    constexpr float stroke = 4.5f;
+    juce::Image image(juce::Image::ARGB, size, size, true);
+    juce::Graphics g(image);
+    juce::Path path;
+    path.startNewSubPath(0.0f, 50.0f);
+    path.quadraticTo(10.0f, 50.0f, 20.0f, 0.0f);
+    path.quadraticTo(30.0f, 17.5f, 40.0f, 17.5f);
+    path.lineTo(80.0f, 17.5f);
+    path.quadraticTo(90.0f, 50.0f, 100.0f, 50.0f);
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(stroke));
+    return image;
+}
+
 std::unique_ptr<ModulationSlider> makeSlewKnob(Modulator* owner, ModulationManager& manager, const char* help)
 {
     return makeKnob("SLEW", new QMParameterPercent("SLEW", 0.0f, "SLEW"), owner, manager,

@@ -38,6 +38,8 @@ std::unique_ptr<Trigger> makeInputPin(Modulator* owner, const char* pinName, con
                                       const char* help, int x);
 // A 100 x 100 picture of an open polyline stroked 4.5 px wide.
 juce::Image drawPolyline(const std::vector<juce::Point<float>>& points, juce::Colour colour);
+// A 100 x 100 picture of an envelope-like curve: a rise, a plateau and a fall, stroked 4.5 px wide.
+juce::Image drawStepCurve(juce::Colour colour);
 // SLEW, 0..1 from 0.
 std::unique_ptr<ModulationSlider> makeSlewKnob(Modulator* owner, ModulationManager& manager,
                                                const char* help = nullptr);
