@@ -281,6 +281,8 @@ public:
         audioRow = nullptr;
         rowSnapshot.release();
     }
+    // Audio thread: the row of the current block; null before the first block.
+    const PublishedModulationRow* getAudioRow() const noexcept { return audioRow; }
     // Once per host sample: the frames tick every 8 calls, the modulators re-read their controls every
     // refreshInterval calls, and then true asks the processor to re-apply its parameters.
     bool tickModulation(ModulationInput& input);

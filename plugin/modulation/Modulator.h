@@ -22,6 +22,10 @@ class QMParameter;
 class QMModulationPresetManager;
 class PinComponent;
 class Trigger;
+namespace gam
+{
+class Domain;
+}
 
 // The base of the modulator types: the panel of a modulation frame and the registry of its controls.
 // The controls register themselves when they are made; reset, randomise, lock, colours, refresh, layout and
@@ -70,6 +74,8 @@ public:
     virtual void resetPhaseForVoice(int voice) { juce::ignoreUnused(voice); }
     virtual void refreshParameters() {}
     virtual void refreshParametersForVoice(int voice) { juce::ignoreUnused(voice); }
+    // Hands the type's generators and smoothers a sample-rate domain; nothing here calls it.
+    virtual void setDomain(gam::Domain& domain) { juce::ignoreUnused(domain); }
     // Trigger inputs (audio thread from the modulation ticks, or the row's request queue).
     virtual void retrigger(Trigger* trigger) { juce::ignoreUnused(trigger); }
     virtual void retriggerVoice(Trigger* trigger, int voice) { juce::ignoreUnused(trigger, voice); }

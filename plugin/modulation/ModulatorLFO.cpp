@@ -117,6 +117,23 @@ void ModulatorLFO::finishPanel(juce::Component* lastKnob)
     setMinimised(false, true);
 }
 
+void ModulatorLFO::removePhaseSlider()
+{
+    if (phaseSlider == nullptr)
+        return;
+    sliders.removeFirstMatchingValue(phaseSlider.get());
+    layoutControls.removeFirstMatchingValue(phaseSlider.get());
+    removeChildComponent(phaseSlider.get());
+    phaseSlider.reset();
+}
+
+void ModulatorLFO::setDomain(gam::Domain& domain)
+{
+    monoPhase.domain(domain);
+    for (auto& accumulator : voicePhases)
+        accumulator.domain(domain);
+}
+
 // --- values --------------------------------------------------------------------------------------------
 
 float ModulatorLFO::phaseToFloat(std::uint32_t u) noexcept

@@ -58,6 +58,8 @@ public:
     std::uint32_t updatePhaseIncrementForVoice(int voice);
     void updatePhaseOffset();
     void updatePhaseOffsetForVoice(int voice);
+    // Binds the mono and voice accumulators to the domain.
+    void setDomain(gam::Domain& domain) override;
 
     // --- message thread -------------------------------------------------------------------------------
     void applyColours() override;
@@ -68,6 +70,7 @@ public:
     const Accumulator& getMonoAccumulator() const noexcept { return monoPhase; }
     const Accumulator& getVoiceAccumulator(int voice) const noexcept { return voicePhases[voiceSlot(voice)]; }
     ModulationSlider& getFrequencySlider() const noexcept { return *frequencySlider; }
+    // Not after removePhaseSlider.
     ModulationSlider& getPhaseSlider() const noexcept { return *phaseSlider; }
     EffectUniBiButton& getUniBiButton() const noexcept { return *uniBiButton; }
     Trigger& getTrigger() const noexcept { return *trigger; }
@@ -78,6 +81,9 @@ public:
 protected:
     // Lays out the panel with the given knobs right of PHASE and sets its width.
     void finishPanel(juce::Component* lastKnob);
+    // For types without a phase: PHASE leaves the panel, its lists and the row's pins. Afterwards only
+    // overrides that never read PHASE may run (resetPhase, the refreshes).
+    void removePhaseSlider();
 
     Accumulator monoPhase;
     std::array<Accumulator, numVoices> voicePhases;

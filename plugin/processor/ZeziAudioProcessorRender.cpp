@@ -3,6 +3,8 @@
 
 #include "gui/QMKeyboardManager.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/PublishedModulationRow.h"
+#include "modulation/modulators/SpectralFollowerModulator.h"
 #include "processor/options/QMOption.h"
 #include "processor/AnalysisMeasures.h"
 #include "processor/parameters/QMPitchParameters.h"
@@ -117,7 +119,16 @@ void ZeziAudioProcessor::updateAnalysisMode()
     measureFlatness = false;
     if (modulationManager->freeze.load(std::memory_order_acquire))
         return;
-    // No modulator of the row asks for a spectral measure yet.
+    if (const auto* row = modulationManager->getAudioRow())
+        for (const auto& entry : row->frames)
+            if (const auto* follower = dynamic_cast<const SpectralFollowerModulator*>(entry.modulator))
+            {
+                const int mode = follower->getAnalysisMode();
+                measureCentroid = measureCentroid || mode == SpectralFollowerModulator::brightness ||
+                                  mode == SpectralFollowerModulator::darkness;
+                measureFlatness = measureFlatness || mode == SpectralFollowerModulator::noisiness ||
+                                  mode == SpectralFollowerModulator::tonalness;
+            }
     analysisRoutine = (measureCentroid || measureFlatness) ? &ZeziAudioProcessor::analyseInput
                                                            : &ZeziAudioProcessor::analyseNothing;
 }

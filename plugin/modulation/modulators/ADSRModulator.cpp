@@ -4,6 +4,7 @@
 #include "modulation/ModulationSlider.h"
 #include "modulation/PinComponent.h"
 #include "modulation/Trigger.h"
+#include "modulation/modulators/ModulatorPanelParts.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/QMValueMaps.h"
 
@@ -294,17 +295,7 @@ void ADSRModulator::setLastStartedVoice(int voice) noexcept
 
 juce::Image ADSRModulator::createIcon(juce::Colour colour)
 {
-    juce::Image image(juce::Image::ARGB, iconSize, iconSize, true);
-    juce::Graphics g(image);
-    juce::Path path;
-    path.startNewSubPath(0.0f, 50.0f);
-    path.quadraticTo(10.0f, 50.0f, 20.0f, 0.0f);
-    path.quadraticTo(30.0f, 17.5f, 40.0f, 17.5f);
-    path.lineTo(80.0f, 17.5f);
-    path.quadraticTo(90.0f, 50.0f, 100.0f, 50.0f);
-    g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(iconStroke));
-    return image;
+    return ModulatorPanelParts::drawStepCurve(colour);
 }
 
 void ADSRModulator::writeToXml(juce::XmlElement& element)

@@ -1,15 +1,18 @@
 #pragma once
 
-#include "modulation/modulators/PlaceholderModulator.h"
+#include "modulation/modulators/LevelFollowerModulator.h"
 
-// Modulator type 2; its controls and generator arrive later, until then it keeps its saved content.
-class InputFollowerModulator : public PlaceholderModulator
+// Modulator type 2, the "Input Follower": the amplitude of the voices' mono sum, seen every eighth sample.
+class InputFollowerModulator : public LevelFollowerModulator
 {
 public:
     static constexpr int typeNumber = 2;
 
-    InputFollowerModulator(ModulationManager& manager, ModulationComponent* frame)
-        : PlaceholderModulator(manager, frame, typeNumber)
-    {
-    }
+    InputFollowerModulator(ModulationManager& manager, ModulationComponent* frame);
+
+protected:
+    float followedInput(const QMVoiceRecord& input) const override { return input.monoInput; }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(InputFollowerModulator)
 };

@@ -29,6 +29,8 @@
 #include "modulation/modulators/TriggerSeqModulator.h"
 #include "modulation/modulators/XYModulator.h"
 #include "support/DrawingProbes.h"
+
+#include <map>
 #include "support/Gallery.h"
 
 #include <typeindex>
@@ -76,6 +78,14 @@ TEST_F(ModulationControllerTest, TheFactoryMakesEveryTypeWithItsIdNameAndOutputs
             return xy[output];
         if (type == 23)
             return midi[output];
+        // Other types whose outputs carry names of their own; the rest leave them empty.
+        static const std::map<int, juce::StringArray> names{{3, {"X", "Y"}},
+                                                            {6, {"X", "Y", "Z", "On"}},
+                                                            {14, {"+", "-", "X", ">", "<"}},
+                                                            {17, {"G", "T"}},
+                                                            {19, {"G", "T"}}};
+        if (const auto named = names.find(type); named != names.end())
+            return named->second[output];
         return type == 21 ? juce::String(output + 1) : juce::String();
     };
     const Case cases[] = {
@@ -307,7 +317,8 @@ TEST_F(ModulationControllerTest, MenuResultsOutsideTheirRangesDoNothing)
 
 TEST_F(ModulationControllerTest, TheTitleBarLayout)
 {
-    auto controller = make(13);
+    // A type whose panel is the base's alone.
+    auto controller = make(5);
     EXPECT_EQ(controller->getHeight(), 144);
     EXPECT_EQ(controller->getMuteButton().getBounds(), juce::Rectangle<int>(6, 8, 14, 14));
     EXPECT_EQ(controller->getPreviousButton().getBounds(), juce::Rectangle<int>(23, 8, 14, 14));
@@ -330,7 +341,7 @@ TEST_F(ModulationControllerTest, SnapshotInBothSkins)
     {
         SCOPED_TRACE(probes::skinName(skin));
         processor->colourScheme = probes::makeScheme(skin);
-        auto controller = make(13);
+        auto controller = make(5);
         controller->applyColours();
         const auto& scheme = processor->colourScheme;
         const auto image = probes::render(*controller, scheme.controlBackground);

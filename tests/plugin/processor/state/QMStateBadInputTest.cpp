@@ -286,6 +286,13 @@ juce::XmlElement stateWithCables(StateTestProcessor& p)
     row.connectPins(row.getFrame(4)->getOutputSource(0), parameterPin);
     row.connectPins(row.getFrame(1)->getOutputSource(0), sine->getSliders()[1]->getPin());
     row.connectPins(row.getFrame(4)->getOutputSource(0), sine->getTriggerPins()[0]);
+    // Types with elements and pins of their own: sequencer settings, second and third trigger inputs.
+    for (int type : {19, 20, 16, 14, 6})
+        row.addModulator(type);
+    row.refreshAllFrames();
+    for (int frame = 5; frame < row.getNumFrames(); ++frame)
+        for (auto* input : row.getFrame(frame)->getModulator()->getTriggerPins())
+            row.connectPins(row.getFrame(4)->getOutputSource(0), input);
     juce::XmlElement state("ZARNSETTINGS");
     p.writeStateToXml(state, true);
     return state;
@@ -295,8 +302,24 @@ juce::XmlElement stateWithCables(StateTestProcessor& p)
 // duplicated or renamed.
 void mutateModulation(juce::XmlElement& modulation, std::mt19937& draws)
 {
-    static const char* const oddValues[] = {"-1", "999", "abc", "1e99", "2147483647", "-2147483648", "", "16",
-                                            "0",  "3",   "nan", "AMP",  "FREQ",       "ResetTrigger"};
+    static const char* const oddValues[] = {"-1",
+                                            "999",
+                                            "abc",
+                                            "1e99",
+                                            "2147483647",
+                                            "-2147483648",
+                                            "",
+                                            "16",
+                                            "0",
+                                            "3",
+                                            "nan",
+                                            "AMP",
+                                            "FREQ",
+                                            "ResetTrigger",
+                                            "0.5, x, \"1\", -1, 2",
+                                            "7",
+                                            "LoopResetTrigger",
+                                            "IncrementTrigger"};
     std::vector<juce::XmlElement*> all{&modulation};
     for (size_t i = 0; i < all.size(); ++i)
         for (auto* child : all[i]->getChildIterator())
@@ -317,7 +340,9 @@ void mutateModulation(juce::XmlElement& modulation, std::mt19937& draws)
                                             "type",
                                             "mute",
                                             "value",
-                                            "name"};
+                                            "name",
+                                            "values",
+                                            "movementType"};
         e->setAttribute(names[draws() % std::size(names)], oddValues[draws() % std::size(oddValues)]);
         break;
     }
