@@ -10,6 +10,7 @@
 #include "effects/EffectRow.h"
 #include "gui/QMEffectButtonLookAndFeel.h"
 #include "gui/QMEmbeddedTypefaces.h"
+#include "gui/QMKeyboardManager.h"
 #include "gui/QMRoundedComponent.h"
 #include "gui/WaveformVisualizer.h"
 #include "gui/controls/QMComboBoxLR_Large.h"
@@ -301,7 +302,8 @@ void ZeziAudioProcessorEditor::windowClosed()
 
 void ZeziAudioProcessorEditor::releaseKeyboardNotes()
 {
-    // The modulation row's on-screen keyboard releases the notes it holds here.
+    if (processor.modulationManager != nullptr)
+        processor.modulationManager->getKeyboardManager().releaseAllNotes();
 }
 
 void ZeziAudioProcessorEditor::buttonClicked(juce::Button* button)

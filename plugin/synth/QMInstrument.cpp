@@ -152,8 +152,10 @@ QMInstrumentVoice* QMInstrument::getMostRecentVoice() const
 {
     const juce::ScopedLock sl(voicesLock);
     juce::MPESynthesiserVoice* best = nullptr;
+    // The first note of a session carries the stamp of voices never used: ties go to a sounding voice.
     for (auto* v : voices)
-        if (best == nullptr || v->noteOnTime >= best->noteOnTime)
+        if (best == nullptr || v->noteOnTime > best->noteOnTime ||
+            (v->noteOnTime == best->noteOnTime && (v->isActive() || !best->isActive())))
             best = v;
     return dynamic_cast<QMInstrumentVoice*>(best);
 }

@@ -170,7 +170,9 @@ TEST_F(HostVoice, MixerModesCombineTwoSinesByTheirFormulas)
         if (c.mode == 0)
             linearLevel = base;
         if (c.mode == 1)
+        {
             EXPECT_NEAR(base / linearLevel, 2.0, 0.02);
+        }
     }
 }
 

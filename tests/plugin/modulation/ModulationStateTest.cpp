@@ -1,5 +1,8 @@
 // The row's "modulation" element: a written row comes back with every frame and cable, and what is wrong
 // in a saved row is skipped without touching the rest.
+#include "effects/Effect.h"
+#include "effects/EffectComponent.h"
+#include "effects/EffectRow.h"
 #include "modulation/ConnectorComponent.h"
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
@@ -116,6 +119,31 @@ TEST_F(ModulationState, EveryFrameAndCableComesBack)
     // The unfrozen layout gives every frame its spare.
     EXPECT_EQ(frame(4).getNumOutputComponents(), 3);
     row().mute = false;
+}
+
+TEST_F(ModulationState, ACableToAnEffectParameterComesBack)
+{
+    auto* effect = processor->effectRow->getFrame(0)->getEffect();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_FALSE(effect->getSliders().empty());
+    auto* target = effect->getSliders().back()->getPin();
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->isEffectParameter);
+    row().connectPins(frame(3).getOutputSource(0), target);
+    row().refreshAllFrames();
+    ASSERT_TRUE(sourcedBy(target, 3, 0));
+    juce::XmlElement state("ZARNSETTINGS");
+    row().writeToXml(state);
+    const auto* cable = state.getChildByName("modulation")->getChildByName("connections")->getChildElement(0);
+    ASSERT_NE(cable, nullptr);
+    EXPECT_EQ(cable->getIntAttribute("effectParameterInput"), 1);
+    EXPECT_EQ(cable->getIntAttribute("inputEffectIndex", -1), 0);
+
+    row().resetModulators();
+    EXPECT_EQ(target->getNumSources(), 0);
+    restore(state);
+    EXPECT_TRUE(sourcedBy(target, 3, 0)) << "the cable finds the effect's own pin again";
+    EXPECT_EQ(row().getCables().size(), 1u);
 }
 
 TEST_F(ModulationState, BadConnectionsAreSkippedAndTheRestStays)

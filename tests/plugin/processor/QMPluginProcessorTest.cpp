@@ -75,7 +75,9 @@ TEST_F(ProcessorFixture, LatencyIsOversamplerLatencyWhileRunningAndZeroWhileBypa
             factor == 1 ? 0 : static_cast<int>(processor.instrument->getOversamplerLatency(factor));
         EXPECT_EQ(processor.getLatencySamples(), expected) << "factor " << factor;
         if (factor > 1)
+        {
             EXPECT_GT(expected, 0);
+        }
     }
     run(true); // fade-out block still reports the running latency
     run(true);

@@ -130,8 +130,10 @@ public:
             zeros = allZero ? zeros + n : 0;
         }
         if (!::testing::Test::HasFatalFailure())
+        {
             EXPECT_GE(zeros, zeroRun)
                 << "the output has not died away to zeros " << silence / rate << " s after the release";
+        }
     }
 
     SoakProcessor processor;

@@ -43,12 +43,19 @@ TEST_F(InstrumentFixture, ModWheelIsControllerOneOnAnyChannel)
 
 TEST_F(InstrumentFixture, MostRecentVoiceFollowsTheNoteOnStampAndAnEmptyPoolHasNone)
 {
+    // The first note of a session shares its stamp with every unused voice.
+    play(p, {Msg::noteOn(1, 67, (juce::uint8)100)});
+    ASSERT_NE(p.instrument->getMostRecentVoice(), nullptr);
+    EXPECT_TRUE(p.instrument->getMostRecentVoice()->isActive());
+    EXPECT_EQ(p.instrument->getMostRecentVoice()->getCurrentlyPlayingNote().initialNote, 67);
+    play(p, {Msg::noteOff(1, 67, (juce::uint8)0)});
+
     play(p, {Msg::noteOn(1, 60, (juce::uint8)100), Msg::noteOn(1, 64, (juce::uint8)100)});
     auto* recent = p.instrument->getMostRecentVoice();
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(recent->getCurrentlyPlayingNote().initialNote, 64);
     EXPECT_EQ(p.modulationInput.mostRecentVoice.load(), recent);
-    EXPECT_EQ(p.modulationInput.noteCounter, 2);
+    EXPECT_EQ(p.modulationInput.noteCounter, 3);
     EXPECT_GT(p.instrument->getLastNoteOnTime(), 0);
     EXPECT_FLOAT_EQ(p.instrument->lastNoteRatio.load(), std::pow(2.0f, -5.0f / 12.0f));
 

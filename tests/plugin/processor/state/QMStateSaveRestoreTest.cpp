@@ -241,7 +241,9 @@ TEST(QMPluginProcessorState, ResetAndUnlockReturnUnlockedValuesToDefaults)
     EXPECT_EQ(attack.getValue(), 0.9f);
     for (auto* q : p.parameters)
         if (q != &attack)
+        {
             EXPECT_EQ(q->getValue(), q->getDefaultValue()) << q->xmlKey;
+        }
     EXPECT_TRUE(p.rowsRunning());
     EXPECT_EQ(p.onlineOversampling.load(), 1) << "the global settings are back and applied";
 
