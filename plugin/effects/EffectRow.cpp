@@ -87,6 +87,7 @@ void EffectRow::endBlock() noexcept
 {
     working = nullptr;
     snapshot.release();
+    lastBlockEnd.store(juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
 }
 
 StereoFrame EffectRow::processStereo(StereoFrame frame, float sidechainLevel)
@@ -171,6 +172,12 @@ std::vector<Effect*> EffectRow::getProcessingOrder() const
 
 void EffectRow::collectRetired()
 {
+    // With no block for a while nothing plays a removal fade: removed effects leave at once. The audio
+    // side skips retired effects, so a block that starts meanwhile never reaches them.
+    if (juce::Time::getMillisecondCounter() - lastBlockEnd.load(std::memory_order_relaxed) > idleMilliseconds)
+        for (auto& e : processingOrder)
+            if (!e->getKeep() && !e->isEnabled())
+                e->retired.store(true, std::memory_order_release);
     bool changed = false;
     for (auto it = processingOrder.begin(); it != processingOrder.end();)
     {

@@ -50,6 +50,8 @@ public:
     static constexpr juce::uint32 rowColour = 0xff222222;
     static constexpr juce::uint32 darkFrameColour = 0xff222222;
     static constexpr int rowColourId = 0x1000400;
+    // How long without a block before the row counts the audio side as idle.
+    static constexpr juce::uint32 idleMilliseconds = 250;
 
     // What one block processes: the published order and a working array of the same capacity that
     // only the audio thread fills.
@@ -185,6 +187,7 @@ private:
     // The effects, from their creation until deletion, and the order they are processed in.
     std::vector<std::unique_ptr<Effect>> processingOrder;
     std::vector<std::unique_ptr<Effect>> retiredEffects;
+    std::atomic<juce::uint32> lastBlockEnd{0};
     QMSnapshot<ProcessingList> snapshot;
     // Audio thread: the working array of the block's list.
     const std::vector<Effect*>* working = nullptr;

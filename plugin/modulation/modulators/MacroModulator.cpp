@@ -165,7 +165,15 @@ void MacroModulator::writeToXml(juce::XmlElement& element)
 
 void MacroModulator::readFromXml(juce::XmlElement& element)
 {
+    // The knobs' parameters are the processor's: their locks come with the processor's own state.
+    std::array<bool, numMacros> locks{};
+    for (int i = 0; i < numMacros; ++i)
+        if (auto* p = knobs[(size_t)i] != nullptr ? knobs[(size_t)i]->getParameter() : nullptr)
+            locks[(size_t)i] = p->locked;
     Modulator::readFromXml(element);
+    for (int i = 0; i < numMacros; ++i)
+        if (auto* p = knobs[(size_t)i] != nullptr ? knobs[(size_t)i]->getParameter() : nullptr)
+            p->locked = locks[(size_t)i];
     if (const auto* titles = element.getChildByName("macroTitles"))
         for (int i = 0; i < numMacros; ++i)
         {

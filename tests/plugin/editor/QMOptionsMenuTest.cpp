@@ -175,7 +175,11 @@ TEST_F(QMRandomizationPanel, SwitchedOffMainControlsLeaveTheParametersAlone)
         before.push_back(p->getValue());
     panel->getMainControlsSwitch().setToggleState(false, juce::dontSendNotification);
     panel->getDriftPreventionSwitch().setToggleState(true, juce::dontSendNotification);
+    // The row's Macro and Master ADSR knobs stand on processor parameters: the row's switch covers them.
+    const bool rowSwitch = panel->getModulationRowSwitch().getToggleState();
+    panel->getModulationRowSwitch().setToggleState(false, juce::dontSendNotification);
     processor->randomizeParameters();
+    panel->getModulationRowSwitch().setToggleState(rowSwitch, juce::dontSendNotification);
     int changed = 0;
     for (size_t i = 0; i < before.size(); ++i)
         changed += processor->parameters[i]->getValue() != before[i] ? 1 : 0;

@@ -391,10 +391,10 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
         return r.translated(-scroll.x, top - scroll.y);
     };
 
-    // The MIDI Input's panel body below its title bar is the scheme's background.
-    auto& midi = frame(1);
+    // The Master ADSR's panel body below its title bar, left of its controls, is the scheme's background.
+    auto& envelope = frame(2);
     const auto body =
-        onScreen(midi.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(8).translated(2, 0);
+        onScreen(envelope.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(8).translated(2, 0);
     EXPECT_GT(probes::share(image, body, scheme.backgroundColour(), 40), 0.5f);
     // What the panel paints itself behind the row (its background, shade and logo), to compare against.
     juce::Image panel(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
