@@ -135,12 +135,6 @@ TEST_F(InstrumentFixture, TheMasterEnvelopeSetsEveryNotesEnvelope)
     EXPECT_NEAR(e.decayCurve, 3.0f, 1.0e-5f);
     EXPECT_NEAR(e.releaseCurve, -6.0f, 1.0e-5f);
     EXPECT_FLOAT_EQ(p.voice(0)->sustainLevel.target, 0.4f);
-
-    // A change reaches a sounding note with the voice's next parameter refresh.
-    mastertest::setMasterEnvelope(p, {0.5f, 0.25f, 0.8f, 0.75f});
-    play(p, {}, 4096);
-    EXPECT_FLOAT_EQ(p.voice(0)->sustainLevel.target, 0.8f);
-    EXPECT_FLOAT_EQ(p.voice(0)->envelope.releaseTime, 0.75f);
 }
 
 TEST_F(InstrumentFixture, WithoutAMasterEnvelopeInTheThirdFrameTheVoiceKeepsItsEnvelopeAndPlainVelocity)

@@ -99,6 +99,18 @@ TEST(ZeziVoice, VelocityScalesTheLevelByTheMasterEnvelopeDepth)
     }
 }
 
+TEST(ZeziVoice, AChangedMasterEnvelopeReachesASoundingNote)
+{
+    VoiceRig rig;
+    rig.plainSine();
+    rig.render(0.1, {{0, on(69)}});
+    mastertest::setMasterEnvelope(*rig.processor, {0.5f, 0.25f, 0.8f, 0.75f});
+    rig.render(0.05);
+    EXPECT_FLOAT_EQ(rig.voice(0)->sustainLevel.target, 0.8f);
+    EXPECT_FLOAT_EQ(rig.voice(0)->envelope.releaseTime, 0.75f);
+    EXPECT_FLOAT_EQ(rig.voice(0)->envelope.attackTime, 0.5f);
+}
+
 TEST(ZeziVoice, TransposeAndTuneMoveTheSections)
 {
     VoiceRig rig;
