@@ -118,18 +118,26 @@ float MasterADSRModulator::applyToVoiceEnvelope(QMADSR& voiceEnvelope,
 
 void MasterADSRModulator::readFromXml(juce::XmlElement& element)
 {
-    std::vector<std::pair<QMParameter*, float>> kept;
-    if (!ownParameters)
+    if (ownParameters)
+    {
+        ADSRModulator::readFromXml(element);
+        return;
+    }
+    // Bound to the processor's envelope parameters, whose values and locks come with the processor's own
+    // state (and may have changed since on a host thread): the frame's saved copies of them are skipped.
+    juce::XmlElement reduced(element);
+    auto dropEntries = [this](juce::XmlElement* list)
+    {
+        if (list == nullptr)
+            return;
         for (auto* p : parameters)
             if (p != nullptr)
-                kept.emplace_back(p, p->getValue());
-    ADSRModulator::readFromXml(element);
-    if (kept.empty())
-        return;
-    for (const auto& [p, value] : kept)
-        if (p->getValue() != value)
-            p->setValue(value);
-    // The knobs' pending change messages report their values when they arrive: those must be the kept ones.
+                while (auto* entry = list->getChildByAttribute("name", p->xmlKey))
+                    list->removeChildElement(entry, true);
+    };
+    dropEntries(reduced.getChildByName("adsrParams"));
+    dropEntries(reduced.getChildByName("sliders"));
+    ADSRModulator::readFromXml(reduced);
     for (auto* slider : sliders)
         if (slider != amplitudeSlider.get() && slider != depthSlider.get())
             if (auto* p = slider->getParameter())

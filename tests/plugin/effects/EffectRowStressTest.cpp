@@ -38,6 +38,7 @@ TEST_F(RowFixture, EditsAgainstARenderNeitherAllocateOnTheAudioSideNorBreakTheOu
                     if (!std::isfinite(y.left) || !std::isfinite(y.right) || std::abs(y.left) > 1000.0f)
                         bad = true;
                 }
+                row().endBlock();
                 ++blocks;
             }
             allocations = counter.allocations() + counter.frees();

@@ -114,6 +114,24 @@ TEST_F(RowFixture, RemovedEffectsFadeOutThenLeaveTheListAndAreDeleted)
     EXPECT_EQ(row().processStereo(in, 0.0f), in) << "an empty row passes its input";
 }
 
+TEST_F(RowFixture, WithNoBlockForAWhileARemovedEffectLeavesWithoutItsFade)
+{
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    flush();
+    run(16);
+    auto* effect = effectAt(0);
+    row().removeEffect(row().getFrame(0), true);
+    row().collectRetired();
+    EXPECT_EQ(row().getProcessingOrder().size(), 1u) << "blocks ran just now: it fades";
+    EXPECT_FALSE(effect->retired.load());
+    juce::Thread::sleep((int)EffectRow::idleMilliseconds + 50);
+    row().collectRetired();
+    EXPECT_TRUE(row().getProcessingOrder().empty()) << "no block since: nothing would play its fade";
+    EXPECT_EQ(row().getNumRetiredEffects(), 0u) << "and no block pins a list that holds it";
+    const StereoFrame in{0.25f, 0.5f};
+    EXPECT_EQ(row().processStereo(in, 0.0f), in);
+}
+
 TEST_F(RowFixture, RestoreFollowsDocumentOrderAndMapsUnknownIds)
 {
     const auto state =

@@ -94,6 +94,7 @@ protected:
         StereoFrame out{};
         for (int i = 0; i < n; ++i)
             out = row().processStereo(in, 0.0f);
+        row().endBlock();
         return out;
     }
     static juce::XmlElement state()

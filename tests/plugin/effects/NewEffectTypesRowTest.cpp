@@ -89,6 +89,12 @@ TEST_F(NewEffectTypesRow, EachTypeIsBuiltWithItsDefaultsAndRoundTrips)
 // The row reports the sum of its switched-on effects' look-aheads; the processor adds it to its latency.
 TEST_F(NewEffectTypesRow, RowLatencyFollowsLookAheadAndTheSwitch)
 {
+    // As a block starts: the list it takes, and the latency of that list.
+    auto rowLatency = []
+    {
+        row().updateProcessingList();
+        return row().getLatencySamples();
+    };
     const auto saved =
         rowState("<a type=\"compressor\"><sliders><slider name=\"Lookahead\" value=\"1\"/></sliders></a>"
                  "<b type=\"noiseGate\"><sliders><slider name=\"Lookahead\" value=\"0.5\"/></sliders></b>"
@@ -97,19 +103,22 @@ TEST_F(NewEffectTypesRow, RowLatencyFollowsLookAheadAndTheSwitch)
     flush();
     run(16);
     const int compressor = (int)(0.1 * rate), gate = (int)(0.025 * rate), autoComp = (int)(0.006 * rate);
-    EXPECT_EQ(row().getLatencySamples(), compressor + gate + autoComp);
+    EXPECT_EQ(rowLatency(), compressor + gate + autoComp);
     EXPECT_EQ(processor->computeLatencySamples(), compressor + gate + autoComp);
 
     auto* comp = dynamic_cast<CompressorEffect*>(effectAt(0));
     ASSERT_NE(comp, nullptr);
     comp->lookahead->getParameter()->setValue(0.0f);
     run(16);
-    EXPECT_EQ(row().getLatencySamples(), gate + autoComp) << "LOOKAHEAD moved while running";
+    EXPECT_EQ(rowLatency(), gate + autoComp) << "LOOKAHEAD moved while running";
 
+    // As the power button switches it off: kept in the row.
+    effectAt(1)->setKeep(true);
     effectAt(1)->setActive(false);
     run((int)(0.25 * rate));
-    EXPECT_EQ(row().getLatencySamples(), autoComp) << "a switched-off gate adds nothing";
+    EXPECT_EQ(rowLatency(), autoComp) << "a switched-off gate adds nothing";
     effectAt(1)->setActive(true);
+    effectAt(1)->setKeep(false);
     run(16);
-    EXPECT_EQ(row().getLatencySamples(), gate + autoComp);
+    EXPECT_EQ(rowLatency(), gate + autoComp);
 }
