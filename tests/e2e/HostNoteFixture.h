@@ -97,8 +97,7 @@ protected:
     }
     static juce::MidiMessage off(int channel, int note) { return juce::MidiMessage::noteOff(channel, note); }
 
-    // Longer than a voice's release at 1 s (the default release is 2.5 s: a fresh session starts from
-    // silence all the same).
+    // Longer than a voice's release at the defaults.
     static constexpr double tailSeconds = 1.5;
 
     inline static std::unique_ptr<juce::XmlElement> initialState;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "plugin/processor/MasterEnvelopeSettings.h"
 #include "modulation/ModulationManager.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "synth/QMInstrument.h"
@@ -58,14 +57,12 @@ public:
     double phase = 0.0;
 };
 
-// The synthesizer processor playing test voices, whose notes the Master ADSR gives the voices' own short
-// envelope.
+// The synthesizer processor playing test voices.
 class SineVoiceProcessor : public ZeziAudioProcessor
 {
 public:
     SineVoiceProcessor()
     {
-        mastertest::setMasterEnvelope(*this);
         {
             const juce::ScopedLock sl(instrument->getVoiceLock());
             instrument->clearVoices();

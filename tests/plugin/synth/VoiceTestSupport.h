@@ -1,6 +1,5 @@
 #pragma once
 
-#include "plugin/processor/MasterEnvelopeSettings.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/ZeziParameterIndex.h"
@@ -19,8 +18,8 @@ namespace voicetest
 
 namespace I = ZeziParameterIndex;
 
-// The synthesizer processor with its real voices, played block by block; the Master ADSR gives the notes a
-// fast envelope, since the envelope is not what these tests are about.
+// The synthesizer processor with its real voices, played block by block; the voices' envelopes are made
+// fast, since the master envelope that sets them in the plug-in is not part of these tests.
 struct VoiceRig
 {
     explicit VoiceRig(double rate = 48000.0, int blockSize = 64) : sampleRate(rate), block(blockSize)
@@ -30,7 +29,16 @@ struct VoiceRig
         fastEnvelopes();
     }
 
-    void fastEnvelopes() { mastertest::setMasterEnvelope(*processor, {0.002f, 0.002f, 0.65f, 0.005f}); }
+    void fastEnvelopes()
+    {
+        for (int i = 0; i < voiceCount(); ++i)
+        {
+            auto& e = voice(i)->envelope;
+            e.setAttackTime(0.001f);
+            e.setDecayTime(0.001f);
+            e.setReleaseTime(0.005f);
+        }
+    }
 
     int voiceCount() const { return processor->instrument->getNumVoices(); }
     ZeziVoice* voice(int i) const { return dynamic_cast<ZeziVoice*>(processor->instrument->getVoice(i)); }
