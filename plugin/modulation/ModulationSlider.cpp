@@ -143,7 +143,7 @@ void ModulationSlider::build(const juce::String& name, juce::Slider::Listener* o
     setMinimisedSize((float)collapsedWidth, (float)expandedHeight);
 
     if (parameter != nullptr)
-        knob->setValue(parameter->getValue(), juce::dontSendNotification);
+        showParameterValue();
 
     if (hostParameter)
     {
@@ -181,6 +181,12 @@ void ModulationSlider::sliderValueChanged(juce::Slider* slider)
     const auto v = (float)knob->getValue();
     if (directHostParameter)
     {
+        if (knob->getValue() == syncedValue)
+        {
+            showValueText();
+            return;
+        }
+        syncedValue = knob->getValue();
         parameter->setValue(v);
         if (parameter->isAutomatable())
             parameter->sendValueChangedMessageToListeners(v);
@@ -307,8 +313,16 @@ void ModulationSlider::setParameter(QMParameter* p)
         return;
     showValueText();
     knob->setDoubleClickReturnValue(true, p->getDefaultValue(), juce::ModifierKeys::altModifier);
-    knob->setValue(p->getValue(), juce::dontSendNotification);
+    showParameterValue();
     p->attachedControl = knob.get();
+}
+
+void ModulationSlider::showParameterValue()
+{
+    if (parameter == nullptr)
+        return;
+    knob->setValue(parameter->getValue(), juce::dontSendNotification);
+    syncedValue = knob->getValue();
 }
 
 void ModulationSlider::readFromXml(const juce::XmlElement& element)

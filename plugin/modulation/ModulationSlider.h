@@ -78,6 +78,8 @@ public:
     void applyColours(const QMColourScheme& scheme);
     void setHelpText(const juce::String& text);
     void refreshValueText();
+    // Moves the knob to the parameter's value without telling anyone.
+    void showParameterValue();
 
     QMParameter* getParameter() const noexcept { return parameter; }
     // The parameter's pin when it is a row pin; nullptr otherwise.
@@ -96,6 +98,10 @@ public:
     bool compact = false;
 
 private:
+    // The knob value last taken from or given to the parameter: a late change message that carries it
+    // is no edit, and must not write a stale value over one a host gave the parameter since.
+    double syncedValue = -1.0;
+
     void build(const juce::String& name, juce::Slider::Listener* owner, bool hostParameter);
     void registerWithOwner(juce::Slider::Listener* owner);
     void showValueText();

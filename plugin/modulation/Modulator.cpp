@@ -396,7 +396,7 @@ void Modulator::refreshControls()
         {
             if (std::abs(s->knob->getValue() - (double)p->getValue()) > 0.01)
             {
-                s->knob->setValue(p->getValue(), juce::dontSendNotification);
+                s->showParameterValue();
                 s->refreshValueText();
             }
             if (auto* pin = s->getPin(); pin != nullptr && (pin->getSum() != 0.0f || pin->isChanged()))

@@ -210,7 +210,9 @@ void QMPluginProcessor::finishRestore(const juce::XmlElement& state)
     }
     const int stillPending = juce::jmax(0, before - 1);
 
-    if (isStateTagValid(state) && modulationManager != nullptr)
+    // With a newer restore still queued, the rows are rebuilt once, from that one: a host that sets many
+    // states in a row does not keep the message thread rebuilding states already replaced.
+    if (stillPending == 0 && isStateTagValid(state) && modulationManager != nullptr)
     {
         // Effect rows first: cables of the modulation row can end on effect controls.
         for (auto* row : effectRows)

@@ -71,7 +71,10 @@ ZeziAudioProcessor::~ZeziAudioProcessor()
     const MessageThreadHold heldWhileTearingDown;
     stopTimer();
     if (modulationManager != nullptr)
+    {
         modulationManager->beginTeardown();
+        modulationManager->freeRetired();
+    }
     effectRows.clear();
     noiseStft.reset();
     filteredStft.reset();

@@ -76,15 +76,10 @@ void MasterADSRModulator::bindToProcessorParameters()
             return;
     }
 
-    // Binding the knobs must not move the processor's values (a state or the host set them).
-    std::array<float, numParameters> values{};
-    for (int i = 0; i < numParameters; ++i)
-        values[(size_t)i] = shared[(size_t)i]->getValue();
+    // Binding moves only the knobs: the processor's values are a state's or the host's, and a host thread
+    // may set them meanwhile.
     bindParameters(shared);
     ownParameters = false;
-    for (int i = 0; i < numParameters; ++i)
-        if (shared[(size_t)i]->getValue() != values[(size_t)i])
-            shared[(size_t)i]->setValue(values[(size_t)i]);
 
     for (int i = 0; i < numParameters; ++i)
         if (auto* pin = dynamic_cast<PinComponent*>(shared[(size_t)i]->getModulationPin()))
@@ -140,8 +135,7 @@ void MasterADSRModulator::readFromXml(juce::XmlElement& element)
     ADSRModulator::readFromXml(reduced);
     for (auto* slider : sliders)
         if (slider != amplitudeSlider.get() && slider != depthSlider.get())
-            if (auto* p = slider->getParameter())
-                slider->knob->setValue(p->getValue(), juce::dontSendNotification);
+            slider->showParameterValue();
 }
 
 void MasterADSRModulator::resetToDefaults()
