@@ -103,9 +103,13 @@ public:
     // The instance is going down: nothing is published any more (pins of rows torn down before this
     // one leave without a new snapshot).
     void beginTeardown() noexcept { tearingDown = true; }
-    // Teardown only, with the audio side stopped: frees what left the row now, while the effect rows
-    // that retired effects point back to still exist.
-    void freeRetired() { retired.clear(); }
+    // Teardown only, with the audio side stopped: deletes the cables and frees what left the row now,
+    // while the effect rows, whose pins cables end on and which retired effects point back to, exist.
+    void freeForTeardown()
+    {
+        deleteAllCables();
+        retired.clear();
+    }
     const std::vector<PinComponent*>& getPins() const noexcept { return pins; }
     // Frees what left the row once no published row and no queued request can reach it (the processor's
     // timer).

@@ -73,7 +73,7 @@ ZeziAudioProcessor::~ZeziAudioProcessor()
     if (modulationManager != nullptr)
     {
         modulationManager->beginTeardown();
-        modulationManager->freeRetired();
+        modulationManager->freeForTeardown();
     }
     effectRows.clear();
     noiseStft.reset();
