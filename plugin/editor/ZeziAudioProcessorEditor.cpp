@@ -353,10 +353,10 @@ void ZeziAudioProcessorEditor::placeKnobPin(QMLabeledSlider& knob, juce::Compone
 
 void ZeziAudioProcessorEditor::placeUnisonBar(int i)
 {
-    const auto& spec = MainPanelLayout::unisonBars[(size_t)i];
+    const auto& layout = MainPanelLayout::unisonBars[(size_t)i];
     auto& bar = *unisonBars[(size_t)i];
-    const auto& knob = *elements[spec.knob];
-    auto& panel = *getSection(row(spec.knob).section);
+    const auto& knob = *elements[layout.knob];
+    auto& panel = *getSection(row(layout.knob).section);
     addAndMakeVisible(bar);
     bar.setBounds(knob.getRight() + barFromKnobRight, knob.getY() + barBelowKnobTop, barWidth,
                   knob.getHeight() - barShorterThanKnob);

@@ -4,7 +4,7 @@
 #include "modulation/ModulationSlider.h"
 #include "modulation/PinComponent.h"
 #include "modulation/Trigger.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/QMValueMaps.h"
 
@@ -295,7 +295,7 @@ void ADSRModulator::setLastStartedVoice(int voice) noexcept
 
 juce::Image ADSRModulator::createIcon(juce::Colour colour)
 {
-    return ModulatorPanelParts::drawStepCurve(colour);
+    return ModulatorPanelKit::drawStepCurve(colour);
 }
 
 void ADSRModulator::writeToXml(juce::XmlElement& element)

@@ -1,7 +1,7 @@
 #include "modulation/modulators/ChaosModulator.h"
 
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/parameters/QMMixParameters.h"
 
 namespace
@@ -20,14 +20,14 @@ const char* const modulatorHelp =
 
 ChaosModulator::ChaosModulator(ModulationManager& m, ModulationComponent* f) : RandomSourceModulator(m, f)
 {
-    chaosSlider = ModulatorPanelParts::makeKnob("CHAOS", new QMParameterPercent("Chaos", 0.0f, "Chaos"), this,
-                                                m, chaosHelp);
-    slewSlider = ModulatorPanelParts::makeSlewKnob(this, m);
+    chaosSlider = ModulatorPanelKit::makeKnob("CHAOS", new QMParameterPercent("Chaos", 0.0f, "Chaos"), this,
+                                              m, chaosHelp);
+    slewSlider = ModulatorPanelKit::makeSlewKnob(this, m);
     finishPanel(slewSlider.get());
     id = "chaos";
     name = "Chaos";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::chaosIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::chaosIcon);
     applyColours();
 }
 

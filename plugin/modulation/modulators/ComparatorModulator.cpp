@@ -4,7 +4,7 @@
 #include "modulation/ModulationSlider.h"
 #include "modulation/ModulatorLFO.h"
 #include "modulation/Trigger.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/QMColourScheme.h"
 #include "processor/parameters/QMMixParameters.h"
 
@@ -24,16 +24,16 @@ const char* const modulatorHelp =
 
 ComparatorModulator::ComparatorModulator(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
 {
-    in = ModulatorPanelParts::makeInputPin(this, "InTrigger", "IN", inputHelp, ModulatorLFO::triggerX);
-    thresholdSlider = ModulatorPanelParts::makeKnob(
+    in = ModulatorPanelKit::makeInputPin(this, "InTrigger", "IN", inputHelp, ModulatorLFO::triggerX);
+    thresholdSlider = ModulatorPanelKit::makeKnob(
         "THRESH", new QMParameterPercent("Threshold", 0.0f, "Threshold"), this, m, thresholdHelp);
-    hysteresisSlider = ModulatorPanelParts::makeKnob(
+    hysteresisSlider = ModulatorPanelKit::makeKnob(
         "HYSTER", new QMParameterPercent("Hysteresis", 0.0f, "Hysteresis"), this, m, hysteresisHelp);
-    ModulatorPanelParts::endPanelAfter(*this, *hysteresisSlider, panelEndMargin);
+    ModulatorPanelKit::endPanelAfter(*this, *hysteresisSlider, panelEndMargin);
     id = "comparator";
     name = "Comparator";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::comparatorIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::comparatorIcon);
     applyColours();
 }
 
@@ -85,5 +85,5 @@ void ComparatorModulator::applyColours()
 
 juce::Image ComparatorModulator::createIcon(juce::Colour colour)
 {
-    return ModulatorPanelParts::drawStepCurve(colour);
+    return ModulatorPanelKit::drawStepCurve(colour);
 }

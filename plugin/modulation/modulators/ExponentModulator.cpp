@@ -4,7 +4,7 @@
 #include "modulation/ModulationSlider.h"
 #include "modulation/ModulatorLFO.h"
 #include "modulation/Trigger.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/QMColourScheme.h"
 #include "processor/parameters/QMExpoParameter.h"
 #include "processor/parameters/QMMixParameters.h"
@@ -27,19 +27,19 @@ const char* const modulatorHelp =
 
 ExponentModulator::ExponentModulator(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
 {
-    ModulatorPanelParts::hideAmplitude(*this);
-    in = ModulatorPanelParts::makeInputPin(this, "InValue", "IN", inputHelp, ModulatorLFO::triggerX);
+    ModulatorPanelKit::hideAmplitude(*this);
+    in = ModulatorPanelKit::makeInputPin(this, "InValue", "IN", inputHelp, ModulatorLFO::triggerX);
 
-    gainSlider = ModulatorPanelParts::makeKnob("GAIN", new QMParameterPercentBipolar("Gain", 1.0f, "Gain"),
-                                               this, m, gainHelp);
-    exponentSlider = ModulatorPanelParts::makeKnob("EXPO", new QMExpoParameter(), this, m, exponentHelp);
+    gainSlider = ModulatorPanelKit::makeKnob("GAIN", new QMParameterPercentBipolar("Gain", 1.0f, "Gain"),
+                                             this, m, gainHelp);
+    exponentSlider = ModulatorPanelKit::makeKnob("EXPO", new QMExpoParameter(), this, m, exponentHelp);
     exponentSlider->knob->setDisplayFlag(true);
-    ModulatorPanelParts::endPanelAfter(*this, *exponentSlider, panelEndMargin);
+    ModulatorPanelKit::endPanelAfter(*this, *exponentSlider, panelEndMargin);
 
     id = "exponent";
     name = "Exponent";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::exponentIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::exponentIcon);
     applyColours();
 }
 
@@ -82,5 +82,5 @@ void ExponentModulator::applyColours()
 
 juce::Image ExponentModulator::createIcon(juce::Colour colour)
 {
-    return ModulatorPanelParts::drawStepCurve(colour);
+    return ModulatorPanelKit::drawStepCurve(colour);
 }

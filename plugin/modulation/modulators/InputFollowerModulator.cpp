@@ -1,7 +1,7 @@
 #include "modulation/modulators/InputFollowerModulator.h"
 
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 
 namespace
 {
@@ -17,10 +17,10 @@ const char* const modulatorHelp =
 InputFollowerModulator::InputFollowerModulator(ModulationManager& m, ModulationComponent* f)
     : LevelFollowerModulator(m, f, smoothHelp)
 {
-    ModulatorPanelParts::endPanelAfter(*this, *smoothSlider, panelEndMargin);
+    ModulatorPanelKit::endPanelAfter(*this, *smoothSlider, panelEndMargin);
     id = "inputFollower";
     name = "Follower";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::inputFollowerIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::inputFollowerIcon);
     applyColours();
 }

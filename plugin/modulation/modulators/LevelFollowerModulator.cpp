@@ -2,7 +2,7 @@
 
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMMixParameters.h"
 
@@ -30,7 +30,7 @@ LevelFollowerModulator::LevelFollowerModulator(ModulationManager& m, ModulationC
     removeMonoPolyButton();
     if (auto* domain = m.getProcessor().hostDomain.get())
         setDomain(*domain);
-    smoothSlider = ModulatorPanelParts::makeKnob(
+    smoothSlider = ModulatorPanelKit::makeKnob(
         "SMOOTH", new QMParameterPercent("SMOOTH", smoothDefault, "SMOOTH"), this, m, smoothHelp);
 }
 

@@ -4,7 +4,7 @@
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "modulation/modulators/QMBlocksProgram.h"
 #include "processor/parameters/QMParameter.h"
 
@@ -63,7 +63,7 @@ LightpadModulator::LightpadModulator(ModulationManager& m, ModulationComponent* 
     for (size_t i = 0; i < xyzLabels.size(); ++i)
         outputNames[i] = xyzLabels[i];
     removeMonoPolyButton();
-    ModulatorPanelParts::endPanelAfter(*this, *connectButton, panelEndMargin);
+    ModulatorPanelKit::endPanelAfter(*this, *connectButton, panelEndMargin);
     refreshOutputLabels();
     rebuildDeviceList();
 

@@ -4,7 +4,7 @@
 #include "modulation/ModulationSlider.h"
 #include "modulation/ModulatorLFO.h"
 #include "modulation/Trigger.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/QMColourScheme.h"
 #include "processor/parameters/QMMixParameters.h"
 
@@ -25,16 +25,16 @@ const std::array<const char*, LogicMixModulator::numMixOutputs> outputLabels{"+"
 
 LogicMixModulator::LogicMixModulator(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
 {
-    ModulatorPanelParts::hideAmplitude(*this);
-    in1 = ModulatorPanelParts::makeInputPin(this, "In1", "1", "Input 1", ModulatorLFO::triggerX);
-    in2 = ModulatorPanelParts::makeInputPin(this, "In2", "2", "Input 2", secondInputX);
-    gain1 = ModulatorPanelParts::makeKnob("GAIN 1", new QMParameterPercentBipolar("Gain 1", 1.0f, "Gain1"),
-                                          this, m, gain1Help);
-    gain2 = ModulatorPanelParts::makeKnob("GAIN 2", new QMParameterPercentBipolar("Gain 2", 1.0f, "Gain2"),
-                                          this, m, gain2Help);
+    ModulatorPanelKit::hideAmplitude(*this);
+    in1 = ModulatorPanelKit::makeInputPin(this, "In1", "1", "Input 1", ModulatorLFO::triggerX);
+    in2 = ModulatorPanelKit::makeInputPin(this, "In2", "2", "Input 2", secondInputX);
+    gain1 = ModulatorPanelKit::makeKnob("GAIN 1", new QMParameterPercentBipolar("Gain 1", 1.0f, "Gain1"),
+                                        this, m, gain1Help);
+    gain2 = ModulatorPanelKit::makeKnob("GAIN 2", new QMParameterPercentBipolar("Gain 2", 1.0f, "Gain2"),
+                                        this, m, gain2Help);
     gain1->knob->setDisplayFlag(true);
     gain2->knob->setDisplayFlag(true);
-    ModulatorPanelParts::endPanelAfter(*this, *gain2, panelEndMargin);
+    ModulatorPanelKit::endPanelAfter(*this, *gain2, panelEndMargin);
 
     setNumOutputSlots(numMixOutputs);
     for (size_t i = 0; i < outputLabels.size(); ++i)
@@ -42,7 +42,7 @@ LogicMixModulator::LogicMixModulator(ModulationManager& m, ModulationComponent* 
     id = "logicMix";
     name = "Logic Mix";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::logicMixIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::logicMixIcon);
     applyColours();
 }
 

@@ -5,7 +5,7 @@
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/Trigger.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/QMColourScheme.h"
 #include "processor/parameters/QMMixParameters.h"
 #include "processor/parameters/QMParameterIntRange.h"
@@ -72,10 +72,10 @@ LoopingRandomModulator::LoopingRandomModulator(ModulationManager& m, ModulationC
     auto* steps = new QMParameterIntRange("STEPS", 1, sequenceLength, defaultSteps, "STEPS");
     steps->randomMinimum = stepsRandomMinimum;
     steps->randomMaximum = stepsRandomMaximum;
-    stepsSlider = ModulatorPanelParts::makeKnob("STEPS", steps, this, m, stepsHelp);
-    randomSlider = ModulatorPanelParts::makeKnob("RANDOM", new QMParameterPercent("RANDOM", 1.0f, "RANDOM"),
-                                                 this, m, randomHelp);
-    slewSlider = ModulatorPanelParts::makeSlewKnob(this, m);
+    stepsSlider = ModulatorPanelKit::makeKnob("STEPS", steps, this, m, stepsHelp);
+    randomSlider = ModulatorPanelKit::makeKnob("RANDOM", new QMParameterPercent("RANDOM", 1.0f, "RANDOM"),
+                                               this, m, randomHelp);
+    slewSlider = ModulatorPanelKit::makeSlewKnob(this, m);
 
     dimensionButton = std::make_unique<EffectIconButton>(this, &m, "Dimension", 0.0f, oneDimensionSvg,
                                                          sizeof(oneDimensionSvg) - 1, twoDimensionSvg,
@@ -90,7 +90,7 @@ LoopingRandomModulator::LoopingRandomModulator(ModulationManager& m, ModulationC
     id = "loopingrandom";
     name = "Looping Random";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::loopingRandomIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::loopingRandomIcon);
     held = monoSequence[0];
     applyColours();
 }

@@ -3,7 +3,7 @@
 #include "modulation/EffectUniBiButton.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/Trigger.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/parameters/QMMixParameters.h"
 
 namespace
@@ -20,8 +20,8 @@ const char* const modulatorHelp =
 ProbGateModulator::ProbGateModulator(ModulationManager& m, ModulationComponent* f)
     : RandomSourceModulator(m, f)
 {
-    probabilitySlider = ModulatorPanelParts::makeKnob("PROB", new QMParameterPercent("PROB", 0.5f, "PROB"),
-                                                      this, m, probabilityHelp);
+    probabilitySlider = ModulatorPanelKit::makeKnob("PROB", new QMParameterPercent("PROB", 0.5f, "PROB"),
+                                                    this, m, probabilityHelp);
     finishPanel(probabilitySlider.get());
     setNumOutputSlots(2);
     outputNames[gateOutput] = "G";
@@ -29,7 +29,7 @@ ProbGateModulator::ProbGateModulator(ModulationManager& m, ModulationComponent* 
     id = "probGate";
     name = "Probability Gate";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::probabilityGateIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::probabilityGateIcon);
     applyColours();
 }
 

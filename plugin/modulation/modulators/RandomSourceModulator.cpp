@@ -2,7 +2,7 @@
 
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/QMPluginProcessor.h"
 
 namespace
@@ -92,5 +92,5 @@ void RandomSourceModulator::restartVoiceClock(int voice)
 
 juce::Image RandomSourceModulator::createIcon(juce::Colour colour)
 {
-    return ModulatorPanelParts::drawPolyline(iconPoints, colour);
+    return ModulatorPanelKit::drawPolyline(iconPoints, colour);
 }

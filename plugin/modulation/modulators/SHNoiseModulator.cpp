@@ -1,7 +1,7 @@
 #include "modulation/modulators/SHNoiseModulator.h"
 
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 
 namespace
 {
@@ -13,12 +13,12 @@ const char* const modulatorHelp =
 
 SHNoiseModulator::SHNoiseModulator(ModulationManager& m, ModulationComponent* f) : RandomSourceModulator(m, f)
 {
-    slewSlider = ModulatorPanelParts::makeSlewKnob(this, m);
+    slewSlider = ModulatorPanelKit::makeSlewKnob(this, m);
     finishPanel(slewSlider.get());
     id = "shnoise";
     name = "S+H Noise";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::sampleHoldIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::sampleHoldIcon);
     applyColours();
 }
 

@@ -7,7 +7,7 @@
 #include "modulation/ModulatorLFO.h"
 #include "modulation/Trigger.h"
 #include "modulation/modulators/LogicMixModulator.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/QMColourScheme.h"
 
 namespace
@@ -41,10 +41,10 @@ ScopeModulator::ScopeModulator(ModulationManager& m, ModulationComponent* f) : M
     amplitude->defaultValue = 1.0f;
     amplitude->setValue(1.0f);
     amplitudeSlider->knob->setDoubleClickReturnValue(true, 1.0);
-    ModulatorPanelParts::hideAmplitude(*this);
+    ModulatorPanelKit::hideAmplitude(*this);
 
-    xInput = ModulatorPanelParts::makeInputPin(this, "XTrigger", "X", xHelp, ModulatorLFO::triggerX);
-    yInput = ModulatorPanelParts::makeInputPin(this, "YTrigger", "Y", yHelp, secondInputX);
+    xInput = ModulatorPanelKit::makeInputPin(this, "XTrigger", "X", xHelp, ModulatorLFO::triggerX);
+    yInput = ModulatorPanelKit::makeInputPin(this, "YTrigger", "Y", yHelp, secondInputX);
     xyModeButton = std::make_unique<EffectIconButton>(
         this, &m, "XY Mode", 0.0f, layeredSvg, sizeof(layeredSvg) - 1, figureSvg, sizeof(figureSvg) - 1);
     xyModeButton->setHelpText(TRANS(xyModeHelp));
@@ -66,7 +66,7 @@ ScopeModulator::ScopeModulator(ModulationManager& m, ModulationComponent* f) : M
     id = "scope";
     name = "Scope";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::scopeIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::scopeIcon);
     applyColours();
 }
 

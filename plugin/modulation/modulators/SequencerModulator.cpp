@@ -8,7 +8,7 @@
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "modulation/Trigger.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
@@ -312,5 +312,5 @@ void SequencerModulator::applyColours()
 
 juce::Image SequencerModulator::createIcon(juce::Colour colour)
 {
-    return ModulatorPanelParts::drawPolyline(iconPoints, colour);
+    return ModulatorPanelKit::drawPolyline(iconPoints, colour);
 }

@@ -2,7 +2,7 @@
 
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/ModulationSlider.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/parameters/QMParameterComboBox.h"
 
 #include <array>
@@ -44,7 +44,7 @@ SpectralFollowerModulator::SpectralFollowerModulator(ModulationManager& m, Modul
     analysisMode->setTooltip(help.trimEnd());
     addAndMakeVisible(*analysisMode);
     addRadioCombo(analysisMode.get());
-    ModulatorPanelParts::endPanelAfter(*this, *smoothSlider, panelEndMargin);
+    ModulatorPanelKit::endPanelAfter(*this, *smoothSlider, panelEndMargin);
     analysisMode->setTopLeftPosition(smoothSlider->getRight(), radioY);
     fullWidth = (float)(analysisMode->getRight() + panelEndMargin);
     setSize((int)fullWidth, getHeight());
@@ -52,7 +52,7 @@ SpectralFollowerModulator::SpectralFollowerModulator(ModulationManager& m, Modul
     id = "spectralFollower";
     name = "Spectral Follower";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::spectralFollowerIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::spectralFollowerIcon);
     applyColours();
 }
 

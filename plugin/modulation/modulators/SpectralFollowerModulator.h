@@ -7,9 +7,9 @@
 
 class QMRadioCombo;
 
-// Modulator type 4, the "Spectral Follower": follows one spectral measure of the voices' mono sum, chosen by
-// AnalysisMode: brightness (0), darkness (1), noisiness (2) or tonalness (3); any other mode brightness. The
-// processor measures only what some follower of the row asks for.
+// Modulator type 4, the "Spectral Follower": follows one measure of the frequency content of the voices' mono
+// sum, chosen by AnalysisMode: brightness (0), darkness (1), noisiness (2) or tonalness (3); any other mode
+// brightness. The processor measures only what some follower of the row asks for.
 class SpectralFollowerModulator : public LevelFollowerModulator
 {
 public:

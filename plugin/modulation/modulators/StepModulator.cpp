@@ -3,7 +3,7 @@
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/Trigger.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/QMPluginProcessor.h"
 
 #include <cmath>
@@ -26,7 +26,7 @@ float finiteTime(float seconds)
 
 StepModulator::StepModulator(ModulationManager& m, ModulationComponent* f) : SequencerModulator(m, f)
 {
-    slewSlider = ModulatorPanelParts::makeSlewKnob(this, m, slewHelp);
+    slewSlider = ModulatorPanelKit::makeSlewKnob(this, m, slewHelp);
     bars = std::make_unique<QMMultiSlider>(&m);
     if (auto* domain = m.getProcessor().hostDomain.get())
         setDomain(*domain);
@@ -34,7 +34,7 @@ StepModulator::StepModulator(ModulationManager& m, ModulationComponent* f) : Seq
     id = "step";
     name = "Step Sequencer";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::stepSequencerIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::stepSequencerIcon);
     applyColours();
     refreshControls();
 }

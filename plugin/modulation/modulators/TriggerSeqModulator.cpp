@@ -4,7 +4,7 @@
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/Trigger.h"
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ TriggerSeqModulator::TriggerSeqModulator(ModulationManager& m, ModulationCompone
     id = "gateSeq";
     name = "Gate Sequencer";
     helpText = TRANS(modulatorHelp);
-    icon = ModulatorPanelParts::makeFrameIcon(ModulatorPanelParts::gateSequencerIcon);
+    icon = ModulatorPanelKit::makeFrameIcon(ModulatorPanelKit::gateSequencerIcon);
     applyColours();
     refreshControls();
 }

@@ -56,7 +56,7 @@ private:
     // Applied on the audio thread from the row's request queue: a reset's or a randomisation's outputs.
     static void applyRequest(void* xy, std::int32_t what) noexcept;
 
-    // Members in the order the Part builds them; the pad goes first.
+    // Declared in construction order, so the pad is destroyed before the inputs.
     std::unique_ptr<Trigger> xInput;
     std::unique_ptr<Trigger> yInput;
     std::unique_ptr<QMXYPad> pad;

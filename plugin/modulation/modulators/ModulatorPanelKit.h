@@ -11,8 +11,8 @@ class ModulationSlider;
 class QMParameter;
 class Trigger;
 
-// Panel parts that several modulator types build alike.
-namespace ModulatorPanelParts
+// Knobs, input pins, icons and panel endings that several modulator types build alike.
+namespace ModulatorPanelKit
 {
 enum FrameIcon
 {
@@ -50,4 +50,4 @@ void endPanelAfter(Modulator& modulator, const juce::Component& last, int margin
 
 // The 44 x 44 frame picture of a type: a white disc with a dark drawing.
 std::unique_ptr<juce::Drawable> makeFrameIcon(FrameIcon icon);
-} // namespace ModulatorPanelParts
+} // namespace ModulatorPanelKit

@@ -1,4 +1,4 @@
-#include "modulation/modulators/ModulatorPanelParts.h"
+#include "modulation/modulators/ModulatorPanelKit.h"
 
 #include "modulation/ModulationSlider.h"
 #include "modulation/Modulator.h"
@@ -20,43 +20,43 @@ const char* const iconHead =
     R"(<circle cx="22" cy="22" r="22" fill="#ffffff"/>)";
 const char* const iconTail = "</svg>";
 
-const char* iconBody(ModulatorPanelParts::FrameIcon icon)
+const char* iconBody(ModulatorPanelKit::FrameIcon icon)
 {
     switch (icon)
     {
-    case ModulatorPanelParts::chaosIcon:
+    case ModulatorPanelKit::chaosIcon:
         return R"(<path d="M8 30 L14 14 L19 26 L24 10 L29 31 L36 18" fill="none" stroke="#202020" stroke-width="2.5"/>)";
-    case ModulatorPanelParts::loopingRandomIcon:
+    case ModulatorPanelKit::loopingRandomIcon:
         return R"(<path d="M9 28 H15 V16 H21 V24 H27 V13 H33" fill="none" stroke="#202020" stroke-width="2.5"/>)"
                R"(<path d="M33 31 A6 4 0 1 1 30 27" fill="none" stroke="#202020" stroke-width="2"/>)";
-    case ModulatorPanelParts::probabilityGateIcon:
+    case ModulatorPanelKit::probabilityGateIcon:
         return R"(<path d="M8 30 H14 V14 H22 V30 H26 V14 H36" fill="none" stroke="#202020" stroke-width="2.5"/>)";
-    case ModulatorPanelParts::sampleHoldIcon:
+    case ModulatorPanelKit::sampleHoldIcon:
         return R"(<path d="M8 26 H15 V15 H22 V30 H29 V19 H36" fill="none" stroke="#202020" stroke-width="2.5"/>)";
-    case ModulatorPanelParts::gateSequencerIcon:
+    case ModulatorPanelKit::gateSequencerIcon:
         return R"(<g fill="#202020"><circle cx="14" cy="14" r="3"/><circle cx="22" cy="14" r="3" opacity="0.3"/>)"
                R"(<circle cx="30" cy="14" r="3"/><circle cx="14" cy="22" r="3" opacity="0.3"/>)"
                R"(<circle cx="22" cy="22" r="3"/><circle cx="30" cy="22" r="3" opacity="0.3"/>)"
                R"(<circle cx="14" cy="30" r="3"/><circle cx="22" cy="30" r="3" opacity="0.3"/>)"
                R"(<circle cx="30" cy="30" r="3"/></g>)";
-    case ModulatorPanelParts::exponentIcon:
+    case ModulatorPanelKit::exponentIcon:
         return R"(<path d="M9 33 Q20 33 24 22 T35 11" fill="none" stroke="#202020" stroke-width="2.5"/>)"
                R"(<text x="28" y="34" font-size="9" fill="#202020">x</text>)";
-    case ModulatorPanelParts::comparatorIcon:
+    case ModulatorPanelKit::comparatorIcon:
         return R"(<path d="M8 30 Q12 30 15 16 Q18 20 22 20 H30 Q33 30 36 30" fill="none" stroke="#202020" stroke-width="2.5"/>)";
-    case ModulatorPanelParts::inputFollowerIcon:
+    case ModulatorPanelKit::inputFollowerIcon:
         return R"(<path d="M8 32 Q14 32 17 14 Q24 30 36 32" fill="none" stroke="#202020" stroke-width="2.5"/>)";
-    case ModulatorPanelParts::spectralFollowerIcon:
+    case ModulatorPanelKit::spectralFollowerIcon:
         return R"(<g stroke="#202020" stroke-width="3"><line x1="12" y1="32" x2="12" y2="18"/>)"
                R"(<line x1="18" y1="32" x2="18" y2="12"/><line x1="24" y1="32" x2="24" y2="20"/>)"
                R"(<line x1="30" y1="32" x2="30" y2="26"/></g>)";
-    case ModulatorPanelParts::scopeIcon:
+    case ModulatorPanelKit::scopeIcon:
         return R"(<g fill="none" stroke="#202020" stroke-width="2"><rect x="9" y="9" width="13" height="13"/>)"
                R"(<rect x="22" y="9" width="13" height="13"/><rect x="15" y="22" width="13" height="13"/></g>)";
-    case ModulatorPanelParts::logicMixIcon:
+    case ModulatorPanelKit::logicMixIcon:
         return R"(<g fill="none" stroke="#202020" stroke-width="2.5"><path d="M12 16 H20 M16 12 V20"/>)"
                R"(<path d="M24 16 H32"/><path d="M12 28 L20 36 M20 28 L12 36"/><path d="M24 28 L32 32 L24 36"/></g>)";
-    case ModulatorPanelParts::stepSequencerIcon:
+    case ModulatorPanelKit::stepSequencerIcon:
     default:
         return R"(<g stroke="#202020" stroke-width="4" stroke-linecap="round">)"
                R"(<line x1="13" y1="32" x2="13" y2="20"/><line x1="19" y1="32" x2="19" y2="12"/>)"
@@ -65,7 +65,7 @@ const char* iconBody(ModulatorPanelParts::FrameIcon icon)
 }
 } // namespace
 
-namespace ModulatorPanelParts
+namespace ModulatorPanelKit
 {
 std::unique_ptr<ModulationSlider> makeKnob(const juce::String& label, QMParameter* parameter,
                                            Modulator* owner, ModulationManager& manager, const char* help)
@@ -153,4 +153,4 @@ std::unique_ptr<juce::Drawable> makeFrameIcon(FrameIcon icon)
             return drawable;
     return std::make_unique<juce::DrawableComposite>();
 }
-} // namespace ModulatorPanelParts
+} // namespace ModulatorPanelKit
