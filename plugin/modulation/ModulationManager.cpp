@@ -14,6 +14,7 @@
 #include "modulation/PinComponent.h"
 #include "modulation/QMGlobalSettingsManager.h"
 #include "modulation/modulators/MasterADSRModulator.h"
+#include "modulation/modulators/SpectralFollowerModulator.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
 #include "synth/QMInstrument.h"
@@ -246,6 +247,7 @@ PublishedModulationRow ModulationManager::buildSnapshot() const
         }
         else if (id == "admod")
             entry.envelope = PublishedModulationRow::Envelope::oneShot;
+        entry.follower = dynamic_cast<const SpectralFollowerModulator*>(modulator);
         for (auto* trigger : modulator->getTriggerPins())
             entry.triggerPatched =
                 entry.triggerPatched || (trigger != nullptr && trigger->getNumSources() > 0);

@@ -9,6 +9,7 @@ class ModulationComponent;
 class ModulationOutput;
 class Modulator;
 class PinComponent;
+class SpectralFollowerModulator;
 
 // What the audio thread walks of the modulation row: built on the message thread after every edit and
 // handed over whole, so the clocks never see a list half-changed. Nothing it names is freed while a
@@ -34,6 +35,8 @@ struct PublishedModulationRow
         Envelope envelope = Envelope::none;
         // The ADSR kinds (the Master ADSR included): they follow the last-started voice.
         ADSRModulator* adsr = nullptr;
+        // A Spectral Follower: the processor measures what it asks for.
+        const SpectralFollowerModulator* follower = nullptr;
         // The envelope's trigger input has a cable: notes leave it alone.
         bool triggerPatched = false;
     };

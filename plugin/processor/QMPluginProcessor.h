@@ -86,7 +86,9 @@ public:
     void changeProgramName(int, const juce::String&) override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    // Lets go of the rows' snapshots the block read.
+    // Takes the rows' snapshots for the block (before its parameter pass, which reaches the effects),
+    // and lets go of them at its end.
+    void beginBlock() noexcept;
     void endBlock() noexcept;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;

@@ -37,6 +37,7 @@ void QMPluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 {
     const juce::ScopedNoDenormals noDenormals;
 
+    beginBlock();
     applyParameters();
     updateTempo();
     computeLatencySamples();
@@ -63,6 +64,14 @@ void QMPluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     endBlock();
 }
 
+void QMPluginProcessor::beginBlock() noexcept
+{
+    for (auto* row : effectRows)
+        row->updateProcessingList();
+    if (modulationManager != nullptr)
+        modulationManager->beginBlock();
+}
+
 void QMPluginProcessor::endBlock() noexcept
 {
     for (auto* row : effectRows)
@@ -73,6 +82,7 @@ void QMPluginProcessor::endBlock() noexcept
 
 void QMPluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    beginBlock();
     applyParameters();
     updateTempo();
     computeLatencySamples();

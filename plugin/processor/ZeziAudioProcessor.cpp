@@ -226,7 +226,6 @@ void ZeziAudioProcessor::randomizeExtra()
 
 int ZeziAudioProcessor::computeLatencySamples()
 {
-    effectRow->updateProcessingList();
     const int effects = effectRow->getLatencySamples();
     const int factor = getOversamplingFactor();
     const int oversampling = (factor == 2 || factor == 4 || factor == 8)

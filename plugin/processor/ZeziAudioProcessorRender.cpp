@@ -45,9 +45,6 @@ void ZeziAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
 void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n)
 {
-    effectRow->updateProcessingList();
-    // The modulation row this block's voices and mono ticks walk.
-    modulationManager->beginBlock();
     updateAnalysisMode();
     // The rate follows the oversampling setting before the voices render at it.
     updateOversampledRate();
@@ -121,7 +118,7 @@ void ZeziAudioProcessor::updateAnalysisMode()
         return;
     if (const auto* row = modulationManager->getAudioRow())
         for (const auto& entry : row->frames)
-            if (const auto* follower = dynamic_cast<const SpectralFollowerModulator*>(entry.modulator))
+            if (const auto* follower = entry.follower)
             {
                 const int mode = follower->getAnalysisMode();
                 measureCentroid = measureCentroid || mode == SpectralFollowerModulator::brightness ||

@@ -104,6 +104,7 @@ TEST_F(NewEffectTypesRow, RowLatencyFollowsLookAheadAndTheSwitch)
     run(16);
     const int compressor = (int)(0.1 * rate), gate = (int)(0.025 * rate), autoComp = (int)(0.006 * rate);
     EXPECT_EQ(rowLatency(), compressor + gate + autoComp);
+    row().updateProcessingList();
     EXPECT_EQ(processor->computeLatencySamples(), compressor + gate + autoComp);
 
     auto* comp = dynamic_cast<CompressorEffect*>(effectAt(0));
