@@ -4,8 +4,9 @@
 
 float QMMeterAmplitude::toDb(float value) noexcept
 {
+    // Not a number reads as silence too.
     const float a = std::fabs(value);
-    return a <= 1.0e-6f ? -120.0f : 20.0f * std::log10(a);
+    return !(a > silentMagnitude) ? floorDb : 20.0f * std::log10(a);
 }
 
 float QMMeterAmplitude::stepTo(float x)

@@ -32,10 +32,12 @@ public:
     // Sets only the reading; the follower stays where it is.
     void jumpTo(float value) override;
 
+    // 20 log10 |value|, or the floor for a magnitude up to silentMagnitude (or not a number).
+    static constexpr float floorDb = -120.0f;
+    static constexpr float silentMagnitude = 1.0e-6f;
+    static float toDb(float value) noexcept;
+
     bool peakMode = false;
     // Written on the audio thread, read by the effect meter on the message thread.
-    std::atomic<float> levelDb{-120.0f};
-
-private:
-    static float toDb(float value) noexcept;
+    std::atomic<float> levelDb{floorDb};
 };

@@ -24,22 +24,15 @@ namespace
 const char* const mixHelpText =
     "Mix: Sets the balance between the dry, unprocessed signal and the wet, processed signal.";
 constexpr float mixRandomMinimum = 0.6f;
-constexpr float meterFloorDb = -120.0f;
 
-void refreshRadioLock(QMRadioCombo& radio)
-{
-    for (auto* child : radio.getChildren())
-        if (auto* indicator = dynamic_cast<QMLockIndicator*>(child))
-            indicator->refresh();
-}
 } // namespace
 
 Effect::Effect(EffectRow* r, EffectComponent* f) : row(r), frame(f)
 {
     leftMeter.peakMode = true;
     rightMeter.peakMode = true;
-    leftMeter.levelDb.store(meterFloorDb);
-    rightMeter.levelDb.store(meterFloorDb);
+    leftMeter.levelDb.store(QMMeterAmplitude::floorDb);
+    rightMeter.levelDb.store(QMMeterAmplitude::floorDb);
 
     outputMeter = std::make_unique<EffectMeter>(&leftMeter, &rightMeter);
     outputMeter->setSize(meterWidth, meterHeight);
@@ -205,9 +198,7 @@ void Effect::hideMix()
 
 void Effect::finishPanel()
 {
-    mixSlider->setTopLeftPosition(nextX, firstControlY);
-    setSize(mixSlider->getRight(), getHeight());
-    setMinimised(false, false);
+    placeHeader(nextX);
 }
 
 // --- audio side ----------------------------------------------------------------------------------------
@@ -572,7 +563,7 @@ void Effect::refreshControls()
         b->refreshLockIndicator();
     }
     for (auto* r : radioCombos)
-        refreshRadioLock(*r);
+        r->getLockIndicator().refresh();
 }
 
 void Effect::randomize()
@@ -602,12 +593,8 @@ void Effect::resetToDefaults()
 {
     auto resetParameter = [](QMParameter* p)
     {
-        if (p == nullptr)
-            return;
-        const float v = p->getDefaultValue();
-        p->setValue(v);
-        if (p->isAutomatable())
-            p->sendValueChangedMessageToListeners(v);
+        if (p != nullptr)
+            p->setValueAndNotify(p->getDefaultValue());
     };
     for (auto* s : sliders)
         resetParameter(s->getParameter());
@@ -636,7 +623,7 @@ void Effect::setAllLocked(bool locked)
     {
         if (auto* p = r->getParameter())
             p->locked = locked;
-        refreshRadioLock(*r);
+        r->getLockIndicator().refresh();
     }
 }
 

@@ -130,8 +130,8 @@ public:
     EffectRow* getRow() const noexcept { return row; }
     EffectComponent* getFrame() const noexcept { return frame; }
     void setFrame(EffectComponent* f) noexcept { frame = f; }
-    std::vector<ModulationSlider*> getSliders() const { return sliders; }
-    std::vector<ModulationButton*> getButtons() const { return buttons; }
+    const std::vector<ModulationSlider*>& getSliders() const noexcept { return sliders; }
+    const std::vector<ModulationButton*>& getButtons() const noexcept { return buttons; }
     double getFaderValue() const;
     QMDryWet& getDryWet() noexcept { return dryWet; }
 
@@ -187,7 +187,6 @@ protected:
     juce::String helpText;
     int category = 0;
     int firstControlX = 18;
-    StereoFrame scratch;
     // Set by effects that mix dry and wet inside their own frame routine, or never mix: the per-sample
     // entry then skips its dry/wet stage (the routine, the output fader and the meters remain).
     bool mixesInFrame = false;

@@ -139,11 +139,6 @@ void EffectRow::passOnRequests()
 
 // --- the processing order ------------------------------------------------------------------------------
 
-Effect* EffectRow::createEffect(int type, EffectComponent* frame)
-{
-    return frame != nullptr ? frame->getController().createEffect(type) : nullptr;
-}
-
 void EffectRow::addToProcessingOrder(std::unique_ptr<Effect> effect)
 {
     if (effect == nullptr)
@@ -276,13 +271,7 @@ void EffectRow::clearRow()
 void EffectRow::resetRow()
 {
     removeAllFrames(false);
-    auto frame = std::make_unique<EffectComponent>(*this, 0, EffectTypeTable::calvexReverb, false);
-    auto* added = frame.get();
-    frames.push_back(std::move(frame));
-    updateLayout();
-    content.addAndMakeVisible(*added);
-    updateAddButton();
-    scrollToShow(*added);
+    insertEffect(std::make_unique<EffectComponent>(*this, 0, EffectTypeTable::calvexReverb, false), -1);
 }
 
 void EffectRow::shuffleEffects()

@@ -79,9 +79,7 @@ public:
     void clearAll() noexcept { rowRequests.fetch_or(clearRequest, std::memory_order_release); }
 
     // --- effects (message thread) ------------------------------------------------------------------
-    // Builds the effect of a type number for a frame, inside the processor's domain, and inserts it
-    // into the processing order.
-    Effect* createEffect(int type, EffectComponent* frame);
+    // Inserts an effect built for a frame into the processing order by its position.
     void addToProcessingOrder(std::unique_ptr<Effect> effect);
     // Republishes the order after retirements and deletes what the audio thread can no longer reach.
     void collectRetired();

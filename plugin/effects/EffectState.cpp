@@ -17,18 +17,6 @@
 
 namespace
 {
-void writeControlEntry(juce::XmlElement& parent, const char* tag, const QMParameter& p, int automationIndex)
-{
-    auto* entry = parent.createNewChildElement(tag);
-    entry->setAttribute("name", p.xmlKey);
-    entry->setAttribute("value", (double)p.getValue());
-    entry->setAttribute("scaledValue", (double)p.getScaledValue());
-    if (p.isLocked())
-        entry->setAttribute("locked", 1);
-    if (automationIndex >= 0)
-        entry->setAttribute("automationIndex", automationIndex);
-}
-
 void removeFirstNamed(juce::XmlElement& list, const juce::String& name)
 {
     if (auto* entry = list.getChildByAttribute("name", name))
@@ -51,12 +39,12 @@ void Effect::writeToXml(juce::XmlElement& element)
     auto* sliderList = element.createNewChildElement("sliders");
     for (auto* s : sliders)
         if (auto* p = s->getParameter())
-            writeControlEntry(*sliderList, "slider", *p, macroOf(s->knob.get()));
+            ControlStateXml::writeEntry(*sliderList, "slider", *p, macroOf(s->knob.get()));
 
     auto* buttonList = element.createNewChildElement("buttons");
     for (auto* b : buttons)
         if (auto* p = b->getParameter())
-            writeControlEntry(*buttonList, "button", *p, macroOf(&b->getBinding()));
+            ControlStateXml::writeEntry(*buttonList, "button", *p, macroOf(&b->getBinding()));
 
     auto* comboList = element.createNewChildElement("combos");
     for (auto* r : radioCombos)

@@ -44,16 +44,21 @@ EffectMeter::~EffectMeter()
 void EffectMeter::parentHierarchyChanged()
 {
     juce::Slider::parentHierarchyChanged();
-    if (isShowing())
-        startTimer(timerIntervalMs);
-    else
-        stopTimer();
+    updatePolling();
 }
 
 void EffectMeter::visibilityChanged()
 {
     juce::Slider::visibilityChanged();
-    parentHierarchyChanged();
+    updatePolling();
+}
+
+void EffectMeter::updatePolling()
+{
+    if (isShowing())
+        startTimer(timerIntervalMs);
+    else
+        stopTimer();
 }
 
 float EffectMeter::pos(float db)

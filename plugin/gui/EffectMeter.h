@@ -46,6 +46,7 @@ public:
     bool markerAlternate = false;
 
 private:
+    void updatePolling();
     // One level's step: the current position, and its peak held, then falling.
     void follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold) const;
     int yFor(float p) const;

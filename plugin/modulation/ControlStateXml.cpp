@@ -1,6 +1,7 @@
 #include "modulation/ControlStateXml.h"
 
 #include "gui/controls/QMParameterLabel.h"
+#include "processor/parameters/QMParameter.h"
 
 namespace ControlStateXml
 {
@@ -20,5 +21,17 @@ std::optional<float> readNormalisedValue(const juce::XmlElement& child, const ju
     if (v == absentNumber)
         return std::nullopt;
     return (float)juce::jlimit(0.0, 1.0, v);
+}
+
+void writeEntry(juce::XmlElement& parent, const char* tag, const QMParameter& p, int automationIndex)
+{
+    auto* entry = parent.createNewChildElement(tag);
+    entry->setAttribute("name", p.xmlKey);
+    entry->setAttribute("value", (double)p.getValue());
+    entry->setAttribute("scaledValue", (double)p.getScaledValue());
+    if (p.isLocked())
+        entry->setAttribute("locked", 1);
+    if (automationIndex >= 0)
+        entry->setAttribute("automationIndex", automationIndex);
 }
 } // namespace ControlStateXml

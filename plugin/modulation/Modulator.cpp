@@ -1,5 +1,7 @@
 #include "modulation/Modulator.h"
 
+#include "modulation/ControlStateXml.h"
+
 #include "modulation/ModulationComponent.h"
 
 #include "gui/controls/QMLockIndicator.h"
@@ -39,26 +41,6 @@ void resetParameter(QMParameter* p)
     p->setValue(v);
     if (p->isAutomatable())
         p->sendValueChangedMessageToListeners(v);
-}
-
-void refreshRadioLock(QMRadioCombo& radio)
-{
-    for (auto* child : radio.getChildren())
-        if (auto* indicator = dynamic_cast<QMLockIndicator*>(child))
-            indicator->refresh();
-}
-
-// One "slider" or "button" entry of the saved element.
-void writeControlEntry(juce::XmlElement& parent, const char* tag, const QMParameter& p, int automationIndex)
-{
-    auto* entry = parent.createNewChildElement(tag);
-    entry->setAttribute("name", p.xmlKey);
-    entry->setAttribute("value", (double)p.getValue());
-    entry->setAttribute("scaledValue", (double)p.getScaledValue());
-    if (p.isLocked())
-        entry->setAttribute("locked", 1);
-    if (automationIndex >= 0)
-        entry->setAttribute("automationIndex", automationIndex);
 }
 
 bool isSequencerId(const juce::String& id)
@@ -379,7 +361,7 @@ void Modulator::setAllLocked(bool locked)
     {
         if (auto* p = r->getParameter())
             p->locked = locked;
-        refreshRadioLock(*r);
+        r->getLockIndicator().refresh();
     }
 }
 
@@ -429,7 +411,7 @@ void Modulator::refreshControls()
     }
 
     for (auto* r : radioCombos)
-        refreshRadioLock(*r);
+        r->getLockIndicator().refresh();
 }
 
 juce::Component* Modulator::findFrameComponent() const
@@ -499,12 +481,12 @@ void Modulator::writeToXml(juce::XmlElement& element)
     auto* sliderList = element.createNewChildElement("sliders");
     for (auto* s : sliders)
         if (auto* p = s->getParameter())
-            writeControlEntry(*sliderList, "slider", *p, manager.getMacroAssignment(s->knob.get()));
+            ControlStateXml::writeEntry(*sliderList, "slider", *p, manager.getMacroAssignment(s->knob.get()));
 
     auto* buttonList = element.createNewChildElement("buttons");
     for (auto* b : buttons)
         if (auto* p = b->getParameter())
-            writeControlEntry(*buttonList, "button", *p, manager.getMacroAssignment(&b->getBinding()));
+            ControlStateXml::writeEntry(*buttonList, "button", *p, manager.getMacroAssignment(&b->getBinding()));
 
     auto* comboList = element.createNewChildElement("combos");
     for (auto* r : radioCombos)

@@ -77,5 +77,5 @@ void AutoCompressorEffect::updateParameters()
     core.setKnee(kneeDb);
     core.autoThreshold = autoThreshold->getParameter()->getModulatedValue() > 0.0f;
     core.setPeakDetection(peak->getParameter()->getModulatedValue() > 0.0f);
-    writeMeter(core.gainReduction.current, gainToDb(gain), (float)core.getThreshold());
+    writeMeter(core.gainReduction.current, QMMeterAmplitude::toDb(gain), (float)core.getThreshold());
 }

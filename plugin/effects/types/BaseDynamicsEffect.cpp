@@ -51,13 +51,6 @@ void BaseDynamicsEffect::attachLevelMeter(QMMeterAmplitude& level)
     meter.setSize(dynamicsMeterWidth, meter.getHeight());
 }
 
-float BaseDynamicsEffect::gainToDb(float gain) noexcept
-{
-    if (!(std::abs(gain) > silentGain))
-        return meterFloorDb;
-    return 20.0f * std::log10(std::abs(gain));
-}
-
 void BaseDynamicsEffect::writeMeter(float gainChange, float makeup, float threshold) noexcept
 {
     gainChangeDb.store(gainChange, std::memory_order_relaxed);

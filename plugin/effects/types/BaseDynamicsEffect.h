@@ -15,8 +15,6 @@ class BaseDynamicsEffect : public Effect
 {
 public:
     static constexpr int dynamicsMeterWidth = 15;
-    static constexpr float silentGain = 0.000001f;
-    static constexpr float meterFloorDb = -120.0f;
 
     BaseDynamicsEffect(EffectRow* row, EffectComponent* frame);
     ~BaseDynamicsEffect() override;
@@ -29,9 +27,6 @@ public:
     // The level the core's gain computer hears: the row's sidechain level when in use, else the input.
     float detectorOf(StereoFrame in) const noexcept;
     float detectorOf(float in) const noexcept;
-
-    // 20 log10 |gain|, or the floor for a gain too small to show.
-    static float gainToDb(float gain) noexcept;
 
     // Always false: this instrument has no audio input to feed a sidechain.
     static bool isSidechainAvailable() noexcept { return false; }

@@ -71,5 +71,5 @@ void CompressorEffect::updateParameters()
     core.setRelease(release->getParameter()->getModulatedValue());
     core.setKnee(knee->getParameter()->getModulatedValue());
     core.getLevelMeter().peakMode = peak->getParameter()->getModulatedValue() > 0.0f;
-    writeMeter(core.gainReduction.current, gainToDb(gain), (float)core.getThreshold());
+    writeMeter(core.gainReduction.current, QMMeterAmplitude::toDb(gain), (float)core.getThreshold());
 }

@@ -7,7 +7,7 @@
 
 class EffectSlider;
 
-// A very fast compressor that holds the signal at its threshold; no look-ahead, and MIX plays no part.
+// A very fast compressor that holds the signal at its threshold; no look-ahead, and MIX is unused.
 class LimiterEffect : public BaseDynamicsEffect
 {
 public:

@@ -76,7 +76,7 @@ void NoiseGateEffect::updateParameters()
     core.setFlip(flipped);
     const float g = core.gateGain.current;
     core.getLevelMeter().peakMode = peak->getParameter()->getModulatedValue() > 0.0f;
-    writeMeter(gainToDb(flipped ? 1.0f - g : g), 0.0f, thresh);
+    writeMeter(QMMeterAmplitude::toDb(flipped ? 1.0f - g : g), 0.0f, thresh);
     hysteresisDb.store(hyst, std::memory_order_relaxed);
     flipMeter.store(flipped, std::memory_order_relaxed);
 }
