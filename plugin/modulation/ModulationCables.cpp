@@ -3,7 +3,6 @@
 #include "modulation/ModulationManager.h"
 
 #include "editor/QMPluginEditorWindow.h"
-#include "effects/Effect.h"
 #include "effects/EffectRow.h"
 #include "modulation/ConnectorComponent.h"
 #include "modulation/ModulationButton.h"
@@ -182,25 +181,6 @@ void ModulationManager::removeConnectionsOfOutputs(const ModulationComponent& fr
         removeConnectionsOfPin(frame.getOutputSource(i));
 }
 
-void ModulationManager::removeConnectionsOfEffect(const Effect& effect)
-{
-    std::vector<PinComponent*> owned;
-    for (const auto& [pin, key] : keyedPins(effect.sliders))
-        owned.push_back(pin);
-    for (const auto& [pin, key] : keyedPins(effect.buttons))
-        owned.push_back(pin);
-    deleteCablesWhere(
-        [&owned](const ConnectorComponent& c)
-        {
-            return c.getTargetPin() != nullptr &&
-                   std::find(owned.begin(), owned.end(), c.getTargetPin()) != owned.end();
-        });
-    for (auto& frame : frames)
-        frame->rebuildOutputs();
-    updateLayout(false);
-    updateLayout(false);
-}
-
 void ModulationManager::retargetCables(PinComponent* oldPin, PinComponent* newPin)
 {
     if (oldPin == nullptr)
@@ -227,22 +207,7 @@ void ModulationManager::retargetCables(PinComponent* oldPin, PinComponent* newPi
     rowChanged();
 }
 
-void ModulationManager::moveEffectConnections(const Effect& oldEffect, const Effect& newEffect)
-{
-    const auto newSliders = keyedPins(newEffect.sliders);
-    for (const auto& [pin, key] : keyedPins(oldEffect.sliders))
-        retargetCables(pin, findByKey(newSliders, key));
-    const auto newButtons = keyedPins(newEffect.buttons);
-    for (const auto& [pin, key] : keyedPins(oldEffect.buttons))
-        retargetCables(pin, findByKey(newButtons, key));
-    for (auto& frame : frames)
-        frame->rebuildOutputs();
-    updateLayout(false);
-    updateConnectorVisibility();
-}
-
-void ModulationManager::moveModulatorConnections(const Modulator& oldModulator, const Modulator& newModulator,
-                                                 bool rebuild)
+void ModulationManager::moveModulatorConnections(const Modulator& oldModulator, const Modulator& newModulator)
 {
     const auto newSliders = keyedPins(newModulator.getSliders());
     for (const auto& [pin, key] : keyedPins(oldModulator.getSliders()))
@@ -254,11 +219,6 @@ void ModulationManager::moveModulatorConnections(const Modulator& oldModulator, 
     const auto newTriggers = newModulator.getTriggerPins();
     for (int i = 0; i < oldTriggers.size(); ++i)
         retargetCables(oldTriggers[i], i < newTriggers.size() ? newTriggers[i] : nullptr);
-    if (!rebuild)
-        return;
-    for (auto& frame : frames)
-        frame->rebuildOutputs();
-    updateLayout(false);
 }
 
 // --- dragging ------------------------------------------------------------------------------------------
@@ -426,8 +386,3 @@ void ModulationManager::updateConnectorVisibility()
     }
 }
 
-void ModulationManager::setPinColour(juce::Colour colour)
-{
-    for (auto* pin : pins)
-        pin->setColour(colour);
-}

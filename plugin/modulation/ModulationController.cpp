@@ -261,7 +261,7 @@ void ModulationController::adoptModulator(std::unique_ptr<Modulator> next)
     current.store(modulator.get(), std::memory_order_release);
     // Cables at the old modulator's controls and triggers move to the new one's, or go.
     if (old != nullptr)
-        manager.moveModulatorConnections(*old, *modulator, false);
+        manager.moveModulatorConnections(*old, *modulator);
     retire(std::move(old));
 }
 

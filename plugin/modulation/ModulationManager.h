@@ -37,7 +37,6 @@ class QMLookAndFeel;
 class MasterADSRModulator;
 class Modulator;
 class ModulationOutput;
-class Effect;
 
 // The modulation row: the strip of modulator frames in a sideways-scrolling viewport, the add button, the
 // pins and the cables between them, the flags, the tempo, the two modulation clocks and the global
@@ -136,14 +135,8 @@ public:
     float getEditorScale() const;
     const std::vector<std::unique_ptr<ConnectorComponent>>& getCables() const noexcept { return cables; }
     ConnectorComponent* getDraggedCable() const noexcept { return draggedCable.get(); }
-    // Cables to an effect's parameters: deleted when it goes, moved to a fresh instance of its kind.
-    void removeConnectionsOfEffect(const Effect& effect);
-    void moveEffectConnections(const Effect& oldEffect, const Effect& newEffect);
     // A replaced modulator's cables: sliders and buttons by XML key, triggers by position.
-    // With rebuild, every frame then rebuilds its outputs and the row is laid out.
-    void moveModulatorConnections(const Modulator& oldModulator, const Modulator& newModulator,
-                                  bool rebuild = true);
-    void setPinColour(juce::Colour colour);
+    void moveModulatorConnections(const Modulator& oldModulator, const Modulator& newModulator);
     // Lays the row out: frames from x = 80 with their indices and colours, the add button after them, the
     // viewport at the bottom; with rebuildPins the frames' outputs are rebuilt first. Nothing while frozen;
     // while a frame is dragged only the cables move. Ends by telling the host the state changed.
@@ -221,7 +214,6 @@ public:
     // the audio side.
     void rowChanged();
     // The row as last published (message thread).
-    const PublishedModulationRow& getPublishedRow() const { return rowSnapshot.latest(); }
     // The third frame's modulator when it is a master envelope; nullptr otherwise.
     MasterADSRModulator* getMasterAdsr() const;
 
@@ -275,7 +267,6 @@ public:
     void restoreFromXml(const juce::XmlElement& parent);
     // The frame whose modulator owns the pin (its sliders', buttons' or triggers' pins); -1 when none.
     int findModulatorIndexOfPin(const PinComponent* pin) const;
-    void restoreSnapshotConnections(const juce::XmlElement& element, int framePosition);
     // One "connection_" child of a saved row: made when its source and target are found, else skipped.
     void restoreConnection(const juce::XmlElement& connection);
     bool isMuted() const noexcept { return mute.load(std::memory_order_relaxed); }

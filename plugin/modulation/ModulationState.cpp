@@ -225,20 +225,6 @@ juce::XmlElement ModulationManager::writeModulatorSnapshot(ModulationComponent& 
     return snapshot;
 }
 
-void ModulationManager::restoreSnapshotConnections(const juce::XmlElement& element, int framePosition)
-{
-    const auto* connections = element.getChildByName("connections");
-    auto* frame = getFrame(framePosition);
-    if (connections != nullptr && frame != nullptr)
-        for (const auto* child : connections->getChildIterator())
-        {
-            const int outIndex = child->getIntAttribute("outIndex", absentIndex);
-            auto* source = outIndex >= 0 ? frame->getOutputSource(outIndex) : nullptr;
-            connectPins(source, findPinByXmlName(child->getStringAttribute("parameterXMLName")));
-        }
-    updateLayout(false);
-}
-
 PinComponent* ModulationManager::findPinByXmlName(const juce::String& xmlName) const
 {
     // Effects reuse keys such as "Decay": a pin of the instrument or a modulator comes before theirs.

@@ -48,14 +48,6 @@ const char* const triggerHelp =
     "input goes positive or if you click the associated button.";
 
 // Phase after adding the change of an offset: the difference in float, the product in double.
-void shiftPhase(ModulatorLFO::Accumulator& accumulator, float& remembered, float offset)
-{
-    if (offset == remembered)
-        return;
-    accumulator.phaseI(accumulator.phaseI() +
-                       gam::round32((double)(offset - remembered) * ModulatorLFO::cycle));
-    remembered = offset;
-}
 } // namespace
 
 ModulatorLFO::ModulatorLFO(ModulationManager& m, ModulationComponent* f) : Modulator(m, f)
@@ -275,4 +267,12 @@ void ModulatorLFO::refreshControls()
         frequencyParameter->tempoSynced = synced;
         setTempoSync(synced);
     }
+}
+
+void ModulatorLFO::shiftPhase(Accumulator& accumulator, float& remembered, float offset)
+{
+    if (offset == remembered)
+        return;
+    accumulator.phaseI(accumulator.phaseI() + gam::round32((double)(offset - remembered) * cycle));
+    remembered = offset;
 }

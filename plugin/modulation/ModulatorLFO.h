@@ -85,11 +85,15 @@ protected:
     // overrides that never read PHASE may run (resetPhase, the refreshes).
     void removePhaseSlider();
 
+    static size_t voiceSlot(int voice) noexcept { return (size_t)juce::jlimit(0, numVoices - 1, voice); }
+    Accumulator& voiceAccumulator(int voice) noexcept { return voicePhases[voiceSlot(voice)]; }
+    // Moves an accumulator's phase by the change of a phase offset since the one remembered.
+    static void shiftPhase(Accumulator& accumulator, float& remembered, float offset);
+
     Accumulator monoPhase;
     std::array<Accumulator, numVoices> voicePhases;
 
 private:
-    static size_t voiceSlot(int voice) noexcept { return (size_t)juce::jlimit(0, numVoices - 1, voice); }
     float rateFor(float scaled, float normalised) const;
     bool isBipolar() const;
     // Applied on the audio thread from the row's request queue after a knob moved.

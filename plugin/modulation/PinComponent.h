@@ -29,7 +29,7 @@ public:
     PinComponent(ModulationManager& manager, ModulationComponent* ownerFrame, bool isSubPin);
     ~PinComponent() override;
 
-    // Per-voice value record: the Part's 16 sub-pins, never shown or parented.
+    // Per-voice value record: its 16 per-voice sub-pins, never shown or parented.
     struct VoiceValue
     {
         std::atomic<float> previousValue{0.0f};

@@ -44,7 +44,7 @@ void ChaosModulator::refreshOwn()
 
 void ChaosModulator::refreshOwnForVoice(int voice)
 {
-    voiceMaps[slot(voice)].parameter =
+    voiceMaps[voiceSlot(voice)].parameter =
         chaosSlider->getParameter()->getModulatedValueForVoice(voice) + lowestRate;
 }
 
@@ -57,7 +57,7 @@ void ChaosModulator::resetPhase()
 
 void ChaosModulator::resetPhaseForVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     voiceMaps[v].state = restartState;
     restartVoiceClock((int)v);
     voiceSmoothers[v].setTarget(voiceMaps[v].next());

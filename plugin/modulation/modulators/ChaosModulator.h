@@ -20,7 +20,7 @@ public:
     float tickUnipolar() override { return tick(monoClock, monoMap, monoSmoother); }
     float tickUnipolarForVoice(int voice) override
     {
-        const auto v = slot(voice);
+        const auto v = voiceSlot(voice);
         return tick(voiceClocks[v], voiceMaps[v], voiceSmoothers[v]);
     }
     float tickBipolar() override { return tickUnipolar(); }
@@ -30,7 +30,7 @@ public:
     void resetPhaseForVoice(int voice) override;
 
     const QMLogisticMap& getMonoMap() const noexcept { return monoMap; }
-    const QMLogisticMap& getVoiceMap(int voice) const noexcept { return voiceMaps[slot(voice)]; }
+    const QMLogisticMap& getVoiceMap(int voice) const noexcept { return voiceMaps[voiceSlot(voice)]; }
     ModulationSlider& getChaosSlider() const noexcept { return *chaosSlider; }
     ModulationSlider& getSlewSlider() const noexcept { return *slewSlider; }
 

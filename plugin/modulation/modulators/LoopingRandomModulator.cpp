@@ -130,7 +130,7 @@ int LoopingRandomModulator::stepCountFor(float steps) noexcept
 
 LoopingRandomModulator::Sequence& LoopingRandomModulator::sequenceOfVoice(int voice) noexcept
 {
-    return twoDimensional ? voiceSequences[slot(voice)] : monoSequence;
+    return twoDimensional ? voiceSequences[voiceSlot(voice)] : monoSequence;
 }
 
 // --- refresh -------------------------------------------------------------------------------------------
@@ -144,7 +144,7 @@ void LoopingRandomModulator::refreshOwn()
 
 void LoopingRandomModulator::refreshOwnForVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     twoDimensional = dimensionButton->getParameter()->getModulatedValue() > 0.0f;
     voiceProbabilities[v] = randomSlider->getParameter()->getModulatedValueForVoice((int)v);
     voiceCounts[v] = stepCountFor(stepsSlider->getParameter()->getModulatedValueForVoice((int)v));
@@ -163,7 +163,7 @@ void LoopingRandomModulator::advance()
 
 void LoopingRandomModulator::advanceVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     int& index = voiceIndices[v];
     index = (index + 1) % juce::jmax(1, voiceCounts[v]);
     const float u = probabilities.uniform();
@@ -193,7 +193,7 @@ float LoopingRandomModulator::tickMono()
 
 float LoopingRandomModulator::tickVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     if (voiceClocks[v].cycle())
         advanceVoice((int)v);
     return voiceSmoothers[v].getNextValue();
@@ -210,7 +210,7 @@ float LoopingRandomModulator::getNextValue(QMVoiceRecord& input)
 
 float LoopingRandomModulator::getNextValueForVoice(QMVoiceRecord& input, int voice)
 {
-    const int v = (int)slot(voice);
+    const int v = (int)voiceSlot(voice);
     resetTrigger->checkVoiceTrigger(v);
     randomizeTrigger->checkVoiceTrigger(v);
     return RandomSourceModulator::getNextValueForVoice(input, v);
@@ -246,7 +246,7 @@ void LoopingRandomModulator::resetPhase()
 
 void LoopingRandomModulator::resetPhaseForVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     voiceIndices[v] = 0;
     restartVoiceClock((int)v);
     voiceSmoothers[v].jumpTo(sequenceOfVoice((int)v)[0]);

@@ -47,10 +47,10 @@ public:
     void redrawVoice(int voice);
 
     const Sequence& getMonoSequence() const noexcept { return monoSequence; }
-    const Sequence& getVoiceSequence(int voice) const noexcept { return voiceSequences[slot(voice)]; }
+    const Sequence& getVoiceSequence(int voice) const noexcept { return voiceSequences[voiceSlot(voice)]; }
     int getMonoIndex() const noexcept { return monoIndex; }
-    int getVoiceIndex(int voice) const noexcept { return voiceIndices[slot(voice)]; }
-    int getVoiceStepCount(int voice) const noexcept { return voiceCounts[slot(voice)]; }
+    int getVoiceIndex(int voice) const noexcept { return voiceIndices[voiceSlot(voice)]; }
+    int getVoiceStepCount(int voice) const noexcept { return voiceCounts[voiceSlot(voice)]; }
     float getHeldTarget() const noexcept { return held; }
     Trigger& getResetTrigger() const noexcept { return *resetTrigger; }
     Trigger& getRandomizeTrigger() const noexcept { return *randomizeTrigger; }

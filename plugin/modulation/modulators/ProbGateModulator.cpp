@@ -54,7 +54,7 @@ float ProbGateModulator::tickUnipolar()
 
 float ProbGateModulator::tickUnipolarForVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     if (voiceClocks[v].cycle())
         draw(voices[v], probabilitySlider->getParameter()->getModulatedValueForVoice((int)v));
     return voices[v].high ? 1.0f : 0.0f;
@@ -84,7 +84,7 @@ float ProbGateModulator::getNextValue(QMVoiceRecord&)
 
 float ProbGateModulator::getNextValueForVoice(QMVoiceRecord&, int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     getTrigger().checkVoiceTrigger((int)v);
     const bool bipolar = getUniBiButton().getParameter()->getModulatedValue() != 0.0f;
     tickUnipolarForVoice((int)v);
@@ -101,7 +101,7 @@ void ProbGateModulator::resetPhase()
 
 void ProbGateModulator::resetPhaseForVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     restartVoiceClock((int)v);
     draw(voices[v], probabilitySlider->getParameter()->getModulatedValueForVoice((int)v));
 }

@@ -34,14 +34,6 @@ void RandomSourceModulator::setDomain(gam::Domain& domain)
     }
 }
 
-void RandomSourceModulator::followPhase(Accumulator& clock, float& remembered, float offset)
-{
-    if (offset == remembered)
-        return;
-    clock.phaseI(clock.phaseI() + gam::round32((double)(offset - remembered) * cycle));
-    remembered = offset;
-}
-
 void RandomSourceModulator::refreshClock(Accumulator& clock, const Accumulator& lfo, QMInterpolator& smoother,
                                          float slew)
 {
@@ -57,7 +49,7 @@ void RandomSourceModulator::refreshParameters()
 {
     updatePhaseIncrement();
     updatePhaseOffset();
-    followPhase(monoClock, monoClockOffset, getPhaseSlider().getParameter()->getModulatedNormalisedValue());
+    shiftPhase(monoClock, monoClockOffset, getPhaseSlider().getParameter()->getModulatedNormalisedValue());
     const auto* slew = getSlewParameter();
     refreshClock(monoClock, monoPhase, monoSmoother, slew != nullptr ? slew->getModulatedValue() : 0.0f);
     refreshOwn();
@@ -65,11 +57,11 @@ void RandomSourceModulator::refreshParameters()
 
 void RandomSourceModulator::refreshParametersForVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     const int vi = (int)v;
     updatePhaseIncrementForVoice(vi);
     updatePhaseOffsetForVoice(vi);
-    followPhase(voiceClocks[v], voiceClockOffsets[v],
+    shiftPhase(voiceClocks[v], voiceClockOffsets[v],
                 getPhaseSlider().getParameter()->getModulatedNormalisedValueForVoice(vi));
     const auto* slew = getSlewParameter();
     refreshClock(voiceClocks[v], voicePhases[v], voiceSmoothers[v],
@@ -85,7 +77,7 @@ void RandomSourceModulator::restartClock()
 
 void RandomSourceModulator::restartVoiceClock(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     ModulatorLFO::resetPhaseForVoice((int)v);
     voiceClocks[v].phaseI(voicePhases[v].phaseI());
 }

@@ -22,9 +22,9 @@ public:
     void setDomain(gam::Domain& domain) override;
 
     const Accumulator& getMonoClock() const noexcept { return monoClock; }
-    const Accumulator& getVoiceClock(int voice) const noexcept { return voiceClocks[slot(voice)]; }
+    const Accumulator& getVoiceClock(int voice) const noexcept { return voiceClocks[voiceSlot(voice)]; }
     const QMInterpolator& getMonoSmoother() const noexcept { return monoSmoother; }
-    const QMInterpolator& getVoiceSmoother(int voice) const noexcept { return voiceSmoothers[slot(voice)]; }
+    const QMInterpolator& getVoiceSmoother(int voice) const noexcept { return voiceSmoothers[voiceSlot(voice)]; }
     float getStepTime() const noexcept { return stepTime; }
 
     juce::Image createIcon(juce::Colour colour) override;
@@ -32,7 +32,6 @@ public:
     static constexpr int iconSize = 100;
 
 protected:
-    static size_t slot(int voice) noexcept { return (size_t)juce::jlimit(0, numVoices - 1, voice); }
     // Scaled output of a slewed value w in [-1, 1): unipolar (w + 1) / 2, bipolar w / 2, in double.
     static float unipolar(float w) noexcept { return (float)(((double)w + 1.0) * 0.5); }
     static float bipolar(float w) noexcept { return (float)((double)w * 0.5); }
@@ -56,7 +55,6 @@ protected:
 
 private:
     // Moves the clock by the change of PHASE since the last refresh.
-    static void followPhase(Accumulator& clock, float& remembered, float offset);
     void refreshClock(Accumulator& clock, const Accumulator& lfo, QMInterpolator& smoother, float slew);
 
     float monoClockOffset = 0.0f;

@@ -37,7 +37,7 @@ float SHNoiseModulator::tickMono()
 
 float SHNoiseModulator::tickVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     if (voiceClocks[v].cycle())
         voiceSmoothers[v].setTarget(values.uniformS());
     return voiceSmoothers[v].getNextValue();
@@ -52,5 +52,5 @@ void SHNoiseModulator::resetPhase()
 void SHNoiseModulator::resetPhaseForVoice(int voice)
 {
     restartVoiceClock(voice);
-    voiceSmoothers[slot(voice)].setTarget(values.uniformS());
+    voiceSmoothers[voiceSlot(voice)].setTarget(values.uniformS());
 }

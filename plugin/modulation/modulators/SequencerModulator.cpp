@@ -162,7 +162,7 @@ void SequencerModulator::refreshParameters()
 
 void SequencerModulator::refreshParametersForVoice(int voice)
 {
-    const int v = (int)slot(voice);
+    const int v = (int)voiceSlot(voice);
     voiceClocks[(size_t)v].incI(updatePhaseIncrementForVoice(v));
     model().setVoiceLength(windowLength(lengthSlider->getParameter()->getModulatedValueForVoice(v)), v);
     model().setVoiceStart(windowStart(startSlider->getParameter()->getModulatedValueForVoice(v)), v);
@@ -180,7 +180,7 @@ void SequencerModulator::tickClock()
 
 void SequencerModulator::tickVoiceClock(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     if (voiceClocks[v].cycle())
     {
         model().advanceFrom((int)v, false);
@@ -201,7 +201,7 @@ void SequencerModulator::retrigger(Trigger* source)
 
 void SequencerModulator::retriggerVoice(Trigger* source, int voice)
 {
-    const int v = (int)slot(voice);
+    const int v = (int)voiceSlot(voice);
     if (source == &getTrigger())
         model().advanceFrom(v, false);
     else if (source == resetTrigger.get())
@@ -221,7 +221,7 @@ void SequencerModulator::resetPhase()
 
 void SequencerModulator::resetPhaseForVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     voicePhases[v].phaseI(0);
     voiceClocks[v].phaseI(0);
     model().resetVoice((int)v);

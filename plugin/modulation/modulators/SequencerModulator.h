@@ -85,7 +85,6 @@ protected:
     // panel's width ends after it.
     void finishSequencerPanel(juce::Component& display, const juce::Component& leftNeighbour, int y);
 
-    static size_t slot(int voice) noexcept { return (size_t)juce::jlimit(0, numVoices - 1, voice); }
 
     std::unique_ptr<Trigger> resetTrigger;
     std::unique_ptr<QMComboBox> selector;

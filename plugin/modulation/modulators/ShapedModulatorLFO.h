@@ -32,10 +32,6 @@ protected:
     virtual std::uint32_t modifierFor(float knob) const noexcept = 0;
 
 private:
-    Accumulator& voiceAccumulator(int voice) noexcept
-    {
-        return voicePhases[(size_t)juce::jlimit(0, numVoices - 1, voice)];
-    }
 
     std::unique_ptr<ModulationSlider> shapeKnob;
 

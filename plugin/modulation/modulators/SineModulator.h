@@ -27,10 +27,6 @@ public:
     juce::Image createIcon(juce::Colour colour) override;
 
 private:
-    Accumulator& voiceAccumulator(int voice) noexcept
-    {
-        return voicePhases[(size_t)juce::jlimit(0, numVoices - 1, voice)];
-    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SineModulator)
 };

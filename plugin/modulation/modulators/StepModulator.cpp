@@ -63,7 +63,7 @@ void StepModulator::landed(bool jump)
 
 void StepModulator::landedVoice(int voice, bool jump)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     voiceTargets[v] = bars->getVoiceValue((int)v);
     if (jump)
         voiceSmoothers[v].jumpTo(voiceTargets[v]);
@@ -78,7 +78,7 @@ void StepModulator::refreshOwn()
 
 void StepModulator::refreshOwnForVoice(int voice)
 {
-    voiceSmoothers[slot(voice)].setTime(
+    voiceSmoothers[voiceSlot(voice)].setTime(
         finiteTime(slewSlider->getParameter()->getModulatedValueForVoice(voice)));
 }
 
@@ -91,7 +91,7 @@ float StepModulator::tickUnipolar()
 
 float StepModulator::tickUnipolarForVoice(int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     tickVoiceClock((int)v);
     voiceSmoothers[v].setTarget(voiceTargets[v]);
     return voiceSmoothers[v].getNextValue();
@@ -105,7 +105,7 @@ float StepModulator::getNextValue(QMVoiceRecord& input)
 
 float StepModulator::getNextValueForVoice(QMVoiceRecord& input, int voice)
 {
-    const int v = (int)slot(voice);
+    const int v = (int)voiceSlot(voice);
     resetTrigger->checkVoiceTrigger(v);
     return SequencerModulator::getNextValueForVoice(input, v);
 }

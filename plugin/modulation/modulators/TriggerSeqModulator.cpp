@@ -46,7 +46,7 @@ void TriggerSeqModulator::landed(bool)
 
 void TriggerSeqModulator::landedVoice(int voice, bool)
 {
-    auto& state = voices[slot(voice)];
+    auto& state = voices[voiceSlot(voice)];
     state.gate = grid->getVoiceGate(voice);
     state.pending = state.gate > 0.0f;
 }
@@ -65,7 +65,7 @@ float TriggerSeqModulator::tickUnipolar()
 float TriggerSeqModulator::tickUnipolarForVoice(int voice)
 {
     tickVoiceClock(voice);
-    return voices[slot(voice)].gate;
+    return voices[voiceSlot(voice)].gate;
 }
 
 float TriggerSeqModulator::getNextValue(QMVoiceRecord&)
@@ -84,7 +84,7 @@ float TriggerSeqModulator::getNextValue(QMVoiceRecord&)
 
 float TriggerSeqModulator::getNextValueForVoice(QMVoiceRecord&, int voice)
 {
-    const auto v = slot(voice);
+    const auto v = voiceSlot(voice);
     const int vi = (int)v;
     resetTrigger->checkVoiceTrigger(vi);
     auto& state = voices[v];
