@@ -33,7 +33,6 @@ public:
     static constexpr int presetBarX = 152, presetBarY = 9, presetBarHeight = 32, presetBarWidthLess = 364;
     static constexpr int logoFromRight = 195, logoY = 10, logoWidth = 190, logoHeight = 36;
     static constexpr int browserX = 80, browserY = 56, browserWidth = 900, browserHeight = 420;
-    static constexpr int effectRowY = 340;
     static constexpr int effectRowHeight = 170;
     // The fill of knobs, bars and selector arrows of an enabled section, in both skins.
     static constexpr juce::uint32 activeFill = 0xffecc63b;
@@ -102,14 +101,12 @@ public:
     bool isDarkSkin() const noexcept { return darkSkin; }
     // The parameter indices in the order the three attach hooks bound them.
     std::vector<int> getBindingOrder() const;
-    const ZeziOscillatorBank& getPanelBank(int oscillator) const { return *banks[(size_t)oscillator]; }
 
 private:
     void buildElements();
     std::unique_ptr<juce::Component> makeElement(const MainPanelLayout::Row& row);
     void addCaption(const MainPanelLayout::Row& row);
     void createExtraSliders();
-    void bindInOrder(const int* indices, size_t count, MainPanelLayout::Kind kind);
     juce::Component* findBoundElement(int parameter) const;
     void placePins();
     void placeKnobPin(QMLabeledSlider& knob, juce::Component& panel);

@@ -283,16 +283,14 @@ void ZeziAudioProcessorEditor::paintLogo(juce::Graphics& g, bool forLightBackgro
 
 void ZeziAudioProcessorEditor::windowOpened()
 {
-    if (processor.optionsStore != nullptr)
-        processor.optionsStore->reloadOptionsFile();
-    startTimer(refreshMilliseconds);
+    QMPluginEditor::windowOpened();
     getScope()->start();
     getFilterDisplay()->start();
 }
 
 void ZeziAudioProcessorEditor::windowClosed()
 {
-    stopTimer();
+    QMPluginEditor::windowClosed();
     releaseKeyboardNotes();
     getScope()->stop();
     getFilterDisplay()->stop();
@@ -310,8 +308,8 @@ void ZeziAudioProcessorEditor::buttonClicked(juce::Button* button)
 {
     if (button == getPanicButton())
         panic();
-    else if (auto* b = dynamic_cast<QMButton*>(button))
-        b->sendValueToParameter();
+    else
+        QMPluginEditor::buttonClicked(button);
 }
 
 void ZeziAudioProcessorEditor::comboBoxChanged(juce::ComboBox* comboBox)
