@@ -1,7 +1,6 @@
 // Distortion and mixing effects of the DUZOR row through the real VST3 module, restored from states and
 // heard on a held note: pan laws, EQ unity and its hidden MIX, the bitcrusher's hold and its crushing
 // from the first sample, the mono preview and polarity.
-#include "E2ERowState.h"
 #include "E2ESignal.h"
 #include "PluginFixture.h"
 
@@ -21,11 +20,6 @@ struct Levels
 class HostMixingEffects : public PluginFixture
 {
 protected:
-    std::unique_ptr<juce::XmlElement> stateWithRow(const juce::String& frames)
-    {
-        return withRow(saveState(), frames);
-    }
-
     // A held note through the row; offline, the restored effects start at once, without their fade in.
     juce::AudioBuffer<float> render(const juce::String& frames, bool offline = false)
     {

@@ -20,7 +20,7 @@ using namespace effects_test;
 
 namespace
 {
-using DelayFacts = RatedFixture;
+using DelayFacts = RateFixture;
 
 float unsynced(float x)
 {

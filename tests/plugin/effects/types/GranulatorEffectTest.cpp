@@ -13,7 +13,7 @@ using namespace effects_test;
 
 namespace
 {
-using GranulatorFacts = RatedFixture;
+using GranulatorFacts = RateFixture;
 } // namespace
 
 TEST_F(GranulatorFacts, ControlsGiveTheSchedulerItsSettings)

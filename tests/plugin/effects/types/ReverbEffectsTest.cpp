@@ -15,7 +15,7 @@ using namespace effects_test;
 
 namespace
 {
-using ReverbFacts = RatedFixture;
+using ReverbFacts = RateFixture;
 
 // RMS of the wet output over [from, to) seconds after a 10 ms burst.
 std::vector<float> burstResponse(Effect& e, double seconds)
