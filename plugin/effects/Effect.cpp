@@ -145,6 +145,29 @@ void Effect::placeControl(juce::Component& control, int y)
     nextX = control.getRight();
 }
 
+std::vector<PinComponent*> Effect::getPins() const
+{
+    std::vector<PinComponent*> pins;
+    const auto add = [&pins](PinComponent* pin)
+    {
+        if (pin != nullptr && std::find(pins.begin(), pins.end(), pin) == pins.end())
+            pins.push_back(pin);
+    };
+    for (auto* s : sliders)
+        if (s != nullptr)
+            add(s->getPin());
+    if (mixSlider != nullptr)
+        add(mixSlider->getPin());
+    for (auto* b : buttons)
+        if (b != nullptr)
+        {
+            add(b->getCompanionPin());
+            if (auto* p = b->getParameter())
+                add(dynamic_cast<PinComponent*>(p->getModulationPin()));
+        }
+    return pins;
+}
+
 std::unique_ptr<EffectSlider> Effect::makeSlider(const juce::String& label, QMParameter* parameter,
                                                  const juce::String& tooltip)
 {

@@ -21,6 +21,7 @@ class EffectButtonModulated;
 class EffectSlider;
 class ModulationManager;
 class ModulationSlider;
+class PinComponent;
 class ModulationButton;
 class ModulationComboBox;
 class QMRadioCombo;
@@ -132,6 +133,8 @@ public:
     void setFrame(EffectComponent* f) noexcept { frame = f; }
     const std::vector<ModulationSlider*>& getSliders() const noexcept { return sliders; }
     const std::vector<ModulationButton*>& getButtons() const noexcept { return buttons; }
+    // Every modulation pin of the effect's controls, the mix knob's included, each once.
+    std::vector<PinComponent*> getPins() const;
     double getFaderValue() const;
     QMDryWet& getDryWet() noexcept { return dryWet; }
 

@@ -194,7 +194,11 @@ void EffectRow::collectRetired()
         return;
     if (manager != nullptr)
         for (auto& effect : retiredEffects)
-            manager->retire(std::move(effect));
+        {
+            // The controls' parameter pins are no child components: named here, they leave with it.
+            auto pins = effect->getPins();
+            manager->retire(std::move(effect), std::move(pins));
+        }
     retiredEffects.clear();
 }
 
@@ -238,11 +242,8 @@ void EffectRow::removeEffect(EffectComponent* frame, bool relayout)
         return;
     if (auto* effect = frame->getEffect())
     {
-        for (auto* s : effect->getSliders())
-            removeConnectionsToPin(s->getPin());
-        for (auto* b : effect->getButtons())
-            if (auto* p = b->getParameter())
-                removeConnectionsToPin(dynamic_cast<PinComponent*>(p->getModulationPin()));
+        for (auto* pin : effect->getPins())
+            removeConnectionsToPin(pin);
         effect->setActive(false);
         effect->setKeep(false);
     }

@@ -20,6 +20,7 @@
 #include "synth/QMInstrument.h"
 
 #include <algorithm>
+#include <thread>
 
 ModulationManager::ModulationManager(QMPluginProcessor& p)
     : processor(p), globalSettings(std::make_unique<QMGlobalSettingsManager>(p)),
@@ -99,6 +100,22 @@ void ModulationManager::removePin(ModulationPinBase* pin)
         return;
     pins.erase(it);
     rowChanged();
+    waitUntilAudioLeavesOlderRows();
+}
+
+void ModulationManager::waitUntilAudioLeavesOlderRows()
+{
+    // The caller frees the pin on return, and a block that started before the new row was published
+    // still writes its sums into every pin of its row. The audio side holds a row for one block at most.
+    if (tearingDown || audioThread.load(std::memory_order_relaxed) == juce::Thread::getCurrentThreadId())
+        return;
+    const auto start = juce::Time::getMillisecondCounter();
+    while (rowSnapshot.collect(), rowSnapshot.retiredCount() != 0)
+    {
+        if (juce::Time::getMillisecondCounter() - start > maxAudioRowWaitMs)
+            break;
+        std::this_thread::yield();
+    }
 }
 
 void ModulationManager::collectRetiredSources()
@@ -148,11 +165,11 @@ void addPinsOf(ModulationOutput& output, std::vector<PinComponent*>& owned)
 }
 } // namespace
 
-void ModulationManager::retire(std::unique_ptr<juce::Component> object)
+void ModulationManager::retire(std::unique_ptr<juce::Component> object, std::vector<PinComponent*> ownedPins)
 {
     if (object == nullptr)
         return;
-    std::vector<PinComponent*> owned;
+    std::vector<PinComponent*> owned = std::move(ownedPins);
     if (auto* frame = dynamic_cast<ModulationComponent*>(object.get()))
     {
         for (auto* output : frame->getOutputs())

@@ -113,9 +113,10 @@ public:
     // Frees what left the row once no published row and no queued request can reach it (the processor's
     // timer).
     void collectRetiredSources();
-    // Keeps a frame, modulator or output that left the row until collectRetiredSources may free it; its
-    // pins leave the pin list at once and the row is published without them.
-    void retire(std::unique_ptr<juce::Component> object);
+    // Keeps a frame, modulator, output or effect that left the row until collectRetiredSources may free
+    // it; its pins (those it names, its children's, and ownedPins) leave the pin list at once and the row
+    // is published without them.
+    void retire(std::unique_ptr<juce::Component> object, std::vector<PinComponent*> ownedPins = {});
     std::size_t getNumRetired() const noexcept { return retired.size(); }
 
     // --- cables (message thread) ----------------------------------------------------------------
@@ -213,6 +214,10 @@ public:
     // Every edit of the frames, their modulators, outputs, pins or cables ends here: the row is published to
     // the audio side.
     void rowChanged();
+    // Message thread, before a pin that a published row named is freed: waits (bounded) until the audio
+    // side holds no row older than the latest.
+    void waitUntilAudioLeavesOlderRows();
+    static constexpr juce::uint32 maxAudioRowWaitMs = 2000;
     // The row as last published (message thread).
     // The third frame's modulator when it is a master envelope; nullptr otherwise.
     MasterADSRModulator* getMasterAdsr() const;
@@ -273,7 +278,11 @@ public:
 
     // --- the clocks (audio thread) --------------------------------------------------------------
     // Once per block, before the voices render: the row the block's ticks walk.
-    void beginBlock() noexcept { audioRow = &rowSnapshot.acquire(); }
+    void beginBlock() noexcept
+    {
+        audioThread.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+        audioRow = &rowSnapshot.acquire();
+    }
     void endBlock() noexcept
     {
         audioRow = nullptr;
@@ -344,6 +353,8 @@ private:
     QMSnapshot<PublishedModulationRow> rowSnapshot;
     // Audio thread: the row of the current block.
     const PublishedModulationRow* audioRow = nullptr;
+    // The thread of the last block: it never waits for a row it holds itself.
+    std::atomic<juce::Thread::ThreadID> audioThread{nullptr};
     // Set while the row is torn down: nothing is published any more.
     bool tearingDown = false;
     std::atomic<int> displayVoice{0};

@@ -2,8 +2,10 @@
 
 #include "gui/EffectMeter.h"
 #include "gui/controls/QMAddModuleButton.h"
+#include "modulation/ModulationManager.h"
 #include "modulation/ModulationViewport.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace effects_test;
@@ -130,6 +132,31 @@ TEST_F(RowFixture, WithNoBlockForAWhileARemovedEffectLeavesWithoutItsFade)
     EXPECT_EQ(row().getNumRetiredEffects(), 0u) << "and no block pins a list that holds it";
     const StereoFrame in{0.25f, 0.5f};
     EXPECT_EQ(row().processStereo(in, 0.0f), in);
+}
+
+TEST_F(RowFixture, ARetiredEffectsPinsLeaveThePublishedRowAndItWaitsForTheAudioSidesRow)
+{
+    auto& manager = *processor->modulationManager;
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    flush();
+    manager.collectRetiredSources();
+    const auto pins = effectAt(0)->getPins();
+    ASSERT_FALSE(pins.empty());
+
+    manager.beginBlock(); // a block now reads a row that names the effect's pins
+    row().removeEffect(row().getFrame(0), true);
+    run((int)(0.21 * rate));
+    flush();
+    ASSERT_EQ(row().getNumRetiredEffects(), 0u) << "handed to the modulation row";
+    for (auto* pin : pins)
+        EXPECT_EQ(std::count(manager.getPins().begin(), manager.getPins().end(), pin), 0)
+            << "a newer row no longer names it";
+    manager.collectRetiredSources();
+    EXPECT_GE(manager.getNumRetired(), 1u) << "the block's row still names its pins";
+
+    manager.endBlock();
+    manager.collectRetiredSources();
+    EXPECT_EQ(manager.getNumRetired(), 0u);
 }
 
 TEST_F(RowFixture, RestoreFollowsDocumentOrderAndMapsUnknownIds)
