@@ -25,7 +25,8 @@ std::string slurp(const std::string& path)
 }
 } // namespace
 
-HostProcess::Result HostProcess::run(const std::vector<std::string>& args, int timeoutSeconds)
+HostProcess::Result HostProcess::run(const std::vector<std::string>& args, int timeoutSeconds,
+                                     const std::vector<std::string>& launcher)
 {
     static int counter = 0;
     const auto base =
@@ -33,7 +34,8 @@ HostProcess::Result HostProcess::run(const std::vector<std::string>& args, int t
     const auto outPath = base.getFullPathName().toStdString() + ".out";
     const auto errPath = base.getFullPathName().toStdString() + ".err";
 
-    std::vector<std::string> argv{ZEZI_HOST_PATH};
+    std::vector<std::string> argv(launcher);
+    argv.push_back(ZEZI_HOST_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (auto& a : argv)

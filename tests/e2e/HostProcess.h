@@ -16,6 +16,9 @@ public:
         std::string out, err;
     };
 
-    static Result run(const std::vector<std::string>& args, int timeoutSeconds = 120);
+    /** Runs zezi-host with args; a non-empty launcher (an absolute program path and its arguments) is run
+        instead, with zezi-host and args after it. */
+    static Result run(const std::vector<std::string>& args, int timeoutSeconds = 120,
+                      const std::vector<std::string>& launcher = {});
 };
 } // namespace zezi::e2e
