@@ -187,14 +187,25 @@ void ModulationManager::resetCounters()
 
 void ModulationManager::resetAllModulation()
 {
-    // Message thread while frozen: no tick runs, and the row as last published is the row.
+    // Once another thread has played blocks, the clocks and the processor's record are its own, and a
+    // block that began before the freeze may still be ticking: that thread primes at its next block start.
+    const auto audio = audioThread.load(std::memory_order_relaxed);
+    if (audio != nullptr && audio != juce::Thread::getCurrentThreadId())
+    {
+        primePending.store(true, std::memory_order_release);
+        return;
+    }
+    primeClocks(rowSnapshot.latest());
+}
+
+void ModulationManager::primeClocks(const PublishedModulationRow& row) noexcept
+{
     auto& input = processor.modulationInput;
     input.monoInput = input.sideInput = 0.0f;
     input.centroid = input.centroidLevel = input.flatness = input.flatnessLevel = 0.0f;
     input.reserved = 0;
     input.modWheel = 0.0f;
 
-    const auto& row = rowSnapshot.latest();
     refreshAll(row);
     controlTickCounter = refreshCounter = 0;
     resetAllPhases(row);
