@@ -188,14 +188,26 @@ void ModulationManager::resetCounters()
 void ModulationManager::resetAllModulation()
 {
     // Once another thread has played blocks, the clocks and the processor's record are its own, and a
-    // block that began before the freeze may still be ticking: that thread primes at its next block start.
+    // block that began before the freeze may still be ticking: that thread primes at its first step after
+    // the freeze. (With the queue full the priming is skipped: the clocks run on unprimed.)
     const auto audio = audioThread.load(std::memory_order_relaxed);
     if (audio != nullptr && audio != juce::Thread::getCurrentThreadId())
     {
-        primePending.store(true, std::memory_order_release);
+        postRequest(QMRequest{&primeOnAudioSide, this, 0});
         return;
     }
     primeClocks(rowSnapshot.latest());
+}
+
+void ModulationManager::primeOnAudioSide(void* target, std::int32_t) noexcept
+{
+    auto& manager = *static_cast<ModulationManager*>(target);
+    // Requests wait out the freeze, so the restore has published its row; a block that began before
+    // that still holds an older one. The voices have rendered by now: nothing else of the block reads it.
+    if (manager.audioRow == nullptr)
+        return;
+    manager.audioRow = &manager.rowSnapshot.acquire();
+    manager.primeClocks(*manager.audioRow);
 }
 
 void ModulationManager::primeClocks(const PublishedModulationRow& row) noexcept

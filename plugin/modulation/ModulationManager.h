@@ -281,12 +281,7 @@ public:
     void beginBlock() noexcept
     {
         audioThread.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
-        // Taken before the row, so the row is at least the one the restore published.
-        const bool prime = !freeze.load(std::memory_order_acquire) &&
-                           primePending.exchange(false, std::memory_order_acq_rel);
         audioRow = &rowSnapshot.acquire();
-        if (prime)
-            primeClocks(*audioRow);
     }
     void endBlock() noexcept
     {
@@ -312,7 +307,8 @@ public:
     void resetPhases();
     void resetCounters();
     // After a restore, on the message thread while frozen: clears the processor's record and restarts
-    // every clock from phase 0, at once while no other thread plays blocks, else at the next block start.
+    // every clock from phase 0, at once while no other thread plays blocks, else at the audio side's
+    // first step after the freeze.
     void resetAllModulation();
     void refreshParameters(bool force);
     void refreshParametersForVoice(int voice);
@@ -349,6 +345,8 @@ private:
     static void resetAllPhasesForVoice(const PublishedModulationRow& row, int voice) noexcept;
     // The priming after a restore over the given row, on the thread that owns the clocks.
     void primeClocks(const PublishedModulationRow& row) noexcept;
+    // The audio side's request for it: the block takes the newest row first, which a restore published.
+    static void primeOnAudioSide(void* manager, std::int32_t) noexcept;
     void deleteAllFrames();
     void scrollToShow(const ModulationComponent& frame);
     bool isAnyFrameDragging() const;
@@ -362,8 +360,6 @@ private:
     const PublishedModulationRow* audioRow = nullptr;
     // The thread of the last block: it never waits for a row it holds itself.
     std::atomic<juce::Thread::ThreadID> audioThread{nullptr};
-    // A restore's priming left to the audio side's next unfrozen block start.
-    std::atomic<bool> primePending{false};
     // Set while the row is torn down: nothing is published any more.
     bool tearingDown = false;
     std::atomic<int> displayVoice{0};
