@@ -148,6 +148,14 @@ void ModulationManager::noteOnForVoice(int voice)
 
 void ModulationManager::noteOffForVoice(int voice)
 {
+    // A voice the message thread releases (under the voice lock, when the voice mode changes): the
+    // modulators' voice state belongs to the audio side, which releases them at its next step.
+    const auto audio = audioThread.load(std::memory_order_relaxed);
+    if (audio != nullptr && audio != juce::Thread::getCurrentThreadId())
+    {
+        postRequest(QMRequest{&noteOffOnAudioSide, this, voice});
+        return;
+    }
     if (audioRow == nullptr)
         return;
     const int v = clampVoice(voice);
@@ -208,6 +216,11 @@ void ModulationManager::primeOnAudioSide(void* target, std::int32_t) noexcept
         return;
     manager.audioRow = &manager.rowSnapshot.acquire();
     manager.primeClocks(*manager.audioRow);
+}
+
+void ModulationManager::noteOffOnAudioSide(void* target, std::int32_t voice) noexcept
+{
+    static_cast<ModulationManager*>(target)->noteOffForVoice(voice);
 }
 
 void ModulationManager::primeClocks(const PublishedModulationRow& row) noexcept

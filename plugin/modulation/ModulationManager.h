@@ -347,6 +347,8 @@ private:
     void primeClocks(const PublishedModulationRow& row) noexcept;
     // The audio side's request for it: the block takes the newest row first, which a restore published.
     static void primeOnAudioSide(void* manager, std::int32_t) noexcept;
+    // A voice's release that another thread asked for, on the audio side.
+    static void noteOffOnAudioSide(void* manager, std::int32_t voice) noexcept;
     void deleteAllFrames();
     void scrollToShow(const ModulationComponent& frame);
     bool isAnyFrameDragging() const;
