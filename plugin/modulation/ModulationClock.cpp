@@ -148,6 +148,14 @@ void ModulationManager::noteOnForVoice(int voice)
 
 void ModulationManager::noteOffForVoice(int voice)
 {
+    // A voice the message thread releases (under the voice lock, when the voice mode changes): the
+    // modulators' voice state belongs to the audio side, which releases them at its next step.
+    const auto audio = audioThread.load(std::memory_order_relaxed);
+    if (audio != nullptr && audio != juce::Thread::getCurrentThreadId())
+    {
+        postRequest(QMRequest{&noteOffOnAudioSide, this, voice});
+        return;
+    }
     if (audioRow == nullptr)
         return;
     const int v = clampVoice(voice);
@@ -187,14 +195,42 @@ void ModulationManager::resetCounters()
 
 void ModulationManager::resetAllModulation()
 {
-    // Message thread while frozen: no tick runs, and the row as last published is the row.
+    // Once another thread has played blocks, the clocks and the processor's record are its own, and a
+    // block that began before the freeze may still be ticking: that thread primes at its first step after
+    // the freeze. (With the queue full the priming is skipped: the clocks run on unprimed.)
+    const auto audio = audioThread.load(std::memory_order_relaxed);
+    if (audio != nullptr && audio != juce::Thread::getCurrentThreadId())
+    {
+        postRequest(QMRequest{&primeOnAudioSide, this, 0});
+        return;
+    }
+    primeClocks(rowSnapshot.latest());
+}
+
+void ModulationManager::primeOnAudioSide(void* target, std::int32_t) noexcept
+{
+    auto& manager = *static_cast<ModulationManager*>(target);
+    // Requests wait out the freeze, so the restore has published its row; a block that began before
+    // that still holds an older one. The voices have rendered by now: nothing else of the block reads it.
+    if (manager.audioRow == nullptr)
+        return;
+    manager.audioRow = &manager.rowSnapshot.acquire();
+    manager.primeClocks(*manager.audioRow);
+}
+
+void ModulationManager::noteOffOnAudioSide(void* target, std::int32_t voice) noexcept
+{
+    static_cast<ModulationManager*>(target)->noteOffForVoice(voice);
+}
+
+void ModulationManager::primeClocks(const PublishedModulationRow& row) noexcept
+{
     auto& input = processor.modulationInput;
     input.monoInput = input.sideInput = 0.0f;
     input.centroid = input.centroidLevel = input.flatness = input.flatnessLevel = 0.0f;
     input.reserved = 0;
     input.modWheel = 0.0f;
 
-    const auto& row = rowSnapshot.latest();
     refreshAll(row);
     controlTickCounter = refreshCounter = 0;
     resetAllPhases(row);

@@ -195,6 +195,16 @@ void ModulationManager::retire(std::unique_ptr<juce::Component> object, std::vec
     if (draggedCable != nullptr &&
         (isOwned(draggedCable->getSourcePin()) || isOwned(draggedCable->getTargetPin())))
         draggedCable.reset();
+    // Nor a source entry without a cable (a replaced effect hands its sources over): the next row must not
+    // name a pin that is freed once no row does.
+    for (auto* target : pins)
+        if (target->isTarget && !isOwned(target))
+        {
+            const auto sources = target->getSources();
+            for (auto* source : sources)
+                if (isOwned(source))
+                    target->removeSource(source);
+        }
     pins.erase(std::remove_if(pins.begin(), pins.end(), isOwned), pins.end());
     retired.push_back({std::move(object), requests.pushedCount()});
     rowChanged();

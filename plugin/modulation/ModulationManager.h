@@ -307,7 +307,8 @@ public:
     void resetPhases();
     void resetCounters();
     // After a restore, on the message thread while frozen: clears the processor's record and restarts
-    // every clock from phase 0.
+    // every clock from phase 0, at once while no other thread plays blocks, else at the audio side's
+    // first step after the freeze.
     void resetAllModulation();
     void refreshParameters(bool force);
     void refreshParametersForVoice(int voice);
@@ -342,6 +343,12 @@ private:
     static void refreshAllForVoice(const PublishedModulationRow& row, int voice) noexcept;
     static void resetAllPhases(const PublishedModulationRow& row) noexcept;
     static void resetAllPhasesForVoice(const PublishedModulationRow& row, int voice) noexcept;
+    // The priming after a restore over the given row, on the thread that owns the clocks.
+    void primeClocks(const PublishedModulationRow& row) noexcept;
+    // The audio side's request for it: the block takes the newest row first, which a restore published.
+    static void primeOnAudioSide(void* manager, std::int32_t) noexcept;
+    // A voice's release that another thread asked for, on the audio side.
+    static void noteOffOnAudioSide(void* manager, std::int32_t voice) noexcept;
     void deleteAllFrames();
     void scrollToShow(const ModulationComponent& frame);
     bool isAnyFrameDragging() const;
