@@ -8,6 +8,7 @@
 #include "effects/types/BasicFilterEffect.h"
 #include "effects/types/BitcrushEffect.h"
 #include "effects/types/ChebyshevEffect.h"
+#include "effects/types/ChorusEffect.h"
 #include "effects/types/CombFilterEffect.h"
 #include "effects/types/CompressorEffect.h"
 #include "effects/types/ContrastEffect.h"
@@ -31,11 +32,14 @@
 #include "effects/types/PhaserEffect.h"
 #include "effects/types/PitchDelayEffect.h"
 #include "effects/types/PlaceholderEffect.h"
+#include "effects/types/PulsarEffect.h"
+#include "effects/types/ResonatorBankEffect.h"
 #include "effects/types/ReverseDelayEffect.h"
 #include "effects/types/RingModulatorEffect.h"
 #include "effects/types/SaturationEffect.h"
 #include "effects/types/SchroederVerbEffect.h"
 #include "effects/types/StereoImageEffect.h"
+#include "effects/types/StutterEffect.h"
 #include "effects/types/TremoloEffect.h"
 #include "effects/types/VeskRectifyEffect.h"
 #include "effects/types/VeskShapeEffect.h"
@@ -99,6 +103,14 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<TremoloEffect>(row, frame);
     case EffectTypeTable::vibrato:
         return std::make_unique<VibratoEffect>(row, frame);
+    case EffectTypeTable::chorus:
+        return std::make_unique<ChorusEffect>(row, frame);
+    case EffectTypeTable::pulsar:
+        return std::make_unique<PulsarEffect>(row, frame);
+    case EffectTypeTable::resonatorBank:
+        return std::make_unique<ResonatorBankEffect>(row, frame);
+    case EffectTypeTable::stutter:
+        return std::make_unique<StutterEffect>(row, frame);
     case EffectTypeTable::chebyshev:
         return std::make_unique<ChebyshevEffect>(row, frame);
     case EffectTypeTable::contrast:

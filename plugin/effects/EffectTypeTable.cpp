@@ -123,6 +123,10 @@ bool isBuilt(int number)
     case lofiReverb:
     case calvexReverb:
     case diffuse:
+    case chorus:
+    case pulsar:
+    case resonatorBank:
+    case stutter:
         return true;
     default:
         return number < 1 || number > numTypes;

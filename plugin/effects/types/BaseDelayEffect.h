@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/types/DelayTimeLink.h"
 
 #include <atomic>
 #include <memory>
@@ -24,12 +25,7 @@ public:
     static constexpr float openLowPassHz = 20000.0f;
     static constexpr float openHighPassHz = 20.0f;
 
-    enum LinkMode
-    {
-        linked = 0,
-        unlinked = 1,
-        offset = 2
-    };
+    using LinkMode = DelayTimeLink::LinkMode;
 
     BaseDelayEffect(EffectRow* row, EffectComponent* frame);
     ~BaseDelayEffect() override;
@@ -43,7 +39,7 @@ public:
     // Audio thread: the loop's low-pass and high-pass cutoffs from FILTER.
     void updateFeedbackFilter();
 
-    int getLinkMode() const noexcept { return linkMode.load(std::memory_order_relaxed); }
+    int getLinkMode() const noexcept { return times.getLinkMode(); }
 
     std::unique_ptr<EffectSlider> delaySlider;
     std::unique_ptr<QMRadioCombo> link;
@@ -67,9 +63,5 @@ protected:
     QMParameterDelaySpread* spreadParameter = nullptr;
 
 private:
-    void setupLinkIcons();
-    void setSpreadBipolar(bool bipolar);
-
-    std::atomic<bool> needsRefresh{true};
-    std::atomic<int> linkMode{linked};
+    DelayTimeLink times;
 };

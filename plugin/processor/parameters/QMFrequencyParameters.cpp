@@ -5,6 +5,7 @@
 #include "TempoRecordLookup.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -238,6 +239,8 @@ float QMQuantizedFreqParam::parseNoteText(const juce::String& text)
         pitchClass = 10;
     else if (letters == "B")
         pitchClass = 11;
+    else if (letters != "C")
+        return std::numeric_limits<float>::quiet_NaN(); // not a note: the caller keeps its value
 
     return (float)(pitchClass + 12 * octave + 24) / 127.0f;
 }

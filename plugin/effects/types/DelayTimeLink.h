@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+
+class EffectSlider;
+class QMParameter;
+class QMParameterDelayTime;
+class QMParameterDelaySpread;
+class QMRadioCombo;
+
+// Two times from a time parameter, a spread parameter, a tempo-sync switch and a three-way Link
+// selector: linked (right = left, the spread follows the time's knob), unlinked (right from the
+// spread) or offset (right = left + the signed spread). The delays and the stutter share it.
+class DelayTimeLink
+{
+public:
+    enum LinkMode
+    {
+        linked = 0,
+        unlinked = 1,
+        offset = 2
+    };
+
+    // The parameters belong to the owner's controls and outlive this.
+    QMParameterDelayTime* time = nullptr;
+    QMParameterDelaySpread* spread = nullptr;
+    QMParameter* sync = nullptr;
+    QMParameter* link = nullptr;
+
+    // Audio thread: the two times in seconds. In offset mode the right time is not held to any range.
+    void update(float& left, float& right);
+
+    int getLinkMode() const noexcept { return linkMode.load(std::memory_order_relaxed); }
+    // Whether the value texts must be rewritten; clears the request.
+    bool takeRefresh() noexcept { return needsRefresh.exchange(false, std::memory_order_relaxed); }
+
+    // Message thread: the spread knob shown only when unlinked or offset, drawn from its centre in
+    // offset mode.
+    static void showSpread(EffectSlider& spreadSlider, int mode);
+    // The chain, broken-chain and plus pictures on the selector's three buttons, with their tooltips.
+    static void setupLinkIcons(QMRadioCombo& selector, const char* const (&tooltips)[3]);
+
+private:
+    void setSpreadBipolar(bool bipolar);
+
+    std::atomic<bool> needsRefresh{true};
+    std::atomic<int> linkMode{linked};
+};
