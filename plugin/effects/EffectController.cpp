@@ -31,6 +31,7 @@
 #include "effects/types/PannerEffect.h"
 #include "effects/types/PhaserEffect.h"
 #include "effects/types/PitchDelayEffect.h"
+#include "effects/types/PitchShiftEffect.h"
 #include "effects/types/PlaceholderEffect.h"
 #include "effects/types/PulsarEffect.h"
 #include "effects/types/ResonatorBankEffect.h"
@@ -111,6 +112,8 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<ResonatorBankEffect>(row, frame);
     case EffectTypeTable::stutter:
         return std::make_unique<StutterEffect>(row, frame);
+    case EffectTypeTable::pitchShift:
+        return std::make_unique<PitchShiftEffect>(row, frame);
     case EffectTypeTable::chebyshev:
         return std::make_unique<ChebyshevEffect>(row, frame);
     case EffectTypeTable::contrast:

@@ -127,6 +127,7 @@ bool isBuilt(int number)
     case pulsar:
     case resonatorBank:
     case stutter:
+    case pitchShift:
         return true;
     default:
         return number < 1 || number > numTypes;

@@ -1,5 +1,6 @@
 #include "effects/types/PitchDelayEffect.h"
 
+#include "effects/types/LinkedShift.h"
 #include "effects/types/QuantizeSwitchUpgrade.h"
 #include "modulation/EffectLinkButton.h"
 #include "modulation/EffectSlider.h"
@@ -60,23 +61,11 @@ PitchDelayEffect::~PitchDelayEffect() = default;
 void PitchDelayEffect::updateParameters()
 {
     Effect::updateParameters();
-    const int scaleIndex = (int)quantize->getParameter()->getScaledValue();
-    const bool leftChanged = leftPitch->setScale(scaleIndex);
-    const bool rightChanged = rightPitch->setScale(scaleIndex);
-    if (leftChanged || rightChanged)
+    if (LinkedShift::applyScale(*leftPitch, *rightPitch, (int)quantize->getParameter()->getScaledValue()))
         pitchRefresh.store(true, std::memory_order_relaxed);
-
     const float leftRatio = leftPitch->getModulatedValue();
-    float rightRatio = leftRatio;
-    if (linkButton->getParameter()->getModulatedValue() > 0.0f)
-    {
-        // A plain store of the linked value: no listener, owner hook or host notification here.
-        const float v = leftPitch->getValue();
-        if (rightPitch->getValue() != v)
-            rightPitch->setNormalisedValue(v, true);
-    }
-    else
-        rightRatio = rightPitch->getModulatedValue();
+    const float rightRatio = LinkedShift::rightRatio(*leftPitch, *rightPitch,
+                                                     linkButton->getParameter()->getModulatedValue() > 0.0f);
     core.leftShifter.setPitchRatio(leftRatio);
     core.rightShifter.setPitchRatio(rightRatio);
 

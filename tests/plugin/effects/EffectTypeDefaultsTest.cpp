@@ -29,6 +29,7 @@ struct TypeFacts
     std::vector<Control> sliders; // registration order, MIX ("DryWet") first
     std::vector<Control> buttons;
     std::vector<Control> combos;
+    size_t comboBoxes = 0;
 };
 
 const std::vector<TypeFacts>& facts()
@@ -124,6 +125,14 @@ const std::vector<TypeFacts>& facts()
          {{"DryWet", 1.0f}, {"DelayT", 0.5f}, {"DelaySpr", 0.5f}},
          {{"T", 1.0f}, {"S", 1.0f}, {"STUTTER", 0.0f}, {"REVERSE", 0.0f}},
          {{"Link", 0.0f}}},
+        {27,
+         "pitchShift",
+         "Pitch Shifter",
+         4,
+         {{"DryWet", 1.0f}, {"ShiftL", 0.5f}, {"ShiftR", 0.5f}, {"SIZE", 1.0f}, {"BLUR", 0.0f}},
+         {{"L", 1.0f}},
+         {},
+         1},
     };
     return table;
 }
@@ -179,7 +188,7 @@ TEST_F(RowFixture, DistortionAndMixingTypesComeFromTheMenuWithTheirKeysAndDefaul
         check(f.sliders, sliders);
         check(f.buttons, buttons);
         check(f.combos, combos);
-        EXPECT_TRUE(e.comboBoxes.empty());
+        EXPECT_EQ(e.comboBoxes.size(), f.comboBoxes);
     }
 }
 
