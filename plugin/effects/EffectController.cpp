@@ -41,6 +41,7 @@
 #include "effects/types/SchroederVerbEffect.h"
 #include "effects/types/StereoImageEffect.h"
 #include "effects/types/StutterEffect.h"
+#include "effects/types/TapeDelayEffect.h"
 #include "effects/types/TremoloEffect.h"
 #include "effects/types/VeskRectifyEffect.h"
 #include "effects/types/VeskShapeEffect.h"
@@ -114,6 +115,8 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<StutterEffect>(row, frame);
     case EffectTypeTable::pitchShift:
         return std::make_unique<PitchShiftEffect>(row, frame);
+    case EffectTypeTable::tapeDelay:
+        return std::make_unique<TapeDelayEffect>(row, frame);
     case EffectTypeTable::chebyshev:
         return std::make_unique<ChebyshevEffect>(row, frame);
     case EffectTypeTable::contrast:

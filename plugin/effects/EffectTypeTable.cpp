@@ -128,6 +128,7 @@ bool isBuilt(int number)
     case resonatorBank:
     case stutter:
     case pitchShift:
+    case tapeDelay:
         return true;
     default:
         return number < 1 || number > numTypes;

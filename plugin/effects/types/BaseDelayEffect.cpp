@@ -113,7 +113,7 @@ void BaseDelayEffect::pushDelayTimes(QMWindowedDelay& core)
     core.setCrossFeedback(crossFeedbackSlider->getParameter()->getModulatedValue());
 }
 
-void BaseDelayEffect::pushFeedbackFilter(QMWindowedDelay& core)
+void BaseDelayEffect::pushFeedbackFilter(QMFilteredFeedbackEffect& core)
 {
     updateFeedbackFilter();
     core.loopFilters.lowPass.cutoffSmoother.setTarget(feedbackLowPassHz);

@@ -11,6 +11,7 @@ class EffectTempoSyncButton;
 class QMParameterDelayTime;
 class QMParameterDelaySpread;
 class QMRadioCombo;
+class QMFilteredFeedbackEffect;
 class QMWindowedDelay;
 
 // The front every delay of the row shares: DELAY with its Link switch (linked, independent or offset
@@ -57,7 +58,7 @@ public:
 protected:
     // Audio thread: the times and the two feedback amounts into a delay core, then the loop's cutoffs.
     void pushDelayTimes(QMWindowedDelay& core);
-    void pushFeedbackFilter(QMWindowedDelay& core);
+    void pushFeedbackFilter(QMFilteredFeedbackEffect& core);
 
     QMParameterDelayTime* delayParameter = nullptr;
     QMParameterDelaySpread* spreadParameter = nullptr;

@@ -133,6 +133,19 @@ const std::vector<TypeFacts>& facts()
          {{"L", 1.0f}},
          {},
          1},
+        {7,
+         "tapeDelay",
+         "Tape Delay",
+         0,
+         {{"DryWet", 0.5f},
+          {"DelayT", 0.5f},
+          {"DelaySpr", 0.5f},
+          {"Filter", 0.5f},
+          {"Feedback", 0.0f},
+          {"XFeedback", 0.0f},
+          {"Wow", 0.0f}},
+         {{"T", 1.0f}},
+         {{"Link", 0.0f}}},
     };
     return table;
 }
