@@ -17,6 +17,7 @@
 #include "effects/types/EQ3Effect.h"
 #include "effects/types/FlangeEffect.h"
 #include "effects/types/FrequencyShiftEffect.h"
+#include "effects/types/GlitchShiftEffect.h"
 #include "effects/types/GranulatorEffect.h"
 #include "effects/types/InstantDelayEffect.h"
 #include "effects/types/LadderFilterEffect.h"
@@ -117,6 +118,8 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<PitchShiftEffect>(row, frame);
     case EffectTypeTable::tapeDelay:
         return std::make_unique<TapeDelayEffect>(row, frame);
+    case EffectTypeTable::glitchShift:
+        return std::make_unique<GlitchShiftEffect>(row, frame);
     case EffectTypeTable::chebyshev:
         return std::make_unique<ChebyshevEffect>(row, frame);
     case EffectTypeTable::contrast:

@@ -129,6 +129,7 @@ bool isBuilt(int number)
     case stutter:
     case pitchShift:
     case tapeDelay:
+    case glitchShift:
         return true;
     default:
         return number < 1 || number > numTypes;

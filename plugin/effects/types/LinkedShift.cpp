@@ -11,7 +11,7 @@ bool applyScale(QMQuantizedPitchParam& left, QMQuantizedPitchParam& right, int s
     return leftChanged || rightChanged;
 }
 
-float rightRatio(QMQuantizedPitchParam& left, QMQuantizedPitchParam& right, bool linked)
+float rightRatio(QMPitchShiftParam& left, QMPitchShiftParam& right, bool linked)
 {
     if (!linked)
         return right.getModulatedValue();

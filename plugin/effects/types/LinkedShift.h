@@ -1,5 +1,6 @@
 #pragma once
 
+class QMPitchShiftParam;
 class QMQuantizedPitchParam;
 
 // The left and right shift parameters of the pitch effects: one scale for both, and a link that makes
@@ -10,5 +11,5 @@ namespace LinkedShift
 bool applyScale(QMQuantizedPitchParam& left, QMQuantizedPitchParam& right, int scaleIndex);
 // Audio thread: the right channel's pitch ratio. Linked, the right parameter takes the left knob by a
 // plain store (no listener, owner hook or host notification) and the ratio is the left one.
-float rightRatio(QMQuantizedPitchParam& left, QMQuantizedPitchParam& right, bool linked);
+float rightRatio(QMPitchShiftParam& left, QMPitchShiftParam& right, bool linked);
 } // namespace LinkedShift

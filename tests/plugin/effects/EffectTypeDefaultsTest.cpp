@@ -146,6 +146,20 @@ const std::vector<TypeFacts>& facts()
           {"Wow", 0.0f}},
          {{"T", 1.0f}},
          {{"Link", 0.0f}}},
+        {1,
+         "glitchShift",
+         "Glitch Shifter",
+         0,
+         {{"DryWet", 0.5f},
+          {"DelayT", 0.5f},
+          {"DelaySpr", 0.5f},
+          {"Filter", 0.5f},
+          {"Feedback", 0.0f},
+          {"XFeedback", 0.0f},
+          {"PShiftL", 0.5f},
+          {"PShiftR", 0.5f}},
+         {{"T", 1.0f}, {"L", 1.0f}},
+         {{"Link", 0.0f}}},
     };
     return table;
 }
