@@ -4,7 +4,6 @@
 #include "effects/EffectRow.h"
 #include "effects/types/HalfMix.h"
 #include "effects/types/RandomRange.h"
-#include "effects/types/ChoiceParameter.h"
 #include "effects/types/DelayTimeLink.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectSlider.h"
@@ -30,21 +29,16 @@ const char* const linkTooltips[] = {
 BaseDelayEffect::BaseDelayEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
 {
     auto* processor = r != nullptr ? &r->getProcessor() : nullptr;
-    delayParameter = new QMParameterDelayTime(processor, "Delay Time", defaultTime, "DelayT");
-    spreadParameter = new QMParameterDelaySpread(processor, "Delay Spread", defaultTime, "DelaySpr");
-    // Made in offset mode; a new delay starts plain.
-    spreadParameter->setBipolar(false);
-    spreadParameter->refreshScaledValue();
+    times.makeParameters(processor, defaultTime);
+    delayParameter = times.time;
+    spreadParameter = times.spread;
     auto* feedbackParameter = percentParameter("Feedback", 0.0f, 0.0f, feedbackRandomMaximum);
     auto* crossParameter = percentParameter("XFeedback", 0.0f, 0.0f, feedbackRandomMaximum);
 
     delaySlider = makeSlider("DELAY", delayParameter, "Delay Time: Sets the length of the delay buffer.");
-    link = std::make_unique<QMRadioCombo>("Link", makeChoiceParameter("Link", "Link", {"L", "I", "O"}, 0.0f),
-                                          linkWidth, getManager(), 1, true);
-    link->getProperties().set("horizontalPadding", radioComboPadding);
+    link = DelayTimeLink::makeSelector(getManager(), linkWidth, radioComboPadding, linkTooltips);
     placeControl(*link, radioComboY);
     addRadioCombo(link.get());
-    DelayTimeLink::setupLinkIcons(*link, linkTooltips);
     spreadSlider =
         makeSlider("SPREAD", spreadParameter, "Spread: Sets a separate delay time for the right channel.");
     spreadSlider->getProperties().set("monoDisable", true);
@@ -56,8 +50,6 @@ BaseDelayEffect::BaseDelayEffect(EffectRow* r, EffectComponent* f) : Effect(r, f
     tempoSyncButton->getProperties().set("customSpacing", true);
     addAndMakeVisible(*tempoSyncButton);
     headerItems.push_back(tempoSyncButton.get());
-    times.time = delayParameter;
-    times.spread = spreadParameter;
     times.sync = tempoSyncButton->getParameter();
     times.link = link->getParameter();
 

@@ -1,5 +1,7 @@
 #include "effects/types/DelayTimeLink.h"
 
+#include "effects/types/ChoiceParameter.h"
+#include "processor/parameters/QMParameterComboBox.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectSlider.h"
 #include "modulation/EffectSwitchImages.h"
@@ -11,6 +13,25 @@ namespace
 const char plusSvg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
                        "<path d=\"M42 14h16v28h28v16H58v28H42V58H14V42h28z\" fill=\"#000000\"/></svg>";
 } // namespace
+
+void DelayTimeLink::makeParameters(QMPluginProcessor* processor, float defaultValue)
+{
+    time = new QMParameterDelayTime(processor, "Delay Time", defaultValue, "DelayT");
+    spread = new QMParameterDelaySpread(processor, "Delay Spread", defaultValue, "DelaySpr");
+    // Made in offset mode; a new one starts plain.
+    spread->setBipolar(false);
+    spread->refreshScaledValue();
+}
+
+std::unique_ptr<QMRadioCombo> DelayTimeLink::makeSelector(ModulationManager* manager, int width, int padding,
+                                                          const char* const (&tooltips)[3])
+{
+    auto selector = std::make_unique<QMRadioCombo>(
+        "Link", makeChoiceParameter("Link", "Link", {"L", "I", "O"}, 0.0f), width, manager, 1, true);
+    selector->getProperties().set("horizontalPadding", padding);
+    setupLinkIcons(*selector, tooltips);
+    return selector;
+}
 
 void DelayTimeLink::setSpreadBipolar(bool bipolar)
 {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 class EffectSlider;
+class ModulationManager;
+class QMPluginProcessor;
 class QMParameter;
 class QMParameterDelayTime;
 class QMParameterDelaySpread;
@@ -27,6 +30,13 @@ public:
     QMParameter* sync = nullptr;
     QMParameter* link = nullptr;
 
+    // Makes the time and spread parameters ("Delay Time"/"DelayT", "Delay Spread"/"DelaySpr"), the
+    // spread out of offset mode; the owner's controls take them over.
+    void makeParameters(QMPluginProcessor* processor, float defaultValue);
+    // The three-button Link selector ("L", "I", "O") with its pictures, tooltips and padding.
+    static std::unique_ptr<QMRadioCombo> makeSelector(ModulationManager* manager, int width, int padding,
+                                                      const char* const (&tooltips)[3]);
+
     // Audio thread: the two times in seconds. In offset mode the right time is not held to any range.
     void update(float& left, float& right);
 
@@ -37,10 +47,10 @@ public:
     // Message thread: the spread knob shown only when unlinked or offset, drawn from its centre in
     // offset mode.
     static void showSpread(EffectSlider& spreadSlider, int mode);
-    // The chain, broken-chain and plus pictures on the selector's three buttons, with their tooltips.
-    static void setupLinkIcons(QMRadioCombo& selector, const char* const (&tooltips)[3]);
 
 private:
+    static void setupLinkIcons(QMRadioCombo& selector, const char* const (&tooltips)[3]);
+
     void setSpreadBipolar(bool bipolar);
 
     std::atomic<bool> needsRefresh{true};

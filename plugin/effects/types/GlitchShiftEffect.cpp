@@ -29,20 +29,13 @@ GlitchShiftEffect::GlitchShiftEffect(EffectRow* r, EffectComponent* f) : DelayCo
     rightPitch = makeGlitch("Pitch Shift R", "PShiftR");
 
     glitchLeft = makeSlider("GLITCH L", leftPitch, glitchHelp);
-    glitchLeft->knob->setDisplayFlag(true);
-    glitchLeft->shortLabel.setText("GL", juce::dontSendNotification);
-
-    linkButton = std::make_unique<EffectLinkButton>(this, getManager());
-    linkButton->setHelpText(
-        TRANS("Link: When active, the glitch parameter will be identical for both channels. "
-              "When inactive, they can be set independently."));
-    linkButton->getProperties().set("customSpacing", true);
-    addAndMakeVisible(*linkButton);
-    headerItems.push_back(linkButton.get());
-
+    LinkedShift::showAsShift(*glitchLeft, "GL");
+    linkButton =
+        LinkedShift::addLinkButton(*this, getManager(),
+                                   "Link: When active, the glitch parameter will be identical for both "
+                                   "channels. When inactive, they can be set independently.");
     glitchRight = makeSlider("GLITCH R", rightPitch, glitchHelp);
-    glitchRight->knob->setDisplayFlag(true);
-    glitchRight->shortLabel.setText("GR", juce::dontSendNotification);
+    LinkedShift::showAsShift(*glitchRight, "GR");
     glitchRight->getProperties().set("monoDisable", true);
 
     finishDelay(

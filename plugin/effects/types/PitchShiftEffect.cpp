@@ -17,38 +17,21 @@ namespace
 constexpr int shiftOctaves = 2;
 const char* const shiftHelp = "Shift: Sets the pitch shift amount for the associated channel.";
 
-QMQuantizedPitchParam* makeShift(const char* name, const char* key)
-{
-    auto* p = new QMQuantizedPitchParam(name, key, shiftOctaves);
-    p->randomMinimum = 0.1f;
-    p->randomMaximum = 0.9f;
-    return p;
-}
 } // namespace
 
 PitchShiftEffect::PitchShiftEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
 {
-    leftPitch = makeShift("Shift L", "ShiftL");
-    rightPitch = makeShift("Shift R", "ShiftR");
+    leftPitch = LinkedShift::makeQuantizedShift("Shift L", "ShiftL", shiftOctaves);
+    rightPitch = LinkedShift::makeQuantizedShift("Shift R", "ShiftR", shiftOctaves);
 
     shiftLeft = makeSlider("SHIFT L", leftPitch, shiftHelp);
-    shiftLeft->knob->setDisplayFlag(true);
-    shiftLeft->shortLabel.setText("SL", juce::dontSendNotification);
-
-    auto* scale = new QMParameterScaleSelector("Scale", "Scale");
-    quantize = std::make_unique<ModulationComboBox>("Quantize", scale, this, getManager());
-    addAndMakeVisible(*quantize);
-
-    linkButton = std::make_unique<EffectLinkButton>(this, getManager());
-    linkButton->setHelpText(TRANS(
-        "Link: When active, the value of the right channel's pitch shift will follow the left channel's."));
-    linkButton->getProperties().set("customSpacing", true);
-    addAndMakeVisible(*linkButton);
-    headerItems.push_back(linkButton.get());
-
+    LinkedShift::showAsShift(*shiftLeft, "SL");
+    quantize = LinkedShift::addQuantizeSelector(*this, getManager());
+    linkButton = LinkedShift::addLinkButton(
+        *this, getManager(),
+        "Link: When active, the value of the right channel's pitch shift will follow the left channel's.");
     shiftRight = makeSlider("SHIFT R", rightPitch, shiftHelp);
-    shiftRight->knob->setDisplayFlag(true);
-    shiftRight->shortLabel.setText("SR", juce::dontSendNotification);
+    LinkedShift::showAsShift(*shiftRight, "SR");
 
     using Base = BaseModulationEffect;
     size = makeSlider("SIZE", Base::makePercent("SIZE", 1.0f, 0.0f, 1.0f),

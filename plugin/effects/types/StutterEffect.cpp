@@ -1,7 +1,6 @@
 #include "effects/types/StutterEffect.h"
 
 #include "effects/EffectRow.h"
-#include "effects/types/ChoiceParameter.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/EffectSlider.h"
@@ -37,10 +36,9 @@ template <class Button> void putInHeader(Effect& effect, Button& button, const j
 StutterEffect::StutterEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
 {
     auto* processor = r != nullptr ? &r->getProcessor() : nullptr;
-    auto* timeParameter = new QMParameterDelayTime(processor, "Delay Time", defaultSize, "DelayT");
-    auto* spreadParameter = new QMParameterDelaySpread(processor, "Delay Spread", defaultSize, "DelaySpr");
-    spreadParameter->setBipolar(false);
-    spreadParameter->refreshScaledValue();
+    times.makeParameters(processor, defaultSize);
+    auto* timeParameter = times.time;
+    auto* spreadParameter = times.spread;
     for (QMParameter* p : {(QMParameter*)timeParameter, (QMParameter*)spreadParameter})
     {
         p->randomMinimum = sizeRandomMinimum;
@@ -49,12 +47,9 @@ StutterEffect::StutterEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
 
     sizeLeft = makeSlider("SIZE L", timeParameter, sizeHelpText);
     sizeLeft->shortLabel.setText("SL", juce::dontSendNotification);
-    link = std::make_unique<QMRadioCombo>("Link", makeChoiceParameter("Link", "Link", {"L", "I", "O"}, 0.0f),
-                                          linkWidth, getManager(), 1, true);
-    link->getProperties().set("horizontalPadding", radioComboPadding);
+    link = DelayTimeLink::makeSelector(getManager(), linkWidth, radioComboPadding, linkTooltips);
     placeControl(*link, radioComboY);
     addRadioCombo(link.get());
-    DelayTimeLink::setupLinkIcons(*link, linkTooltips);
     sizeRight = makeSlider("SIZE R", spreadParameter, sizeHelpText);
     sizeRight->shortLabel.setText("SR", juce::dontSendNotification);
     sizeRight->getProperties().set("monoDisable", true);
@@ -80,8 +75,6 @@ StutterEffect::StutterEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
     finishPanel();
     getDryWet().equalGain = true;
 
-    times.time = timeParameter;
-    times.spread = spreadParameter;
     times.sync = tempoSyncButton->getParameter();
     times.link = link->getParameter();
 
