@@ -131,8 +131,10 @@ TEST_F(EffectBase, TheIconSawtoothPassesItsPoints)
         const int y = juce::roundToInt(c.y);
         EXPECT_GE(coverage(c.x, y), 2) << c.x;
         if (c.onRamp)
+        {
             EXPECT_EQ(coverage(c.x, y + 12 < 100 ? y + 12 : y - 12), 0)
                 << c.x << " is clear away from the line";
+        }
     }
     EXPECT_EQ(icon.getPixelAt(60, 5).getAlpha(), 0) << "transparent outside the stroke";
 }
