@@ -83,7 +83,7 @@ TEST_F(ResonatorFacts, TypedNoteNamesSelectTheirNoteAndOtherTextChangesNothing)
     p.setValueFromText("c#2"); // note 49
     EXPECT_NEAR(p.getModulatedValue(), noteHz(49), 0.01);
     const float before = p.getValue();
-    for (const char* text : {"", "hello", "H9"})
+    for (const char* text : {"", "hello", "H9", "C#x", "A--1", "440"})
     {
         p.setValueFromText(text);
         EXPECT_EQ(p.getValue(), before) << text;
