@@ -5,6 +5,8 @@
 #include "gui/controls/QMRadioCombo.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/QMFrequencyParameters.h"
+#include "processor/parameters/QMTempoSync.h"
+#include "processor/parameters/TempoRecordLookup.h"
 
 #include <cmath>
 
@@ -93,4 +95,23 @@ TEST_F(PulsarFacts, PanelRunsPeriodRangeFormantSpreadProbWidthMix)
     EXPECT_GE(pulsar.getWidth(), pulsar.getMixSlider().getRight());
     EXPECT_TRUE(pulsar.getHelpText().startsWith(
         "Pulsar: This effect changes the amplitude of a sound using a probabilistic grain window."));
+}
+
+TEST_F(PulsarFacts, SyncedPeriodKeepsItsRateWhenOnlyTheTempoMoves)
+{
+    auto* record = findTempoRecord(nullptr);
+    PulsarEffect pulsar(nullptr, nullptr);
+    pulsar.range->getParameter()->setScaledValue(1.0f, false);
+    pulsar.updateParameters();
+    const double at120 = pulsar.core.frequency;
+    EXPECT_GT(at120, 0.0);
+    record->tempo.store(60.0f);
+    pulsar.updateParameters();
+    const double afterTempo = pulsar.core.frequency;
+    set(*pulsar.period, 0.51f); // the same division; the knob's own change re-derives at the new tempo
+    pulsar.updateParameters();
+    const double rederived = pulsar.core.frequency;
+    record->tempo.store(120.0f);
+    EXPECT_EQ(afterTempo, at120) << "the plain value: no re-derivation for a tempo change alone";
+    EXPECT_NEAR(rederived, at120 / 2.0, at120 * 1e-4);
 }
