@@ -8,6 +8,7 @@
 #include "effects/types/BasicFilterEffect.h"
 #include "effects/types/BitcrushEffect.h"
 #include "effects/types/ChebyshevEffect.h"
+#include "effects/types/ChorusEffect.h"
 #include "effects/types/CombFilterEffect.h"
 #include "effects/types/CompressorEffect.h"
 #include "effects/types/ContrastEffect.h"
@@ -16,6 +17,7 @@
 #include "effects/types/EQ3Effect.h"
 #include "effects/types/FlangeEffect.h"
 #include "effects/types/FrequencyShiftEffect.h"
+#include "effects/types/GlitchShiftEffect.h"
 #include "effects/types/GranulatorEffect.h"
 #include "effects/types/InstantDelayEffect.h"
 #include "effects/types/LadderFilterEffect.h"
@@ -30,12 +32,17 @@
 #include "effects/types/PannerEffect.h"
 #include "effects/types/PhaserEffect.h"
 #include "effects/types/PitchDelayEffect.h"
+#include "effects/types/PitchShiftEffect.h"
 #include "effects/types/PlaceholderEffect.h"
+#include "effects/types/PulsarEffect.h"
+#include "effects/types/ResonatorBankEffect.h"
 #include "effects/types/ReverseDelayEffect.h"
 #include "effects/types/RingModulatorEffect.h"
 #include "effects/types/SaturationEffect.h"
 #include "effects/types/SchroederVerbEffect.h"
 #include "effects/types/StereoImageEffect.h"
+#include "effects/types/StutterEffect.h"
+#include "effects/types/TapeDelayEffect.h"
 #include "effects/types/TremoloEffect.h"
 #include "effects/types/VeskRectifyEffect.h"
 #include "effects/types/VeskShapeEffect.h"
@@ -99,6 +106,20 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<TremoloEffect>(row, frame);
     case EffectTypeTable::vibrato:
         return std::make_unique<VibratoEffect>(row, frame);
+    case EffectTypeTable::chorus:
+        return std::make_unique<ChorusEffect>(row, frame);
+    case EffectTypeTable::pulsar:
+        return std::make_unique<PulsarEffect>(row, frame);
+    case EffectTypeTable::resonatorBank:
+        return std::make_unique<ResonatorBankEffect>(row, frame);
+    case EffectTypeTable::stutter:
+        return std::make_unique<StutterEffect>(row, frame);
+    case EffectTypeTable::pitchShift:
+        return std::make_unique<PitchShiftEffect>(row, frame);
+    case EffectTypeTable::tapeDelay:
+        return std::make_unique<TapeDelayEffect>(row, frame);
+    case EffectTypeTable::glitchShift:
+        return std::make_unique<GlitchShiftEffect>(row, frame);
     case EffectTypeTable::chebyshev:
         return std::make_unique<ChebyshevEffect>(row, frame);
     case EffectTypeTable::contrast:

@@ -123,6 +123,13 @@ bool isBuilt(int number)
     case lofiReverb:
     case calvexReverb:
     case diffuse:
+    case chorus:
+    case pulsar:
+    case resonatorBank:
+    case stutter:
+    case pitchShift:
+    case tapeDelay:
+    case glitchShift:
         return true;
     default:
         return number < 1 || number > numTypes;
