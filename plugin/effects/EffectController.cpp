@@ -33,7 +33,6 @@
 #include "effects/types/PhaserEffect.h"
 #include "effects/types/PitchDelayEffect.h"
 #include "effects/types/PitchShiftEffect.h"
-#include "effects/types/PlaceholderEffect.h"
 #include "effects/types/PulsarEffect.h"
 #include "effects/types/ResonatorBankEffect.h"
 #include "effects/types/ReverseDelayEffect.h"
@@ -173,9 +172,7 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
     case EffectTypeTable::diffuse:
         return std::make_unique<DiffuseEffect>(row, frame);
     default:
-        if (EffectTypeTable::isBuilt(type))
-            return std::make_unique<BasicFilterEffect>(row, frame);
-        return std::make_unique<PlaceholderEffect>(row, frame, type);
+        return std::make_unique<BasicFilterEffect>(row, frame);
     }
 }
 
@@ -332,7 +329,7 @@ void EffectController::replaceEffect(int t, juce::XmlElement* xml)
 
 void EffectController::changeEffectType(int t)
 {
-    if (!EffectTypeTable::isBuilt(t) || effect == nullptr)
+    if (effect == nullptr)
         return;
     juce::XmlElement element("newEffect");
     effect->writeToXml(element);
@@ -346,7 +343,6 @@ void EffectController::recreateEffect()
         return;
     juce::XmlElement element("newEffect");
     effect->writeToXml(element);
-    // A placeholder keeps its own number; ids of the table map back to it.
     replaceEffect(effectTypeFromId(effect->getId()), &element);
     refreshTitle();
 }
@@ -367,26 +363,14 @@ void EffectController::restoreFromXml(juce::XmlElement& element)
     }
 }
 
-int EffectController::previousBuiltType(int t)
+int EffectController::previousType(int t)
 {
-    for (int i = 0; i < EffectTypeTable::numTypes; ++i)
-    {
-        t = t - 1 <= 0 ? EffectTypeTable::numTypes : t - 1;
-        if (EffectTypeTable::isBuilt(t))
-            return t;
-    }
-    return t;
+    return t - 1 <= 0 ? EffectTypeTable::numTypes : t - 1;
 }
 
-int EffectController::nextBuiltType(int t)
+int EffectController::nextType(int t)
 {
-    for (int i = 0; i < EffectTypeTable::numTypes; ++i)
-    {
-        t = t + 1 > EffectTypeTable::numTypes ? 1 : t + 1;
-        if (EffectTypeTable::isBuilt(t))
-            return t;
-    }
-    return t;
+    return t + 1 > EffectTypeTable::numTypes ? 1 : t + 1;
 }
 
 // --- buttons and menu ----------------------------------------------------------------------------------
@@ -412,9 +396,9 @@ void EffectController::buttonClicked(juce::Button* button)
         refreshIconColour();
     }
     else if (button == &previousButton)
-        changeEffectType(previousBuiltType(type));
+        changeEffectType(previousType(type));
     else if (button == &nextButton)
-        changeEffectType(nextBuiltType(type));
+        changeEffectType(nextType(type));
     else if (button == &menuButton)
     {
         buildEffectMenu();

@@ -183,7 +183,7 @@ TEST_F(RowFixture, DistortionAndMixingTypesComeFromTheMenuWithTheirKeysAndDefaul
     for (const auto& f : facts())
     {
         SCOPED_TRACE(f.id);
-        ASSERT_TRUE(EffectTypeTable::isBuilt(f.type));
+        ASSERT_STREQ(EffectTypeTable::find(f.type).id, f.id);
         row().clearRow();
         row().handleTypeMenuResult(f.type);
         flush();
