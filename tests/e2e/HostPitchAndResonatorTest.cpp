@@ -1,7 +1,6 @@
 // The Pitch Shifter and the Resonator Bank through the real VST3 module: the latency the host sees
 // follows the Pitch Shifter's SIZE, its octave is heard, and the resonators ring at their note.
 #include "E2ESignal.h"
-#include "MessagePump.h"
 #include "PluginFixture.h"
 
 namespace zezi::e2e
@@ -25,12 +24,6 @@ protected:
         EXPECT_TRUE(allFinite(audio)) << frames;
         return audio;
     }
-
-    int hostLatency()
-    {
-        zezi::host::MessagePump::runFor(200);
-        return host().instance().getLatencySamples();
-    }
 };
 
 juce::String pitchShift(const juce::String& sliders)
@@ -50,7 +43,7 @@ TEST_F(HostPitchAndResonator, TheHostLatencyFollowsThePitchShiftersSize)
     for (const auto& c : cases)
     {
         render(pitchShift(juce::String("<slider name=\"SIZE\" value=\"") + c.size + "\"/>"), 0.05, 4);
-        EXPECT_EQ(hostLatency(), c.latency) << "SIZE " << c.size;
+        EXPECT_EQ(settledLatencySamples(), c.latency) << "SIZE " << c.size;
     }
 }
 
