@@ -57,8 +57,7 @@ BENCHMARK(effectType)
         [](benchmark::internal::Benchmark* b)
         {
             for (int type = 1; type <= EffectTypeTable::numTypes; ++type)
-                if (EffectTypeTable::isBuilt(type))
-                    b->Arg(type);
+                b->Arg(type);
         })
     ->UseManualTime()
     ->Iterations(3)

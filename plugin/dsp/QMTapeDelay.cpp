@@ -23,6 +23,8 @@ QMTapeDelay::QMTapeDelay()
 void QMTapeDelay::reset()
 {
     QMFilteredFeedbackEffect::reset();
+    // The loop filters settle too, so the first echoes after a reset are not filtered by a glide.
+    loopFilters.reset();
     leftDelay.reset();
     rightDelay.reset();
     wow.reset();

@@ -8,6 +8,7 @@
 #include "effects/types/BasicFilterEffect.h"
 #include "effects/types/BitcrushEffect.h"
 #include "effects/types/ChebyshevEffect.h"
+#include "effects/types/ChorusEffect.h"
 #include "effects/types/CombFilterEffect.h"
 #include "effects/types/CompressorEffect.h"
 #include "effects/types/ContrastEffect.h"
@@ -16,6 +17,7 @@
 #include "effects/types/EQ3Effect.h"
 #include "effects/types/FlangeEffect.h"
 #include "effects/types/FrequencyShiftEffect.h"
+#include "effects/types/GlitchShiftEffect.h"
 #include "effects/types/GranulatorEffect.h"
 #include "effects/types/InstantDelayEffect.h"
 #include "effects/types/LadderFilterEffect.h"
@@ -30,12 +32,16 @@
 #include "effects/types/PannerEffect.h"
 #include "effects/types/PhaserEffect.h"
 #include "effects/types/PitchDelayEffect.h"
-#include "effects/types/PlaceholderEffect.h"
+#include "effects/types/PitchShiftEffect.h"
+#include "effects/types/PulsarEffect.h"
+#include "effects/types/ResonatorBankEffect.h"
 #include "effects/types/ReverseDelayEffect.h"
 #include "effects/types/RingModulatorEffect.h"
 #include "effects/types/SaturationEffect.h"
 #include "effects/types/SchroederVerbEffect.h"
 #include "effects/types/StereoImageEffect.h"
+#include "effects/types/StutterEffect.h"
+#include "effects/types/TapeDelayEffect.h"
 #include "effects/types/TremoloEffect.h"
 #include "effects/types/VeskRectifyEffect.h"
 #include "effects/types/VeskShapeEffect.h"
@@ -99,6 +105,20 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
         return std::make_unique<TremoloEffect>(row, frame);
     case EffectTypeTable::vibrato:
         return std::make_unique<VibratoEffect>(row, frame);
+    case EffectTypeTable::chorus:
+        return std::make_unique<ChorusEffect>(row, frame);
+    case EffectTypeTable::pulsar:
+        return std::make_unique<PulsarEffect>(row, frame);
+    case EffectTypeTable::resonatorBank:
+        return std::make_unique<ResonatorBankEffect>(row, frame);
+    case EffectTypeTable::stutter:
+        return std::make_unique<StutterEffect>(row, frame);
+    case EffectTypeTable::pitchShift:
+        return std::make_unique<PitchShiftEffect>(row, frame);
+    case EffectTypeTable::tapeDelay:
+        return std::make_unique<TapeDelayEffect>(row, frame);
+    case EffectTypeTable::glitchShift:
+        return std::make_unique<GlitchShiftEffect>(row, frame);
     case EffectTypeTable::chebyshev:
         return std::make_unique<ChebyshevEffect>(row, frame);
     case EffectTypeTable::contrast:
@@ -152,9 +172,7 @@ std::unique_ptr<Effect> buildEffect(int type, EffectRow* row, EffectComponent* f
     case EffectTypeTable::diffuse:
         return std::make_unique<DiffuseEffect>(row, frame);
     default:
-        if (EffectTypeTable::isBuilt(type))
-            return std::make_unique<BasicFilterEffect>(row, frame);
-        return std::make_unique<PlaceholderEffect>(row, frame, type);
+        return std::make_unique<BasicFilterEffect>(row, frame);
     }
 }
 
@@ -311,7 +329,7 @@ void EffectController::replaceEffect(int t, juce::XmlElement* xml)
 
 void EffectController::changeEffectType(int t)
 {
-    if (!EffectTypeTable::isBuilt(t) || effect == nullptr)
+    if (effect == nullptr)
         return;
     juce::XmlElement element("newEffect");
     effect->writeToXml(element);
@@ -325,7 +343,6 @@ void EffectController::recreateEffect()
         return;
     juce::XmlElement element("newEffect");
     effect->writeToXml(element);
-    // A placeholder keeps its own number; ids of the table map back to it.
     replaceEffect(effectTypeFromId(effect->getId()), &element);
     refreshTitle();
 }
@@ -346,26 +363,14 @@ void EffectController::restoreFromXml(juce::XmlElement& element)
     }
 }
 
-int EffectController::previousBuiltType(int t)
+int EffectController::previousType(int t)
 {
-    for (int i = 0; i < EffectTypeTable::numTypes; ++i)
-    {
-        t = t - 1 <= 0 ? EffectTypeTable::numTypes : t - 1;
-        if (EffectTypeTable::isBuilt(t))
-            return t;
-    }
-    return t;
+    return t - 1 <= 0 ? EffectTypeTable::numTypes : t - 1;
 }
 
-int EffectController::nextBuiltType(int t)
+int EffectController::nextType(int t)
 {
-    for (int i = 0; i < EffectTypeTable::numTypes; ++i)
-    {
-        t = t + 1 > EffectTypeTable::numTypes ? 1 : t + 1;
-        if (EffectTypeTable::isBuilt(t))
-            return t;
-    }
-    return t;
+    return t + 1 > EffectTypeTable::numTypes ? 1 : t + 1;
 }
 
 // --- buttons and menu ----------------------------------------------------------------------------------
@@ -391,9 +396,9 @@ void EffectController::buttonClicked(juce::Button* button)
         refreshIconColour();
     }
     else if (button == &previousButton)
-        changeEffectType(previousBuiltType(type));
+        changeEffectType(previousType(type));
     else if (button == &nextButton)
-        changeEffectType(nextBuiltType(type));
+        changeEffectType(nextType(type));
     else if (button == &menuButton)
     {
         buildEffectMenu();

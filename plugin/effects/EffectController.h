@@ -36,7 +36,6 @@ public:
     // The type number of an id; unknown or empty ids give the Pitch Delay.
     static int effectTypeFromId(const juce::String& id);
     void replaceEffect(int type, juce::XmlElement* xml);
-    // Refused for a type whose effect is not built.
     void changeEffectType(int type);
     void recreateEffect();
     void restoreFromXml(juce::XmlElement& element);
@@ -48,9 +47,9 @@ public:
     void refreshTitle();
     juce::Colour getCategoryColour() const;
     void applyColours();
-    // The built type before or after this one, wrapping at 1 and 44.
-    static int previousBuiltType(int type);
-    static int nextBuiltType(int type);
+    // The type before or after this one: below 1 wraps to 44, above 44 to 1.
+    static int previousType(int type);
+    static int nextType(int type);
 
     Effect* getEffect() const noexcept { return effect; }
     int getType() const noexcept { return type; }

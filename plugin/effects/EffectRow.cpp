@@ -214,7 +214,7 @@ int EffectRow::indexOfFrame(const EffectComponent* frame) const
 
 void EffectRow::addEffectOfType(int type)
 {
-    if (isFull() || !EffectTypeTable::isBuilt(type))
+    if (isFull())
         return;
     insertEffect(std::make_unique<EffectComponent>(*this, getNumFrames(), type, true), -1);
     updateLayout();
@@ -500,7 +500,7 @@ void EffectRow::buildEffectTypeMenu(juce::PopupMenu& menu)
         juce::PopupMenu sub;
         for (const auto& e : EffectTypeTable::entries)
             if (e.category == c)
-                sub.addItem(e.number, e.menuText, EffectTypeTable::isBuilt(e.number));
+                sub.addItem(e.number, e.menuText);
         menu.addSubMenu(EffectTypeTable::categories[(size_t)c].name, sub);
     }
 }

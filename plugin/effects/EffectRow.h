@@ -94,7 +94,7 @@ public:
     }
     int indexOfFrame(const EffectComponent* frame) const;
     bool isFull() const noexcept { return getNumFrames() >= maxFrames; }
-    // Refused when the row is full or the type's effect is not built.
+    // Refused when the row is full.
     void addEffectOfType(int type);
     void insertEffect(std::unique_ptr<EffectComponent> frame, int index);
     void removeEffect(EffectComponent* frame, bool relayout);

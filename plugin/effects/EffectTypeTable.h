@@ -82,6 +82,4 @@ const Entry& find(int number);
 int numberForId(const juce::String& id);
 // A category's colour; a number outside 0-7 gives category 0's.
 juce::Colour categoryColour(int category);
-// Whether the type's effect exists yet; the others are built as pass-through placeholders.
-bool isBuilt(int number);
 } // namespace EffectTypeTable

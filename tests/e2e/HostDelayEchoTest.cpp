@@ -1,4 +1,4 @@
-// A delay and the reverbs through the real VST3 module: the default Instant Delay's echo at a
+// The delays and the reverbs through the real VST3 module: the default Instant and Tape Delays' echo at a
 // quarter second (an eighth note at 120 BPM) and every reverb's tail finite and decaying.
 #include "E2ESignal.h"
 #include "PluginFixture.h"
@@ -39,27 +39,30 @@ protected:
 };
 } // namespace
 
-TEST_F(HostDelayEcho, DefaultInstantDelayEchoesAQuarterSecondLaterAtUnity)
+TEST_F(HostDelayEcho, DefaultDelaysEchoAQuarterSecondLaterAtUnity)
 {
     const int blocks = 70; // about 0.75 s
     const auto dry = render(*stateWithRow(""), 0.05, blocks);
-    const auto delayed = render(*stateWithRow("<effect_0 type=\"instantDelay\"/>"), 0.05, blocks);
-    ASSERT_EQ(dry.size(), delayed.size());
     ASSERT_GT(signal::rms(dry), 1e-3);
-
-    // What the delay adds: silence until a quarter second, then the dry sound again at its level.
-    std::vector<float> wet(dry.size());
-    for (size_t i = 0; i < dry.size(); ++i)
-        wet[i] = delayed[i] - dry[i];
     auto level = [](const std::vector<float>& x, double from, double to)
     {
         return signal::rms(
             std::vector<float>(x.begin() + (long)(from * rate), x.begin() + (long)(to * rate)));
     };
     const double dryLevel = level(dry, 0.0, 0.1);
-    EXPECT_LT(level(wet, 0.0, 0.245), dryLevel * 0.02) << "the dry sound passes at unity, no echo yet";
-    EXPECT_NEAR(level(wet, 0.25, 0.35) / dryLevel, 1.0, 0.1) << "the echo at unity";
-    EXPECT_LT(level(wet, 0.24, 0.249), dryLevel * 0.05) << "not before 0.25 s";
+    for (const char* type : {"instantDelay", "tapeDelay"})
+    {
+        const auto delayed =
+            render(*stateWithRow(juce::String("<effect_0 type=\"") + type + "\"/>"), 0.05, blocks);
+        ASSERT_EQ(dry.size(), delayed.size());
+        // What the delay adds: silence until a quarter second, then the dry sound again at its level.
+        std::vector<float> wet(dry.size());
+        for (size_t i = 0; i < dry.size(); ++i)
+            wet[i] = delayed[i] - dry[i];
+        EXPECT_LT(level(wet, 0.0, 0.245), dryLevel * 0.02) << type << ": the dry sound at unity, no echo yet";
+        EXPECT_NEAR(level(wet, 0.25, 0.35) / dryLevel, 1.0, 0.1) << type << ": the echo at unity";
+        EXPECT_LT(level(wet, 0.24, 0.249), dryLevel * 0.05) << type << ": not before 0.25 s";
+    }
 }
 
 TEST_F(HostDelayEcho, EveryReverbTailIsFiniteAndDecays)

@@ -2,7 +2,6 @@
 // look-ahead and the switch, the dry half of a mix stays aligned, the limiter holds and the shapers'
 // formulas are heard as written.
 #include "E2ESignal.h"
-#include "MessagePump.h"
 #include "PluginFixture.h"
 
 #include <cmath>
@@ -30,13 +29,6 @@ protected:
         auto audio = renderBlocks(numBlocks);
         EXPECT_TRUE(allFinite(audio)) << frames;
         return audio;
-    }
-
-    // The latency the host sees once the plug-in's change notice has arrived.
-    int hostLatency()
-    {
-        zezi::host::MessagePump::runFor(200);
-        return host().instance().getLatencySamples();
     }
 
     // Energy of a - b (b shifted by lag) relative to the energy of b over the window.
@@ -91,7 +83,7 @@ TEST_F(HostDynamicsEffects, TheHostSeesTheLookAheadLatency)
     for (const auto& c : cases)
     {
         render(c.frames, 4);
-        EXPECT_EQ(hostLatency(), c.latency) << c.what;
+        EXPECT_EQ(settledLatencySamples(), c.latency) << c.what;
     }
 }
 

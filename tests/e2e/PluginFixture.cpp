@@ -1,5 +1,6 @@
 #include "PluginFixture.h"
 #include "E2ERowState.h"
+#include "MessagePump.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -92,6 +93,12 @@ std::unique_ptr<juce::XmlElement> PluginFixture::stateWithRow(const juce::String
 std::unique_ptr<juce::XmlElement> PluginFixture::loadState(const juce::XmlElement& state)
 {
     return host().loadStateAndSettle(state);
+}
+
+int PluginFixture::settledLatencySamples()
+{
+    zezi::host::MessagePump::runFor(200);
+    return host().instance().getLatencySamples();
 }
 
 bool PluginFixture::allFinite(const juce::AudioBuffer<float>& buffer)

@@ -51,6 +51,9 @@ protected:
     /** Loads a state, waits for the plug-in's deferred restore and returns the state that results. */
     std::unique_ptr<juce::XmlElement> loadState(const juce::XmlElement& state);
 
+    /** The latency the host sees once the plug-in's change notice has arrived. */
+    int settledLatencySamples();
+
     static bool allFinite(const juce::AudioBuffer<float>& buffer);
 
     /** The largest magnitude over all channels of samples [start, start + num). */

@@ -4,10 +4,9 @@
 #include "effects/EffectRow.h"
 #include "effects/types/HalfMix.h"
 #include "effects/types/RandomRange.h"
-#include "effects/types/ChoiceParameter.h"
+#include "effects/types/DelayTimeLink.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectSlider.h"
-#include "modulation/EffectSwitchImages.h"
 #include "modulation/EffectTempoSyncButton.h"
 #include "processor/parameters/QMFrequencyParameters.h"
 #include "processor/parameters/QMParameterComboBox.h"
@@ -20,10 +19,6 @@ namespace
 constexpr float defaultTime = 0.5f;
 constexpr float feedbackRandomMaximum = 0.6f;
 
-// A plus sign, drawn black on a 100 x 100 canvas and shown white like the chain pictures.
-const char plusSvg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
-                       "<path d=\"M42 14h16v28h28v16H58v28H42V58H14V42h28z\" fill=\"#000000\"/></svg>";
-
 const char* const linkTooltips[] = {
     "Linked: Left and Right delay times are identical.",
     "Unlinked: Left and Right delay times are set independently.",
@@ -34,21 +29,16 @@ const char* const linkTooltips[] = {
 BaseDelayEffect::BaseDelayEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
 {
     auto* processor = r != nullptr ? &r->getProcessor() : nullptr;
-    delayParameter = new QMParameterDelayTime(processor, "Delay Time", defaultTime, "DelayT");
-    spreadParameter = new QMParameterDelaySpread(processor, "Delay Spread", defaultTime, "DelaySpr");
-    // Made in offset mode; a new delay starts plain.
-    spreadParameter->setBipolar(false);
-    spreadParameter->refreshScaledValue();
+    times.makeParameters(processor, defaultTime);
+    delayParameter = times.time;
+    spreadParameter = times.spread;
     auto* feedbackParameter = percentParameter("Feedback", 0.0f, 0.0f, feedbackRandomMaximum);
     auto* crossParameter = percentParameter("XFeedback", 0.0f, 0.0f, feedbackRandomMaximum);
 
     delaySlider = makeSlider("DELAY", delayParameter, "Delay Time: Sets the length of the delay buffer.");
-    link = std::make_unique<QMRadioCombo>("Link", makeChoiceParameter("Link", "Link", {"L", "I", "O"}, 0.0f),
-                                          linkWidth, getManager(), 1, true);
-    link->getProperties().set("horizontalPadding", radioComboPadding);
+    link = DelayTimeLink::makeSelector(getManager(), linkWidth, radioComboPadding, linkTooltips);
     placeControl(*link, radioComboY);
     addRadioCombo(link.get());
-    setupLinkIcons();
     spreadSlider =
         makeSlider("SPREAD", spreadParameter, "Spread: Sets a separate delay time for the right channel.");
     spreadSlider->getProperties().set("monoDisable", true);
@@ -60,6 +50,8 @@ BaseDelayEffect::BaseDelayEffect(EffectRow* r, EffectComponent* f) : Effect(r, f
     tempoSyncButton->getProperties().set("customSpacing", true);
     addAndMakeVisible(*tempoSyncButton);
     headerItems.push_back(tempoSyncButton.get());
+    times.sync = tempoSyncButton->getParameter();
+    times.link = link->getParameter();
 
     filterSlider = makeSlider("FILTER", new QMParameterFilterBipolar("Filter", "Filter", 0.5f),
                               "Filter: Applies low-pass or high-pass filtering to the feedback loop.");
@@ -86,66 +78,9 @@ BaseDelayEffect::BaseDelayEffect(EffectRow* r, EffectComponent* f) : Effect(r, f
 
 BaseDelayEffect::~BaseDelayEffect() = default;
 
-void BaseDelayEffect::setupLinkIcons()
-{
-    std::unique_ptr<juce::Drawable> icons[] = {EffectSwitchImages::make(EffectSwitchImages::linkOn),
-                                               EffectSwitchImages::make(EffectSwitchImages::linkOff),
-                                               EffectSwitchImages::make(plusSvg, sizeof(plusSvg) - 1)};
-    for (int i = 0; i < link->buttons.size() && i < 3; ++i)
-    {
-        auto* button = link->buttons[i];
-        button->setTooltip(TRANS(linkTooltips[i]));
-        if (auto* drawable = dynamic_cast<juce::DrawableButton*>(button); drawable != nullptr && icons[i])
-            drawable->setImages(icons[i].get());
-    }
-}
-
-void BaseDelayEffect::setSpreadBipolar(bool bipolar)
-{
-    if (spreadParameter->isBipolar() == bipolar)
-        return;
-    spreadParameter->setBipolar(bipolar);
-    spreadParameter->refreshScaledValue();
-    needsRefresh.store(true, std::memory_order_relaxed);
-}
-
 void BaseDelayEffect::updateDelayTimes()
 {
-    const bool sync = tempoSyncButton->getParameter()->getModulatedValue() > 0.0f;
-    if (delayParameter->setSynced(sync))
-        needsRefresh.store(true, std::memory_order_relaxed);
-    if (spreadParameter->setSynced(sync))
-        needsRefresh.store(true, std::memory_order_relaxed);
-
-    // Re-derives the time first when the host tempo moved.
-    leftDelayTime = delayParameter->getTempoSyncedValue();
-
-    const int mode = (int)link->getParameter()->getScaledValue();
-    if (linkMode.exchange(mode, std::memory_order_relaxed) != mode)
-        needsRefresh.store(true, std::memory_order_relaxed);
-
-    switch (mode)
-    {
-    case linked:
-    {
-        setSpreadBipolar(false);
-        rightDelayTime = leftDelayTime;
-        // A plain store: no listener, owner hook or host notification from the audio thread.
-        const float v = delayParameter->getValue();
-        if (spreadParameter->getValue() != v)
-            spreadParameter->setNormalisedValue(v, true);
-        break;
-    }
-    case unlinked:
-        setSpreadBipolar(false);
-        rightDelayTime = spreadParameter->getTempoSyncedValue();
-        break;
-    case offset:
-    default:
-        setSpreadBipolar(true);
-        rightDelayTime = leftDelayTime + spreadParameter->getTempoSyncedValue();
-        break;
-    }
+    times.update(leftDelayTime, rightDelayTime);
 }
 
 void BaseDelayEffect::updateFeedbackFilter()
@@ -170,7 +105,7 @@ void BaseDelayEffect::pushDelayTimes(QMWindowedDelay& core)
     core.setCrossFeedback(crossFeedbackSlider->getParameter()->getModulatedValue());
 }
 
-void BaseDelayEffect::pushFeedbackFilter(QMWindowedDelay& core)
+void BaseDelayEffect::pushFeedbackFilter(QMFilteredFeedbackEffect& core)
 {
     updateFeedbackFilter();
     core.loopFilters.lowPass.cutoffSmoother.setTarget(feedbackLowPassHz);
@@ -180,19 +115,12 @@ void BaseDelayEffect::pushFeedbackFilter(QMWindowedDelay& core)
 void BaseDelayEffect::refreshControls()
 {
     Effect::refreshControls();
-    if (!needsRefresh.exchange(false, std::memory_order_relaxed))
+    if (!times.takeRefresh())
         return;
     delaySlider->refreshValueText();
     spreadSlider->refreshValueText();
     link->repaint();
-    const int mode = getLinkMode();
-    spreadSlider->setVisible(mode != linked);
-    const bool bipolar = mode == offset;
-    if (spreadSlider->knob->getDisplayFlag() != bipolar)
-    {
-        spreadSlider->knob->setDisplayFlag(bipolar);
-        spreadSlider->knob->repaint();
-    }
+    DelayTimeLink::showSpread(*spreadSlider, getLinkMode());
 }
 
 void BaseDelayEffect::setActive(bool shouldBeEnabled)

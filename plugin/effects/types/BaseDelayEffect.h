@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/types/DelayTimeLink.h"
 
 #include <atomic>
 #include <memory>
@@ -10,6 +11,7 @@ class EffectTempoSyncButton;
 class QMParameterDelayTime;
 class QMParameterDelaySpread;
 class QMRadioCombo;
+class QMFilteredFeedbackEffect;
 class QMWindowedDelay;
 
 // The front every delay of the row shares: DELAY with its Link switch (linked, independent or offset
@@ -24,12 +26,7 @@ public:
     static constexpr float openLowPassHz = 20000.0f;
     static constexpr float openHighPassHz = 20.0f;
 
-    enum LinkMode
-    {
-        linked = 0,
-        unlinked = 1,
-        offset = 2
-    };
+    using LinkMode = DelayTimeLink::LinkMode;
 
     BaseDelayEffect(EffectRow* row, EffectComponent* frame);
     ~BaseDelayEffect() override;
@@ -43,7 +40,7 @@ public:
     // Audio thread: the loop's low-pass and high-pass cutoffs from FILTER.
     void updateFeedbackFilter();
 
-    int getLinkMode() const noexcept { return linkMode.load(std::memory_order_relaxed); }
+    int getLinkMode() const noexcept { return times.getLinkMode(); }
 
     std::unique_ptr<EffectSlider> delaySlider;
     std::unique_ptr<QMRadioCombo> link;
@@ -61,15 +58,11 @@ public:
 protected:
     // Audio thread: the times and the two feedback amounts into a delay core, then the loop's cutoffs.
     void pushDelayTimes(QMWindowedDelay& core);
-    void pushFeedbackFilter(QMWindowedDelay& core);
+    void pushFeedbackFilter(QMFilteredFeedbackEffect& core);
 
     QMParameterDelayTime* delayParameter = nullptr;
     QMParameterDelaySpread* spreadParameter = nullptr;
 
 private:
-    void setupLinkIcons();
-    void setSpreadBipolar(bool bipolar);
-
-    std::atomic<bool> needsRefresh{true};
-    std::atomic<int> linkMode{linked};
+    DelayTimeLink times;
 };

@@ -120,16 +120,22 @@ BaseModulationEffect::~BaseModulationEffect() = default;
 
 void BaseModulationEffect::applyRangeMode()
 {
-    const float item = range->getParameter()->getModulatedValue();
-    // Anything but a listed item (NaN included) reads as Low.
-    const auto flags = flagsForRangeMode(item >= 0.0f && item <= (float)quantized ? (int)item : low);
+    RangeFlags flags;
+    const bool changed = applyRangeItem(range->getParameter()->getModulatedValue(), *rateParameter, flags);
     rateSynced.store(flags.synced, std::memory_order_relaxed);
     rateHigh.store(flags.high, std::memory_order_relaxed);
-    if (rateParameter->isQuantised() == flags.synced && rateParameter->isAudioRate() == flags.high)
-        return;
-    rateParameter->setQuantised(flags.synced);
-    rateParameter->setAudioRate(flags.high);
-    needsRefresh.store(true, std::memory_order_relaxed);
+    if (changed)
+        needsRefresh.store(true, std::memory_order_relaxed);
+}
+
+bool BaseModulationEffect::applyRangeItem(float item, QMQuantizedFreqParam& p, RangeFlags& flags)
+{
+    flags = flagsForRangeMode(item >= 0.0f && item <= (float)quantized ? (int)item : low);
+    if (p.isQuantised() == flags.synced && p.isAudioRate() == flags.high)
+        return false;
+    p.setQuantised(flags.synced);
+    p.setAudioRate(flags.high);
+    return true;
 }
 
 float BaseModulationEffect::getRateHz()

@@ -39,6 +39,12 @@ public:
     };
     // Items outside the list read as Low.
     static RangeFlags flagsForRangeMode(int mode) noexcept;
+    // Sets a rate parameter's two flags from a RANGE item (anything unlisted, NaN included, reads as
+    // Low), re-deriving its scaled value when they change; true when they changed.
+    static bool applyRangeItem(float item, QMQuantizedFreqParam& rateParameter, RangeFlags& flags);
+    // A percent (0..1) or signed percent (-1..1) whose XML key is its name.
+    static QMParameter* makePercent(const juce::String& name, float normalisedDefault, float randomMinimum,
+                                    float randomMaximum, bool bipolar = false);
 
     BaseModulationEffect(EffectRow* row, EffectComponent* frame, bool withWave, bool bipolarRate);
     ~BaseModulationEffect() override;
@@ -71,9 +77,6 @@ protected:
     // Starts the selector on an item without moving its default, so Reset to Defaults gives Low.
     void startOnRange(int item);
     void markRateForRefresh() noexcept { needsRefresh.store(true, std::memory_order_relaxed); }
-    // A percent (0..1) or signed percent (-1..1) whose XML key is its name.
-    static QMParameter* makePercent(const juce::String& name, float normalisedDefault, float randomMinimum,
-                                    float randomMaximum, bool bipolar = false);
     // The signed feedback knob of the swept and shifted effects: centre mark, "FB" when minimised.
     std::unique_ptr<EffectSlider> makeFeedbackSlider(const juce::String& label, float normalisedDefault,
                                                      float randomMinimum, float randomMaximum,

@@ -1,5 +1,6 @@
 #include "effects/types/PitchDelayEffect.h"
 
+#include "effects/types/LinkedShift.h"
 #include "effects/types/QuantizeSwitchUpgrade.h"
 #include "modulation/EffectLinkButton.h"
 #include "modulation/EffectSlider.h"
@@ -13,38 +14,22 @@ const char* const shiftHelp =
     "Shift: Sets the pitch shift amount for the delay line. This pitch shift occurs "
     "before feedback, so the pitch shift will be repeatedly applied to all echoes.";
 
-QMQuantizedPitchParam* makeShift(const char* name, const char* key)
-{
-    auto* p = new QMQuantizedPitchParam(name, key, 1);
-    p->randomMinimum = 0.1f;
-    p->randomMaximum = 0.9f;
-    return p;
-}
 } // namespace
 
 PitchDelayEffect::PitchDelayEffect(EffectRow* r, EffectComponent* f) : DelayCoreEffect(r, f)
 {
-    leftPitch = makeShift("Pitch Shift L", "PShiftL");
-    rightPitch = makeShift("Pitch Shift R", "PShiftR");
+    leftPitch = LinkedShift::makeQuantizedShift("Pitch Shift L", "PShiftL", 1);
+    rightPitch = LinkedShift::makeQuantizedShift("Pitch Shift R", "PShiftR", 1);
 
     shiftLeft = makeSlider("SHIFT L", leftPitch, shiftHelp);
-    shiftLeft->knob->setDisplayFlag(true);
-    shiftLeft->shortLabel.setText("SL", juce::dontSendNotification);
-
-    auto* scale = new QMParameterScaleSelector("Scale", "Scale");
-    quantize = std::make_unique<ModulationComboBox>("Quantize", scale, this, getManager());
-    addAndMakeVisible(*quantize);
-
-    linkButton = std::make_unique<EffectLinkButton>(this, getManager());
-    linkButton->setHelpText(TRANS("Link: When active, the pitch shift parameter will be identical for both "
-                                  "channels. When inactive, they can be set independently."));
-    linkButton->getProperties().set("customSpacing", true);
-    addAndMakeVisible(*linkButton);
-    headerItems.push_back(linkButton.get());
-
+    LinkedShift::showAsShift(*shiftLeft, "SL");
+    quantize = LinkedShift::addQuantizeSelector(*this, getManager());
+    linkButton =
+        LinkedShift::addLinkButton(*this, getManager(),
+                                   "Link: When active, the pitch shift parameter will be identical for "
+                                   "both channels. When inactive, they can be set independently.");
     shiftRight = makeSlider("SHIFT R", rightPitch, shiftHelp);
-    shiftRight->knob->setDisplayFlag(true);
-    shiftRight->shortLabel.setText("SR", juce::dontSendNotification);
+    LinkedShift::showAsShift(*shiftRight, "SR");
     shiftRight->getProperties().set("monoDisable", true);
 
     finishDelay(
@@ -60,23 +45,11 @@ PitchDelayEffect::~PitchDelayEffect() = default;
 void PitchDelayEffect::updateParameters()
 {
     Effect::updateParameters();
-    const int scaleIndex = (int)quantize->getParameter()->getScaledValue();
-    const bool leftChanged = leftPitch->setScale(scaleIndex);
-    const bool rightChanged = rightPitch->setScale(scaleIndex);
-    if (leftChanged || rightChanged)
+    if (LinkedShift::applyScale(*leftPitch, *rightPitch, (int)quantize->getParameter()->getScaledValue()))
         pitchRefresh.store(true, std::memory_order_relaxed);
-
     const float leftRatio = leftPitch->getModulatedValue();
-    float rightRatio = leftRatio;
-    if (linkButton->getParameter()->getModulatedValue() > 0.0f)
-    {
-        // A plain store of the linked value: no listener, owner hook or host notification here.
-        const float v = leftPitch->getValue();
-        if (rightPitch->getValue() != v)
-            rightPitch->setNormalisedValue(v, true);
-    }
-    else
-        rightRatio = rightPitch->getModulatedValue();
+    const float rightRatio = LinkedShift::rightRatio(*leftPitch, *rightPitch,
+                                                     linkButton->getParameter()->getModulatedValue() > 0.0f);
     core.leftShifter.setPitchRatio(leftRatio);
     core.rightShifter.setPitchRatio(rightRatio);
 

@@ -5,6 +5,7 @@
 #include "TempoRecordLookup.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -271,6 +272,18 @@ juce::String QMQuantizedFreqRestrictedParam::getText(float x, int) const
 
 float QMQuantizedFreqRestrictedParam::textToScaledValue(const juce::String& text) const
 {
+    // Only a note name ("C", "F#3", "Bb-1") moves a note knob; anything else leaves it as it was.
+    const auto t = text.trim().toUpperCase();
+    const bool letter = t.isNotEmpty() && juce::String("ABCDEFG").containsChar(t[0]);
+    int octaveStart = 1;
+    if (t.length() > 1 && (t[1] == '#' || t[1] == 'B'))
+        octaveStart = 2;
+    const auto octave = t.substring(octaveStart);
+    const bool octaveOk = octave.isEmpty() || (octave.trimCharactersAtStart("-").containsOnly("0123456789") &&
+                                               octave.trimCharactersAtStart("-").isNotEmpty() &&
+                                               octave.lastIndexOfChar('-') <= 0);
+    if (!letter || !octaveOk)
+        return std::numeric_limits<float>::quiet_NaN();
     return (parseNoteText(text) - 0.25f) * 2.0f;
 }
 

@@ -107,6 +107,38 @@ TEST_F(EffectBase, ResetToDefaultsPutsTheFaderAtUnityAndResetsLockedControls)
     EXPECT_FLOAT_EQ(effect.getFaderValue(), 0.8f);
 }
 
+TEST_F(EffectBase, TheIconSawtoothPassesItsPoints)
+{
+    // y = 80 - ((int(x + 25) mod 48) x 1.2): the stroke covers each point, not the space beside it.
+    struct Case
+    {
+        int x;
+        float y;
+        bool onRamp; // else at the drop, which the stroke crosses top to bottom
+    };
+    const Case cases[] = {
+        {10, 38.0f, true}, {22, 23.6f, false}, {23, 80.0f, false}, {50, 80.0f - 27.0f * 1.2f, true}};
+    const auto icon = effect.createIcon(juce::Colours::white);
+    auto coverage = [&](int x, int y)
+    {
+        int on = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            on += icon.getPixelAt(x, y + dy).getAlpha() > 100 ? 1 : 0;
+        return on;
+    };
+    for (const auto& c : cases)
+    {
+        const int y = juce::roundToInt(c.y);
+        EXPECT_GE(coverage(c.x, y), 2) << c.x;
+        if (c.onRamp)
+        {
+            EXPECT_EQ(coverage(c.x, y + 12 < 100 ? y + 12 : y - 12), 0)
+                << c.x << " is clear away from the line";
+        }
+    }
+    EXPECT_EQ(icon.getPixelAt(60, 5).getAlpha(), 0) << "transparent outside the stroke";
+}
+
 TEST_F(EffectBase, TheIconIsTheCommonSawtooth)
 {
     const auto icon = effect.createIcon(juce::Colours::red);

@@ -18,15 +18,6 @@ juce::String typeOf(const juce::XmlElement& state, int i)
     return effects->getChildElement(i)->getStringAttribute("type");
 }
 
-// A type whose effect is not built yet; 0 once every type is.
-int unbuiltType()
-{
-    for (const auto& e : EffectTypeTable::entries)
-        if (!EffectTypeTable::isBuilt(e.number))
-            return e.number;
-    return 0;
-}
-
 std::unique_ptr<juce::XmlElement> rowState(const juce::String& children)
 {
     return juce::parseXML("<ZARNSETTINGS><effectRow_0><effects>" + children +
@@ -59,11 +50,6 @@ TEST_F(RowFixture, SixteenFramesFillTheRowAndHideTheAddButton)
     EXPECT_FALSE(row().getAddButton().isVisible());
     row().removeEffect(row().getFrame(3), true);
     EXPECT_TRUE(row().getAddButton().isVisible());
-    if (const int unbuilt = unbuiltType(); unbuilt != 0)
-    {
-        row().addEffectOfType(unbuilt);
-        EXPECT_EQ(row().getNumFrames(), 15) << "a type not built yet is refused";
-    }
 }
 
 TEST_F(RowFixture, LayoutPlacesFramesFromEightySixteenApart)
@@ -157,6 +143,41 @@ TEST_F(RowFixture, ARetiredEffectsPinsLeaveThePublishedRowAndItWaitsForTheAudioS
     manager.endBlock();
     manager.collectRetiredSources();
     EXPECT_EQ(manager.getNumRetired(), 0u);
+}
+
+// A saved frame of any of the 44 ids comes back as that type, and saving it again gives the same state.
+TEST_F(RowFixture, EveryTypeIdRestoresAsItselfAndRoundTrips)
+{
+    for (int first = 1; first <= EffectTypeTable::numTypes; first += EffectRow::maxFrames)
+    {
+        const int last = std::min(first + EffectRow::maxFrames - 1, EffectTypeTable::numTypes);
+        juce::String children;
+        for (int n = first; n <= last; ++n)
+            children << "<effect_" << n << " type=\"" << EffectTypeTable::find(n).id << "\" normalizedGain=\""
+                     << 0.01 * n << "\"/>";
+        row().clearRow();
+        flush();
+        row().restoreFromXml(*rowState(children), -1);
+        flush();
+        ASSERT_EQ(row().getNumFrames(), last - first + 1);
+        const auto saved = state();
+        for (int n = first; n <= last; ++n)
+        {
+            const int i = n - first;
+            const auto& entry = EffectTypeTable::find(n);
+            EXPECT_EQ(effectAt(i)->getId(), entry.id);
+            EXPECT_EQ(row().getFrame(i)->getController().getType(), n) << entry.id;
+            EXPECT_EQ(row().getFrame(i)->getController().getTitleLabel().getText(), entry.title);
+            EXPECT_EQ(typeOf(saved, i), entry.id);
+            EXPECT_NEAR(effectAt(i)->getFaderValue(), 0.01 * n, 1e-9) << entry.id;
+        }
+        row().clearRow();
+        flush();
+        row().restoreFromXml(saved, -1);
+        flush();
+        const auto again = state();
+        EXPECT_TRUE(saved.isEquivalentTo(&again, false)) << "types " << first << " to " << last;
+    }
 }
 
 TEST_F(RowFixture, RestoreFollowsDocumentOrderAndMapsUnknownIds)
@@ -338,9 +359,13 @@ TEST_F(RowFixture, ATypeChangeKeepsTheFaderAndRetiresTheOldEffect)
     run((int)(0.21 * rate));
     flush();
     EXPECT_EQ(row().getProcessingOrder().size(), 1u);
-    if (const int unbuilt = unbuiltType(); unbuilt != 0)
+    // Past the table's numbers the type becomes a Basic Filter.
+    for (int outside : {45, 0, -3, 1000})
     {
-        controller.changeEffectType(unbuilt);
-        EXPECT_EQ(effectAt(0)->getId(), "ladderFilter") << "a type not built yet is refused";
+        controller.changeEffectType(EffectTypeTable::ladderFilter);
+        controller.changeEffectType(outside);
+        EXPECT_EQ(effectAt(0)->getId(), "basicFilter") << outside;
+        EXPECT_EQ(controller.getTitleLabel().getText(), "Basic Filter") << outside;
+        EXPECT_FLOAT_EQ(effectAt(0)->getFaderValue(), 0.4f) << outside;
     }
 }

@@ -1,7 +1,10 @@
 #include "EffectTestSupport.h"
 
 #include "effects/types/BasicFilterEffect.h"
-#include "effects/types/PlaceholderEffect.h"
+#include "effects/types/CombFilterEffect.h"
+#include "effects/types/FlangeEffect.h"
+#include "effects/types/OGVerbEffect.h"
+#include "effects/types/TremoloEffect.h"
 #include "gui/EffectMeter.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "processor/parameters/QMParameterComboBox.h"
@@ -17,6 +20,7 @@ struct EffectState : ::testing::Test
 
     static std::unique_ptr<juce::XmlElement> element(const char* text) { return juce::parseXML(text); }
     static float mixOf(Effect& e) { return e.getMixSlider().getParameter()->getValue(); }
+    template <class E> static std::unique_ptr<Effect> made() { return std::make_unique<E>(nullptr, nullptr); }
 };
 } // namespace
 
@@ -66,19 +70,23 @@ TEST_F(EffectState, CrossTypeReadsCarryTheFaderAndOnlySometimesTheMix)
     struct Case
     {
         const char* from;
-        int to;
+        const char* to;
         bool mixKept;
+        std::unique_ptr<Effect> (*make)();
     };
     const Case cases[] = {
-        {"chorus", 34, true},       // chorus to flange
-        {"flange", 41, false},      // flange to deepverb: a reverb
-        {"chorus", 39, false},      // chorus to tremolo
-        {"flange", 21, true},       // the flanger's mix reaches a filter
-        {"basicFilter", 22, false}, // any other pair
+        {"chorus", "flange", true, &made<FlangeEffect>},
+        {"flange", "deepverb", false, &made<OGVerbEffect>}, // a reverb
+        {"chorus", "tremolo", false, &made<TremoloEffect>},
+        {"flange", "basicFilter", true, &made<BasicFilterEffect>},     // the flanger's mix reaches a filter
+        {"basicFilter", "combFilter", false, &made<CombFilterEffect>}, // any other pair
     };
     for (const auto& c : cases)
     {
-        PlaceholderEffect target(nullptr, nullptr, c.to);
+        const auto effect = c.make();
+        auto& target = *effect;
+        ASSERT_EQ(target.getId(), c.to);
+        ASSERT_NE(mixOf(target), 0.25f) << c.to << ": the mix must not start where the element puts it";
         auto* cutoffEntry = "<slider name=\"Cutoff\" value=\"0.1\"/>";
         auto e = element((juce::String("<e type=\"") + c.from + "\" normalizedGain=\"0.3\"><sliders>" +
                           "<slider name=\"DryWet\" value=\"0.25\"/><slider name=\"Thresh\" value=\"0.5\"/>" +
@@ -87,6 +95,13 @@ TEST_F(EffectState, CrossTypeReadsCarryTheFaderAndOnlySometimesTheMix)
         target.readFromXml(*e);
         EXPECT_EQ(mixOf(target) == 0.25f, c.mixKept) << c.from << " to " << c.to;
         EXPECT_FLOAT_EQ(target.getFaderValue(), 0.3f);
+        for (auto* s : target.getSliders())
+        {
+            if (auto* p = s->getParameter(); p != target.getMixSlider().getParameter())
+            {
+                EXPECT_FLOAT_EQ(p->getValue(), p->getDefaultValue()) << c.to << " " << p->xmlKey;
+            }
+        }
         const auto* sliders = e->getChildByName("sliders");
         EXPECT_EQ(sliders->getChildByAttribute("name", "Thresh"), nullptr)
             << "deleted from the caller's element";
@@ -163,25 +178,4 @@ TEST_F(EffectState, PresetFilesRoundTripAndForeignRootsShowAnError)
         << "a failed write reports false";
     EXPECT_EQ(saved.getPresetManager().getCurrentName(), name);
     folder.deleteRecursively();
-}
-
-TEST_F(EffectState, APlaceholderWritesBackWhatItWasGivenUnderItsOwnId)
-{
-    PlaceholderEffect reverb(nullptr, nullptr, EffectTypeTable::calvexReverb);
-    EXPECT_EQ(reverb.getDisplayName(), "Calvex Reverb");
-    EXPECT_EQ(reverb.getCategory(), 7);
-    auto given = element("<effect_3 index=\"3\" type=\"calvex\" extra=\"kept\" normalizedGain=\"0.5\">"
-                         "<sliders><slider name=\"Decay\" value=\"0.7\"/></sliders></effect_3>");
-    reverb.readFromXml(*given);
-    juce::XmlElement out("effect_0");
-    out.setAttribute("index", 0);
-    reverb.writeToXml(out);
-    EXPECT_EQ(out.getStringAttribute("type"), "calvex");
-    EXPECT_EQ(out.getStringAttribute("extra"), "kept");
-    EXPECT_EQ(out.getIntAttribute("index"), 0) << "the frame's own attributes stay its own";
-    EXPECT_DOUBLE_EQ(out.getDoubleAttribute("normalizedGain"), 0.5);
-    EXPECT_NE(out.getChildByName("sliders")->getChildByAttribute("name", "Decay"), nullptr);
-    const StereoFrame in{0.3f, -0.2f};
-    reverb.setActiveImmediately(true);
-    EXPECT_EQ(reverb.processStereoFrame(in), in);
 }

@@ -1,4 +1,4 @@
-// Distortion and mixing types picked from the row's menu: names, category, keys and defaults of their
+// Distortion, mixing and newer types picked from the row's menu: names, category, keys and defaults of their
 // controls, and their state through a saved row.
 #include "EffectTestSupport.h"
 
@@ -29,6 +29,7 @@ struct TypeFacts
     std::vector<Control> sliders; // registration order, MIX ("DryWet") first
     std::vector<Control> buttons;
     std::vector<Control> combos;
+    size_t comboBoxes = 0;
 };
 
 const std::vector<TypeFacts>& facts()
@@ -82,6 +83,83 @@ const std::vector<TypeFacts>& facts()
          {{"DryWet", 1.0f}, {"Stereo", 0.5f}},
          {{"MONO", 0.0f}},
          {{"MODE", 0.0f}}},
+        {33,
+         "chorus",
+         "Chorus",
+         6,
+         {{"DryWet", 1.0f}, {"Freq", 0.5f}, {"DEPTH", 1.0f}, {"Feedback", 0.5f}},
+         {{"MIDI", 0.0f}},
+         {{"Range", 0.0f}}},
+        {28,
+         "pulsar",
+         "Pulsar",
+         4,
+         {{"DryWet", 1.0f},
+          {"Freq", 0.5f},
+          {"FORMANT", 0.1f},
+          {"FSPREAD", 0.0f},
+          {"Prob", 1.0f},
+          {"Width", 0.5f}},
+         {},
+         {{"Range", 0.0f}}},
+        {25,
+         "resonatorBank",
+         "Resonator Bank",
+         3,
+         {{"DryWet", 1.0f},
+          {"Decay", 0.5f},
+          {"NOTE1", 0.5f},
+          {"GAIN1", 0.5f},
+          {"NOTE2", 0.5f},
+          {"GAIN2", 0.5f},
+          {"NOTE3", 0.5f},
+          {"GAIN3", 0.5f},
+          {"NOTE4", 0.5f},
+          {"GAIN4", 0.5f}},
+         {},
+         {}},
+        {6,
+         "stutter",
+         "Stutter",
+         0,
+         {{"DryWet", 1.0f}, {"DelayT", 0.5f}, {"DelaySpr", 0.5f}},
+         {{"T", 1.0f}, {"S", 1.0f}, {"STUTTER", 0.0f}, {"REVERSE", 0.0f}},
+         {{"Link", 0.0f}}},
+        {27,
+         "pitchShift",
+         "Pitch Shifter",
+         4,
+         {{"DryWet", 1.0f}, {"ShiftL", 0.5f}, {"ShiftR", 0.5f}, {"SIZE", 1.0f}, {"BLUR", 0.0f}},
+         {{"L", 1.0f}},
+         {},
+         1},
+        {7,
+         "tapeDelay",
+         "Tape Delay",
+         0,
+         {{"DryWet", 0.5f},
+          {"DelayT", 0.5f},
+          {"DelaySpr", 0.5f},
+          {"Filter", 0.5f},
+          {"Feedback", 0.0f},
+          {"XFeedback", 0.0f},
+          {"Wow", 0.0f}},
+         {{"T", 1.0f}},
+         {{"Link", 0.0f}}},
+        {1,
+         "glitchShift",
+         "Glitch Shifter",
+         0,
+         {{"DryWet", 0.5f},
+          {"DelayT", 0.5f},
+          {"DelaySpr", 0.5f},
+          {"Filter", 0.5f},
+          {"Feedback", 0.0f},
+          {"XFeedback", 0.0f},
+          {"PShiftL", 0.5f},
+          {"PShiftR", 0.5f}},
+         {{"T", 1.0f}, {"L", 1.0f}},
+         {{"Link", 0.0f}}},
     };
     return table;
 }
@@ -105,7 +183,7 @@ TEST_F(RowFixture, DistortionAndMixingTypesComeFromTheMenuWithTheirKeysAndDefaul
     for (const auto& f : facts())
     {
         SCOPED_TRACE(f.id);
-        ASSERT_TRUE(EffectTypeTable::isBuilt(f.type));
+        ASSERT_STREQ(EffectTypeTable::find(f.type).id, f.id);
         row().clearRow();
         row().handleTypeMenuResult(f.type);
         flush();
@@ -137,7 +215,7 @@ TEST_F(RowFixture, DistortionAndMixingTypesComeFromTheMenuWithTheirKeysAndDefaul
         check(f.sliders, sliders);
         check(f.buttons, buttons);
         check(f.combos, combos);
-        EXPECT_TRUE(e.comboBoxes.empty());
+        EXPECT_EQ(e.comboBoxes.size(), f.comboBoxes);
     }
 }
 

@@ -1,4 +1,4 @@
-// Every built effect type alone in a row, rendered as the processor renders it, under random settings,
+// Every effect type alone in a row, rendered as the processor renders it, under random settings,
 // random modulation of every control, mode switches, enable fades, clears, resets and changes of type
 // away and back, then loud input followed by silence. The render must allocate and free nothing, and
 // every sample must come out finite, bounded and not subnormal (the test thread runs without
@@ -33,12 +33,11 @@ constexpr int silentSamples = 24000;
 // more, but only a blow-up passes this.
 constexpr float bound = 1000.0f;
 
-std::vector<int> builtTypes()
+std::vector<int> allTypes()
 {
     std::vector<int> types;
     for (int n = 1; n <= EffectTypeTable::numTypes; ++n)
-        if (EffectTypeTable::isBuilt(n))
-            types.push_back(n);
+        types.push_back(n);
     return types;
 }
 
@@ -206,7 +205,7 @@ protected:
         allocations += counter.allocations() + counter.frees();
     }
 
-    // Message thread: another built type takes the frame for a while, then this type comes back reading
+    // Message thread: another type takes the frame for a while, then this type comes back reading
     // the other's state.
     void changeTypeAwayAndBack(const std::vector<int>& types)
     {
@@ -233,7 +232,7 @@ protected:
 
 TEST_P(EffectTypeStress, StaysFiniteBoundedAndFreeOfAllocationAndDenormals)
 {
-    const auto types = builtTypes();
+    const auto types = allTypes();
     for (int round = 0; round < rounds && !HasFailure(); ++round)
     {
         editControls();
@@ -263,6 +262,6 @@ TEST_P(EffectTypeStress, StaysFiniteBoundedAndFreeOfAllocationAndDenormals)
     EXPECT_GT(probe.samples, (std::int64_t)(2 * rounds * roundSamples));
 }
 
-INSTANTIATE_TEST_SUITE_P(Built, EffectTypeStress, ::testing::ValuesIn(builtTypes()),
+INSTANTIATE_TEST_SUITE_P(Every, EffectTypeStress, ::testing::ValuesIn(allTypes()),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return juce::String(EffectTypeTable::find(info.param).id).toStdString(); });

@@ -72,28 +72,28 @@ TEST(EffectTypeTable, CategoryColours)
     EXPECT_EQ(EffectTypeTable::categoryColour(-1).getARGB(), colours[0]);
 }
 
-TEST(EffectTypeTable, TypeButtonsWrapAndSkipTypesNotBuilt)
+TEST(EffectTypeTable, TypeButtonsStepByOneAndWrap)
 {
-    std::vector<int> built;
-    for (int n = 1; n <= 44; ++n)
-        if (EffectTypeTable::isBuilt(n))
-            built.push_back(n);
-    ASSERT_GE(built.size(), 2u);
-    // Each built type steps to the next and back; past 44 it wraps to 1, below 1 to 44.
-    for (size_t i = 0; i < built.size(); ++i)
+    struct Case
     {
-        const int next = built[(i + 1) % built.size()];
-        EXPECT_EQ(EffectController::nextBuiltType(built[i]), next) << built[i];
-        EXPECT_EQ(EffectController::previousBuiltType(next), built[i]) << next;
-    }
-    for (int n = 1; n <= 44; ++n)
+        int type, previous, next;
+    };
+    const Case cases[] = {{1, 44, 2}, {2, 1, 3}, {22, 21, 23}, {43, 42, 44}, {44, 43, 1}, {0, 44, 1}};
+    for (const auto& c : cases)
     {
-        EXPECT_NE(EffectController::nextBuiltType(n), 45);
-        EXPECT_TRUE(EffectTypeTable::isBuilt(EffectController::nextBuiltType(n)));
+        EXPECT_EQ(EffectController::previousType(c.type), c.previous) << c.type;
+        EXPECT_EQ(EffectController::nextType(c.type), c.next) << c.type;
     }
+    // Every type is reached, none twice, and 45 never.
+    std::set<int> reached;
+    for (int n = 1, t = 1; n <= 44; ++n, t = EffectController::nextType(t))
+        reached.insert(t);
+    EXPECT_EQ(reached.size(), 44u);
+    EXPECT_EQ(*reached.begin(), 1);
+    EXPECT_EQ(*reached.rbegin(), 44);
 }
 
-TEST(EffectTypeTable, TheTypeMenuOffersEveryTypeAndEnablesOnlyBuiltOnes)
+TEST(EffectTypeTable, TheTypeMenuOffersEveryTypeEnabled)
 {
     juce::PopupMenu menu;
     EffectRow::buildEffectTypeMenu(menu);
@@ -111,14 +111,10 @@ TEST(EffectTypeTable, TheTypeMenuOffersEveryTypeAndEnablesOnlyBuiltOnes)
             ++items;
             EXPECT_STREQ(EffectTypeTable::find(type.itemID).menuText, type.text.toRawUTF8());
             enabled += type.isEnabled ? 1 : 0;
-            EXPECT_EQ(type.isEnabled, EffectTypeTable::isBuilt(type.itemID)) << type.itemID;
         }
     }
     EXPECT_EQ(submenus, (std::vector<juce::String>{"Delays", "Distortions", "Dynamics", "Filters", "Granular",
                                                    "Mixing", "Modulation", "Reverbs"}));
-    int built = 0;
-    for (int n = 1; n <= EffectTypeTable::numTypes; ++n)
-        built += EffectTypeTable::isBuilt(n) ? 1 : 0;
     EXPECT_EQ(items, 44);
-    EXPECT_EQ(enabled, built);
+    EXPECT_EQ(enabled, 44);
 }

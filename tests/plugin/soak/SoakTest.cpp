@@ -205,27 +205,20 @@ private:
         effects.clearRow();
         const int n = (int)(random() % 5);
         for (int k = 0; k < n; ++k)
-            effects.addEffectOfType(anyBuiltType());
+            effects.addEffectOfType(anyType());
         effects.randomizeAll();
         for (int k = 0; k < effects.getNumFrames(); ++k)
         {
             auto& controller = effects.getFrame(k)->getController();
             if (chance(0.3))
-                controller.changeEffectType(anyBuiltType());
+                controller.changeEffectType(anyType());
             if (chance(0.2))
                 controller.getPowerButton().setToggleState(true, juce::sendNotificationSync);
             controller.getEffect()->getOutputMeter().setValue(anyValue(), juce::sendNotificationSync);
         }
     }
 
-    int anyBuiltType()
-    {
-        std::vector<int> built;
-        for (int t = 1; t <= EffectTypeTable::numTypes; ++t)
-            if (EffectTypeTable::isBuilt(t))
-                built.push_back(t);
-        return built[random() % built.size()];
-    }
+    int anyType() { return 1 + (int)(random() % EffectTypeTable::numTypes); }
 
     void queueNoteOn(int channel, int note, int velocity)
     {
