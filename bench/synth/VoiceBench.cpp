@@ -50,8 +50,8 @@ std::unique_ptr<ZeziAudioProcessor> playingProcessor(int unison, int factor)
     p->getParameterByIndex(I::osc1UniTune)->setValue(0.5f);
     p->getParameterByIndex(I::osc2UniTune)->setValue(0.5f);
     setItem(*p, I::mixMode, 3, 8);
-    auto* voice = dynamic_cast<ZeziVoice*>(p->instrument->getVoice(0));
-    voice->envelope.setAttackTime(0.001f);
+    // The Master ADSR hands its attack to the note: the shortest one.
+    p->getParameterByIndex(I::attack)->setScaledValueClamped(0.002f, true);
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);

@@ -23,6 +23,17 @@ inline double flush(double v) noexcept
     return std::fabs(v) < double(stateFloor) ? 0.0 : v;
 }
 
+// The factor that moves a direct-form state made under a recursion whose inverse DC gain (1 + a1 + a2
+// for a unit input gain) was `before` to one where it is `now`, or 1 when either is not positive. The
+// state holds the input's low frequencies times that DC gain: for 8 Hz at 352.8 kHz about 1e8 times a
+// non-negative input's mean. Kept as it is when the coefficients move, it comes out as a transient as
+// large as the ratio of the gains (a band-pass gliding up from a sub-audio cutoff rang at 1e5 times its
+// level at any rate); scaled with the gain it stays where the new coefficients hold it.
+inline double gainRatio(double before, double now) noexcept
+{
+    return before > 0.0 && now > 0.0 ? before / now : 1.0;
+}
+
 // Parabolic sine with a polynomial correction, single precision throughout.
 inline float fastSine(float y) noexcept
 {

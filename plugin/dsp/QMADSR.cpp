@@ -2,6 +2,22 @@
 
 #include <cmath>
 
+namespace
+{
+// The smoothers flush values below this to zero: a glide of the step from or to one that small would stall
+// there, so such a change jumps.
+constexpr float smallestGlidingStep = 1.0e-6f;
+
+// A time changed within its stage: the step glides to the new one.
+void glideTo(QMInterpolator& increment, float step)
+{
+    if (std::fabs(increment.current) < smallestGlidingStep || step < smallestGlidingStep)
+        increment.jumpTo(step);
+    else
+        increment.setTarget(step);
+}
+} // namespace
+
 QMADSR::QMADSR() = default;
 
 void QMADSR::reset()
@@ -134,7 +150,9 @@ float QMADSR::process()
     if (output < 1.0e-30f)
         output = 0.0f;
 
-    phase += increment.getNextValue();
+    // A settled step is used as it stands: the smoother would flush one below its floor (a long stage at a
+    // high rate) and stall the stage.
+    phase += increment.current == increment.target ? increment.target : increment.getNextValue();
     if (phase >= 1.0f)
     {
         ++stage;
@@ -161,7 +179,7 @@ void QMADSR::setAttackTime(float seconds)
         return;
     attackTime = seconds;
     if (stage == attackStage)
-        increment.setTarget(incrementFor(seconds));
+        glideTo(increment, incrementFor(seconds));
 }
 
 void QMADSR::setDecayTime(float seconds)
@@ -170,7 +188,7 @@ void QMADSR::setDecayTime(float seconds)
         return;
     decayTime = seconds;
     if (stage == decayStage)
-        increment.setTarget(incrementFor(seconds));
+        glideTo(increment, incrementFor(seconds));
 }
 
 void QMADSR::setReleaseTime(float seconds)
@@ -179,7 +197,7 @@ void QMADSR::setReleaseTime(float seconds)
         return;
     releaseTime = seconds;
     if (stage == releaseStage)
-        increment.setTarget(incrementFor(seconds));
+        glideTo(increment, incrementFor(seconds));
 }
 
 void QMADSR::setAttackCurve(float bend)

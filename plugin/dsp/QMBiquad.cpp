@@ -20,17 +20,6 @@ bool runaway(float w) noexcept
 {
     return !(std::abs(w) < runawayState);
 }
-
-// The factor that moves a state made under coefficients with 1 + a1 + a2 = before to those with now, or
-// 1. The state holds the input's low frequencies times the recursion's DC gain, 1 / (1 + a1 + a2): for
-// 8 Hz at 352.8 kHz about 1e8 times a non-negative input's mean. Kept as it is when the cutoff moves,
-// it comes out as a transient as large as the ratio of the gains (a band-pass gliding up from a
-// sub-audio cutoff rang at 1e5 times its level at any rate); scaled with the gain it stays where the
-// new coefficients hold it. Unchanged coefficients leave the state untouched.
-double gainRatio(double before, double now) noexcept
-{
-    return before > 0.0 && now > 0.0 ? before / now : 1.0;
-}
 } // namespace
 
 void QMBiquad::onDomainChange(double ratio)
@@ -83,7 +72,7 @@ StereoFrame QMBiquad::processStereo(StereoFrame in)
     const double dcInverse = 1.0 + a1() + a2();
     if (dcInverse != stereoDcInverse)
     {
-        const double r = gainRatio(stereoDcInverse, dcInverse);
+        const double r = filtermath::gainRatio(stereoDcInverse, dcInverse);
         rescale(r, preciseLeft, w1L, w2L);
         rescale(r, preciseRight, w1R, w2R);
         stereoDcInverse = dcInverse;
@@ -122,7 +111,7 @@ float QMBiquad::processMono(float x)
     const double dcInverse = 1.0 + a1() + a2();
     if (dcInverse != monoDcInverse)
     {
-        rescale(gainRatio(monoDcInverse, dcInverse), preciseMono, w1, w2);
+        rescale(filtermath::gainRatio(monoDcInverse, dcInverse), preciseMono, w1, w2);
         monoDcInverse = dcInverse;
     }
 

@@ -5,7 +5,10 @@
 #include "gam/Biquad.h"
 
 // Biquad whose smoothed gain scales the input and both feedback terms, so a
-// gain below 1 pulls the poles inward as well as lowering the level.
+// gain below 1 pulls the poles inward as well as lowering the level. When the
+// gain or the coefficients change, each state is scaled with the recursion's
+// DC gain, so a cutoff moving up does not release what a low one stored of
+// the input's mean.
 class QMClippedBiquad : public gam::Biquad<float, double>
 {
 public:
@@ -25,4 +28,11 @@ public:
 
 private:
     float tick(float x, float& s1, float& s2, double g) const;
+    // The factor that carries a state from the recursion last run with `last` to gain g and the current
+    // coefficients; `last` becomes the new one.
+    double followGain(double g, double& last) const;
+
+    // (1 + g a1 + g a2) / g of the gain and coefficients the mono and the stereo state last ran with
+    // (0: none yet).
+    double monoDcInverse = 0.0, stereoDcInverse = 0.0;
 };

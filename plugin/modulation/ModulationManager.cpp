@@ -229,11 +229,12 @@ void ModulationManager::removeMacroAssignment(const QMParamControl* control)
                            macroAssignments.end());
 }
 
-float ModulationManager::getMasterEnvelopeValue(QMADSR&, QMInterpolatorLinear&)
+float ModulationManager::getMasterEnvelopeValue(QMADSR& voiceEnvelope, QMInterpolatorLinear& voiceSustain)
 {
-    // The voices keep their envelope's own settings until the Master ADSR is wired in through the
-    // block's published row (its `masterAdsr`).
-    return 1.0f;
+    // The block's row, never the live list: the voices ask on the audio thread. Before the first block, or
+    // with another type in the third frame, the envelope keeps its settings and velocity counts in full.
+    auto* master = audioRow != nullptr ? audioRow->masterAdsr : nullptr;
+    return master != nullptr ? master->applyToVoiceEnvelope(voiceEnvelope, voiceSustain) : 1.0f;
 }
 
 bool ModulationManager::isVoiceActive(int voice) const

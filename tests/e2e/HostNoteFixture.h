@@ -97,7 +97,8 @@ protected:
     }
     static juce::MidiMessage off(int channel, int note) { return juce::MidiMessage::noteOff(channel, note); }
 
-    // Longer than a voice's release at the defaults.
+    // Longer than a voice's release at 1 s (the default release is 2.5 s: a fresh session starts from
+    // silence all the same).
     static constexpr double tailSeconds = 1.5;
 
     inline static std::unique_ptr<juce::XmlElement> initialState;

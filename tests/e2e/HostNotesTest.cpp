@@ -24,6 +24,14 @@ constexpr double rate = 48000.0;
 
 class HostNotes : public HostNoteFixture
 {
+public:
+    // The notes end within the checks' second of silence: a 1 s release instead of the default 2.5 s.
+    static void SetUpTestSuite()
+    {
+        HostNoteFixture::SetUpTestSuite();
+        initialState->setAttribute("Release", std::cbrt(1.0 / 20.0));
+    }
+
 protected:
     static std::vector<float> left(const juce::AudioBuffer<float>& audio, double from, double to,
                                    double sampleRate = rate)

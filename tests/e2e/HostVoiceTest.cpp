@@ -233,8 +233,9 @@ TEST_F(HostVoice, VelocityScalesTheVoice)
     sineOnOscillator(1);
     const double loud = amplitudeAt(window(playLeft(69, 3.2, 127), 2.2, 3.2), 440.0);
     const double soft = amplitudeAt(window(playLeft(69, 3.2, 64), 2.2, 3.2), 440.0);
-    // 7-bit velocities become 14-bit values: 127 gives 16383, 64 gives 8192.
-    EXPECT_NEAR(soft / loud, 8192.0 / 16383.0, 0.005);
+    // 7-bit velocities become 14-bit values: 127 gives 16383, 64 gives 8192; the Master ADSR's default
+    // depth (0.5) gives the velocity half of the gain: v x 0.5 + 0.5.
+    EXPECT_NEAR(soft / loud, 8192.0 / 16383.0 * 0.5 + 0.5, 0.005);
 }
 
 TEST_F(HostVoice, RandomVoiceSettingsNeverGiveNaN)

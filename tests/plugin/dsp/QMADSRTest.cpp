@@ -217,6 +217,36 @@ TEST(QMADSR, SustainAndTimeChangesGlideOrWaitForTheirStage)
     EXPECT_NEAR(static_cast<double>(decay.size()), 441.0, 1.0);
 }
 
+TEST(QMADSR, ATimeChangedWithinALongStageAtAHighRateStillEndsTheStage)
+{
+    // 20 s at 352.8 kHz is a step below the smoothers' flush floor: the glide must not stall there.
+    struct Case
+    {
+        float from, to;
+        double seconds; // the stage's remaining length at most, and at least a tenth of it
+    };
+    const Case cases[] = {{20.0f, 0.002f, 0.2}, {0.002f, 20.0f, 20.0}, {20.0f, 19.0f, 20.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " s to " << c.to << " s");
+        Envelope e(352800.0);
+        e.env.setAttackTime(0.001f);
+        e.env.setDecayTime(0.001f);
+        e.env.setReleaseTime(c.from);
+        e.env.trigger(true);
+        e.runStage();
+        e.runStage();
+        e.env.release();
+        for (int i = 0; i < 100; ++i) // into the release, short of its 2 ms
+            e.env.process();
+        e.env.setReleaseTime(c.to);
+        const auto limit = static_cast<int>(c.seconds * 352800.0 * 1.1);
+        const auto rest = e.runStage(limit);
+        EXPECT_TRUE(e.env.done) << "still releasing after " << rest.size() << " samples";
+        EXPECT_GT(static_cast<double>(rest.size()), 0.1 * c.seconds * 352800.0 * (c.to < 1.0f ? 0.0 : 1.0));
+    }
+}
+
 TEST(QMADSR, CurveBendsShapeTheStagesAndTinyBendsAreStraight)
 {
     auto attackAt = [](float bend, int samples)

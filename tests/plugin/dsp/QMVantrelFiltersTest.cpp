@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -362,6 +363,64 @@ TEST(QMVantrelizedBiquad, FarCutoffJumpDipsTheGainWhichThenRecovers)
     }
     EXPECT_GE(lowest, 0.69f);
     EXPECT_NEAR(vb.biquad.gainSmoother.current, 1.0f, 1e-3f);
+}
+
+// A cutoff automated fast and far at high resonance over a non-negative input (a pulse of mean 0.2, as
+// an oscillator with an offset gives): what a low cutoff stored of the input's mean must not come out
+// when the cutoff or the dipped gain moves. The high-pass released it at up to 2e4 times the input.
+TEST(QMVantrelizedBiquad, FastAutomationAtHighResonanceStaysBounded)
+{
+    struct Case
+    {
+        double rate;
+        gam::FilterType type;
+    };
+    for (const Case c :
+         {Case{44100.0, gam::HIGH_PASS}, Case{96000.0, gam::HIGH_PASS}, Case{192000.0, gam::HIGH_PASS},
+          Case{384000.0, gam::HIGH_PASS}, Case{48000.0, gam::LOW_PASS}, Case{192000.0, gam::BAND_PASS_UNIT}})
+    {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " at " << c.rate << " Hz");
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> uni(0.0f, 1.0f);
+        gam::Domain d(c.rate);
+        QMVantrelizedBiquad stereo, mono;
+        for (auto* f : {&stereo, &mono})
+        {
+            f->setDomain(d);
+            f->biquad.type(c.type);
+            f->driveOn = false;
+            f->cutoffSmoother.setTarget(20.0f);
+            f->setResonance(11.0f);
+            f->reset();
+        }
+        const int block = int(64.0 * c.rate / 48000.0);
+        float phase = 0.0f, peak = 0.0f;
+        for (int i = 0; i < int(c.rate * 4.0); ++i)
+        {
+            if (i % block == 0 && uni(rng) < 0.3f)
+            {
+                const float hz = uni(rng) < 0.3f ? (uni(rng) < 0.5f ? 20.0f : 20000.0f)
+                                                 : 20.0f * std::pow(1000.0f, uni(rng));
+                const float r = 9.0f + 2.0f * uni(rng);
+                for (auto* f : {&stereo, &mono})
+                {
+                    f->cutoffSmoother.setTarget(hz);
+                    f->setResonance(r);
+                }
+            }
+            stereo.updateCoefficients();
+            mono.updateCoefficients();
+            phase += float(110.0 / c.rate);
+            phase -= phase >= 1.0f ? 1.0f : 0.0f;
+            const float x = phase < 0.2f ? 1.0f : 0.0f;
+            const StereoFrame y = stereo.processStereo({x, x});
+            const float m = mono.processMono(x);
+            ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right) && std::isfinite(m)) << i;
+            peak = std::max({peak, std::fabs(y.left), std::fabs(y.right), std::fabs(m)});
+        }
+        // The resonance alone rings up to 11 times the input.
+        EXPECT_LT(peak, 40.0f);
+    }
 }
 
 // With the drive on and its target 0, tanh(0 v) silences all but the bare one-pole.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/processor/MasterEnvelopeSettings.h"
 #include "modulation/ModulationManager.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "synth/QMInstrument.h"
@@ -57,12 +58,14 @@ public:
     double phase = 0.0;
 };
 
-// The synthesizer processor playing test voices.
+// The synthesizer processor playing test voices, whose notes the Master ADSR gives the voices' own short
+// envelope.
 class SineVoiceProcessor : public ZeziAudioProcessor
 {
 public:
     SineVoiceProcessor()
     {
+        mastertest::setMasterEnvelope(*this);
         {
             const juce::ScopedLock sl(instrument->getVoiceLock());
             instrument->clearVoices();

@@ -1,5 +1,8 @@
 #include "plugin/processor/SineVoiceProcessor.h"
 
+#include "modulation/ModulationComponent.h"
+#include "modulation/ModulationController.h"
+#include "modulation/modulators/ModulatorTypeTable.h"
 #include "synth/QMTuningManager.h"
 
 #include <gtest/gtest.h>
@@ -94,21 +97,62 @@ TEST_F(InstrumentFixture, StopWithoutTailOffSilencesWithinTheBlock)
     EXPECT_EQ(buffer.getMagnitude(0, 64), 0.0f);
 }
 
-TEST_F(InstrumentFixture, VelocityGivesTheVoiceGain)
+TEST_F(InstrumentFixture, VelocityGivesTheVoiceGainThroughTheMasterEnvelopeDepth)
 {
     struct Case
     {
         juce::uint8 velocity;
-        float gain;
+        float depth;
+        float gain; // velocity x depth + (1 - depth)
     };
-    const Case cases[] = {{127, 1.0f}, {64, 8192.0f / 16383.0f}, {1, 128.0f / 16383.0f}};
+    const float v64 = 8192.0f / 16383.0f, v1 = 128.0f / 16383.0f;
+    const Case cases[] = {{127, 0.5f, 1.0f},
+                          {64, 0.5f, 0.5f * v64 + 0.5f},
+                          {1, 0.5f, 0.5f * v1 + 0.5f},
+                          {127, 1.0f, 1.0f},
+                          {64, 1.0f, v64},
+                          {1, 1.0f, v1},
+                          {64, 0.0f, 1.0f},
+                          {1, 0.0f, 1.0f},
+                          {64, 0.25f, 0.25f * v64 + 0.75f}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << "velocity " << int(c.velocity) << ", depth " << c.depth);
         SineVoiceProcessor q;
         q.prepareToPlay(48000.0, 64);
+        ASSERT_TRUE(mastertest::setVelocityDepth(q, c.depth));
         play(q, {Msg::noteOn(1, 60, c.velocity)});
-        EXPECT_FLOAT_EQ(q.voice(0)->velocityGain.target, c.gain) << int(c.velocity);
+        EXPECT_FLOAT_EQ(q.voice(0)->velocityGain.target, c.gain);
     }
+}
+
+TEST_F(InstrumentFixture, TheMasterEnvelopeSetsEveryNotesEnvelope)
+{
+    namespace I = ZeziParameterIndex;
+    mastertest::setMasterEnvelope(p, {0.5f, 0.25f, 0.4f, 1.5f});
+    p.getParameterByIndex(I::attackCurve)->setValue(0.2f);  // -3.6
+    p.getParameterByIndex(I::decayCurve)->setValue(0.75f);  // -3, negated on the voice
+    p.getParameterByIndex(I::releaseCurve)->setValue(0.0f); // 6, negated on the voice
+    play(p, {Msg::noteOn(1, 60, (juce::uint8)100)});
+    const auto& e = p.voice(0)->envelope;
+    EXPECT_FLOAT_EQ(e.attackTime, 0.5f) << "times undivided";
+    EXPECT_FLOAT_EQ(e.decayTime, 0.25f);
+    EXPECT_FLOAT_EQ(e.releaseTime, 1.5f);
+    EXPECT_NEAR(e.attackCurve, -3.6f, 1.0e-5f);
+    EXPECT_NEAR(e.decayCurve, 3.0f, 1.0e-5f);
+    EXPECT_NEAR(e.releaseCurve, -6.0f, 1.0e-5f);
+    EXPECT_FLOAT_EQ(p.voice(0)->sustainLevel.target, 0.4f);
+}
+
+TEST_F(InstrumentFixture, WithoutAMasterEnvelopeInTheThirdFrameTheVoiceKeepsItsEnvelopeAndPlainVelocity)
+{
+    mastertest::setMasterEnvelope(p, {1.0f, 1.0f, 0.5f, 1.0f});
+    p.modulationManager->getFrame(2)->getController()->setModulatorType(ModulatorTypeTable::sineLfo, nullptr);
+    ASSERT_EQ(p.modulationManager->getMasterAdsr(), nullptr);
+    play(p, {Msg::noteOn(1, 60, (juce::uint8)64)});
+    EXPECT_FLOAT_EQ(p.voice(0)->velocityGain.target, 8192.0f / 16383.0f);
+    EXPECT_FLOAT_EQ(p.voice(0)->envelope.attackTime, 0.002f) << "the voice's own setting";
+    EXPECT_FLOAT_EQ(p.voice(0)->sustainLevel.target, 0.65f);
 }
 
 TEST(QMInstrumentVoice, BendValuesMapToMinusOneToOne)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/processor/MasterEnvelopeSettings.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/ZeziParameterIndex.h"
@@ -18,8 +19,8 @@ namespace voicetest
 
 namespace I = ZeziParameterIndex;
 
-// The synthesizer processor with its real voices, played block by block; the voices' envelopes are made
-// fast, since the master envelope that sets them in the plug-in is not part of these tests.
+// The synthesizer processor with its real voices, played block by block; the Master ADSR gives the notes a
+// fast envelope, since the envelope is not what these tests are about.
 struct VoiceRig
 {
     explicit VoiceRig(double rate = 48000.0, int blockSize = 64) : sampleRate(rate), block(blockSize)
@@ -29,16 +30,7 @@ struct VoiceRig
         fastEnvelopes();
     }
 
-    void fastEnvelopes()
-    {
-        for (int i = 0; i < voiceCount(); ++i)
-        {
-            auto& e = voice(i)->envelope;
-            e.setAttackTime(0.001f);
-            e.setDecayTime(0.001f);
-            e.setReleaseTime(0.005f);
-        }
-    }
+    void fastEnvelopes() { mastertest::setMasterEnvelope(*processor, {0.002f, 0.002f, 0.65f, 0.005f}); }
 
     int voiceCount() const { return processor->instrument->getNumVoices(); }
     ZeziVoice* voice(int i) const { return dynamic_cast<ZeziVoice*>(processor->instrument->getVoice(i)); }

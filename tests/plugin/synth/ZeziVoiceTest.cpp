@@ -76,21 +76,39 @@ TEST(ZeziVoice, LegatoGlidesOverTheSquaredLegatoTime)
     EXPECT_FLOAT_EQ(rig.voice(0)->glide.time, 0.25f);
 }
 
-TEST(ZeziVoice, VelocityScalesTheLevel)
+TEST(ZeziVoice, VelocityScalesTheLevelByTheMasterEnvelopeDepth)
 {
-    double level[2] = {};
-    int velocity14[2] = {};
-    const int velocities[2] = {127, 40};
-    for (int k = 0; k < 2; ++k)
+    for (const float depth : {0.0f, 0.5f, 1.0f})
     {
-        VoiceRig rig;
-        rig.plainSine();
-        rig.render(0.5, {{0, on(69, velocities[k])}});
-        level[k] = rms(rig.slice(0.2, 0.5));
-        velocity14[k] = rig.voice(0)->getCurrentlyPlayingNote().noteOnVelocity.as14BitInt();
-        EXPECT_FLOAT_EQ(rig.voice(0)->velocityGain.target, velocity14[k] / 16383.0f);
+        SCOPED_TRACE(testing::Message() << "depth " << depth);
+        double level[2] = {};
+        double gain[2] = {};
+        const int velocities[2] = {127, 40};
+        for (int k = 0; k < 2; ++k)
+        {
+            VoiceRig rig;
+            ASSERT_TRUE(mastertest::setVelocityDepth(*rig.processor, depth));
+            rig.plainSine();
+            rig.render(0.5, {{0, on(69, velocities[k])}});
+            level[k] = rms(rig.slice(0.2, 0.5));
+            const float v = rig.voice(0)->getCurrentlyPlayingNote().noteOnVelocity.as14BitInt() / 16383.0f;
+            gain[k] = v * depth + (1.0f - depth);
+            EXPECT_FLOAT_EQ(rig.voice(0)->velocityGain.target, static_cast<float>(gain[k]));
+        }
+        EXPECT_NEAR(level[1] / level[0], gain[1] / gain[0], 0.01);
     }
-    EXPECT_NEAR(level[1] / level[0], static_cast<double>(velocity14[1]) / velocity14[0], 0.01);
+}
+
+TEST(ZeziVoice, AChangedMasterEnvelopeReachesASoundingNote)
+{
+    VoiceRig rig;
+    rig.plainSine();
+    rig.render(0.1, {{0, on(69)}});
+    mastertest::setMasterEnvelope(*rig.processor, {0.5f, 0.25f, 0.8f, 0.75f});
+    rig.render(0.05);
+    EXPECT_FLOAT_EQ(rig.voice(0)->sustainLevel.target, 0.8f);
+    EXPECT_FLOAT_EQ(rig.voice(0)->envelope.releaseTime, 0.75f);
+    EXPECT_FLOAT_EQ(rig.voice(0)->envelope.attackTime, 0.5f);
 }
 
 TEST(ZeziVoice, TransposeAndTuneMoveTheSections)
