@@ -54,8 +54,8 @@ void QMXYScope::paint(juce::Graphics& g)
         const float scale = w - edgeMargin;
         for (int j = 0; j < historyLength; ++j)
         {
-            const juce::Point<float> p(scale * drawable(getX(oldest + j)) + w / 2.0f,
-                                       scale * drawable(getY(oldest + j)) + h / 2.0f);
+            const juce::Point<float> p(scale * drawable(getHistoryX(oldest + j)) + w / 2.0f,
+                                       scale * drawable(getHistoryY(oldest + j)) + h / 2.0f);
             if (j == 0)
                 path.startNewSubPath(p);
             else
@@ -71,8 +71,8 @@ void QMXYScope::paint(juce::Graphics& g)
     for (int j = 0; j < historyLength; ++j)
     {
         const float x = w * (float)j / (float)historyLength;
-        const juce::Point<float> a(x, h / 2.0f - half * drawable(getX(oldest + j)));
-        const juce::Point<float> b(x, h / 2.0f - half * drawable(getY(oldest + j)));
+        const juce::Point<float> a(x, h / 2.0f - half * drawable(getHistoryX(oldest + j)));
+        const juce::Point<float> b(x, h / 2.0f - half * drawable(getHistoryY(oldest + j)));
         if (j == 0)
         {
             first.startNewSubPath(a);

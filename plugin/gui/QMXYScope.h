@@ -36,8 +36,14 @@ public:
 
     bool isXYMode() const noexcept { return xyMode.load(std::memory_order_relaxed); }
     int getWriteIndex() const noexcept { return writeIndex.load(std::memory_order_acquire); }
-    double getX(int slot) const noexcept { return historyX[wrap(slot)].load(std::memory_order_relaxed); }
-    double getY(int slot) const noexcept { return historyY[wrap(slot)].load(std::memory_order_relaxed); }
+    double getHistoryX(int slot) const noexcept
+    {
+        return historyX[wrap(slot)].load(std::memory_order_relaxed);
+    }
+    double getHistoryY(int slot) const noexcept
+    {
+        return historyY[wrap(slot)].load(std::memory_order_relaxed);
+    }
 
     void paint(juce::Graphics& g) override;
 

@@ -1,7 +1,7 @@
 // The LFO, AD, Macro and MIDI Input modulators through the real VST3 module: outputs cabled by the state
 // to "OutGain" and measured in renders, the bend ranges heard, and every saved attribute of these types
 // through a round trip, bad values refused.
-#include "HostNoteFixture.h"
+#include "HostModulatorFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,52 +11,12 @@ namespace zezi::e2e
 {
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int window = 100;
 constexpr int testFrame = 3;
 
-class HostModulatorTypes : public HostNoteFixture
+class HostModulatorTypes : public HostModulatorFixture
 {
 protected:
-    static juce::XmlElement* frameElement(juce::XmlElement& state, int index)
-    {
-        auto* mods = state.getChildByName("modulation")->getChildByName("mods");
-        return mods != nullptr ? mods->getChildElement(index) : nullptr;
-    }
-    // Sets (or adds) a control entry of a saved frame by its XML key.
-    static void setControl(juce::XmlElement& frame, const char* list, const char* entryTag, const char* key,
-                           double value)
-    {
-        auto* entries = frame.getChildByName(list);
-        if (entries == nullptr)
-            entries = frame.createNewChildElement(list);
-        auto* entry = entries->getChildByAttribute("name", key);
-        if (entry == nullptr)
-        {
-            entry = entries->createNewChildElement(entryTag);
-            entry->setAttribute("name", key);
-        }
-        entry->setAttribute("value", value);
-    }
-    static void slider(juce::XmlElement& frame, const char* key, double value)
-    {
-        setControl(frame, "sliders", "slider", key, value);
-    }
-    static void button(juce::XmlElement& frame, const char* key, double value)
-    {
-        setControl(frame, "buttons", "button", key, value);
-    }
-    static void cableToOutGain(juce::XmlElement& state, int frame, int output)
-    {
-        auto* modulation = state.getChildByName("modulation");
-        auto* list = modulation->getChildByName("connections");
-        if (list == nullptr)
-            list = modulation->createNewChildElement("connections");
-        auto* c = list->createNewChildElement("connection_" + juce::String(list->getNumChildElements()));
-        c->setAttribute("parameterXMLName", "OutGain");
-        c->setAttribute("modIndex", frame);
-        c->setAttribute("outIndex", output);
-    }
     // The first state with a sine on oscillator 1 and frame 3 turned into `type`.
     static juce::XmlElement stateWith(const char* type)
     {

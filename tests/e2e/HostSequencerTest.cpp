@@ -2,6 +2,7 @@
 // cabled to "OutGain" its gates switch the output level step by step.
 #include "HostNoteFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -92,5 +93,65 @@ TEST_F(HostSequencer, GatesSwitchTheOutputLevelStepByStep)
     // Two seconds at four steps per second: about eight level changes.
     EXPECT_GE(changes, 6);
     EXPECT_LE(changes, 10);
+}
+
+TEST_F(HostSequencer, MovementsPlayTheirStepOrdersOverTheWindow)
+{
+    constexpr int slots = 12;
+    struct Case
+    {
+        const char* what;
+        int movement;
+        int order[slots];
+    };
+    // Steps 0-3: Ping Pong 1 plays each end step once per pass, Ping Pong 2 twice.
+    const Case cases[] = {
+        {"Forward", 1, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}},
+        {"Reverse", 2, {3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0}},
+        {"Ping Pong 1", 3, {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1}},
+        {"Ping Pong 2", 4, {0, 1, 2, 3, 3, 2, 1, 0, 0, 1, 2, 3}},
+    };
+    const double slot = 1.0 / stepsPerSecond;
+    constexpr int window = 1920;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // One render per step of the window with only that step's gate on: together they give the step
+        // played in every slot.
+        std::vector<std::vector<double>> level(4);
+        for (int step = 0; step < 4; ++step)
+        {
+            juce::StringArray gates;
+            for (int i = 0; i < 16; ++i)
+                gates.add(i == step ? "1" : "0");
+            loadState(gateState(gates.joinIntoString(", "), c.movement));
+            const auto audio = play(slots * slot, {{0.0, on(1, 69)}}, rate, 480);
+            ASSERT_TRUE(allFinite(audio));
+            for (int k = 0; k < slots; ++k)
+                level[(size_t)step].push_back(
+                    audio.getRMSLevel(0, (int)((k + 0.5) * slot * rate) - window / 2, window));
+        }
+        for (int k = 0; k < slots; ++k)
+        {
+            SCOPED_TRACE(k);
+            double loudest = 0.0;
+            for (const auto& l : level)
+                loudest = std::max(loudest, l[(size_t)k]);
+            ASSERT_GT(loudest, 1.0e-4);
+            int played = -1, count = 0;
+            for (int step = 0; step < 4; ++step)
+            {
+                // A gate off leaves "OutGain" at 0: silence.
+                const double l = level[(size_t)step][(size_t)k];
+                if (l > 1.0e-3 * loudest)
+                {
+                    played = step;
+                    ++count;
+                }
+            }
+            EXPECT_EQ(count, 1) << "one step plays at a time";
+            EXPECT_EQ(played, c.order[k]);
+        }
+    }
 }
 } // namespace zezi::e2e

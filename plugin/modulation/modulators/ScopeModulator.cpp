@@ -52,7 +52,7 @@ ScopeModulator::ScopeModulator(ModulationManager& m, ModulationComponent* f) : M
     addAndMakeVisible(*xyModeButton);
     titleBarItems.add(xyModeButton.get());
 
-    display = std::make_unique<ScopeRingDisplay>();
+    display = std::make_unique<QMXYScope>(m);
     addAndMakeVisible(*display);
     setMinimised(false, true);
     display->setTopLeftPosition(amplitudeSlider->getRight(), amplitudeSlider->getY() + displayBelowAmplitude);
@@ -94,7 +94,7 @@ float ScopeModulator::getNextValueForVoice(QMVoiceRecord& input, int)
 
 void ScopeModulator::refreshParameters()
 {
-    display->addPair(outputValues[0], outputValues[1]);
+    display->addPoint(outputValues[0], outputValues[1]);
     display->setXYMode(xyModeButton->getParameter()->getModulatedValue() > 0.0f);
     display->requestRepaint();
 }
@@ -108,7 +108,7 @@ void ScopeModulator::applyColours()
         if (input != nullptr)
             input->setColour(colour);
     if (display != nullptr)
-        display->setColour(ScopeRingDisplay::traceColourId,
+        display->setColour(QMXYScope::traceColourId,
                            getFrame() != nullptr ? getFrame()->getColour()
                                                  : (scheme != nullptr ? scheme->accent : juce::Colours::red));
 }

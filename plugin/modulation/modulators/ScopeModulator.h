@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/ScopeRingDisplay.h"
+#include "gui/QMXYScope.h"
 #include "modulation/Modulator.h"
 
 #include <memory>
@@ -32,13 +32,13 @@ public:
     Trigger& getXInput() const noexcept { return *xInput; }
     Trigger& getYInput() const noexcept { return *yInput; }
     EffectIconButton& getXYModeButton() const noexcept { return *xyModeButton; }
-    ScopeRingDisplay& getDisplay() const noexcept { return *display; }
+    QMXYScope& getDisplay() const noexcept { return *display; }
 
 private:
     std::unique_ptr<Trigger> xInput;
     std::unique_ptr<Trigger> yInput;
     std::unique_ptr<EffectIconButton> xyModeButton;
-    std::unique_ptr<ScopeRingDisplay> display;
+    std::unique_ptr<QMXYScope> display;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ScopeModulator)
 };

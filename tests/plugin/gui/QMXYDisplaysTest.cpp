@@ -54,11 +54,11 @@ TEST_F(XYDisplays, TheScopeRingWrapsAndKeepsTheOldestAtTheWriteIndex)
     for (int i = 0; i < QMXYScope::historyLength; ++i)
         scope.addPoint(i, -i);
     EXPECT_EQ(scope.getWriteIndex(), 0);
-    EXPECT_EQ(scope.getX(0), 0.0);
+    EXPECT_EQ(scope.getHistoryX(0), 0.0);
     scope.addPoint(7.0, 8.0);
     EXPECT_EQ(scope.getWriteIndex(), 1);
-    EXPECT_EQ(scope.getX(0), 7.0);
-    EXPECT_EQ(scope.getY(299), -299.0);
+    EXPECT_EQ(scope.getHistoryX(0), 7.0);
+    EXPECT_EQ(scope.getHistoryY(299), -299.0);
 }
 
 TEST_F(XYDisplays, TheScopeDrawsItsAxesAndTraces)

@@ -172,8 +172,15 @@ TEST_F(Analyzers, ScopePassesItsInputsOnAndFillsItsRing)
     EXPECT_FLOAT_EQ(s.getGridValue(0, 4), 0.0f) << "only mono values";
     s.getXYModeButton().getParameter()->setValue(1.0f);
     s.refreshParameters();
-    EXPECT_EQ(s.getDisplay().getPair(0), std::make_pair(0.3f, -2.0f));
-    EXPECT_TRUE(s.getDisplay().isXYMode());
+    const auto& display = s.getDisplay();
+    EXPECT_EQ(display.getWriteIndex(), 1);
+    EXPECT_FLOAT_EQ((float)display.getHistoryX(0), 0.3f);
+    EXPECT_FLOAT_EQ((float)display.getHistoryY(0), -2.0f);
+    EXPECT_TRUE(display.isXYMode());
+    s.getXYModeButton().getParameter()->setValue(0.0f);
+    s.refreshParameters();
+    EXPECT_FALSE(display.isXYMode()) << "the button, not the display's own start, sets the mode";
+    EXPECT_EQ(display.getWriteIndex(), 2);
     s.getXInput().getPin().setValue(0.0f);
     s.getYInput().getPin().setValue(0.0f);
 }
