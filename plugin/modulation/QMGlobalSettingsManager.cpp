@@ -377,6 +377,16 @@ void QMGlobalSettingsManager::applyColours()
     transposeSlider.setColour(juce::Slider::rotarySliderFillColourId, processor.colourScheme.lineColour());
 }
 
+void QMGlobalSettingsManager::applyTextColours()
+{
+    const auto text = processor.colourScheme.foregroundColour();
+    for (auto* label : {&onLabel, &offLabel, &voicesLabel, &tuningNameLabel, &legatoLabel, &transposeLabel,
+                        &tuningLabel, &midiLabel, &transposeSlider.label, &legatoSlider.label})
+        label->setColour(juce::Label::textColourId, text);
+    for (auto* box : {&voicesBox, &onlineBox, &offlineBox, &midiBox})
+        box->setColour(juce::ComboBox::textColourId, text);
+}
+
 void QMGlobalSettingsManager::placeLock(QMParamControl& control, const juce::Label& beside, int y)
 {
     control.lockIndicator->setBounds(beside.getX() - lockGap, y, lockSize, lockSize);

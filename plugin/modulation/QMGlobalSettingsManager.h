@@ -76,6 +76,9 @@ public:
     void refreshControls();
     void showTuningName();
     void applyColours();
+    // The strip lies on the panel's background, not on a frame: its captions, values and selector texts
+    // take the scheme's contrast colour, as the row's side strip does.
+    void applyTextColours();
 
     // --- tunings menu ---------------------------------------------------------------------------------
     // Rescans the folders: "Reset to Defaults", then "Factory Tunings" and "User Tunings".
