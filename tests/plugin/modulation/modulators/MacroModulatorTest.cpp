@@ -183,8 +183,12 @@ void expectOutputsBesideTheirKnobs(ModulationComponent& frame, MacroModulator& m
         for (const auto& knob : knobs)
             EXPECT_FALSE(output->getBounds().intersects(knob)) << "output of knob " << i + 1;
         for (auto* other : frame.getOutputs())
+        {
             if (other != output && other->isVisible())
+            {
                 EXPECT_FALSE(output->getBounds().intersects(other->getBounds())) << i;
+            }
+        }
     }
     EXPECT_GT(visibleOutputs, 0);
     EXPECT_LE(knobs.back().getRight(), m.getWidth());
