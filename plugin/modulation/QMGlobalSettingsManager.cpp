@@ -380,11 +380,11 @@ void QMGlobalSettingsManager::applyColours()
 void QMGlobalSettingsManager::applyTextColours()
 {
     const auto text = processor.colourScheme.foregroundColour();
-    for (auto* label : {&onLabel, &offLabel, &voicesLabel, &tuningNameLabel, &legatoLabel, &transposeLabel,
-                        &tuningLabel, &midiLabel, &transposeSlider.label, &legatoSlider.label})
+    for (juce::Label* label :
+         {&onLabel, &offLabel, &voicesLabel, &tuningNameLabel, &legatoLabel, &transposeLabel, &tuningLabel,
+          &midiLabel, static_cast<juce::Label*>(&transposeSlider.label),
+          static_cast<juce::Label*>(&legatoSlider.label)})
         label->setColour(juce::Label::textColourId, text);
-    for (auto* box : {&voicesBox, &onlineBox, &offlineBox, &midiBox})
-        box->setColour(juce::ComboBox::textColourId, text);
 }
 
 void QMGlobalSettingsManager::placeLock(QMParamControl& control, const juce::Label& beside, int y)

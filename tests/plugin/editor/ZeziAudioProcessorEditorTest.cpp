@@ -571,7 +571,7 @@ TEST_F(ZeziMainPanel, PaintsTheBackgroundAndTheLogoOfEachSkin)
 }
 
 // What sits straight on the panel's background shows in both skins: the rows' "+" buttons and the
-// settings strip's captions and selector texts.
+// settings strip's captions and values.
 TEST_F(ZeziMainPanel, AddButtonsAndTheSettingsStripShowOnTheBackgroundOfEachSkin)
 {
     struct Skin
@@ -595,7 +595,7 @@ TEST_F(ZeziMainPanel, AddButtonsAndTheSettingsStripShowOnTheBackgroundOfEachSkin
         for (juce::Component* add : {static_cast<juce::Component*>(&row.getAddButton()),
                                      static_cast<juce::Component*>(&effects.getAddButton())})
         {
-            ASSERT_TRUE(add->isShowing());
+            ASSERT_TRUE(add->isVisible());
             const auto area = editor->getLocalArea(add, add->getLocalBounds());
             // The left edge of the outline, and the "+" in the middle.
             EXPECT_GT(probes::count(image, area.withWidth(6), skin.outline, 24), 60) << add->getName();
@@ -603,8 +603,9 @@ TEST_F(ZeziMainPanel, AddButtonsAndTheSettingsStripShowOnTheBackgroundOfEachSkin
                 << add->getName();
         }
         for (juce::Component* text : {static_cast<juce::Component*>(&settings.midiLabel),
-                                      static_cast<juce::Component*>(&settings.voicesBox),
-                                      static_cast<juce::Component*>(&settings.tuningLabel)})
+                                      static_cast<juce::Component*>(&settings.voicesLabel),
+                                      static_cast<juce::Component*>(&settings.tuningLabel),
+                                      static_cast<juce::Component*>(&settings.transposeSlider.label)})
         {
             const auto area = editor->getLocalArea(text, text->getLocalBounds());
             EXPECT_GT(probes::count(image, area, skin.text, 60), 15) << text->getName();
