@@ -280,6 +280,16 @@ TEST_F(HostEditorMainPanel, BothSkinsLookFinished)
         EXPECT_GT(probes::count(image, {22, 5, 112, 40},
                                 skin.darkMode != 0.0 ? juce::Colour(0xfffefefe) : juce::Colours::black, 40),
                   200);
+
+        // 1400 wide: the Output panel 200 px further right, the background beyond it.
+        hostResize(*window.getEditor(), 1400, 710);
+        ASSERT_NE(treeOfWidth(1400), nullptr);
+        MessagePump::runFor(300);
+        const auto wide = captureWindow(window.nativeHandle());
+        ASSERT_TRUE(wide.isValid());
+        writeGalleryImage(juce::String(skin.name) + "_1400", wide);
+        EXPECT_GT(probes::share(wide, {1166, 280, 10, 20}, skin.section, 6), 0.9f);
+        EXPECT_LT(probes::share(wide, {1300, 260, 40, 40}, skin.section, 6), 0.1f);
     }
     writeDarkMode("1");
 }
