@@ -61,7 +61,8 @@ void QMLogo::buttonClicked(juce::Button* button)
 {
     if (button != aboutButton.get())
         return;
-    if (creditsWindow->isShowing() || creditsWindow->isOnDesktop())
+    // Escape only hides the window and leaves it on the desktop: the next click shows it again.
+    if (creditsWindow->isShowing())
     {
         hideCredits();
         return;

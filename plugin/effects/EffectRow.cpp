@@ -472,12 +472,7 @@ void EffectRow::updateColours()
     if (scheme == nullptr)
         return;
     juce::Component::setColour(rowColourId, juce::Colour(rowColour));
-    // As the modulation row's add button: outlined in the scheme's contrast colour.
-    const auto foreground = scheme->foregroundColour();
-    addButton->setColour(juce::Slider::rotarySliderFillColourId, foreground == juce::Colours::black
-                                                                     ? juce::Colour(darkFrameColour)
-                                                                     : juce::Colours::black);
-    addButton->setColour(juce::Slider::backgroundColourId, foreground);
+    addButton->applyColourScheme(*scheme);
     for (auto& f : frames)
     {
         auto& controller = f->getController();

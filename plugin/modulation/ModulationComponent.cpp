@@ -6,6 +6,7 @@
 #include "modulation/ModulationSlider.h"
 #include "modulation/Modulator.h"
 #include "modulation/PinComponent.h"
+#include "modulation/modulators/MacroModulator.h"
 #include "processor/QMColourScheme.h"
 
 #include <algorithm>
@@ -381,8 +382,11 @@ void ModulationComponent::layoutOutputs()
         int x = 0, previousIndex = -1;
         for (auto* output : outputs)
         {
+            // The knob of the output's macro; the modulator's slider list starts with its hidden AMP knob.
             const int source = output->getMacroIndex();
-            auto* slider = modulator->sliders[source];
+            auto* macro = dynamic_cast<MacroModulator*>(modulator);
+            juce::Component* slider =
+                macro != nullptr && macro->isShown(source) ? &macro->getKnob(source) : nullptr;
             const bool shown = slider != nullptr && slider->isVisible();
             output->hidden = false;
             output->setVisible(shown);

@@ -356,12 +356,8 @@ void ModulationManager::updateColours()
     for (auto* pin : pins)
         pin->setColour(colourScheme->pinColour());
     juce::Component::setColour(rowBackgroundColourId, juce::Colour(rowBackgroundColour));
-    const auto foreground = colourScheme->foregroundColour();
-    addButton->setColour(juce::Slider::rotarySliderFillColourId,
-                         juce::Colour(foreground == juce::Colour(addButtonBlackColour)
-                                          ? addButtonDarkColour
-                                          : addButtonBlackColour));
-    addButton->setColour(juce::Slider::backgroundColourId, foreground);
+    addButton->applyColourScheme(*colourScheme);
+    globalSettings->applyTextColours();
     applyFrameColours();
 }
 

@@ -377,6 +377,16 @@ void QMGlobalSettingsManager::applyColours()
     transposeSlider.setColour(juce::Slider::rotarySliderFillColourId, processor.colourScheme.lineColour());
 }
 
+void QMGlobalSettingsManager::applyTextColours()
+{
+    const auto text = processor.colourScheme.foregroundColour();
+    for (juce::Label* label :
+         {&onLabel, &offLabel, &voicesLabel, &tuningNameLabel, &legatoLabel, &transposeLabel, &tuningLabel,
+          &midiLabel, static_cast<juce::Label*>(&transposeSlider.label),
+          static_cast<juce::Label*>(&legatoSlider.label)})
+        label->setColour(juce::Label::textColourId, text);
+}
+
 void QMGlobalSettingsManager::placeLock(QMParamControl& control, const juce::Label& beside, int y)
 {
     control.lockIndicator->setBounds(beside.getX() - lockGap, y, lockSize, lockSize);

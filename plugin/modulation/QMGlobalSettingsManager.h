@@ -76,6 +76,10 @@ public:
     void refreshControls();
     void showTuningName();
     void applyColours();
+    // The strip lies on the panel's background, not on a frame: its captions and values take the scheme's
+    // contrast colour, as the row's side strip does. The selectors draw their own bodies and keep the look's
+    // text colour.
+    void applyTextColours();
 
     // --- tunings menu ---------------------------------------------------------------------------------
     // Rescans the folders: "Reset to Defaults", then "Factory Tunings" and "User Tunings".

@@ -184,8 +184,8 @@ TEST_F(HostEditorMainPanel, EveryElementSitsAtItsBoundsAtTheDesignWiderAndScaled
         int width, height, panelWidth;
         double scale;
     };
-    for (const auto& c :
-         {Case{1052, 710, 1052, 1.0}, Case{1400, 710, 1400, 1.0}, Case{1578, 1065, 1052, 1.5}})
+    for (const auto& c : {Case{1052, 710, 1052, 1.0}, Case{1400, 710, 1400, 1.0}, Case{1578, 1065, 1052, 1.5},
+                          Case{2104, 1420, 1052, 2.0}})
     {
         SCOPED_TRACE(c.width);
         hostResize(*window.getEditor(), c.width, c.height);
@@ -280,9 +280,52 @@ TEST_F(HostEditorMainPanel, BothSkinsLookFinished)
         EXPECT_GT(probes::count(image, {22, 5, 112, 40},
                                 skin.darkMode != 0.0 ? juce::Colour(0xfffefefe) : juce::Colours::black, 40),
                   200);
+
+        // 1400 wide: the Output panel 200 px further right, the background beyond it.
+        hostResize(*window.getEditor(), 1400, 710);
+        ASSERT_NE(treeOfWidth(1400), nullptr);
+        MessagePump::runFor(300);
+        const auto wide = captureWindow(window.nativeHandle());
+        ASSERT_TRUE(wide.isValid());
+        writeGalleryImage(juce::String(skin.name) + "_1400", wide);
+        EXPECT_GT(probes::share(wide, {1166, 280, 10, 20}, skin.section, 6), 0.9f);
+        EXPECT_LT(probes::share(wide, {1300, 260, 40, 40}, skin.section, 6), 0.1f);
     }
     writeDarkMode("1");
 }
+// At twice the design size the display shows the same panel twice as large: the window fills, the Osc 1
+// panel, the knobs' arcs and the logo are where the scale puts them.
+TEST_F(HostEditorMainPanel, TheWindowAtTwiceTheDesignSizeShowsThePanelTwiceAsLarge)
+{
+    zezi::host::PluginHost plugin(vst3Module());
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    hostResize(*window.getEditor(), 2104, 1420);
+    ASSERT_EQ(window.getEditor()->getWidth(), 2104);
+    ASSERT_EQ(window.getEditor()->getHeight(), 1420);
+    const auto tree = treeOfWidth(1052);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_NEAR(tree->getDoubleAttribute("scale"), 2.0, 1.0e-3);
+    MessagePump::runFor(300);
+    const auto image = captureWindow(window.nativeHandle());
+    ASSERT_TRUE(image.isValid());
+    writeGalleryImage("main_panel_2104x1420", image);
+    EXPECT_EQ(image.getBounds(), juce::Rectangle<int>(0, 0, 2104, 1420));
+    auto scaled = [](juce::Rectangle<int> r)
+    {
+        return r * 2;
+    };
+    // The free spot of the Osc 1 panel, the Osc1Tune knob's arc, the dark-skin logo and the background
+    // between the Osc 1 and Mix panels.
+    EXPECT_GT(probes::share(image, scaled({90, 95, 8, 40}), juce::Colour(0xff222222), 6), 0.9f);
+    EXPECT_GT(probes::count(image, scaled({26, 94, 50, 60}), juce::Colour(0xffecc63b), 40), 80);
+    EXPECT_GT(probes::count(image, scaled({22, 5, 112, 40}), juce::Colour(0xfffefefe), 40), 800);
+    EXPECT_LT(probes::average(image, scaled({492, 120, 12, 40})).getRed(), 8);
+    // The right-hand column stays at its design place: the Output panel ends 16 px before the edge.
+    EXPECT_GT(probes::share(image, scaled({966, 280, 10, 20}), juce::Colour(0xff222222), 6), 0.9f);
+    EXPECT_LT(probes::average(image, scaled({1040, 260, 10, 40})).getRed(), 8);
+}
+
 // Panic clicked while notes sound: silent within a block, the effects' tails gone, no parameter changed.
 TEST_F(HostEditorMainPanel, PanicSilencesSoundingNotesWithinABlock)
 {

@@ -8,6 +8,9 @@ namespace zezi::e2e
 {
 namespace
 {
+// The rows' add buttons in the dark skin: outlined in the scheme's inactive grey.
+const juce::Colour addButtonOnDark(0xff858585);
+
 TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
 {
     zezi::host::PluginHost plugin(vst3Module());
@@ -71,8 +74,8 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
               0.9f);
     // Nothing of the row over the band between the logo and the Osc 1 panel.
     EXPECT_GT(probes::share(image, {0, 46, 150, 10}, editorBackground, 8), 0.99f);
-    // The add button draws in the row's colours, black on the dark skin's black background; its picture is
-    // checked in the light skin (HostEditorMainPanel.BothSkinsLookFinished).
+    // The add button's grey outline shows on the dark skin's black.
+    EXPECT_GT(probes::count(image, boundsOf(*add), addButtonOnDark, 24), 100);
 }
 
 TEST_F(HostEditor, NewInstanceShowsTheEffectRowBelowTheModulationRow)
@@ -120,8 +123,7 @@ TEST_F(HostEditor, NewInstanceShowsTheEffectRowBelowTheModulationRow)
               0.5f);
     EXPECT_GT(probes::share(image, {frame.getRight() + 2, frame.getY() + 40, 10, 40}, editorBackground, 8),
               0.9f);
-    // The add button draws in the row's colours, black on the dark skin's black background; its picture is
-    // checked in the light skin (HostEditorMainPanel.BothSkinsLookFinished).
+    EXPECT_GT(probes::count(image, boundsOf(*add), addButtonOnDark, 24), 100);
 }
 } // namespace
 } // namespace zezi::e2e
@@ -143,6 +145,7 @@ const SizeRule sizeRules[] = {
     {"stored size", 0, 0, 1200, 760, 1200, 760},
     {"default size", 1200, 744, 0, 0, 1200, 744},
     {"state over default", 1200, 744, 1300, 800, 1300, 800},
+    {"stored size twice the design", 0, 0, 2104, 1420, 2104, 1420},
 };
 
 TEST_F(HostEditor, OpensAtTheSizeItsRulesChoose)
@@ -204,10 +207,10 @@ TEST_F(HostEditor, ScalesThePanelByItsHeightAndWidensItWithExtraWidth)
         double scale;
         int panelWidth;
     };
-    // 1.5 fits the virtual display; larger scales are covered in-process.
     // Upwards only: the minimum width follows the height the window has when the host asks.
     for (const auto& c :
-         {Case{1400, 710, 1.0, 1400}, Case{1578, 1065, 1.5, 1052}, Case{1800, 1065, 1.5, 1200}})
+         {Case{1400, 710, 1.0, 1400}, Case{1578, 1065, 1.5, 1052}, Case{1800, 1065, 1.5, 1200},
+          Case{2104, 1420, 2.0, 1052}, Case{2504, 1420, 2.0, 1252}})
     {
         SCOPED_TRACE(c.width);
         hostResize(*window.getEditor(), c.width, c.height);

@@ -1,11 +1,21 @@
 #include "gui/controls/QMAddModuleButton.h"
 
+#include "processor/QMColourScheme.h"
+
 QMAddModuleButton::QMAddModuleButton(const juce::String& name)
     : juce::DrawableButton(name, juce::DrawableButton::ImageOnButtonBackground)
 {
 }
 
 QMAddModuleButton::~QMAddModuleButton() = default;
+
+void QMAddModuleButton::applyColourScheme(const QMColourScheme& scheme)
+{
+    const auto contrast = scheme.foregroundColour();
+    setColour(juce::Slider::rotarySliderFillColourId,
+              contrast == juce::Colours::black ? juce::Colour(lightSkinOutlineColour) : scheme.inactive);
+    setColour(juce::Slider::backgroundColourId, contrast);
+}
 
 void QMAddModuleButton::clicked(const juce::ModifierKeys& modifiers)
 {

@@ -2,6 +2,7 @@
 
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/ModulationOutput.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/modulators/RingIcon.h"
 #include "processor/QMPluginProcessor.h"
@@ -103,36 +104,39 @@ MacroModulator::shownKnobs(const std::array<bool, numMacros>& connected) noexcep
     return result;
 }
 
-void MacroModulator::setMinimised(bool shouldBeMinimised, bool force)
+void MacroModulator::setMinimised(bool shouldBeMinimised, bool)
 {
+    // Laid out on every call: the frame's outputs sit right of their knobs, so the knobs move whenever an
+    // output is added or removed, and a connection made or restored shows its knob at once.
+    minimised = shouldBeMinimised;
     auto* frame = getFrame();
-    if (shouldBeMinimised != minimised || !laidOut || force)
+    std::array<bool, numMacros> connected{};
+    std::array<int, numMacros> outputsOf{};
+    if (frame != nullptr)
     {
-        minimised = shouldBeMinimised;
-        laidOut = true;
-        std::array<bool, numMacros> connected{};
         for (int i = 0; i < numMacros; ++i)
-            connected[(size_t)i] = frame != nullptr && frame->isIndexConnected(i);
-        shown = shownKnobs(connected);
-
-        int x = 0;
-        for (int i = 0; i < numMacros; ++i)
-        {
-            auto& knob = *knobs[(size_t)i];
-            knob.setMinimised(false, true);
-            const bool visible = minimised ? (connected[(size_t)i] || i == 0) : shown[(size_t)i];
-            knob.setVisible(visible);
-            if (!visible)
-                continue;
-            knob.setTopLeftPosition(x, knob.getY());
-            x += knob.getWidth();
-            if (!minimised && frame != nullptr)
-                for (auto* output : frame->getOutputs())
-                    if (output->getMacroIndex() == i)
-                        x += output->getWidth();
-        }
-        setSize(x, getHeight());
+            connected[(size_t)i] = frame->isIndexConnected(i);
+        for (auto* output : frame->getOutputs())
+            if (const int i = output->getMacroIndex(); i >= 0 && i < numMacros)
+                ++outputsOf[(size_t)i];
     }
+    shown = shownKnobs(connected);
+
+    int x = 0;
+    for (int i = 0; i < numMacros; ++i)
+    {
+        auto& knob = *knobs[(size_t)i];
+        knob.setMinimised(false, true);
+        const bool visible = minimised ? (connected[(size_t)i] || i == 0) : shown[(size_t)i];
+        knob.setVisible(visible);
+        if (!visible)
+            continue;
+        knob.setTopLeftPosition(x, knob.getY());
+        x += knob.getWidth();
+        if (!minimised)
+            x += outputsOf[(size_t)i] * ModulationOutput::columnWidth;
+    }
+    setSize(x, getHeight());
     for (auto& knob : knobs)
         knob->shortLabel.setText(knob->nameLabel.getText().substring(0, 1), juce::dontSendNotification);
 }

@@ -53,7 +53,6 @@ private:
 
     std::array<std::unique_ptr<ModulationSlider>, numMacros> knobs;
     std::array<bool, numMacros> shown{};
-    bool laidOut = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MacroModulator)
 };

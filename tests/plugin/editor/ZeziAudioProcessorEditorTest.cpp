@@ -1,12 +1,16 @@
 #include "editor/QMPluginEditorWindow.h"
 #include "editor/ZeziAudioProcessorEditor.h"
 
+#include "effects/EffectRow.h"
 #include "gui/QMRoundedComponent.h"
+#include "gui/controls/QMAddModuleButton.h"
 #include "gui/WaveformVisualizer.h"
 #include "gui/controls/QMComboBoxLR_Large.h"
 #include "gui/controls/QMLabeledSlider.h"
 #include "gui/controls/QMRoundSVGButton.h"
+#include "modulation/ModulationManager.h"
 #include "modulation/PinComponent.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/options/QMOption.h"
 #include "processor/parameters/QMParameter.h"
@@ -563,6 +567,49 @@ TEST_F(ZeziMainPanel, PaintsTheBackgroundAndTheLogoOfEachSkin)
         tick();
         writeGalleryImage(mode != 0.0f ? "main_panel_dark" : "main_panel_light",
                           editor->createComponentSnapshot(editor->getLocalBounds()));
+    }
+}
+
+// What sits straight on the panel's background shows in both skins: the rows' "+" buttons and the
+// settings strip's captions and values.
+TEST_F(ZeziMainPanel, AddButtonsAndTheSettingsStripShowOnTheBackgroundOfEachSkin)
+{
+    struct Skin
+    {
+        float darkMode;
+        const char* name;
+        juce::Colour outline, text;
+    };
+    const Skin skins[] = {{1.0f, "dark", juce::Colour(0xff858585), juce::Colour(0xfffefefe)},
+                          {0.0f, "light", juce::Colour(0xff222222), juce::Colour(0xff000000)}};
+    auto& row = *processor->modulationManager;
+    auto& effects = *processor->getEffectRows().front();
+    auto& settings = row.getGlobalSettings();
+    for (const auto& skin : skins)
+    {
+        SCOPED_TRACE(skin.name);
+        setDarkMode(skin.darkMode);
+        tick();
+        const auto image = editor->createComponentSnapshot(editor->getLocalBounds());
+        writeGalleryImage(juce::String("main_panel_rows_") + skin.name, image);
+        for (juce::Component* add : {static_cast<juce::Component*>(&row.getAddButton()),
+                                     static_cast<juce::Component*>(&effects.getAddButton())})
+        {
+            ASSERT_TRUE(add->isVisible());
+            const auto area = editor->getLocalArea(add, add->getLocalBounds());
+            // The left edge of the outline, and the "+" in the middle.
+            EXPECT_GT(probes::count(image, area.withWidth(6), skin.outline, 24), 60) << add->getName();
+            EXPECT_GT(probes::count(image, area.withSizeKeepingCentre(16, 16), skin.outline, 60), 10)
+                << add->getName();
+        }
+        for (juce::Component* text : {static_cast<juce::Component*>(&settings.midiLabel),
+                                      static_cast<juce::Component*>(&settings.voicesLabel),
+                                      static_cast<juce::Component*>(&settings.tuningLabel),
+                                      static_cast<juce::Component*>(&settings.transposeSlider.label)})
+        {
+            const auto area = editor->getLocalArea(text, text->getLocalBounds());
+            EXPECT_GT(probes::count(image, area, skin.text, 60), 15) << text->getName();
+        }
     }
 }
 

@@ -158,3 +158,113 @@ TEST_F(Macro, OutputsNamingIndexThirtyTwoOrMoreAreDropped)
     restored->getNextValue(input);
     EXPECT_EQ(restored->getOutputValue(32), 0.0f);
 }
+
+namespace
+{
+// The expanded Macro's knobs and outputs, in the frame's coordinates: every output of a shown knob stands
+// right of it, before the next shown knob, and nothing overlaps.
+void expectOutputsBesideTheirKnobs(ModulationComponent& frame, MacroModulator& m)
+{
+    std::vector<juce::Rectangle<int>> knobs;
+    for (int i = 0; i < MacroModulator::numMacros; ++i)
+        if (m.getKnob(i).isVisible())
+            knobs.push_back(frame.getLocalArea(&m, m.getKnob(i).getBounds()));
+    int visibleOutputs = 0;
+    for (auto* output : frame.getOutputs())
+    {
+        const int i = output->getMacroIndex();
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(output->isVisible(), m.getKnob(i).isVisible()) << i;
+        if (!output->isVisible())
+            continue;
+        ++visibleOutputs;
+        const auto own = frame.getLocalArea(&m, m.getKnob(i).getBounds());
+        EXPECT_GE(output->getX(), own.getRight()) << i;
+        for (const auto& knob : knobs)
+            EXPECT_FALSE(output->getBounds().intersects(knob)) << "output of knob " << i + 1;
+        for (auto* other : frame.getOutputs())
+        {
+            if (other != output && other->isVisible())
+            {
+                EXPECT_FALSE(output->getBounds().intersects(other->getBounds())) << i;
+            }
+        }
+    }
+    EXPECT_GT(visibleOutputs, 0);
+    EXPECT_LE(knobs.back().getRight(), m.getWidth());
+}
+
+std::vector<int> visibleKnobs(MacroModulator& m)
+{
+    std::vector<int> list;
+    for (int i = 0; i < MacroModulator::numMacros; ++i)
+        if (m.getKnob(i).isVisible())
+            list.push_back(i);
+    return list;
+}
+
+int outputPosition(ModulationComponent& frame, int macroIndex)
+{
+    for (int i = 0; i < frame.getNumOutputComponents(); ++i)
+        if (frame.getOutput(i)->getMacroIndex() == macroIndex)
+            return i;
+    return -1;
+}
+} // namespace
+
+// Expanded in the row, as a double-click leaves it: the outputs take room beside their knobs, also when a
+// connection adds a spare output to a group or shows the next knob.
+TEST_F(Macro, ExpandedOutputsStandBesideTheirKnobs)
+{
+    auto& m = macro();
+    auto& frame = *row().getFrame(0);
+    frame.setMinimised(false);
+    row().updateLayout(true);
+    SCOPED_TRACE("no connection");
+    expectOutputsBesideTheirKnobs(frame, m);
+    EXPECT_EQ(visibleKnobs(m), (std::vector<int>{0, 1, 2, 3}));
+
+    for (const int macroIndex : {0, 3})
+    {
+        SCOPED_TRACE(macroIndex);
+        const int position = outputPosition(frame, macroIndex);
+        ASSERT_GE(position, 0);
+        row().connectPins(frame.getOutputSource(position), parameterPin());
+        row().updateLayout(true);
+        expectOutputsBesideTheirKnobs(frame, m);
+    }
+    EXPECT_EQ(visibleKnobs(m), (std::vector<int>{0, 1, 2, 3, 4}));
+    int ofKnobOne = 0;
+    for (auto* output : frame.getOutputs())
+        ofKnobOne += output->getMacroIndex() == 0 ? 1 : 0;
+    EXPECT_EQ(ofKnobOne, 2) << "the connected output and a spare";
+}
+
+// A state whose expanded Macro has a cable on knob 7 comes back with knobs 1 to 4, 7 and 8 and their
+// outputs beside them.
+TEST_F(Macro, ARestoredExpandedMacroLaysOutItsOutputs)
+{
+    macro();
+    auto& frame = *row().getFrame(0);
+    const int position = outputPosition(frame, 6);
+    ASSERT_GE(position, 0);
+    row().connectPins(frame.getOutputSource(position), parameterPin());
+    frame.setMinimised(false);
+    row().updateLayout(true);
+    juce::XmlElement state("ZARNSETTINGS");
+    row().writeToXml(state);
+
+    row().resetModulators();
+    row().beginBlock();
+    row().freeze = true;
+    row().restoreFromXml(state);
+    row().freeze = false;
+    row().updateLayout(true);
+    row().beginBlock();
+    auto& restored = *row().getFrame(0);
+    auto* m = dynamic_cast<MacroModulator*>(restored.getModulator());
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(restored.isMinimised());
+    EXPECT_EQ(visibleKnobs(*m), (std::vector<int>{0, 1, 2, 3, 6, 7}));
+    expectOutputsBesideTheirKnobs(restored, *m);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+namespace zezi::e2e
+{
+/** A window the plug-in put on the X display by itself (a dialog of its own, not the host's window). */
+struct DesktopWindow
+{
+    void* handle = nullptr;
+    juce::Rectangle<int> bounds; // on the screen
+    bool viewable = false;       // mapped, as a shown window is
+};
+
+/** The top-level window with the given title, if the display has one. */
+std::optional<DesktopWindow> findDesktopWindow(const juce::String& title);
+
+/** Where a window lies on the screen, if the display has it. */
+std::optional<juce::Rectangle<int>> screenBoundsOf(void* nativeWindowHandle);
+
+/** Gives a window the keyboard focus, as a click on it does, then presses and releases the Escape key
+    through the display's test extension. */
+bool pressEscapeIn(void* nativeWindowHandle);
+} // namespace zezi::e2e
