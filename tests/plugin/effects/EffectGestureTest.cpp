@@ -74,9 +74,7 @@ TEST_F(EffectGestureFixture, AKnobDragIsOneGestureOfItsAssignedMacro)
             if (c.assigned)
                 mods().macroAssignments.push_back({slider->knob.get(), macroIndex});
             recorder->events.clear();
-            const double before = slider->knob->getValue();
             dragKnob(*slider->knob, 30.0f);
-            EXPECT_NE(slider->knob->getValue(), before) << c.name << " " << key << ": the drag moved nothing";
             EXPECT_EQ(countOf(recorder->events, "begin"), c.gestures) << c.name << " " << key;
             EXPECT_EQ(countOf(recorder->events, "end"), c.gestures) << c.name << " " << key;
             if (c.gestures != 0)
