@@ -8,10 +8,12 @@
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectButtonModulated.h"
 #include "modulation/EffectSlider.h"
+#include "modulation/MacroAssignment.h"
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationComboBox.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/PinComponent.h"
+#include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMMixParameters.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/presets/QMEffectPresetManager.h"
@@ -650,11 +652,37 @@ void Effect::setAllLocked(bool locked)
     }
 }
 
-void Effect::sliderDragStarted(juce::Slider*)
+namespace
 {
-    // Panel parameters are not host parameters; a macro assignment would carry the gesture.
+// The knob keeps the macro whose gesture its drag opened, so the drag's end closes that one.
+const juce::Identifier gestureMacroProperty{"gestureMacro"};
+} // namespace
+
+void Effect::sliderDragStarted(juce::Slider* slider)
+{
+    // Panel parameters are not host parameters: the host macro a knob is assigned to carries the gesture.
+    auto* manager = getManager();
+    if (manager == nullptr || slider == nullptr || slider->getProperties().contains(gestureMacroProperty))
+        return;
+    for (auto* s : sliders)
+        if (s != nullptr && s->knob.get() == slider)
+        {
+            if (auto* macro = assignedMacroParameter(*manager, s->knob.get()))
+            {
+                slider->getProperties().set(gestureMacroProperty, macro->getParameterIndex());
+                macro->beginChangeGesture();
+            }
+            return;
+        }
 }
 
-void Effect::sliderDragEnded(juce::Slider*)
+void Effect::sliderDragEnded(juce::Slider* slider)
 {
+    auto* manager = getManager();
+    if (manager == nullptr || slider == nullptr || !slider->getProperties().contains(gestureMacroProperty))
+        return;
+    const int index = slider->getProperties()[gestureMacroProperty];
+    slider->getProperties().remove(gestureMacroProperty);
+    if (auto* macro = manager->getProcessor().getParameterByIndex(index))
+        macro->endChangeGesture();
 }

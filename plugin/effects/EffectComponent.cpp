@@ -217,6 +217,8 @@ void EffectComponent::mouseDoubleClick(const juce::MouseEvent& event)
     juce::PopupMenu::dismissAllActiveMenus();
     minimised = !minimised;
     row.updateLayout();
+    if (!minimised)
+        row.switchOffCollapseAll();
 }
 
 void EffectComponent::paint(juce::Graphics& g)

@@ -50,6 +50,7 @@
 #include "effects/types/WavesetEffect.h"
 #include "gui/QMLookAndFeel.h"
 #include "modulation/EffectButtonModulated.h"
+#include "modulation/EffectConnections.h"
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
@@ -183,23 +184,6 @@ PinComponent* shownButtonPin(ModulationButton* b)
     return modulated != nullptr && modulated->showPin ? modulated->getPin() : nullptr;
 }
 
-PinComponent* targetPinOf(ModulationButton* b)
-{
-    auto* p = b != nullptr ? b->getParameter() : nullptr;
-    return p != nullptr ? dynamic_cast<PinComponent*>(p->getModulationPin()) : nullptr;
-}
-
-void moveSources(PinComponent* from, PinComponent* to)
-{
-    if (from == nullptr || to == nullptr)
-        return;
-    const auto sources = from->getSources();
-    for (auto* source : sources)
-    {
-        from->removeSource(source);
-        to->addSource(source);
-    }
-}
 } // namespace
 
 EffectController::EffectController(EffectRow& r, EffectComponent& f, int t, bool enabled) : row(r), frame(f)
@@ -274,28 +258,6 @@ int EffectController::effectTypeFromId(const juce::String& id)
     return EffectTypeTable::numberForId(id);
 }
 
-void EffectController::moveConnections(Effect& from, Effect& to)
-{
-    auto sameKey = [](QMParameter* a, QMParameter* b)
-    {
-        return a != nullptr && b != nullptr && a->xmlKey == b->xmlKey;
-    };
-    for (auto* s : from.getSliders())
-        for (auto* t : to.getSliders())
-            if (sameKey(s->getParameter(), t->getParameter()))
-            {
-                moveSources(s->getPin(), t->getPin());
-                break;
-            }
-    for (auto* b : from.getButtons())
-        for (auto* t : to.getButtons())
-            if (sameKey(b->getParameter(), t->getParameter()))
-            {
-                moveSources(targetPinOf(b), targetPinOf(t));
-                break;
-            }
-}
-
 void EffectController::replaceEffect(int t, juce::XmlElement* xml)
 {
     auto* old = effect;
@@ -303,8 +265,8 @@ void EffectController::replaceEffect(int t, juce::XmlElement* xml)
     type = EffectTypeTable::find(t).number;
     if (xml != nullptr && fresh != nullptr)
     {
-        if (old != nullptr)
-            moveConnections(*old, *fresh);
+        if (old != nullptr && row.getManager() != nullptr)
+            EffectConnections::move(*row.getManager(), *old, *fresh);
         fresh->readFromXml(*xml);
     }
     if (old != nullptr)
@@ -313,6 +275,7 @@ void EffectController::replaceEffect(int t, juce::XmlElement* xml)
         old->setKeep(false);
     }
     powerButton.setToggleState(false, juce::dontSendNotification);
+    row.switchOffDisableAll();
     if (old != nullptr)
     {
         removeChildComponent(old);
@@ -388,6 +351,7 @@ void EffectController::buttonClicked(juce::Button* button)
         }
         else
         {
+            row.switchOffDisableAll();
             effect->setActive(true);
             effect->setKeep(false);
         }

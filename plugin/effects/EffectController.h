@@ -64,7 +64,6 @@ public:
     void paint(juce::Graphics&) override {}
 
 private:
-    void moveConnections(Effect& from, Effect& to);
     void showEffectPins();
 
     int type = 0;

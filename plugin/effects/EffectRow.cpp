@@ -3,14 +3,17 @@
 #include "effects/Effect.h"
 #include "effects/EffectComponent.h"
 #include "effects/EffectController.h"
+#include "effects/EffectRowSideActions.h"
 #include "effects/EffectTypeTable.h"
 #include "gui/QMLookAndFeel.h"
 #include "gui/controls/QMAddModuleButton.h"
+#include "modulation/EffectConnections.h"
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/ModulationViewport.h"
 #include "modulation/PinComponent.h"
+#include "modulation/QMSideControls.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/presets/QMEffectRowPresetManager.h"
@@ -18,17 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
-
-namespace
-{
-void removeConnectionsToPin(PinComponent* target)
-{
-    if (target == nullptr)
-        return;
-    while (!target->getSources().empty())
-        target->removeSource(target->getSources().front());
-}
-} // namespace
 
 EffectRow::EffectRow(QMPluginProcessor& p, ModulationManager* m) : processor(p), manager(m)
 {
@@ -48,7 +40,12 @@ EffectRow::EffectRow(QMPluginProcessor& p, ModulationManager* m) : processor(p),
     buildEffectTypeMenu(typeMenu);
 
     presetManager = std::make_unique<QMEffectRowPresetManager>(*this);
-    content.addAndMakeVisible(sideStrip);
+    if (manager != nullptr)
+    {
+        sideActions = std::make_unique<EffectRowSideActions>(*this);
+        sideStrip = std::make_unique<QMSideControls>(*manager, sideActions.get());
+        content.addAndMakeVisible(*sideStrip);
+    }
 
     resetRow();
 }
@@ -242,8 +239,8 @@ void EffectRow::removeEffect(EffectComponent* frame, bool relayout)
         return;
     if (auto* effect = frame->getEffect())
     {
-        for (auto* pin : effect->getPins())
-            removeConnectionsToPin(pin);
+        if (manager != nullptr)
+            EffectConnections::removeAll(*manager, *effect);
         effect->setActive(false);
         effect->setKeep(false);
     }
@@ -306,6 +303,7 @@ void EffectRow::beginDrag()
     dragOrder.clear();
     for (auto& f : frames)
         dragOrder.push_back(f.get());
+    refreshSideStripLabel();
 }
 
 void EffectRow::dragEffect(EffectComponent* frame)
@@ -313,7 +311,7 @@ void EffectRow::dragEffect(EffectComponent* frame)
     const auto it = std::find(dragOrder.begin(), dragOrder.end(), frame);
     if (it == dragOrder.end())
         return;
-    const int x0 = sideStrip.getRight() + frameGap;
+    const int x0 = sideStripX + sideStripWidth + frameGap;
     int c = x0;
     bool swapped = false;
     for (auto f = dragOrder.begin(); f != it; ++f)
@@ -351,6 +349,7 @@ void EffectRow::reorderEffect(EffectComponent* frame)
     const auto it = std::find(dragOrder.begin(), dragOrder.end(), frame);
     const int to = it != dragOrder.end() ? (int)(it - dragOrder.begin()) : from;
     dragOrder.clear();
+    refreshSideStripLabel();
     if (from < 0)
         return;
     // Re-creating the effect loses its tails and switches it on: only a real move does it.
@@ -440,7 +439,8 @@ void EffectRow::updateLayout()
     if (isAnyFrameDragging())
         return;
     const bool rowIsMinimised = isMinimised();
-    sideStrip.setBounds(sideStripX, rowTop, sideStripWidth, sideStripHeight);
+    if (sideStrip != nullptr)
+        sideStrip->setBounds(sideStripX, rowTop, sideStripWidth, sideStripHeight);
     int x = sideStripWidth + 2 * frameGap;
     for (int i = 0; i < getNumFrames(); ++i)
     {
@@ -464,6 +464,24 @@ void EffectRow::updateLayout()
     const int h = rowIsMinimised ? minimisedRowHeight : rowHeight;
     if (getHeight() != h)
         setSize(getWidth(), h);
+}
+
+void EffectRow::refreshSideStripLabel()
+{
+    if (sideStrip != nullptr)
+        sideStrip->resized();
+}
+
+void EffectRow::switchOffDisableAll()
+{
+    if (sideStrip != nullptr)
+        sideStrip->getDisableButton().setToggleState(false, juce::dontSendNotification);
+}
+
+void EffectRow::switchOffCollapseAll()
+{
+    if (sideStrip != nullptr)
+        sideStrip->getCollapseButton().setToggleState(false, juce::dontSendNotification);
 }
 
 void EffectRow::updateColours()

@@ -21,6 +21,8 @@ class QMLookAndFeel;
 class QMEffectRowPresetManager;
 class Effect;
 class EffectComponent;
+class EffectRowSideActions;
+class QMSideControls;
 
 // The DUZOR row: up to 16 effect frames side by side, and the chain that runs the synthesizer's output
 // through their effects. The message thread owns the processing order and publishes it as an immutable
@@ -120,6 +122,11 @@ public:
     static void buildEffectTypeMenu(juce::PopupMenu& menu);
     void handleTypeMenuResult(int result);
     std::pair<int, int> findParameterLocation(const PinComponent* pin) const;
+    // True while a frame is dragged to another place.
+    bool isReordering() const noexcept { return !dragOrder.empty(); }
+    // The side strip's disable-all and collapse-all toggles, switched off without notification.
+    void switchOffDisableAll();
+    void switchOffCollapseAll();
 
     // --- state, presets and clipboards (message thread) --------------------------------------------
     void writeToXml(juce::XmlElement& stateElement) const;
@@ -145,7 +152,8 @@ public:
     QMAddModuleButton& getAddButton() const noexcept { return *addButton; }
     ModulationViewport& getViewport() const noexcept { return *viewport; }
     juce::Component& getContent() noexcept { return content; }
-    juce::Component& getSideStrip() noexcept { return sideStrip; }
+    // The side strip; none without a modulation manager.
+    QMSideControls* getSideStrip() const noexcept { return sideStrip.get(); }
     juce::PopupMenu& getTypeMenu() noexcept { return typeMenu; }
     QMEffectRowPresetManager& getPresetManager() const noexcept { return *presetManager; }
     QMLookAndFeel& getMenuLookAndFeel() const noexcept { return *lookAndFeel; }
@@ -167,6 +175,8 @@ private:
     bool isAnyFrameDragging() const;
     void scrollToShow(const EffectComponent& frame);
     void removeAllFrames(bool relayout);
+    // The strip's label colour follows the row's drag state.
+    void refreshSideStripLabel();
     // A frame of the Basic Filter appended or inserted, then restored from the element.
     EffectComponent* restoreFrame(juce::XmlElement& element, int index);
 
@@ -175,7 +185,8 @@ private:
     std::atomic<bool> minimised{false};
 
     juce::Component content;
-    juce::Component sideStrip{"QMSideControls"};
+    std::unique_ptr<EffectRowSideActions> sideActions;
+    std::unique_ptr<QMSideControls> sideStrip;
     std::unique_ptr<ModulationViewport> viewport;
     std::unique_ptr<QMAddModuleButton> addButton;
     std::unique_ptr<QMLookAndFeel> lookAndFeel;

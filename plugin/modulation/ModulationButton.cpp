@@ -5,10 +5,12 @@
 #include "gui/controls/AutomatableQMSVGButton.h"
 #include "modulation/ControlStateXml.h"
 #include "modulation/EffectButtonModulated.h"
+#include "modulation/MacroAssignment.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/Modulator.h"
 #include "modulation/PinComponent.h"
 #include "processor/QMColourScheme.h"
+#include "processor/QMPluginProcessor.h"
 
 ModulationButton::ModulationButton(const juce::String& name, const juce::String& textKind, float defaultValue,
                                    int width, int buttonHeight, juce::Button::Listener* owner,
@@ -83,7 +85,15 @@ void ModulationButton::buttonClicked(juce::Button* b)
 {
     if (b != button.get())
         return;
+    // A click assigned to a host macro is one change gesture of it (none under AAX).
+    auto* macro = manager != nullptr && !manager->getProcessor().isAAX
+                      ? assignedMacroParameter(*manager, &getBinding())
+                      : nullptr;
+    if (macro != nullptr)
+        macro->beginChangeGesture();
     parameter->setValueAndAutomation(button->getToggleState() ? 1.0f : 0.0f);
+    if (macro != nullptr)
+        macro->endChangeGesture();
     if (manager != nullptr)
         manager->signalStateChangeToHost();
 }

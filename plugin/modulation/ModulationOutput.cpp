@@ -2,6 +2,7 @@
 
 #include "gui/controls/AutomatableQMSlider.h"
 #include "modulation/ControlStateXml.h"
+#include "modulation/MacroAssignment.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
@@ -77,10 +78,7 @@ int ModulationOutput::frameHeight() const
 
 QMParameter* ModulationOutput::assignedMacro() const
 {
-    const int macro = manager.getMacroAssignment(depthKnob.get());
-    auto* parameter = macro >= 0 ? manager.getProcessor().getParameterByIndex(macro) : nullptr;
-    // Gestures reach the host only through a parameter the processor has published.
-    return parameter != nullptr && parameter->getParameterIndex() >= 0 ? parameter : nullptr;
+    return assignedMacroParameter(manager, depthKnob.get());
 }
 
 float ModulationOutput::setValue(float x) noexcept

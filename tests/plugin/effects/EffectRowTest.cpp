@@ -71,7 +71,7 @@ TEST_F(RowFixture, LayoutPlacesFramesFromEightySixteenApart)
     EXPECT_EQ(row().getAddButton().getBounds(), juce::Rectangle<int>(x, 5, 30, 128));
     EXPECT_EQ(row().getContent().getHeight(), 146);
     EXPECT_EQ(row().getHeight(), 154);
-    EXPECT_EQ(row().getSideStrip().getBounds(), juce::Rectangle<int>(16, 5, 48, 128));
+    EXPECT_EQ(row().getSideStrip()->getBounds(), juce::Rectangle<int>(16, 5, 48, 128));
     row().setMinimised(true);
     EXPECT_EQ(row().getHeight(), 34);
     EXPECT_EQ(row().getFrame(0)->getHeight(), 70);
