@@ -66,12 +66,8 @@ bool isInput(const KeyedPins& inputs, const PinComponent* pin)
 
 void deleteCables(ModulationManager& manager, const std::vector<ConnectorComponent*>& doomed)
 {
-    for (auto* cable : doomed)
-    {
-        // Out of the list, the cable is ours to delete.
-        manager.removeConnector(cable);
-        std::unique_ptr<ConnectorComponent> owned(cable);
-    }
+    manager.deleteCablesWhere([&doomed](const ConnectorComponent& cable)
+                              { return std::find(doomed.begin(), doomed.end(), &cable) != doomed.end(); });
 }
 } // namespace
 

@@ -126,6 +126,8 @@ public:
     void endCableDrag(const juce::MouseEvent& event);
     // Takes a cable out of the list and its source out of its target's source list; does not delete it.
     void removeConnector(ConnectorComponent* cable);
+    // Deletes every cable the test picks; returns how many went.
+    int deleteCablesWhere(const std::function<bool(const ConnectorComponent&)>& picks);
     // Moves the connected cables with their pins (after a scroll or a layout change) and gives each the
     // colour of its source's frame.
     void updateConnectorPositions();
@@ -329,8 +331,6 @@ private:
     static int clampVoice(int voice) noexcept { return juce::jlimit(0, numVoices - 1, voice); }
     void retireFrame(std::unique_ptr<ModulationComponent> frame);
     void deleteAllCables();
-    // Deletes every cable the test picks; returns how many went.
-    int deleteCablesWhere(const std::function<bool(const ConnectorComponent&)>& picks);
     void retargetCables(PinComponent* oldPin, PinComponent* newPin);
     void unhighlightPinsExcept(const PinComponent* a, const PinComponent* b);
     PublishedModulationRow buildSnapshot() const;

@@ -59,19 +59,7 @@ public:
     ModulationManager& modulation() { return *processor->modulationManager; }
     EffectRow& effects() { return *processor->effectRow; }
 
-    static std::vector<int> builtEffectTypes()
-    {
-        std::vector<int> types;
-        for (int t = 1; t <= EffectTypeTable::numTypes; ++t)
-            if (EffectTypeTable::isBuilt(t))
-                types.push_back(t);
-        return types;
-    }
-    int anyBuiltEffectType()
-    {
-        static const auto types = builtEffectTypes();
-        return types[(size_t)pick((int)types.size())];
-    }
+    int anyEffectType() { return 1 + pick(EffectTypeTable::numTypes); }
 
     // A frame the user may edit (the first three stay), or nullptr.
     ModulationComponent* someModulatorFrame()
@@ -223,7 +211,7 @@ protected:
 
 void addEffect(EditsBesideARender& t)
 {
-    t.effects().addEffectOfType(t.anyBuiltEffectType());
+    t.effects().addEffectOfType(t.anyEffectType());
 }
 void removeEffect(EditsBesideARender& t)
 {
@@ -233,7 +221,7 @@ void removeEffect(EditsBesideARender& t)
 void retypeEffect(EditsBesideARender& t)
 {
     if (auto* frame = t.someEffectFrame())
-        frame->getController().changeEffectType(t.anyBuiltEffectType());
+        frame->getController().changeEffectType(t.anyEffectType());
 }
 void shuffleEffects(EditsBesideARender& t)
 {
