@@ -85,6 +85,22 @@ void Domain::spu(double samplesPerUnit)
         return;
 
     Lock l(domainLock());
+    changeRate(samplesPerUnit);
+}
+
+bool Domain::trySpu(double samplesPerUnit)
+{
+    if (!std::isfinite(samplesPerUnit) || samplesPerUnit <= 0.0)
+        return true;
+    std::unique_lock<std::recursive_mutex> l(domainLock(), std::try_to_lock);
+    if (!l.owns_lock())
+        return false;
+    changeRate(samplesPerUnit);
+    return true;
+}
+
+void Domain::changeRate(double samplesPerUnit)
+{
     spuValue.store(samplesPerUnit, std::memory_order_relaxed);
     upsValue.store(1.0 / samplesPerUnit, std::memory_order_relaxed);
     const auto e = ++epoch;

@@ -49,6 +49,9 @@ public:
     // unchanged rate still notifies (ratio 1) so a prepare always re-sizes.
     // Non-finite or non-positive rates are ignored.
     void spu(double samplesPerUnit);
+    // As spu(), but gives up instead of waiting when another thread holds the domains (an observer
+    // joining or leaving): false then, and nothing changed. For the audio thread.
+    bool trySpu(double samplesPerUnit);
 
     std::size_t observerCount() const;
     bool hasObserver(const DomainObserver& o) const;
@@ -58,6 +61,8 @@ public:
 
 private:
     friend class DomainObserver;
+    // With the domains' lock held.
+    void changeRate(double samplesPerUnit);
     struct Cursor;
 
     void link(DomainObserver& o);   // lock held by caller

@@ -5,6 +5,7 @@
 #include "effects/EffectComponent.h"
 #include "effects/EffectController.h"
 #include "effects/EffectTypeTable.h"
+#include "modulation/ModulationViewport.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/presets/QMEffectRowPresetManager.h"
 #include "processor/state/QMXmlReader.h"
@@ -64,6 +65,8 @@ void EffectRow::restoreFromXml(const juce::XmlElement& element, int index)
                     effect->requestReset();
         }
     updateLayout();
+    // Each added frame scrolled into view; a restored row shows from its start.
+    viewport->setViewPosition(0, 0);
 }
 
 bool EffectRow::loadPresetFile(const juce::File& file)

@@ -9,6 +9,7 @@
 #include "modulation/ModulationController.h"
 #include "modulation/ModulationOutput.h"
 #include "modulation/ModulationSlider.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/Modulator.h"
 #include "modulation/PinComponent.h"
 #include "processor/QMPluginProcessor.h"
@@ -144,6 +145,8 @@ void ModulationManager::restoreFromXml(const juce::XmlElement& parent)
     for (auto& frame : frames)
         frame->restoring = false;
     updateLayout(false);
+    // Each added frame scrolled into view; a restored row shows from its start.
+    viewport->setViewPosition(0, 0);
     resetAllModulation();
 }
 

@@ -233,15 +233,19 @@ int QMPluginProcessor::getOversamplingFactor() const
     return factor;
 }
 
-void QMPluginProcessor::updateOversampledRate()
+void QMPluginProcessor::updateOversampledRate(bool mayWait)
 {
     const double rate = getOversamplingFactor() * hostSampleRate;
     if (rate != oversampledRate)
     {
+        // On the audio thread the change waits for a block in which no observer joins or leaves.
+        if (mayWait)
+            oversampledDomain->spu(rate);
+        else if (!oversampledDomain->trySpu(rate))
+            return;
         oversampledRate = rate;
         if (instrument != nullptr)
             instrument->setPlaybackRate(rate);
-        oversampledDomain->spu(rate);
         // Held on-screen notes would hang across the change; the keyboard lets them go on its own thread.
         if (modulationManager != nullptr)
             modulationManager->getKeyboardManager().requestRelease();
@@ -251,7 +255,7 @@ void QMPluginProcessor::updateOversampledRate()
 void QMPluginProcessor::setHostSampleRate(double rate)
 {
     hostSampleRate = rate;
-    updateOversampledRate();
+    updateOversampledRate(true);
 }
 
 void QMPluginProcessor::setNonRealtime(bool isNonRealtime) noexcept

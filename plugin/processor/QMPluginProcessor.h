@@ -110,7 +110,8 @@ public:
     void setVoiceMode(int voiceCount, bool legato);
     int capOversamplingFactor(int factor) const;
     int getOversamplingFactor() const;
-    void updateOversampledRate();
+    // Follows the oversampling setting; mayWait only off the audio thread.
+    void updateOversampledRate(bool mayWait = false);
     void setHostSampleRate(double rate);
     QMPluginEditor* getPluginEditor() const;
     std::vector<EffectRow*> getEffectRows() const { return effectRows; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -248,3 +249,37 @@ TEST(GamDomain, InstancesOnOtherThreadsAttachAndDetachConcurrently)
 }
 
 } // namespace
+
+TEST(GamDomain, TrySpuGivesUpWhileAnotherThreadChangesARateAndSucceedsAfter)
+{
+    // An observer that holds its domain's notification (and so the domains' lock) until released.
+    struct Holder : gam::DomainObserver
+    {
+        using gam::DomainObserver::DomainObserver;
+        std::atomic<bool> inside{false};
+        std::atomic<bool> release{false};
+        void onDomainChange(double) override
+        {
+            inside = true;
+            while (!release)
+                std::this_thread::yield();
+        }
+    };
+    gam::Domain busy(48000.0), audio(48000.0);
+    Holder holder(busy);
+    Recorder follower(audio);
+
+    std::thread other([&busy] { busy.spu(96000.0); });
+    while (!holder.inside)
+        std::this_thread::yield();
+    EXPECT_FALSE(audio.trySpu(192000.0)) << "the other thread holds the domains";
+    EXPECT_EQ(audio.spu(), 48000.0);
+    EXPECT_TRUE(follower.ratios.empty());
+
+    holder.release = true;
+    other.join();
+    EXPECT_TRUE(audio.trySpu(192000.0));
+    EXPECT_EQ(audio.spu(), 192000.0);
+    ASSERT_EQ(follower.ratios.size(), 1u);
+    EXPECT_DOUBLE_EQ(follower.ratios[0], 4.0);
+}

@@ -8,6 +8,7 @@
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationOutput.h"
 #include "modulation/ModulationSlider.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/PinComponent.h"
 #include "modulation/Trigger.h"
 #include "modulation/modulators/ModulatorTypeTable.h"
@@ -233,4 +234,16 @@ TEST_F(ModulationState, OddRowsRestoreWhatIsValid)
     EXPECT_TRUE(row().isMuted());
     EXPECT_EQ(row().getNumFrames(), 1);
     row().mute = false;
+}
+
+TEST_F(ModulationState, ARestoredRowShowsFromItsStart)
+{
+    row().setSize(1052, 300);
+    for (int i = 0; i < 4; ++i)
+        row().addModulator(ModulatorTypeTable::sineLfo);
+    ASSERT_GT(row().getViewport().getViewPositionX(), 0) << "an added frame is scrolled into view";
+    juce::XmlElement state("ZARNSETTINGS");
+    row().writeToXml(state);
+    restore(state);
+    EXPECT_EQ(row().getViewport().getViewPositionX(), 0);
 }
