@@ -100,11 +100,9 @@ void EffectConnections::move(ModulationManager& manager, const Effect& oldEffect
 void EffectConnections::removeAll(ModulationManager& manager, const Effect& effect)
 {
     const auto pins = effect.getPins();
-    std::vector<ConnectorComponent*> doomed;
-    for (const auto& cable : manager.getCables())
-        if (std::find(pins.begin(), pins.end(), cable->getTargetPin()) != pins.end())
-            doomed.push_back(cable.get());
-    deleteCables(manager, doomed);
+    manager.deleteCablesWhere(
+        [&pins](const ConnectorComponent& cable)
+        { return std::find(pins.begin(), pins.end(), cable.getTargetPin()) != pins.end(); });
     // Source entries made without a cable go too.
     for (auto* pin : pins)
         while (pin->getNumSources() > 0)
