@@ -12,6 +12,7 @@
 #include "modulation/ModulationButton.h"
 #include "modulation/ModulationComboBox.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/PanelControlWalks.h"
 #include "modulation/PinComponent.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMMixParameters.h"
@@ -593,63 +594,19 @@ void Effect::refreshControls()
 
 void Effect::randomize()
 {
-    const float depth = QMParameter::randomizationDepth;
-    QMParameter::randomizationDepth = 1.0f;
-    for (auto* s : sliders)
-        if (auto* p = s->getParameter())
-            p->randomize();
-    for (auto* b : buttons)
-        if (auto* p = b->getParameter())
-            p->randomize();
-    for (auto* c : comboBoxes)
-        if (auto* p = c->getParameter())
-            p->randomize();
-    for (auto* r : radioCombos)
-        if (auto* p = r->getParameter())
-        {
-            p->randomize();
-            if (auto* b = r->buttons[(int)p->getScaledValue()])
-                b->setToggleState(true, juce::dontSendNotification);
-        }
-    QMParameter::randomizationDepth = depth;
+    PanelControlWalks::randomize(sliders, buttons, comboBoxes, radioCombos);
 }
 
 void Effect::resetToDefaults()
 {
-    auto resetParameter = [](QMParameter* p)
-    {
-        if (p != nullptr)
-            p->setValueAndNotify(p->getDefaultValue());
-    };
-    for (auto* s : sliders)
-        resetParameter(s->getParameter());
-    for (auto* b : buttons)
-        resetParameter(b->getParameter());
-    for (auto* c : comboBoxes)
-        resetParameter(c->getParameter());
-    for (auto* r : radioCombos)
-        r->resetToDefault();
+    PanelControlWalks::resetToDefaults(sliders, buttons, comboBoxes, radioCombos);
     outputMeter->setValue(unityFader, juce::sendNotificationAsync);
     faderValue.store(unityFader);
 }
 
 void Effect::setAllLocked(bool locked)
 {
-    for (auto* s : sliders)
-        if (auto* p = s->getParameter())
-            p->locked = locked;
-    for (auto* b : buttons)
-        if (auto* p = b->getParameter())
-            p->locked = locked;
-    for (auto* c : comboBoxes)
-        if (auto* p = c->getParameter())
-            p->locked = locked;
-    for (auto* r : radioCombos)
-    {
-        if (auto* p = r->getParameter())
-            p->locked = locked;
-        r->getLockIndicator().refresh();
-    }
+    PanelControlWalks::setAllLocked(sliders, buttons, comboBoxes, radioCombos, locked);
 }
 
 namespace

@@ -13,6 +13,7 @@
 #include "modulation/ModulationComboBox.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"
+#include "modulation/PanelControlWalks.h"
 #include "modulation/PinComponent.h"
 #include "modulation/Trigger.h"
 #include "processor/QMColourScheme.h"
@@ -31,17 +32,6 @@ const char* const monoPolyTooltip = "Mono-Poly: Determines whether the modulator
 const char* const amplitudeTooltip =
     "Amplitude: Sets the maximum amplitude of every output on this modulator. "
     "At 12 o'clock, the outputs will be silent.";
-
-// Resets one control's parameter to its default, telling the host when it listens.
-void resetParameter(QMParameter* p)
-{
-    if (p == nullptr)
-        return;
-    const float v = p->getDefaultValue();
-    p->setValue(v);
-    if (p->isAutomatable())
-        p->sendValueChangedMessageToListeners(v);
-}
 
 bool isSequencerId(const juce::String& id)
 {
@@ -295,74 +285,27 @@ void Modulator::setMinimised(bool shouldBeMinimised, bool force)
 
 void Modulator::resetToDefaults()
 {
-    for (auto* s : sliders)
-        resetParameter(s->getParameter());
-    for (auto* b : buttons)
-        resetParameter(b->getParameter());
-    for (auto* c : comboBoxes)
-        resetParameter(c->getParameter());
-    for (auto* r : radioCombos)
-        r->resetToDefault();
+    PanelControlWalks::resetToDefaults(sliders, buttons, comboBoxes, radioCombos);
 }
 
 void Modulator::restoreUnlockedDefaults()
 {
-    auto resetUnlocked = [](QMParameter* p)
-    {
-        if (p != nullptr && !p->isLocked())
-            resetParameter(p);
-    };
-    for (auto* s : sliders)
-        resetUnlocked(s->getParameter());
-    for (auto* b : buttons)
-        resetUnlocked(b->getParameter());
-    for (auto* c : comboBoxes)
-        resetUnlocked(c->getParameter());
+    PanelControlWalks::forEachParameter(sliders, buttons, comboBoxes,
+                                        [](QMParameter& p)
+                                        {
+                                            if (!p.isLocked())
+                                                PanelControlWalks::resetParameter(p);
+                                        });
 }
 
 void Modulator::randomize()
 {
-    const float depth = QMParameter::randomizationDepth;
-    QMParameter::randomizationDepth = 1.0f;
-    for (auto* s : sliders)
-        if (auto* p = s->getParameter())
-            p->randomize();
-    for (auto* b : buttons)
-        if (auto* p = b->getParameter())
-        {
-            p->randomize();
-            b->button->setToggleState(p->getValue() != 0.0f, juce::dontSendNotification);
-        }
-    for (auto* c : comboBoxes)
-        if (auto* p = c->getParameter())
-            p->randomize();
-    for (auto* r : radioCombos)
-        if (auto* p = r->getParameter())
-        {
-            p->randomize();
-            if (auto* b = r->buttons[(int)p->getScaledValue()])
-                b->setToggleState(true, juce::dontSendNotification);
-        }
-    QMParameter::randomizationDepth = depth;
+    PanelControlWalks::randomize(sliders, buttons, comboBoxes, radioCombos);
 }
 
 void Modulator::setAllLocked(bool locked)
 {
-    for (auto* s : sliders)
-        if (auto* p = s->getParameter())
-            p->locked = locked;
-    for (auto* b : buttons)
-        if (auto* p = b->getParameter())
-            p->locked = locked;
-    for (auto* c : comboBoxes)
-        if (auto* p = c->getParameter())
-            p->locked = locked;
-    for (auto* r : radioCombos)
-    {
-        if (auto* p = r->getParameter())
-            p->locked = locked;
-        r->getLockIndicator().refresh();
-    }
+    PanelControlWalks::setAllLocked(sliders, buttons, comboBoxes, radioCombos, locked);
 }
 
 // --- refresh and colours -------------------------------------------------------------------------------
@@ -486,7 +429,8 @@ void Modulator::writeToXml(juce::XmlElement& element)
     auto* buttonList = element.createNewChildElement("buttons");
     for (auto* b : buttons)
         if (auto* p = b->getParameter())
-            ControlStateXml::writeEntry(*buttonList, "button", *p, manager.getMacroAssignment(&b->getBinding()));
+            ControlStateXml::writeEntry(*buttonList, "button", *p,
+                                        manager.getMacroAssignment(&b->getBinding()));
 
     auto* comboList = element.createNewChildElement("combos");
     for (auto* r : radioCombos)
