@@ -58,9 +58,9 @@ void EffectComponent::writeToXml(juce::XmlElement& element)
         effect->writeToXml(element);
 }
 
-void EffectComponent::restoreFromXml(juce::XmlElement& element)
+void EffectComponent::readFromXml(juce::XmlElement& element)
 {
-    controller->restoreFromXml(element);
+    controller->readFromXml(element);
     if (element.hasAttribute("minimized"))
         minimised = element.getBoolAttribute("minimized", minimised);
 }

@@ -29,7 +29,8 @@ public:
     ~EffectComponent() override;
 
     void writeToXml(juce::XmlElement& element);
-    void restoreFromXml(juce::XmlElement& element);
+    // Reads a saved frame into this frame, built as the saved effect type.
+    void readFromXml(juce::XmlElement& element);
     void setFrameColour(juce::Colour colour);
     juce::Colour getFrameColour() const noexcept { return frameColour; }
     void setIndex(int i);

@@ -312,8 +312,12 @@ void EffectController::recreateEffect()
 
 void EffectController::restoreFromXml(juce::XmlElement& element)
 {
-    const int t = effectTypeFromId(element.getStringAttribute("type"));
-    replaceEffect(t, nullptr);
+    replaceEffect(effectTypeFromId(element.getStringAttribute("type")), nullptr);
+    readFromXml(element);
+}
+
+void EffectController::readFromXml(juce::XmlElement& element)
+{
     refreshTitle();
     if (effect == nullptr)
         return;

@@ -38,7 +38,10 @@ public:
     void replaceEffect(int type, juce::XmlElement* xml);
     void changeEffectType(int type);
     void recreateEffect();
+    // Replaces the effect with the saved type, then reads the saved element into it.
     void restoreFromXml(juce::XmlElement& element);
+    // Reads a saved element into the effect as it is (of the saved type already).
+    void readFromXml(juce::XmlElement& element);
     void buildEffectMenu();
     void handleMenuResult(int itemId);
     void updateLayout();

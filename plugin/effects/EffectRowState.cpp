@@ -30,11 +30,13 @@ EffectComponent* EffectRow::restoreFrame(juce::XmlElement& element, int index)
 {
     if (isFull())
         return nullptr;
-    auto frame = std::make_unique<EffectComponent>(*this, index < 0 ? getNumFrames() : index,
-                                                   EffectTypeTable::basicFilter, true);
+    // Built as its saved type, so the restore reads into it instead of replacing a stand-in.
+    const int type = EffectController::effectTypeFromId(element.getStringAttribute("type"));
+    auto frame = std::make_unique<EffectComponent>(*this, index < 0 ? getNumFrames() : index, type, true);
     auto* added = frame.get();
     insertEffect(std::move(frame), index);
-    added->restoreFromXml(element);
+    switchOffDisableAll();
+    added->readFromXml(element);
     return added;
 }
 

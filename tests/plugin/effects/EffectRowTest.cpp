@@ -187,6 +187,7 @@ TEST_F(RowFixture, RestoreFollowsDocumentOrderAndMapsUnknownIds)
                  "<x type=\"noSuchEffect\"/><effect_9/><y type=\"onePole\" disabled=\"1\" minimized=\"1\"/>");
     row().restoreFromXml(*state, -1);
     ASSERT_EQ(row().getNumFrames(), 5);
+    EXPECT_EQ(row().getProcessingOrder().size(), 5u) << "each frame is built once, as its saved type";
     const auto saved = this->state();
     EXPECT_EQ(typeOf(saved, 0), "ladderFilter");
     EXPECT_EQ(typeOf(saved, 1), "combFilter");
