@@ -233,6 +233,10 @@ float ModulationManager::getMasterEnvelopeValue(QMADSR& voiceEnvelope, QMInterpo
 {
     // The block's row, never the live list: the voices ask on the audio thread. Before the first block, or
     // with another type in the third frame, the envelope keeps its settings and velocity counts in full.
+    // A voice stopped on another thread (Panic, under the voice lock) does the same; its next note starts on
+    // the audio thread and reads the row again.
+    if (audioThread.load(std::memory_order_relaxed) != juce::Thread::getCurrentThreadId())
+        return 1.0f;
     auto* master = audioRow != nullptr ? audioRow->masterAdsr : nullptr;
     return master != nullptr ? master->applyToVoiceEnvelope(voiceEnvelope, voiceSustain) : 1.0f;
 }

@@ -158,11 +158,19 @@ float MidiInModulator::getNextValue(QMVoiceRecord& input)
         return value = 0.0f;
     }
     const float a = amplitudeSlider->getParameter()->getModulatedValue();
-    fillNoteValues(row, *voice, a, input.modWheel);
-
-    // The one lock of the modulation path: the instrument's voice lock, once per voice slot.
-    auto* instrument = getManager().getProcessor().instrument.get();
-    const int active = instrument != nullptr ? instrument->getNumActiveVoices() : 0;
+    int active = 0;
+    if (auto* instrument = getManager().getProcessor().instrument.get())
+    {
+        // The one lock of the modulation path: the instrument's voice lock, under which the voices change
+        // (note-ons and steals here, Panic on the message thread).
+        const juce::ScopedLock sl(instrument->getVoiceLock());
+        fillNoteValues(row, *voice, a, input.modWheel);
+        active = instrument->getNumActiveVoices();
+    }
+    else
+    {
+        fillNoteValues(row, *voice, a, input.modWheel);
+    }
     row[voiceOutput] = (float)active * voiceStep;
 
     // One pulse per tick at which the note-on counter moved, however fast the render runs.

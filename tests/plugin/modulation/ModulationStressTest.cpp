@@ -53,9 +53,12 @@ TEST(ModulationStress, EditsBesideRunningClocks)
         });
 
     std::mt19937 draws(7);
-    const auto until = juce::Time::getMillisecondCounter() + 3000;
+    // Three seconds, longer where the build runs slowly (a sanitizer) until enough edits were made.
+    constexpr int minEdits = 50;
+    const auto start = juce::Time::getMillisecondCounter();
     int edits = 0;
-    while (juce::Time::getMillisecondCounter() < until)
+    while (juce::Time::getMillisecondCounter() - start < 3000 ||
+           (edits <= minEdits && juce::Time::getMillisecondCounter() - start < 60000))
     {
         const int n = row.getNumFrames();
         auto* someFrame = row.getFrame(3 + (int)(draws() % (unsigned)juce::jmax(1, n - 3)));
@@ -105,7 +108,7 @@ TEST(ModulationStress, EditsBesideRunningClocks)
     running = false;
     audio.join();
     row.collectRetiredSources();
-    EXPECT_GT(edits, 50);
+    EXPECT_GT(edits, minEdits);
     EXPECT_GT(blocks.load(), 10u);
     EXPECT_EQ(audioAllocations.load(), 0u);
     for (const auto* pin : row.getPins())

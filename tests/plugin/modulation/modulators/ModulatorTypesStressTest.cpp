@@ -79,9 +79,14 @@ TEST(ModulatorTypesStress, ClicksKnobsAndLatchBesideARender)
         });
 
     std::mt19937 draws(24);
-    const auto until = juce::Time::getMillisecondCounter() + 2500;
+    // Two and a half seconds, longer where the build runs slowly (a sanitizer) until both sides did enough.
+    constexpr std::size_t minBlocks = 50;
+    constexpr int minActions = 100;
+    const auto start = juce::Time::getMillisecondCounter();
     int actions = 0;
-    while (juce::Time::getMillisecondCounter() < until)
+    while (juce::Time::getMillisecondCounter() - start < 2500 ||
+           ((blocks.load() <= minBlocks || actions <= minActions) &&
+            juce::Time::getMillisecondCounter() - start < 120000))
     {
         switch (draws() % 7)
         {
@@ -117,8 +122,8 @@ TEST(ModulatorTypesStress, ClicksKnobsAndLatchBesideARender)
     audio.join();
     keys.releaseAllNotes();
 
-    EXPECT_GT(blocks.load(), 50u);
-    EXPECT_GT(actions, 100);
+    EXPECT_GT(blocks.load(), minBlocks);
+    EXPECT_GT(actions, minActions);
     EXPECT_EQ(audioAllocations.load(), 0u);
     EXPECT_TRUE(finite.load());
 }
