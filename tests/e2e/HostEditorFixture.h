@@ -4,6 +4,7 @@
 // plug-in reports, and the host-side resizing and option files.
 #include "MessagePump.h"
 #include "PluginFixture.h"
+#include "PointerClick.h"
 #include "WindowCapture.h"
 
 #include <cstdlib>
@@ -111,6 +112,9 @@ protected:
     {
         if (!hasDisplay())
             GTEST_SKIP() << "needs an X display (the gui tests run under xvfb-run)";
+        // A pointer left over a control by an earlier test's click would raise a tooltip window, and a
+        // window capture returns the area that window covers as undefined (black) pixels.
+        parkPointer();
         // One file per process: test runs of other builds may share the scratch folder.
         treeFile = tempFile("editor-tree-" + std::to_string(getpid()) + ".xml");
         treeFile.deleteFile();

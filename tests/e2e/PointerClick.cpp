@@ -38,4 +38,15 @@ bool clickInWindow(void* nativeWindowHandle, int x, int y)
     XSync(d, False);
     return true;
 }
+
+void parkPointer()
+{
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr)
+        return;
+    auto* d = display.get();
+    const int screen = DefaultScreen(d);
+    XTestFakeMotionEvent(d, screen, DisplayWidth(d, screen) - 1, DisplayHeight(d, screen) - 1, CurrentTime);
+    XSync(d, False);
+}
 } // namespace zezi::e2e
