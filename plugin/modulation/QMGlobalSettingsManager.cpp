@@ -79,6 +79,8 @@ QMGlobalSettingsManager::QMGlobalSettingsManager(QMPluginProcessor& p) : process
         slider->setColour(juce::Slider::trackColourId, juce::Colour(barColour));
         slider->setColour(juce::Slider::thumbColourId, juce::Colours::white);
         slider->label.setFont(juce::Font(labelFontHeight, juce::Font::bold));
+        slider->label.setJustificationType(juce::Justification::centredRight);
+        slider->label.setBorderSize({1, 0, 1, sliderValueRightInset});
         slider->addListener(this);
         addAndMakeVisible(*slider);
         addAndMakeVisible(slider->label);
@@ -417,6 +419,14 @@ void QMGlobalSettingsManager::resized()
     for (auto* slider : {&transposeSlider, &legatoSlider})
         slider->label.setBounds(slider->getX() - sliderValueWidth, slider->getY() - sliderValueAbove,
                                 sliderValueWidth, sliderValueHeight);
+    // The "Legato:" and "Transpose:" boxes reach into their sliders' value boxes: each caption draws its
+    // text edge to edge in the part left of the value, so caption and value never run together.
+    for (auto [caption, slider] :
+         {std::pair{&legatoLabel, &legatoSlider}, std::pair{&transposeLabel, &transposeSlider}})
+    {
+        const int overlap = juce::jlimit(0, caption->getWidth(), caption->getRight() - slider->label.getX());
+        caption->setBorderSize({1, 0, 1, overlap});
+    }
 
     placeLock(transposeSlider, transposeLabel, sliderLockY);
     placeLock(legatoSlider, legatoLabel, controlLockY);

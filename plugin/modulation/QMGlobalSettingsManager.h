@@ -43,6 +43,8 @@ public:
     static constexpr int sliderValueWidth = 40;
     static constexpr int sliderValueHeight = 20;
     static constexpr int sliderValueAbove = 6;
+    // A slider's value sits against its bar, a little off it.
+    static constexpr int sliderValueRightInset = 2;
     static constexpr int lockGap = 7;
     static constexpr int lockSize = 10;
     static constexpr int sliderLockY = 6;
