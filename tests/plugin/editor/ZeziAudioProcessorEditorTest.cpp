@@ -9,6 +9,7 @@
 #include "gui/controls/QMLabeledSlider.h"
 #include "gui/controls/QMRoundSVGButton.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/PinComponent.h"
 #include "modulation/QMGlobalSettingsManager.h"
 #include "processor/ZeziAudioProcessor.h"
@@ -585,6 +586,10 @@ TEST_F(ZeziMainPanel, AddButtonsAndTheSettingsStripShowOnTheBackgroundOfEachSkin
     auto& row = *processor->modulationManager;
     auto& effects = *processor->getEffectRows().front();
     auto& settings = row.getGlobalSettings();
+    // Both rows open at their start; the add buttons sit at their ends, where a user scrolls to find them.
+    for (auto* view : {static_cast<juce::Viewport*>(&row.getViewport()),
+                       static_cast<juce::Viewport*>(&effects.getViewport())})
+        view->setViewPosition(view->getViewedComponent()->getWidth() - view->getViewWidth(), 0);
     for (const auto& skin : skins)
     {
         SCOPED_TRACE(skin.name);
