@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <memory>
@@ -15,26 +16,58 @@ struct DisplayCloser
 {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
-} // namespace
 
-bool clickInWindow(void* nativeWindowHandle, int x, int y)
+// Opens the display and moves the pointer to a point of a top-level window; null without either.
+std::unique_ptr<Display, DisplayCloser> pointAt(void* nativeWindowHandle, int x, int y)
 {
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
     if (display == nullptr || nativeWindowHandle == nullptr)
-        return false;
+        return nullptr;
     auto* d = display.get();
     int screenX = 0, screenY = 0;
     ::Window child = 0;
     if (!XTranslateCoordinates(d, (::Window)(unsigned long)nativeWindowHandle, DefaultRootWindow(d), x, y,
                                &screenX, &screenY, &child))
-        return false;
+        return nullptr;
     XTestFakeMotionEvent(d, -1, screenX, screenY, CurrentTime);
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return display;
+}
+} // namespace
+
+bool clickInWindow(void* nativeWindowHandle, int x, int y)
+{
+    auto display = pointAt(nativeWindowHandle, x, y);
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
+bool scrollRightInWindow(void* nativeWindowHandle, int x, int y, int clicks)
+{
+    auto display = pointAt(nativeWindowHandle, x, y);
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
+    const auto shift = XKeysymToKeycode(d, XK_Shift_L);
+    XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XSync(d, False);
+    // Wheel button 5 turns towards the user: with Shift, the view moves right.
+    for (int i = 0; i < clicks; ++i)
+    {
+        XTestFakeButtonEvent(d, 5, True, CurrentTime);
+        XTestFakeButtonEvent(d, 5, False, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XTestFakeKeyEvent(d, shift, False, CurrentTime);
     XSync(d, False);
     return true;
 }
