@@ -156,6 +156,33 @@ protected:
         return nullptr;
     }
 
+    // Pages the modulation row to its end by clicking the right end of its scroll bar, as a user finds the
+    // frames and the add button beyond the window's edge. Returns the tree showing the row at its end.
+    std::unique_ptr<juce::XmlElement> scrollModulationRowToEnd(const EditorWindow& window)
+    {
+        auto tree = settledTree();
+        if (tree == nullptr)
+            return nullptr;
+        const auto rows = findAll(*tree, "ModulationManager");
+        if (rows.size() != 1)
+            return nullptr;
+        for (const auto* bar : findAll(*rows[0], "juce::ScrollBar"))
+        {
+            const auto b = boundsOf(*bar);
+            if (!bar->getBoolAttribute("visible") || b.getWidth() <= b.getHeight())
+                continue;
+            for (int page = 0; page < 8; ++page)
+            {
+                if (!clickInWindow(window.nativeHandle(), b.getRight() - 2, b.getCentreY()))
+                    return nullptr;
+                MessagePump::runFor(100);
+            }
+            parkPointer();
+            return settledTree();
+        }
+        return nullptr;
+    }
+
     juce::File treeFile;
 };
 

@@ -262,17 +262,10 @@ TEST_F(HostEditorMainPanel, BothSkinsLookFinished)
         else
             EXPECT_NEAR(gap.getRed(), 0x9a, 12);
         // Both rows' add buttons show in the light skin (black on the grey shade). The modulation row opens
-        // at its start: scrolled sideways to its end first, as a user finds its add button.
+        // at its start: paged to its end first, as a user finds its add button.
         if (skin.darkMode == 0.0)
         {
-            const auto start = settledTree();
-            ASSERT_NE(start, nullptr);
-            const auto frames = findAll(*start, "ModulationComponent");
-            ASSERT_GE(frames.size(), 2u);
-            const auto gap = boundsOf(*frames[1]);
-            ASSERT_TRUE(scrollRightInWindow(window.nativeHandle(), gap.getRight() + 8, gap.getCentreY(), 80));
-            parkPointer();
-            const auto tree = settledTree();
+            const auto tree = scrollModulationRowToEnd(window);
             ASSERT_NE(tree, nullptr);
             const auto scrolled = captureWindow(window.nativeHandle());
             ASSERT_TRUE(scrolled.isValid());

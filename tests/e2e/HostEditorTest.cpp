@@ -1,7 +1,6 @@
 // The editor as a DAW shows it: the real module's editor in a host window on a (virtual) X display. The
 // plug-in reports the component tree it shows; the window's pixels are grabbed from the display.
 #include "HostEditorFixture.h"
-#include "PointerClick.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
 
@@ -68,10 +67,8 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     checkLine(*row, scroll);
     EXPECT_EQ(scroll, 0);
 
-    // Scrolled sideways to its end, as a user would, over the gap between the MIDI In and Master ADSR frames.
-    const auto gap = boundsOf(*findAll(*row, "ModulationComponent")[1]);
-    ASSERT_TRUE(scrollRightInWindow(window.nativeHandle(), gap.getRight() + 8, gap.getCentreY(), 80));
-    const auto scrolledTree = settledTree();
+    // Paged to its end, as a user would.
+    const auto scrolledTree = scrollModulationRowToEnd(window);
     ASSERT_NE(scrolledTree, nullptr);
     const auto* scrolledRow = scrolledTree->getChildElement(scrolledTree->getNumChildElements() - 1);
     checkLine(*scrolledRow, scroll);
@@ -82,7 +79,6 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     const auto frames = findAll(*scrolledRow, "ModulationComponent");
 
     // What the display shows: the frames' black bodies on the editor's background.
-    parkPointer();
     MessagePump::runFor(300);
     const auto image = captureWindow(window.nativeHandle());
     ASSERT_TRUE(image.isValid());

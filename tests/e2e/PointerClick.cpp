@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <chrono>
 #include <memory>
@@ -46,28 +45,6 @@ bool clickInWindow(void* nativeWindowHandle, int x, int y)
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
-    return true;
-}
-
-bool scrollRightInWindow(void* nativeWindowHandle, int x, int y, int clicks)
-{
-    auto display = pointAt(nativeWindowHandle, x, y);
-    if (display == nullptr)
-        return false;
-    auto* d = display.get();
-    const auto shift = XKeysymToKeycode(d, XK_Shift_L);
-    XTestFakeKeyEvent(d, shift, True, CurrentTime);
-    XSync(d, False);
-    // Wheel button 5 turns towards the user: with Shift, the view moves right.
-    for (int i = 0; i < clicks; ++i)
-    {
-        XTestFakeButtonEvent(d, 5, True, CurrentTime);
-        XTestFakeButtonEvent(d, 5, False, CurrentTime);
-        XSync(d, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    XTestFakeKeyEvent(d, shift, False, CurrentTime);
     XSync(d, False);
     return true;
 }

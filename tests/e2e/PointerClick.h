@@ -6,10 +6,6 @@ namespace zezi::e2e
     extension, as a person's click reaches a plug-in's embedded editor. False without a display or window. */
 bool clickInWindow(void* nativeWindowHandle, int x, int y);
 
-/** Turns the wheel `clicks` notches towards the user with Shift held, at a point of a top-level window: a
-    sideways scroll to the right, as a person scrolls a row of frames. False without a display or window. */
-bool scrollRightInWindow(void* nativeWindowHandle, int x, int y, int clicks);
-
 /** Moves the pointer to the display's bottom-right corner, away from where the editor windows open, so
     that no tooltip left over from an earlier test shows up in a capture. */
 void parkPointer();
