@@ -387,6 +387,9 @@ void QMGlobalSettingsManager::applyTextColours()
           &midiLabel, static_cast<juce::Label*>(&transposeSlider.label),
           static_cast<juce::Label*>(&legatoSlider.label)})
         label->setColour(juce::Label::textColourId, text);
+    // The selectors' pills take the background's colour: the skin's panel text would vanish on the light one.
+    for (auto* box : {&voicesBox, &onlineBox, &offlineBox, &midiBox})
+        box->setOwnTextColour(text);
 }
 
 void QMGlobalSettingsManager::placeLock(QMParamControl& control, const juce::Label& beside, int y)

@@ -78,9 +78,9 @@ public:
     void refreshControls();
     void showTuningName();
     void applyColours();
-    // The strip lies on the panel's background, not on a frame: its captions and values take the scheme's
-    // contrast colour, as the row's side strip does. The selectors draw their own bodies and keep the look's
-    // text colour.
+    // The strip lies on the panel's background, not on a frame: its captions, values and the selectors'
+    // texts (on pills of the background's colour) take the scheme's contrast colour, as the row's side strip
+    // does.
     void applyTextColours();
 
     // --- tunings menu ---------------------------------------------------------------------------------
