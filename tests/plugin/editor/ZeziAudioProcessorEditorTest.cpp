@@ -8,6 +8,7 @@
 #include "gui/controls/QMComboBoxLR_Large.h"
 #include "gui/controls/QMLabeledSlider.h"
 #include "gui/controls/QMRoundSVGButton.h"
+#include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationViewport.h"
 #include "modulation/PinComponent.h"
@@ -616,6 +617,30 @@ TEST_F(ZeziMainPanel, AddButtonsAndTheSettingsStripShowOnTheBackgroundOfEachSkin
             EXPECT_GT(probes::count(image, area, skin.text, 60), 15) << text->getName();
         }
     }
+}
+
+// A new instance and a reset show both rows from their start, the side strips in view; a frame the user
+// adds scrolls into view.
+TEST_F(ZeziMainPanel, RowsOpenAtTheirStartAndShowAnAddedFrame)
+{
+    auto& row = *processor->modulationManager;
+    auto& view = row.getViewport();
+    auto& effects = processor->getEffectRows().front()->getViewport();
+    ASSERT_LT(view.getViewWidth(), view.getViewedComponent()->getWidth()) << "a row wider than its view";
+    for (const char* when : {"new", "reset"})
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(view.getViewPosition(), juce::Point<int>());
+        EXPECT_EQ(effects.getViewPosition(), juce::Point<int>());
+        view.setViewPosition(view.getViewedComponent()->getWidth(), 0);
+        processor->resetToDefaults();
+    }
+
+    row.addModulator(10); // a Sine LFO
+    const auto* added = row.getFrame(row.getNumFrames() - 1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_GT(view.getViewPositionX(), 0);
+    EXPECT_TRUE(view.getViewArea().contains(added->getBounds().withHeight(1)));
 }
 
 TEST_F(ZeziMainPanel, APanelOfAnySizeLaysOutAndPaintsWithoutHarm)
