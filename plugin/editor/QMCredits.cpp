@@ -27,7 +27,7 @@ QMCredits::QMCredits()
     addAndMakeVisible(authorsLabel);
     addAndMakeVisible(thanksLabel);
 
-    footer.setBounds(16, 262, 568, 128);
+    footer.setBounds(panelMargin, footerY, panelWidth - 2 * panelMargin, footerHeight);
     footer.setBackgroundColour(juce::Colour(panelColour));
     footer.setTextColour(juce::Colours::white);
     addAndMakeVisible(footer);

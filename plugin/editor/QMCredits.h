@@ -11,7 +11,11 @@
 class QMCredits : public juce::Component
 {
 public:
-    static constexpr int panelWidth = 600, panelHeight = 380;
+    static constexpr int footerY = 262, footerHeight = 128;
+    // The footer (262 + 128) would run 10 px past a 380 px panel and lose its contact line: the panel ends
+    // below it with the sides' 16 px margin.
+    static constexpr int panelMargin = 16;
+    static constexpr int panelWidth = 600, panelHeight = footerY + footerHeight + panelMargin;
     static constexpr juce::uint32 panelColour = 0xff222222;
 
     QMCredits();

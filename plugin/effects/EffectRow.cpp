@@ -270,6 +270,8 @@ void EffectRow::resetRow()
 {
     removeAllFrames(false);
     insertEffect(std::make_unique<EffectComponent>(*this, 0, EffectTypeTable::calvexReverb, false), -1);
+    // The default row shows from its start, as a restored one does.
+    viewport->setViewPosition(0, 0);
 }
 
 void EffectRow::shuffleEffects()

@@ -42,6 +42,8 @@ void ModulationManager::resetModulators()
     addModulator(ModulatorTypeTable::sineLfo);
     for (auto& frame : frames)
         frame->getModulator()->resetToDefaults();
+    // Each added frame scrolled into view; the default row shows from its start, as a restored one does.
+    viewport->setViewPosition(0, 0);
     rowChanged();
 }
 

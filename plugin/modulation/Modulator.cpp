@@ -4,6 +4,7 @@
 
 #include "modulation/ModulationComponent.h"
 
+#include "gui/controls/QMADSRComponent.h"
 #include "gui/controls/QMLockIndicator.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectButton.h"
@@ -261,6 +262,8 @@ void Modulator::setMinimised(bool shouldBeMinimised, bool force)
             if (i == 0)
                 x += firstTriggerOffset;
         }
+        else if (dynamic_cast<QMADSRComponent*>(c) != nullptr)
+            x += id == "masteradsr" ? masterEnvelopeDisplayOffset : envelopeDisplayOffset;
         else if (dynamic_cast<EffectButton*>(c) == nullptr)
             c->setVisible(!minimised);
 

@@ -51,6 +51,9 @@ public:
     static constexpr int collapsedRightMargin = 7;
     static constexpr int collapsedFirstSliderOffset = 3;
     static constexpr int firstTriggerOffset = 2;
+    // Room left of an envelope display; the Master ADSR's, which has no trigger beside it, has more.
+    static constexpr int envelopeDisplayOffset = 2;
+    static constexpr int masterEnvelopeDisplayOffset = 5;
 
     Modulator(ModulationManager& manager, ModulationComponent* frame);
     ~Modulator() override;

@@ -79,6 +79,8 @@ QMGlobalSettingsManager::QMGlobalSettingsManager(QMPluginProcessor& p) : process
         slider->setColour(juce::Slider::trackColourId, juce::Colour(barColour));
         slider->setColour(juce::Slider::thumbColourId, juce::Colours::white);
         slider->label.setFont(juce::Font(labelFontHeight, juce::Font::bold));
+        slider->label.setJustificationType(juce::Justification::centredRight);
+        slider->label.setBorderSize({1, 0, 1, sliderValueRightInset});
         slider->addListener(this);
         addAndMakeVisible(*slider);
         addAndMakeVisible(slider->label);
@@ -385,6 +387,9 @@ void QMGlobalSettingsManager::applyTextColours()
           &midiLabel, static_cast<juce::Label*>(&transposeSlider.label),
           static_cast<juce::Label*>(&legatoSlider.label)})
         label->setColour(juce::Label::textColourId, text);
+    // The selectors' pills take the background's colour: the skin's panel text would vanish on the light one.
+    for (auto* box : {&voicesBox, &onlineBox, &offlineBox, &midiBox})
+        box->setOwnTextColour(text);
 }
 
 void QMGlobalSettingsManager::placeLock(QMParamControl& control, const juce::Label& beside, int y)
@@ -417,6 +422,14 @@ void QMGlobalSettingsManager::resized()
     for (auto* slider : {&transposeSlider, &legatoSlider})
         slider->label.setBounds(slider->getX() - sliderValueWidth, slider->getY() - sliderValueAbove,
                                 sliderValueWidth, sliderValueHeight);
+    // The "Legato:" and "Transpose:" boxes reach into their sliders' value boxes: each caption draws its
+    // text edge to edge in the part left of the value, so caption and value never run together.
+    for (auto [caption, slider] :
+         {std::pair{&legatoLabel, &legatoSlider}, std::pair{&transposeLabel, &transposeSlider}})
+    {
+        const int overlap = juce::jlimit(0, caption->getWidth(), caption->getRight() - slider->label.getX());
+        caption->setBorderSize({1, 0, 1, overlap});
+    }
 
     placeLock(transposeSlider, transposeLabel, sliderLockY);
     placeLock(legatoSlider, legatoLabel, controlLockY);

@@ -43,6 +43,8 @@ public:
     static constexpr int sliderValueWidth = 40;
     static constexpr int sliderValueHeight = 20;
     static constexpr int sliderValueAbove = 6;
+    // A slider's value sits against its bar, a little off it.
+    static constexpr int sliderValueRightInset = 2;
     static constexpr int lockGap = 7;
     static constexpr int lockSize = 10;
     static constexpr int sliderLockY = 6;
@@ -76,9 +78,9 @@ public:
     void refreshControls();
     void showTuningName();
     void applyColours();
-    // The strip lies on the panel's background, not on a frame: its captions and values take the scheme's
-    // contrast colour, as the row's side strip does. The selectors draw their own bodies and keep the look's
-    // text colour.
+    // The strip lies on the panel's background, not on a frame: its captions, values and the selectors'
+    // texts (on pills of the background's colour) take the scheme's contrast colour, as the row's side strip
+    // does.
     void applyTextColours();
 
     // --- tunings menu ---------------------------------------------------------------------------------

@@ -11,7 +11,7 @@ namespace zezi::e2e
 namespace
 {
 constexpr const char* aboutTitle = "About";
-constexpr int creditsWidth = 600, creditsHeight = 380;
+constexpr int creditsWidth = 600, creditsHeight = 406;
 
 bool aboutShows()
 {

@@ -4,6 +4,7 @@
 // plug-in reports, and the host-side resizing and option files.
 #include "MessagePump.h"
 #include "PluginFixture.h"
+#include "PointerClick.h"
 #include "WindowCapture.h"
 
 #include <cstdlib>
@@ -111,6 +112,9 @@ protected:
     {
         if (!hasDisplay())
             GTEST_SKIP() << "needs an X display (the gui tests run under xvfb-run)";
+        // A pointer left over a control by an earlier test's click would raise a tooltip window, and a
+        // window capture returns the area that window covers as undefined (black) pixels.
+        parkPointer();
         // One file per process: test runs of other builds may share the scratch folder.
         treeFile = tempFile("editor-tree-" + std::to_string(getpid()) + ".xml");
         treeFile.deleteFile();
@@ -148,6 +152,33 @@ protected:
             auto tree = settledTree(2000);
             if (tree != nullptr && tree->getIntAttribute("width") == width)
                 return tree;
+        }
+        return nullptr;
+    }
+
+    // Pages the modulation row to its end by clicking the right end of its scroll bar, as a user finds the
+    // frames and the add button beyond the window's edge. Returns the tree showing the row at its end.
+    std::unique_ptr<juce::XmlElement> scrollModulationRowToEnd(const EditorWindow& window)
+    {
+        auto tree = settledTree();
+        if (tree == nullptr)
+            return nullptr;
+        const auto rows = findAll(*tree, "ModulationManager");
+        if (rows.size() != 1)
+            return nullptr;
+        for (const auto* bar : findAll(*rows[0], "juce::ScrollBar"))
+        {
+            const auto b = boundsOf(*bar);
+            if (!bar->getBoolAttribute("visible") || b.getWidth() <= b.getHeight())
+                continue;
+            for (int page = 0; page < 8; ++page)
+            {
+                if (!clickInWindow(window.nativeHandle(), b.getRight() - 2, b.getCentreY()))
+                    return nullptr;
+                MessagePump::runFor(100);
+            }
+            parkPointer();
+            return settledTree();
         }
         return nullptr;
     }

@@ -261,18 +261,22 @@ TEST_F(HostEditorMainPanel, BothSkinsLookFinished)
             EXPECT_LT(gap.getRed(), 8);
         else
             EXPECT_NEAR(gap.getRed(), 0x9a, 12);
-        // Both rows' add buttons show in the light skin (black on the grey shade).
+        // Both rows' add buttons show in the light skin (black on the grey shade). The modulation row opens
+        // at its start: paged to its end first, as a user finds its add button.
         if (skin.darkMode == 0.0)
         {
-            const auto tree = settledTree();
+            const auto tree = scrollModulationRowToEnd(window);
             ASSERT_NE(tree, nullptr);
+            const auto scrolled = captureWindow(window.nativeHandle());
+            ASSERT_TRUE(scrolled.isValid());
             for (const char* rowClass : {"ModulationManager", "EffectRow"})
             {
                 const auto rows = findAll(*tree, rowClass);
                 ASSERT_EQ(rows.size(), 1u);
                 const auto* add = findNamed(*rows[0], "AddButton");
                 ASSERT_NE(add, nullptr);
-                EXPECT_GT(probes::count(image, boundsOf(*add), juce::Colours::black, 40), 20) << rowClass;
+                EXPECT_LE(boundsOf(*add).getRight(), boundsOf(*tree).getRight()) << rowClass;
+                EXPECT_GT(probes::count(scrolled, boundsOf(*add), juce::Colours::black, 40), 20) << rowClass;
             }
         }
         // The knobs show their yellow value arcs, the logo its strokes.
@@ -290,6 +294,11 @@ TEST_F(HostEditorMainPanel, BothSkinsLookFinished)
         writeGalleryImage(juce::String(skin.name) + "_1400", wide);
         EXPECT_GT(probes::share(wide, {1166, 280, 10, 20}, skin.section, 6), 0.9f);
         EXPECT_LT(probes::share(wide, {1300, 260, 40, 40}, skin.section, 6), 0.1f);
+        // The light skin's preset bar is grey across its name button: nothing black lies over it.
+        if (skin.darkMode == 0.0)
+        {
+            EXPECT_EQ(probes::count(wide, {900, 30, 170, 10}, juce::Colours::black, 40), 0);
+        }
     }
     writeDarkMode("1");
 }

@@ -27,39 +27,59 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     EXPECT_EQ(boundsOf(*row), boundsOf(*tree));
     EXPECT_TRUE(row->getBoolAttribute("visible"));
 
-    const auto frames = findAll(*row, "ModulationComponent");
-    ASSERT_EQ(frames.size(), 4u);
-    const char* titles[] = {"", "MIDI Input", "Master ADSR", "Sine LFO"};
-    const auto* strip = findNamed(*row, "QMSideControls");
-    const auto* add = findNamed(*row, "AddButton");
-    ASSERT_NE(strip, nullptr);
-    ASSERT_NE(add, nullptr);
-    const int rowTop = boundsOf(*strip).getY() - 5;
-    // Adding the last frame scrolls the row to it when the frames are wider than the editor.
-    const int scroll = 16 - boundsOf(*strip).getX();
-    EXPECT_GE(scroll, 0);
-    EXPECT_EQ(boundsOf(*strip), juce::Rectangle<int>(16 - scroll, rowTop + 5, 48, 128));
-
-    int x = 80 - scroll;
-    for (size_t i = 0; i < frames.size(); ++i)
+    // The frames in a line after the side strip, the add button after the last; `scroll` is how far the
+    // row's view has moved right (the strip's left edge is at 16 unscrolled).
+    auto checkLine = [](const juce::XmlElement& rowNode, int& scroll)
     {
-        SCOPED_TRACE(i);
-        const auto bounds = boundsOf(*frames[i]);
-        EXPECT_EQ(bounds.getPosition(), juce::Point<int>(x, rowTop + 5));
-        EXPECT_TRUE(frames[i]->getBoolAttribute("visible"));
-        if (i > 0)
+        const auto frames = findAll(rowNode, "ModulationComponent");
+        EXPECT_EQ(frames.size(), 4u);
+        const char* titles[] = {"", "MIDI Input", "Master ADSR", "Sine LFO"};
+        const auto* strip = findNamed(rowNode, "QMSideControls");
+        const auto* add = findNamed(rowNode, "AddButton");
+        EXPECT_NE(strip, nullptr);
+        EXPECT_NE(add, nullptr);
+        if (frames.size() != 4u || strip == nullptr || add == nullptr)
+            return;
+        const int rowTop = boundsOf(*strip).getY() - 5;
+        scroll = 16 - boundsOf(*strip).getX();
+        EXPECT_EQ(boundsOf(*strip), juce::Rectangle<int>(16 - scroll, rowTop + 5, 48, 128));
+        int x = 80 - scroll;
+        for (size_t i = 0; i < frames.size(); ++i)
         {
-            EXPECT_EQ(titleOf(*frames[i]), titles[i]);
+            SCOPED_TRACE(i);
+            const auto bounds = boundsOf(*frames[i]);
+            EXPECT_EQ(bounds.getPosition(), juce::Point<int>(x, rowTop + 5));
+            EXPECT_TRUE(frames[i]->getBoolAttribute("visible"));
+            if (i > 0)
+            {
+                EXPECT_EQ(titleOf(*frames[i]), titles[i]);
+            }
+            x = bounds.getRight() + 16;
         }
-        x = bounds.getRight() + 16;
-    }
-    // The Macro starts minimised: the narrowest frame.
-    EXPECT_LT(boundsOf(*frames[0]).getWidth(), boundsOf(*frames[3]).getWidth());
-    EXPECT_EQ(boundsOf(*add), juce::Rectangle<int>(x, rowTop + 5, 30, 128));
-    EXPECT_EQ(add->getStringAttribute("text"), "+");
-    EXPECT_EQ(add->getStringAttribute("tooltip"), "Add Modulator.");
+        // The Macro starts minimised: the narrowest frame.
+        EXPECT_LT(boundsOf(*frames[0]).getWidth(), boundsOf(*frames[3]).getWidth());
+        EXPECT_EQ(boundsOf(*add), juce::Rectangle<int>(x, rowTop + 5, 30, 128));
+        EXPECT_EQ(add->getStringAttribute("text"), "+");
+        EXPECT_EQ(add->getStringAttribute("tooltip"), "Add Modulator.");
+    };
+    // A new row opens at its start: the side strip and the first frames show.
+    int scroll = -1;
+    checkLine(*row, scroll);
+    EXPECT_EQ(scroll, 0);
+
+    // Paged to its end, as a user would.
+    const auto scrolledTree = scrollModulationRowToEnd(window);
+    ASSERT_NE(scrolledTree, nullptr);
+    const auto* scrolledRow = scrolledTree->getChildElement(scrolledTree->getNumChildElements() - 1);
+    checkLine(*scrolledRow, scroll);
+    const auto* add = findNamed(*scrolledRow, "AddButton");
+    ASSERT_NE(add, nullptr);
+    EXPECT_GT(scroll, 0);
+    EXPECT_LE(boundsOf(*add).getRight(), boundsOf(*scrolledTree).getRight()) << "the add button in view";
+    const auto frames = findAll(*scrolledRow, "ModulationComponent");
 
     // What the display shows: the frames' black bodies on the editor's background.
+    MessagePump::runFor(300);
     const auto image = captureWindow(window.nativeHandle());
     ASSERT_TRUE(image.isValid());
     writeGalleryImage("editor_default_row", image);

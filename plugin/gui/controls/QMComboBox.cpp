@@ -156,10 +156,17 @@ void QMComboBox::mouseDown(const juce::MouseEvent& e)
     juce::ComboBox::mouseDown(e);
 }
 
+void QMComboBox::setOwnTextColour(juce::Colour colour)
+{
+    ownTextColour = colour;
+    setColour(juce::ComboBox::textColourId, colour);
+}
+
 void QMComboBox::lookAndFeelChanged()
 {
     auto& look = getLookAndFeel();
-    setColour(juce::ComboBox::textColourId, look.isColourSpecified(juce::ComboBox::textColourId)
+    setColour(juce::ComboBox::textColourId, ownTextColour.has_value() ? *ownTextColour
+                                            : look.isColourSpecified(juce::ComboBox::textColourId)
                                                 ? look.findColour(juce::ComboBox::textColourId)
                                                 : juce::Colours::black);
     juce::ComboBox::lookAndFeelChanged();

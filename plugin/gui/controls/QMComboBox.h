@@ -2,6 +2,8 @@
 
 #include "gui/controls/QMParamControl.h"
 
+#include <optional>
+
 class QMParameterComboBox;
 
 // A combo box bound to a choice parameter. The items are the parameter's non-empty choice texts (id =
@@ -30,6 +32,10 @@ public:
 
     virtual int getPopupItemHeight();
 
+    // A text colour of the box's own, kept over the look's: for a box standing where the look's text colour
+    // does not show.
+    void setOwnTextColour(juce::Colour colour);
+
     // The item index a scaled value names, as (int) of it; -1 (no item) for a value that names none.
     static int itemIndexFor(float scaled);
 
@@ -51,6 +57,7 @@ protected:
 
 private:
     bool listShown = false;
+    std::optional<juce::Colour> ownTextColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMComboBox)
 };

@@ -45,11 +45,14 @@ MasterADSRModulator::MasterADSRModulator(ModulationManager& m, ModulationCompone
         if (slider != amplitudeSlider.get() && slider != depthSlider.get())
             slider->directHostParameter = true;
 
-    finishPanel(depthSlider->getRight());
-    getTrigger()->setVisible(false);
-
     id = "masteradsr";
     name = "Master ADSR";
+
+    // Without its trigger the places the envelope type gives leave the AMP knob under the display: the
+    // panel takes the row's own layout instead, display first, then AMP and the stage knobs.
+    getTrigger()->setVisible(false);
+    setMinimised(false, true);
+    finishPanel(depthSlider->getRight());
 }
 
 MasterADSRModulator::~MasterADSRModulator()

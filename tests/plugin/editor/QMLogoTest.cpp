@@ -50,7 +50,8 @@ TEST(QMCreditsPanel, LaysOutLabelsFooterAndLinks)
 {
     QMCredits credits;
     EXPECT_EQ(credits.getWidth(), 600);
-    EXPECT_EQ(credits.getHeight(), 380);
+    // The footer fits inside the panel, with the sides' margin below it.
+    EXPECT_EQ(credits.getHeight(), 262 + 128 + 16);
     EXPECT_EQ(credits.getVersionLabel().getText(), "1.3.0");
     EXPECT_TRUE(credits.getAuthorsLabel().getText().startsWith("by\n"));
     EXPECT_TRUE(credits.getThanksLabel().getText().startsWith("Thanks: "));
@@ -159,3 +160,18 @@ TEST(QMPluginManual, IsFoundInTheUsersDataFolderAndNeverAsAFolder)
     manual.deleteFile();
 }
 } // namespace
+
+// The whole footer shows: its last rows and the rights line under the contact address.
+TEST(QMCreditsPanel, TheFooterShowsWholeInsideThePanel)
+{
+    QMCredits credits;
+    const auto image = credits.createComponentSnapshot(credits.getLocalBounds());
+    writeGalleryImage("about_panel", image);
+    const auto footer = credits.getFooter().getBounds();
+    EXPECT_LE(footer.getBottom(), credits.getHeight());
+    EXPECT_GT(
+        probes::share(image, {40, footer.getBottom() - 4, 520, 3}, juce::Colour(QMCredits::panelColour), 4),
+        0.95f);
+    EXPECT_GT(probes::count(image, {180, footer.getBottom() - 20, 240, 16}, juce::Colours::white, 90), 20);
+    EXPECT_GT(probes::share(image, {0, footer.getBottom() + 2, 600, 12}, juce::Colours::black, 4), 0.99f);
+}

@@ -8,7 +8,9 @@
 #include "gui/controls/QMComboBoxLR_Large.h"
 #include "gui/controls/QMLabeledSlider.h"
 #include "gui/controls/QMRoundSVGButton.h"
+#include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/PinComponent.h"
 #include "modulation/QMGlobalSettingsManager.h"
 #include "processor/ZeziAudioProcessor.h"
@@ -585,6 +587,10 @@ TEST_F(ZeziMainPanel, AddButtonsAndTheSettingsStripShowOnTheBackgroundOfEachSkin
     auto& row = *processor->modulationManager;
     auto& effects = *processor->getEffectRows().front();
     auto& settings = row.getGlobalSettings();
+    // Both rows open at their start; the add buttons sit at their ends, where a user scrolls to find them.
+    for (auto* view : {static_cast<juce::Viewport*>(&row.getViewport()),
+                       static_cast<juce::Viewport*>(&effects.getViewport())})
+        view->setViewPosition(view->getViewedComponent()->getWidth() - view->getViewWidth(), 0);
     for (const auto& skin : skins)
     {
         SCOPED_TRACE(skin.name);
@@ -611,6 +617,30 @@ TEST_F(ZeziMainPanel, AddButtonsAndTheSettingsStripShowOnTheBackgroundOfEachSkin
             EXPECT_GT(probes::count(image, area, skin.text, 60), 15) << text->getName();
         }
     }
+}
+
+// A new instance and a reset show both rows from their start, the side strips in view; a frame the user
+// adds scrolls into view.
+TEST_F(ZeziMainPanel, RowsOpenAtTheirStartAndShowAnAddedFrame)
+{
+    auto& row = *processor->modulationManager;
+    auto& view = row.getViewport();
+    auto& effects = processor->getEffectRows().front()->getViewport();
+    ASSERT_LT(view.getViewWidth(), view.getViewedComponent()->getWidth()) << "a row wider than its view";
+    for (const char* when : {"new", "reset"})
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(view.getViewPosition(), juce::Point<int>());
+        EXPECT_EQ(effects.getViewPosition(), juce::Point<int>());
+        view.setViewPosition(view.getViewedComponent()->getWidth(), 0);
+        processor->resetToDefaults();
+    }
+
+    row.addModulator(10); // a Sine LFO
+    const auto* added = row.getFrame(row.getNumFrames() - 1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_GT(view.getViewPositionX(), 0);
+    EXPECT_TRUE(view.getViewArea().contains(added->getBounds().withHeight(1)));
 }
 
 TEST_F(ZeziMainPanel, APanelOfAnySizeLaysOutAndPaintsWithoutHarm)

@@ -391,10 +391,11 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
         return r.translated(-scroll.x, top - scroll.y);
     };
 
-    // The Master ADSR's panel body below its title bar, left of its controls, is the scheme's background.
+    // The Master ADSR's panel body below its title bar, left of its envelope display (5 px in), is the
+    // scheme's background.
     auto& envelope = frame(2);
     const auto body =
-        onScreen(envelope.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(8).translated(2, 0);
+        onScreen(envelope.getBounds()).withTrimmedTop(40).withTrimmedBottom(30).withWidth(3).translated(2, 0);
     EXPECT_GT(probes::share(image, body, scheme.backgroundColour(), 40), 0.5f);
     // What the panel paints itself behind the row (its background, shade and logo), to compare against.
     juce::Image panel(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);

@@ -6,6 +6,7 @@
 #include "processor/parameters/QMParameterBoolean.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "synth/QMTuningManager.h"
+#include "support/ImageRegions.h"
 
 #include <gtest/gtest.h>
 
@@ -287,4 +288,59 @@ TEST_F(QMGlobalSettingsManagerTest, PresetsButtonShowsAndHidesTheEditorsBrowser)
     EXPECT_TRUE(editor->getBrowser()->isVisible());
     s.presetsButton.setToggleState(false, juce::sendNotificationSync);
     EXPECT_FALSE(editor->getBrowser()->isVisible());
+}
+
+namespace
+{
+// The leftmost and rightmost columns of a component's drawn text, in its parent's coordinates.
+juce::Range<int> inkColumns(juce::Component& c)
+{
+    const auto image = c.createComponentSnapshot(c.getLocalBounds());
+    int first = -1, last = -1;
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt(x, y).getAlpha() > 100)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return first < 0 ? juce::Range<int>() : juce::Range<int>(c.getX() + first, c.getX() + last + 1);
+}
+} // namespace
+
+// "Legato:" and "Transpose:" keep their boxes, which reach into their values' boxes; the texts stay apart,
+// and the selectors' texts stand out from their pills in both skins.
+TEST_F(QMGlobalSettingsManagerTest, CaptionsValuesAndSelectorTextsStayReadable)
+{
+    auto& row = *p.modulationManager;
+    row.setSize(1200, 400);
+    for (const bool dark : {true, false})
+    {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        p.colourScheme.setDarkMode(dark);
+        row.updateColours();
+        s.refreshControls();
+        for (auto [caption, slider] :
+             {std::pair{&s.legatoLabel, &s.legatoSlider}, std::pair{&s.transposeLabel, &s.transposeSlider}})
+        {
+            SCOPED_TRACE(caption->getText());
+            ASSERT_GT(caption->getRight(), slider->label.getX()) << "the boxes overlap as placed";
+            const auto name = inkColumns(*caption);
+            const auto value = inkColumns(slider->label);
+            ASSERT_FALSE(name.isEmpty());
+            ASSERT_FALSE(value.isEmpty());
+            EXPECT_GE(value.getStart() - name.getEnd(), 4) << "a clear gap between caption and value";
+            EXPECT_LE(value.getEnd(), slider->getX()) << "the value ends before its bar";
+        }
+        const auto contrast = p.colourScheme.foregroundColour();
+        for (auto* box : {&s.midiBox, &s.voicesBox, &s.onlineBox, &s.offlineBox})
+        {
+            SCOPED_TRACE(box->getText());
+            const auto image = box->createComponentSnapshot(box->getLocalBounds());
+            EXPECT_GT(probes::count(image, image.getBounds(), contrast, 60), 15);
+        }
+    }
+    p.colourScheme.setDarkMode(true);
+    row.updateColours();
 }

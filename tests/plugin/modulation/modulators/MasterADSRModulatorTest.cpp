@@ -216,3 +216,33 @@ TEST_F(MasterADSRModulatorTest, ResetLeavesLockedProcessorEnvelopeParametersAlon
     master->resetToDefaults();
     EXPECT_FLOAT_EQ(attack->getValue(), attack->getDefaultValue());
 }
+
+// With its trigger hidden the panel lies out display first: AMP, the four stages and DEPTH follow in one
+// line, none under the envelope editor, and collapsing and expanding puts each back in its place.
+TEST_F(MasterADSRModulatorTest, KnobsStandBesideTheEnvelopeEditorInOneLine)
+{
+    MasterADSRModulator master(row(), nullptr);
+    auto line = [&master]
+    {
+        std::vector<juce::Rectangle<int>> out{master.getDisplay().getBounds(),
+                                              master.sliders[0]->getBounds()};
+        for (int i = 0; i < 4; ++i)
+            out.push_back(master.getStageSlider(i)->getBounds());
+        out.push_back(master.getDepthSlider()->getBounds());
+        return out;
+    };
+    ASSERT_EQ(master.sliders[0]->getParameter()->xmlKey, "AMP");
+    const auto placed = line();
+    EXPECT_EQ(placed[0].getX(), 5);
+    for (size_t i = 1; i < placed.size(); ++i)
+    {
+        EXPECT_EQ(placed[i].getX(), placed[i - 1].getRight()) << i;
+        EXPECT_FALSE(placed[i].intersects(placed[0])) << i;
+    }
+    EXPECT_EQ(master.getWidth(), placed.back().getRight() + 5);
+
+    master.setMinimised(true, false);
+    master.setMinimised(false, false);
+    EXPECT_EQ(line(), placed);
+    EXPECT_EQ(master.getWidth(), placed.back().getRight() + 5);
+}
