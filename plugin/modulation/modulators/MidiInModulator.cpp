@@ -160,9 +160,13 @@ float MidiInModulator::getNextValue(QMVoiceRecord& input)
     const float a = amplitudeSlider->getParameter()->getModulatedValue();
     fillNoteValues(row, *voice, a, input.modWheel);
 
-    // The one lock of the modulation path: the instrument's voice lock, once per voice slot.
-    auto* instrument = getManager().getProcessor().instrument.get();
-    const int active = instrument != nullptr ? instrument->getNumActiveVoices() : 0;
+    // The block's count; without one, the instrument counts under its voice lock.
+    int active = input.activeVoices;
+    if (active < 0)
+    {
+        auto* instrument = getManager().getProcessor().instrument.get();
+        active = instrument != nullptr ? instrument->getNumActiveVoices() : 0;
+    }
     row[voiceOutput] = (float)active * voiceStep;
 
     // One pulse per tick at which the note-on counter moved, however fast the render runs.
