@@ -71,6 +71,19 @@ protected:
         s.refreshParameters();
     }
 
+    // The Sine LFO poly and free-running at the rate, wired to the n-th parameter's pin, in the block's row.
+    static PinComponent* polySineOn(int n, float hz)
+    {
+        auto* target = parameterPin(n);
+        if (target == nullptr)
+            return nullptr;
+        row().connectPins(frame(3).getOutputSource(0), target);
+        freeSine(hz);
+        sine().setMono(false);
+        row().beginBlock();
+        return target;
+    }
+
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 512;
     static inline std::unique_ptr<ZeziAudioProcessor> processor;
@@ -114,12 +127,8 @@ TEST_F(ModulationHandoff, MonoStepEvery8SamplesReachesTheCabledPin)
 
 TEST_F(ModulationHandoff, VoiceStepAtOrPastTheIntervalAndRestartingAtNoteStart)
 {
-    auto* target = parameterPin(1);
+    auto* target = polySineOn(1, 3.0f);
     ASSERT_NE(target, nullptr);
-    row().connectPins(frame(3).getOutputSource(0), target);
-    freeSine(3.0f);
-    sine().setMono(false);
-    row().beginBlock();
     const int interval = row().voiceTickInterval();
 
     // A counter left above the interval by a quality change steps at the next sample.
@@ -224,12 +233,8 @@ TEST_F(ModulationHandoff, AQueuedTriggerClickKeepsItsModulatorUntilTheQueueIsDra
 
 TEST_F(ModulationHandoff, ATargetLeftWithoutCablesReturnsToZeroAtTheNextSteps)
 {
-    auto* target = parameterPin(0);
+    auto* target = polySineOn(0, 5.0f);
     ASSERT_NE(target, nullptr);
-    row().connectPins(frame(3).getOutputSource(0), target);
-    freeSine(5.0f);
-    sine().setMono(false);
-    row().beginBlock();
     const int interval = row().voiceTickInterval();
     for (int s = 0; s < 100; ++s)
     {
