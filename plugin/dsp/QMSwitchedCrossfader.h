@@ -5,6 +5,8 @@
 
 #include "gam/Seg.h"
 
+#include <algorithm>
+
 // Two-input crossfader whose position ramps linearly to each newly switched
 // target; position 0 passes the first input, 1 the second. A fresh one ramps
 // from 1 to 0: owners that start on call switchTo(1) right away.
@@ -21,16 +23,30 @@ public:
 
     // Ramps from the present position; an unchanged target does nothing.
     void switchTo(float target);
-    float mix(float a, float b);
-    StereoFrame mixStereo(StereoFrame a, StereoFrame b);
+    // Inline: the voices' filters mix every sample.
+    float mix(float a, float b) { return blend(a, b, nextPosition()); }
+    StereoFrame mixStereo(StereoFrame a, StereoFrame b)
+    {
+        const float p = nextPosition();
+        return {blend(a.left, b.left, p), blend(a.right, b.right, p)};
+    }
 
     // The position the next mix will use, without advancing.
-    float getPosition() const;
+    float getPosition() const { return std::clamp(ramp.value(), 0.0f, 1.0f); }
     bool isRamping() const { return !ramp.done(); }
 
     gam::Seg<float> ramp;
     float lastSwitch = 0.0f;
 
 private:
-    float nextPosition();
+    float nextPosition() { return std::clamp(ramp(), 0.0f, 1.0f); }
+    // The ends pass their input untouched: a + (b - a) can differ from b.
+    static float blend(float a, float b, float position)
+    {
+        if (position >= 1.0f)
+            return b;
+        if (position <= 0.0f)
+            return a;
+        return a + (b - a) * position;
+    }
 };

@@ -16,21 +16,29 @@ bool ModulationManager::tickModulation(ModulationInput& input)
         return false;
 
     if (++controlTickCounter % monoTickInterval == 0)
-    {
-        controlTickCounter = 0;
-        // The editor's requests land before the frames tick, so a click takes effect at this step.
-        requests.drain([](const QMRequest& request) { request.apply(); });
-        if (audioRow != nullptr)
-            monoStep(*audioRow, input);
-    }
+        runMonoStep(input);
 
     if (++refreshCounter % refreshInterval == 0)
     {
-        refreshCounter = 0;
-        refreshParameters(false);
+        refreshMono();
         return true;
     }
     return false;
+}
+
+void ModulationManager::runMonoStep(ModulationInput& input)
+{
+    controlTickCounter = 0;
+    // The editor's requests land before the frames tick, so a click takes effect at this step.
+    requests.drain([](const QMRequest& request) { request.apply(); });
+    if (audioRow != nullptr)
+        monoStep(*audioRow, input);
+}
+
+void ModulationManager::refreshMono()
+{
+    refreshCounter = 0;
+    refreshParameters(false);
 }
 
 bool ModulationManager::tickVoice(QMVoiceRecord& record, int voice)
@@ -42,26 +50,34 @@ bool ModulationManager::tickVoice(QMVoiceRecord& record, int voice)
 
     // At or past the interval: a quality change while notes sound may leave a counter above the new one.
     if (++voiceCounters[slot] >= voiceTickInterval())
-    {
-        voiceCounters[slot] = 0;
-        if (audioRow != nullptr)
-            voiceStep(*audioRow, record, v);
-    }
+        runVoiceStep(record, v);
 
     if (++voiceRefreshCounters[slot] % refreshInterval == 0)
     {
-        voiceRefreshCounters[slot] = 0;
-        refreshParametersForVoice(v);
+        refreshVoice(v);
         return true;
     }
     return false;
+}
+
+void ModulationManager::runVoiceStep(QMVoiceRecord& record, int voice) noexcept
+{
+    voiceCounters[(size_t)voice] = 0;
+    if (audioRow != nullptr)
+        voiceStep(*audioRow, record, voice);
+}
+
+void ModulationManager::refreshVoice(int voice)
+{
+    voiceRefreshCounters[(size_t)voice] = 0;
+    refreshParametersForVoice(voice);
 }
 
 void ModulationManager::monoStep(const PublishedModulationRow& row, QMVoiceRecord& input) noexcept
 {
     // The frames tick before any pin sums, so all sums of one step see the outputs of the same step.
     for (const auto& entry : row.frames)
-        entry.frame->stepMono(input, *entry.modulator, entry.outputs, entry.byIndex);
+        entry.frame->stepMono(input, *entry.modulator, entry.outputs, entry.wired, entry.byIndex);
     monoSums(row);
 }
 
@@ -70,13 +86,19 @@ void ModulationManager::monoSums(const PublishedModulationRow& row) noexcept
     const bool muted = mute.load(std::memory_order_relaxed);
     for (const auto& target : row.targets)
         PinSums::updateMono(*target.pin, target.sources, muted);
+    // Only the sums write a target's values: an idle target holds the 0 written over this row.
+    if (monoIdleSettled == row.serial)
+        return;
+    for (auto* pin : row.idleTargets)
+        PinSums::updateMono(*pin, noSources, muted);
+    monoIdleSettled = row.serial;
 }
 
 void ModulationManager::voiceStep(const PublishedModulationRow& row, QMVoiceRecord& input, int voice) noexcept
 {
     for (const auto& entry : row.frames)
         if (!entry.modulator->isMono())
-            entry.frame->stepVoice(input, voice, *entry.modulator, entry.outputs, entry.byIndex);
+            entry.frame->stepVoice(input, voice, *entry.modulator, entry.outputs, entry.wired, entry.byIndex);
     voiceSums(row, voice);
 }
 
@@ -85,6 +107,19 @@ void ModulationManager::voiceSums(const PublishedModulationRow& row, int voice) 
     const bool muted = mute.load(std::memory_order_relaxed);
     for (const auto& target : row.targets)
         PinSums::updateVoice(*target.pin, target.sources, muted, voice);
+    auto& settled = voiceIdleSettled[(size_t)voice];
+    if (settled == row.serial)
+        return;
+    // A mono pin is skipped and keeps its voice values: settled only once they are 0 as well, since it
+    // may turn poly without a new row.
+    bool allZero = true;
+    for (auto* pin : row.idleTargets)
+    {
+        PinSums::updateVoice(*pin, noSources, muted, voice);
+        allZero = allZero && PinSums::holdsVoiceZero(*pin, voice);
+    }
+    if (allZero)
+        settled = row.serial;
 }
 
 void ModulationManager::refreshAll(const PublishedModulationRow& row) noexcept
@@ -230,6 +265,8 @@ void ModulationManager::primeClocks(const PublishedModulationRow& row) noexcept
     input.centroid = input.centroidLevel = input.flatness = input.flatnessLevel = 0.0f;
     input.reserved = 0;
     input.modWheel = 0.0f;
+    // Voices may have ended since the block's count (a restore clears them).
+    input.activeVoices = -1;
 
     refreshAll(row);
     controlTickCounter = refreshCounter = 0;

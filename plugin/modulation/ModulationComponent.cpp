@@ -10,6 +10,7 @@
 #include "processor/QMColourScheme.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace
 {
@@ -74,24 +75,37 @@ void ModulationComponent::stepMono(QMVoiceRecord& input, Modulator& modulator,
     const bool disabled = modulator.isDisabled();
     const float value = disabled ? 0.0f : modulator.getNextValue(input);
     lastValue.store(value, std::memory_order_relaxed);
-    const int n = modulator.getNumOutputs();
-    const int count = (int)list.size();
+    writeMono(modulator, list, std::views::iota(0, (int)list.size()), byIndex, disabled, value);
+}
 
-    if (byIndex)
+void ModulationComponent::stepMono(QMVoiceRecord& input, Modulator& modulator,
+                                   const std::vector<ModulationOutput*>& list,
+                                   const std::vector<int>& positions, bool byIndex) noexcept
+{
+    const bool disabled = modulator.isDisabled();
+    const float value = disabled ? 0.0f : modulator.getNextValue(input);
+    lastValue.store(value, std::memory_order_relaxed);
+    writeMono(modulator, list, positions, byIndex, disabled, value);
+}
+
+template <typename Positions>
+void ModulationComponent::writeMono(Modulator& modulator, const std::vector<ModulationOutput*>& list,
+                                    const Positions& positions, bool byIndex, bool disabled,
+                                    float value) noexcept
+{
+    const int n = modulator.getNumOutputs();
+    for (const int i : positions)
     {
-        for (int i = 0; i < count && !isBusy(); ++i)
-            list[(size_t)i]->setValue(disabled ? 0.0f
-                                               : modulator.getOutputValue(list[(size_t)i]->getMacroIndex()));
-    }
-    else if (n > 0)
-    {
-        for (int i = 0; i < n && i < count && !isBusy(); ++i)
-            list[(size_t)i]->setValue(disabled ? 0.0f : modulator.getOutputValue(i));
-    }
-    else
-    {
-        for (int i = 0; i < count && !isBusy(); ++i)
-            list[(size_t)i]->setValue(value);
+        // Ordinary modulators with a table fill only the outputs the table has.
+        if (isBusy() || (!byIndex && n > 0 && i >= n))
+            return;
+        auto* output = list[(size_t)i];
+        if (byIndex)
+            output->setValue(disabled ? 0.0f : modulator.getOutputValue(output->getMacroIndex()));
+        else if (n > 0)
+            output->setValue(disabled ? 0.0f : modulator.getOutputValue(i));
+        else
+            output->setValue(value);
     }
 }
 
@@ -101,22 +115,38 @@ void ModulationComponent::stepVoice(QMVoiceRecord& input, int voice, Modulator& 
     const bool disabled = modulator.isDisabled();
     const float value = disabled ? 0.0f : modulator.getNextValueForVoice(input, voice);
     lastValue.store(value, std::memory_order_relaxed);
-    const int count = (int)list.size();
+    writeVoice(voice, modulator, list, std::views::iota(0, (int)list.size()), byIndex, value);
+}
 
-    if (modulator.getNumOutputs() != 0)
+void ModulationComponent::stepVoice(QMVoiceRecord& input, int voice, Modulator& modulator,
+                                    const std::vector<ModulationOutput*>& list,
+                                    const std::vector<int>& positions, bool byIndex) noexcept
+{
+    const bool disabled = modulator.isDisabled();
+    const float value = disabled ? 0.0f : modulator.getNextValueForVoice(input, voice);
+    lastValue.store(value, std::memory_order_relaxed);
+    writeVoice(voice, modulator, list, positions, byIndex, value);
+}
+
+template <typename Positions>
+void ModulationComponent::writeVoice(int voice, Modulator& modulator,
+                                     const std::vector<ModulationOutput*>& list, const Positions& positions,
+                                     bool byIndex, float value) noexcept
+{
+    const bool table = modulator.getNumOutputs() != 0;
+    for (const int i : positions)
     {
-        // Ordinary modulators read the column of the output's position, as the mono step does.
-        for (int i = 0; i < count && !isBusy(); ++i)
+        if (isBusy())
+            return;
+        auto* output = list[(size_t)i];
+        if (table)
         {
-            auto* output = list[(size_t)i];
+            // Ordinary modulators read the column of the output's position, as the mono step does.
             const int column = byIndex && output->getMacroIndex() >= 0 ? output->getMacroIndex() : i;
             output->setVoiceValue(modulator.getGridValue(column, voice), voice);
         }
-    }
-    else
-    {
-        for (int i = 0; i < count && !isBusy(); ++i)
-            list[(size_t)i]->setVoiceValue(value, voice);
+        else
+            output->setVoiceValue(value, voice);
     }
 }
 

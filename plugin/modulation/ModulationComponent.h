@@ -70,6 +70,12 @@ public:
                   bool byIndex) noexcept;
     void stepVoice(QMVoiceRecord& input, int voice, Modulator& modulator,
                    const std::vector<ModulationOutput*>& outputs, bool byIndex) noexcept;
+    // The same, writing only the outputs at the given ascending positions (the others keep their values).
+    void stepMono(QMVoiceRecord& input, Modulator& modulator, const std::vector<ModulationOutput*>& outputs,
+                  const std::vector<int>& positions, bool byIndex) noexcept;
+    void stepVoice(QMVoiceRecord& input, int voice, Modulator& modulator,
+                   const std::vector<ModulationOutput*>& outputs, const std::vector<int>& positions,
+                   bool byIndex) noexcept;
     // The per-voice step the row calls: tickVoice, or nothing while the frame is mono.
     VoiceStep getVoiceStep() const noexcept
     {
@@ -148,6 +154,13 @@ public:
 
 private:
     void skipVoiceStep(QMVoiceRecord&, int) noexcept {}
+    // The outputs' writes of the steps, over a range of ascending positions in the list.
+    template <typename Positions>
+    void writeMono(Modulator& modulator, const std::vector<ModulationOutput*>& list,
+                   const Positions& positions, bool byIndex, bool disabled, float value) noexcept;
+    template <typename Positions>
+    void writeVoice(int voice, Modulator& modulator, const std::vector<ModulationOutput*>& list,
+                    const Positions& positions, bool byIndex, float value) noexcept;
     bool isRowOwned() const;
     bool isInTitle(const juce::MouseEvent& e) const;
     std::unique_ptr<ModulationOutput> makeOutput(int outputIndex);

@@ -260,6 +260,19 @@ bool ModulationManager::isVoiceActive(int voice) const
 PublishedModulationRow ModulationManager::buildSnapshot() const
 {
     PublishedModulationRow row;
+    for (auto* pin : pins)
+        if (pin->isTarget)
+        {
+            if (pin->getNumSources() > 0)
+                row.targets.push_back({pin, pin->getSources()});
+            else
+                row.idleTargets.push_back(pin);
+        }
+    std::vector<const PinComponent*> read;
+    for (const auto& target : row.targets)
+        read.insert(read.end(), target.sources.begin(), target.sources.end());
+    std::sort(read.begin(), read.end());
+
     row.frames.reserve(frames.size());
     for (const auto& frame : frames)
     {
@@ -270,6 +283,9 @@ PublishedModulationRow ModulationManager::buildSnapshot() const
         entry.frame = frame.get();
         entry.modulator = modulator;
         entry.outputs.assign(frame->getOutputs().begin(), frame->getOutputs().end());
+        for (int i = 0; i < (int)entry.outputs.size(); ++i)
+            if (std::binary_search(read.begin(), read.end(), &entry.outputs[(size_t)i]->getSourcePin()))
+                entry.wired.push_back(i);
         entry.byIndex = frame->groupsByIndex();
         const auto& id = modulator->getId();
         if (auto* adsr = dynamic_cast<ADSRModulator*>(modulator))
@@ -286,10 +302,6 @@ PublishedModulationRow ModulationManager::buildSnapshot() const
         row.frames.push_back(std::move(entry));
     }
     row.masterAdsr = getMasterAdsr();
-    row.targets.reserve(pins.size());
-    for (auto* pin : pins)
-        if (pin->isTarget)
-            row.targets.push_back({pin, pin->getSources()});
     return row;
 }
 
@@ -297,5 +309,7 @@ void ModulationManager::rowChanged()
 {
     if (tearingDown)
         return;
-    rowSnapshot.publish(buildSnapshot());
+    auto row = buildSnapshot();
+    row.serial = ++publishedRows;
+    rowSnapshot.publish(std::move(row));
 }

@@ -338,6 +338,11 @@ private:
     void monoStep(const PublishedModulationRow& row, QMVoiceRecord& input) noexcept;
     void monoSums(const PublishedModulationRow& row) noexcept;
     void voiceStep(const PublishedModulationRow& row, QMVoiceRecord& input, int voice) noexcept;
+    // The clocks' rare branches, kept out of line so the every-sample paths stay short.
+    [[gnu::noinline]] void runMonoStep(ModulationInput& input);
+    [[gnu::noinline]] void refreshMono();
+    [[gnu::noinline]] void runVoiceStep(QMVoiceRecord& record, int voice) noexcept;
+    [[gnu::noinline]] void refreshVoice(int voice);
     void voiceSums(const PublishedModulationRow& row, int voice) noexcept;
     static void refreshAll(const PublishedModulationRow& row) noexcept;
     static void refreshAllForVoice(const PublishedModulationRow& row, int voice) noexcept;
@@ -360,6 +365,14 @@ private:
     QMSnapshot<PublishedModulationRow> rowSnapshot;
     // Audio thread: the row of the current block.
     const PublishedModulationRow* audioRow = nullptr;
+    // Message thread: the serial of the last published row.
+    std::uint64_t publishedRows = 0;
+    // The clocks' side: the serial of the row whose idle targets already hold 0, for the instrument and
+    // per voice.
+    std::uint64_t monoIdleSettled = 0;
+    std::array<std::uint64_t, numVoices> voiceIdleSettled{};
+    // The empty source list of the idle targets' sums.
+    const std::vector<PinComponent*> noSources;
     // The thread of the last block: it never waits for a row it holds itself.
     std::atomic<juce::Thread::ThreadID> audioThread{nullptr};
     // Set while the row is torn down: nothing is published any more.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 // The audio-thread sums of a modulation input over the source list it was handed, kept free of the GUI
@@ -42,5 +44,14 @@ struct PinSums
         if (!(sum == pin.getVoicePreviousValue(voice)))
             pin.markChanged();
         pin.storeVoicePreviousValue(voice, sum);
+    }
+
+    // True when the voice's sum and previous value are both +0: what updateVoice writes for a pin without
+    // sources, so it would change nothing (a mono pin, which updateVoice skips, included).
+    template <typename Pin> static bool holdsVoiceZero(const Pin& pin, int voice) noexcept
+    {
+        voice = std::clamp(voice, 0, Pin::numVoices - 1);
+        return std::bit_cast<std::uint32_t>(pin.getVoiceSum(voice)) == 0u &&
+               std::bit_cast<std::uint32_t>(pin.getVoicePreviousValue(voice)) == 0u;
     }
 };

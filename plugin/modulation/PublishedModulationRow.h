@@ -30,6 +30,9 @@ struct PublishedModulationRow
         ModulationComponent* frame = nullptr;
         Modulator* modulator = nullptr;
         std::vector<ModulationOutput*> outputs;
+        // Positions in outputs, ascending, of the outputs some target of the row reads: only those are
+        // written by the row's steps (nothing else reads an output's values).
+        std::vector<int> wired;
         // Each output reads the table column of its own index (Macro, MIDI Input).
         bool byIndex = false;
         Envelope envelope = Envelope::none;
@@ -48,7 +51,13 @@ struct PublishedModulationRow
     };
 
     std::vector<Frame> frames;
+    // Targets with at least one source: summed at every step.
     std::vector<Target> targets;
+    // Targets without a source: they sum to 0, so once a step has written that (and the previous value) for
+    // the instrument or a voice, later steps over the same row change nothing there.
+    std::vector<PinComponent*> idleTargets;
+    // Counts the rows published by the instrument; the audio side tells rows apart by it.
+    std::uint64_t serial = 0;
     // The third frame's Master ADSR, which shapes every voice's amplitude envelope; none when another
     // type stands there.
     MasterADSRModulator* masterAdsr = nullptr;

@@ -19,6 +19,9 @@ struct ModulationInput
     std::atomic<QMInstrumentVoice*> mostRecentVoice{nullptr};
     std::atomic<bool> voiceModeChanging{false};
     std::int32_t noteCounter = 0;
+    // The instrument's sounding voices, counted once after the voices rendered; -1 while unknown (the MIDI
+    // Input modulator then asks the instrument).
+    std::int32_t activeVoices = -1;
     // Last mod-wheel value 0..1, written every block.
     float modWheel = 0.0f;
 };

@@ -49,7 +49,8 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     // The rate follows the oversampling setting before the voices render at it.
     updateOversampledRate();
     // The screen keyboard's notes join the host's; the host's light its keys.
-    instrument->renderNextBlockOversampled(buffer, modulationManager->getKeyboardManager().mergeNotes(midi), n);
+    instrument->renderNextBlockOversampled(buffer, modulationManager->getKeyboardManager().mergeNotes(midi),
+                                           n);
 
     auto* left = buffer.getWritePointer(0);
     auto* right = buffer.getWritePointer(1);
@@ -59,6 +60,8 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     if (measurementRestart)
         measurementNoise.seed(static_cast<std::uint32_t>(measurementSeed));
     modulationInput.noteCounter = static_cast<std::int32_t>(instrument->noteOnCounter.load());
+    // Nothing on this thread starts or ends a voice until the next render.
+    modulationInput.activeVoices = instrument->getNumActiveVoices();
     modulationManager->perNoteRetrigger =
         legatoModulatorsParameter != nullptr && legatoModulatorsParameter->getModulatedValue() == 0.0f;
 
@@ -95,6 +98,7 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
         if (measuredFrames < responseFrames || measurementRestart)
             measureResponse();
     }
+    modulationInput.activeVoices = -1;
 
     if (links.softClip != nullptr && links.softClip->getModulatedValue() != 0.0f)
     {

@@ -163,12 +163,10 @@ QMInstrumentVoice* QMInstrument::getMostRecentVoice() const
 int QMInstrument::getNumActiveVoices() const
 {
     int active = 0;
-    for (int i = 0; i < 16; ++i)
-    {
-        const juce::ScopedLock sl(voicesLock);
-        if (i < voices.size() && voices.getUnchecked(i)->isActive())
+    const juce::ScopedLock sl(voicesLock);
+    for (int i = 0; i < 16 && i < voices.size(); ++i)
+        if (voices.getUnchecked(i)->isActive())
             ++active;
-    }
     return active;
 }
 

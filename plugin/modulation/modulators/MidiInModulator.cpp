@@ -158,18 +158,21 @@ float MidiInModulator::getNextValue(QMVoiceRecord& input)
         return value = 0.0f;
     }
     const float a = amplitudeSlider->getParameter()->getModulatedValue();
-    int active = 0;
+    // The block's count of sounding voices; without one, the instrument counts.
+    int active = input.activeVoices;
     if (auto* instrument = getManager().getProcessor().instrument.get())
     {
         // The one lock of the modulation path: the instrument's voice lock, under which the voices change
         // (note-ons and steals here, Panic on the message thread).
         const juce::ScopedLock sl(instrument->getVoiceLock());
         fillNoteValues(row, *voice, a, input.modWheel);
-        active = instrument->getNumActiveVoices();
+        if (active < 0)
+            active = instrument->getNumActiveVoices();
     }
     else
     {
         fillNoteValues(row, *voice, a, input.modWheel);
+        active = juce::jmax(active, 0);
     }
     row[voiceOutput] = (float)active * voiceStep;
 

@@ -71,6 +71,19 @@ protected:
         s.refreshParameters();
     }
 
+    // The Sine LFO poly and free-running at the rate, wired to the n-th parameter's pin, in the block's row.
+    static PinComponent* polySineOn(int n, float hz)
+    {
+        auto* target = parameterPin(n);
+        if (target == nullptr)
+            return nullptr;
+        row().connectPins(frame(3).getOutputSource(0), target);
+        freeSine(hz);
+        sine().setMono(false);
+        row().beginBlock();
+        return target;
+    }
+
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 512;
     static inline std::unique_ptr<ZeziAudioProcessor> processor;
@@ -114,12 +127,8 @@ TEST_F(ModulationHandoff, MonoStepEvery8SamplesReachesTheCabledPin)
 
 TEST_F(ModulationHandoff, VoiceStepAtOrPastTheIntervalAndRestartingAtNoteStart)
 {
-    auto* target = parameterPin(1);
+    auto* target = polySineOn(1, 3.0f);
     ASSERT_NE(target, nullptr);
-    row().connectPins(frame(3).getOutputSource(0), target);
-    freeSine(3.0f);
-    sine().setMono(false);
-    row().beginBlock();
     const int interval = row().voiceTickInterval();
 
     // A counter left above the interval by a quality change steps at the next sample.
@@ -220,4 +229,81 @@ TEST_F(ModulationHandoff, AQueuedTriggerClickKeepsItsModulatorUntilTheQueueIsDra
     row().beginBlock();
     row().collectRetiredSources();
     EXPECT_EQ(row().getNumRetired(), 0u);
+}
+
+TEST_F(ModulationHandoff, ATargetLeftWithoutCablesReturnsToZeroAtTheNextSteps)
+{
+    auto* target = polySineOn(0, 5.0f);
+    ASSERT_NE(target, nullptr);
+    const int interval = row().voiceTickInterval();
+    for (int s = 0; s < 100; ++s)
+    {
+        row().tickModulation(input);
+        row().tickVoice(input, 2);
+    }
+    ASSERT_NE(target->getSum(), 0.0f);
+    ASSERT_NE(target->getVoiceSum(2), 0.0f);
+    target->testAndClearChanged();
+
+    row().removeConnectionsOfPin(frame(3).getOutputSource(0));
+    row().beginBlock();
+    row().voiceCounters[2] = 0;
+    for (int s = 1; s < interval; ++s)
+    {
+        row().tickModulation(input);
+        row().tickVoice(input, 2);
+    }
+    EXPECT_EQ(target->getSum(), 0.0f) << "the mono step came";
+    EXPECT_NE(target->getVoiceSum(2), 0.0f) << "the voice step has not";
+    row().tickVoice(input, 2);
+    EXPECT_EQ(target->getVoiceSum(2), 0.0f);
+    EXPECT_TRUE(target->testAndClearChanged());
+
+    // A target that is mono at the voice step keeps its voice values; turned poly without a new row, the
+    // next voice step still clears them.
+    row().connectPins(frame(3).getOutputSource(0), target);
+    row().beginBlock();
+    for (int s = 0; s < interval; ++s)
+        row().tickVoice(input, 6);
+    ASSERT_NE(target->getVoiceSum(6), 0.0f);
+    target->setMono(true);
+    row().removeConnectionsOfPin(frame(3).getOutputSource(0));
+    row().beginBlock();
+    for (int s = 0; s < 3 * interval; ++s)
+        row().tickVoice(input, 6);
+    EXPECT_NE(target->getVoiceSum(6), 0.0f);
+    target->setMono(false);
+    for (int s = 0; s < interval; ++s)
+        row().tickVoice(input, 6);
+    EXPECT_EQ(target->getVoiceSum(6), 0.0f);
+}
+
+TEST_F(ModulationHandoff, AnOutputCabledLaterCarriesTheCurrentValueAtTheFirstStep)
+{
+    freeSine(7.0f);
+    sine().setMono(false);
+    row().beginBlock();
+    const int interval = row().voiceTickInterval();
+    // The LFO runs unconnected for a while, then a cable reaches a parameter.
+    for (int s = 0; s < 1000; ++s)
+    {
+        row().tickModulation(input);
+        row().tickVoice(input, 9);
+    }
+    auto* target = parameterPin(3);
+    ASSERT_NE(target, nullptr);
+    row().connectPins(frame(3).getOutputSource(0), target);
+    row().beginBlock();
+    while (row().controlTickCounter != ModulationManager::monoTickInterval - 1)
+        row().tickModulation(input);
+    row().tickModulation(input);
+    const auto& output = *frame(3).getOutputSource(0);
+    EXPECT_NE(frame(3).getLastValue(), 0.0f);
+    EXPECT_EQ(target->getSum(), frame(3).getLastValue()) << "the step's own value, at depth 1";
+    EXPECT_EQ(output.getValue(), frame(3).getLastValue());
+
+    row().voiceCounters[9] = interval - 1;
+    row().tickVoice(input, 9);
+    EXPECT_EQ(target->getVoiceSum(9), frame(3).getLastValue());
+    EXPECT_EQ(target->getVoiceSum(9), output.getVoiceSum(9));
 }

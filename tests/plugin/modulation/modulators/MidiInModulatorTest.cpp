@@ -107,6 +107,32 @@ TEST_F(MidiIn, TheGatePulsesOnceForEachTickTheNoteCounterMoved)
     EXPECT_EQ(gate, (std::vector<float>{0, 0, 1, 0, 0, 1, 1, 0}));
 }
 
+TEST_F(MidiIn, InABlockTheVoiceOutputCountsTheVoicesThatBlockLeftSounding)
+{
+    auto& m = midiIn();
+    processor->instrument->clearAllVoices();
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    for (int note : {60, 64, 67})
+        midi.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8)100), 0);
+    processor->processBlock(buffer, midi);
+    ASSERT_EQ(processor->instrument->getNumActiveVoices(), 3);
+    EXPECT_EQ(m.getOutputValue(MidiInModulator::voiceOutput), 3 * MidiInModulator::voiceStep);
+
+    // Outside a block the modulator counts for itself, and sees voices cleared since.
+    input.mostRecentVoice = processor->instrument->getMostRecentVoice();
+    m.getNextValue(input);
+    EXPECT_EQ(m.getOutputValue(MidiInModulator::voiceOutput), 3 * MidiInModulator::voiceStep);
+    processor->instrument->clearAllVoices();
+    m.getNextValue(input);
+    EXPECT_EQ(m.getOutputValue(MidiInModulator::voiceOutput), 0.0f);
+    midi.clear();
+    midi.addEvent(juce::MidiMessage::noteOn(1, 72, (juce::uint8)100), 0);
+    processor->processBlock(buffer, midi);
+    EXPECT_EQ(m.getOutputValue(MidiInModulator::voiceOutput), MidiInModulator::voiceStep);
+    silence();
+}
+
 TEST_F(MidiIn, PerVoiceRowsCarryTheVoiceNumberAndNoGate)
 {
     auto& m = midiIn();
