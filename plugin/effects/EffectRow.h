@@ -50,7 +50,6 @@ public:
     static constexpr double glideEndSpeed = 0.2;
     static constexpr int presetCapacity = 200;
     static constexpr juce::uint32 rowColour = 0xff222222;
-    static constexpr juce::uint32 darkFrameColour = 0xff222222;
     static constexpr int rowColourId = 0x1000400;
     // How long without a block before the row counts the audio side as idle.
     static constexpr juce::uint32 idleMilliseconds = 250;

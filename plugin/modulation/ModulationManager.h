@@ -67,8 +67,6 @@ public:
     static constexpr int glideMilliseconds = 400;
     static constexpr double glideEndSpeed = 0.2;
     static constexpr juce::uint32 rowBackgroundColour = 0xff222222;
-    static constexpr juce::uint32 addButtonDarkColour = 0xff222222;
-    static constexpr juce::uint32 addButtonBlackColour = 0xff000000;
     static constexpr int rowBackgroundColourId = 0x1000400;
     static constexpr int addButtonBackgroundColourId = 0x1001311;
     static constexpr int addButtonOutlineColourId = 0x1001200;
