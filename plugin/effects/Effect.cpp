@@ -156,19 +156,25 @@ std::vector<PinComponent*> Effect::getPins() const
         if (pin != nullptr && std::find(pins.begin(), pins.end(), pin) == pins.end())
             pins.push_back(pin);
     };
-    for (auto* s : sliders)
-        if (s != nullptr)
-            add(s->getPin());
+    forEachInputPin([&add](PinComponent* pin, QMParameter*) { add(pin); });
     if (mixSlider != nullptr)
         add(mixSlider->getPin());
+    return pins;
+}
+
+void Effect::forEachInputPin(const std::function<void(PinComponent*, QMParameter*)>& visit) const
+{
+    for (auto* s : sliders)
+        if (s != nullptr)
+            visit(s->getPin(), s->getParameter());
     for (auto* b : buttons)
         if (b != nullptr)
         {
-            add(b->getCompanionPin());
-            if (auto* p = b->getParameter())
-                add(dynamic_cast<PinComponent*>(p->getModulationPin()));
+            auto* p = b->getParameter();
+            visit(b->getCompanionPin(), p);
+            if (p != nullptr)
+                visit(dynamic_cast<PinComponent*>(p->getModulationPin()), p);
         }
-    return pins;
 }
 
 std::unique_ptr<EffectSlider> Effect::makeSlider(const juce::String& label, QMParameter* parameter,

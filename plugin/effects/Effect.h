@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,9 @@ public:
     const std::vector<ModulationButton*>& getButtons() const noexcept { return buttons; }
     // Every modulation pin of the effect's controls, the mix knob's included, each once.
     std::vector<PinComponent*> getPins() const;
+    // Every input a cable can end at, in order, with its parameter (either may be null): each knob's pin
+    // (the mix knob aside), then for each button its shown pin and its parameter's own pin.
+    void forEachInputPin(const std::function<void(PinComponent*, QMParameter*)>& visit) const;
     double getFaderValue() const;
     QMDryWet& getDryWet() noexcept { return dryWet; }
 

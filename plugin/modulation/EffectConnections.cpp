@@ -16,20 +16,16 @@ namespace
 {
 using KeyedPins = std::vector<std::pair<PinComponent*, juce::String>>;
 
-// Every input of an effect a cable can end at, with its parameter's XML key: the sliders' pins, and for
-// buttons the shown pin and the parameter's own pin.
+// The effect's inputs that have a parameter, with its XML key.
 KeyedPins inputsOf(const Effect& effect)
 {
     KeyedPins inputs;
-    for (auto* s : effect.getSliders())
-        if (s != nullptr && s->getParameter() != nullptr)
-            inputs.emplace_back(s->getPin(), s->getParameter()->xmlKey);
-    for (auto* b : effect.getButtons())
-        if (auto* p = b != nullptr ? b->getParameter() : nullptr)
+    effect.forEachInputPin(
+        [&inputs](PinComponent* pin, QMParameter* p)
         {
-            inputs.emplace_back(b->getCompanionPin(), p->xmlKey);
-            inputs.emplace_back(dynamic_cast<PinComponent*>(p->getModulationPin()), p->xmlKey);
-        }
+            if (p != nullptr)
+                inputs.emplace_back(pin, p->xmlKey);
+        });
     return inputs;
 }
 

@@ -410,11 +410,12 @@ void ModulationComponent::layoutOutputs()
     else
     {
         int x = 0, previousIndex = -1;
+        // Outputs sit by the knob of their macro; the modulator's slider list starts with its hidden AMP
+        // knob.
+        auto* macro = dynamic_cast<MacroModulator*>(modulator);
         for (auto* output : outputs)
         {
-            // The knob of the output's macro; the modulator's slider list starts with its hidden AMP knob.
             const int source = output->getMacroIndex();
-            auto* macro = dynamic_cast<MacroModulator*>(modulator);
             juce::Component* slider =
                 macro != nullptr && macro->isShown(source) ? &macro->getKnob(source) : nullptr;
             const bool shown = slider != nullptr && slider->isVisible();
