@@ -22,7 +22,7 @@ STFT::STFT(std::uint32_t winSize, std::uint32_t hopSize)
     for (auto& w : win)
         w = float(w * scale);
     ring.assign(n, 0.0f);
-    work.assign(n, {});
+    frame.assign(n, 0.0f);
     bins.assign(n / 2 + 1, {});
 }
 
@@ -41,9 +41,8 @@ bool STFT::operator()(float x)
 
     // Oldest sample first: the ring position just written over next.
     for (std::uint32_t i = 0; i < n; ++i)
-        work[i] = {ring[(writePos + i) & (n - 1)] * win[i], 0.0f};
-    fft.forward(work.data());
-    std::copy(work.begin(), work.begin() + std::ptrdiff_t(n / 2 + 1), bins.begin());
+        frame[i] = ring[(writePos + i) & (n - 1)] * win[i];
+    fft.forwardReal(frame.data(), bins.data(), n / 2 + 1);
     return true;
 }
 

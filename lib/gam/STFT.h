@@ -45,7 +45,7 @@ private:
     std::uint32_t hop;
     std::vector<float> win;
     std::vector<float> ring;
-    std::vector<std::complex<float>> work;
+    std::vector<float> frame;
     std::vector<std::complex<float>> bins;
     std::uint32_t writePos = 0;
     std::uint32_t filled = 0;

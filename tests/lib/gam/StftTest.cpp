@@ -34,6 +34,32 @@ TEST(GamStft, FftMatchesTheDirectTransform)
     EXPECT_EQ(gam::FFT(0).size(), 2u);
 }
 
+TEST(GamStft, RealTransformEqualsTheComplexOneBitForBit)
+{
+    for (std::uint32_t n : {2u, 4u, 16u, 512u, 1024u})
+    {
+        gam::FFT fft(n);
+        std::vector<float> x(n);
+        std::vector<std::complex<float>> full(n), bins(n + 2, {7.0f, 7.0f});
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            x[i] = float(std::sin(0.7 * i) * std::exp(-0.01 * i));
+            full[i] = {x[i], 0.0f};
+        }
+        fft.forward(full.data());
+        fft.forwardReal(x.data(), bins.data(), n / 2 + 1);
+        for (std::uint32_t k = 0; k <= n / 2; ++k)
+        {
+            ASSERT_EQ(bins[k].real(), full[k].real()) << n << " bin " << k;
+            ASSERT_EQ(bins[k].imag(), full[k].imag()) << n << " bin " << k;
+        }
+        EXPECT_EQ(bins[n / 2 + 1], std::complex<float>(7.0f, 7.0f)) << "wrote past the bins asked for";
+        // A count beyond the size writes n bins and no more.
+        fft.forwardReal(x.data(), bins.data(), n + 2);
+        EXPECT_EQ(bins[n + 1], std::complex<float>(7.0f, 7.0f));
+    }
+}
+
 TEST(GamStft, FramesWindowAndBins)
 {
     struct Case
