@@ -55,11 +55,24 @@ float QMADSR::incrementFor(float seconds) const
 
 float QMADSR::shape(float u, float bend)
 {
+    // The bend holds still for most of a stage: its own exponentials are kept. A NaN bend never matches and
+    // is computed afresh.
+    if (!(bend == shapeBend))
+    {
+        shapeBend = bend;
+        if (bend > 80.0f)
+        {
+            shapeFloor = std::exp(-bend);
+            shapeDenominator = std::exp(-bend) - 1.0f;
+        }
+        else
+            shapeDenominator = 1.0f - std::exp(bend);
+    }
     // Past e^88 the float exponentials overflow to inf / inf; the same curve
     // scaled by e^-bend stays finite there.
     if (bend > 80.0f)
-        return (std::exp(-bend) - std::exp(bend * (u - 1.0f))) / (std::exp(-bend) - 1.0f);
-    return (1.0f - std::exp(bend * u)) / (1.0f - std::exp(bend));
+        return (shapeFloor - std::exp(bend * (u - 1.0f))) / shapeDenominator;
+    return (1.0f - std::exp(bend * u)) / shapeDenominator;
 }
 
 void QMADSR::trigger(bool fromZero)
@@ -107,7 +120,7 @@ void QMADSR::enterStage()
     phase = 0.0f;
 }
 
-float QMADSR::process()
+float QMADSR::processStages()
 {
     if (releasePending)
     {
@@ -225,11 +238,6 @@ void QMADSR::setReleaseCurve(float bend)
     releaseCurve = bend;
     if (stage == releaseStage)
         curve.setTarget(bend);
-}
-
-void QMADSR::setSustainLevel(float level)
-{
-    sustain.setTarget(endAfterDecay ? 0.0f : level);
 }
 
 void QMADSR::setADMode(bool shouldEndAfterDecay)

@@ -59,12 +59,8 @@ void ZeziUnisonOscillator::setOscillatorFlag(bool drift)
         banks[static_cast<size_t>(i)].selected->driftEnabled = drift;
 }
 
-void ZeziUnisonOscillator::setFrequency(float f)
+void ZeziUnisonOscillator::writeFrequencies(float f, int copies)
 {
-    const int copies = copiesInUse();
-    // Called every sample: the same pitch for the same kinds writes the same values again.
-    if (frequenciesWritten && f == writtenFrequency && detune == writtenDetune && copies == writtenCopies)
-        return;
     frequenciesWritten = true;
     writtenFrequency = f;
     writtenDetune = detune;
