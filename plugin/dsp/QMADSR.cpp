@@ -53,26 +53,16 @@ float QMADSR::incrementFor(float seconds) const
     return samples > 1.0 ? static_cast<float>(1.0 / samples) : 1.0f;
 }
 
-float QMADSR::shape(float u, float bend)
+void QMADSR::prepareShape(float bend)
 {
-    // The bend holds still for most of a stage: its own exponentials are kept. A NaN bend never matches and
-    // is computed afresh.
-    if (!(bend == shapeBend))
-    {
-        shapeBend = bend;
-        if (bend > 80.0f)
-        {
-            shapeFloor = std::exp(-bend);
-            shapeDenominator = std::exp(-bend) - 1.0f;
-        }
-        else
-            shapeDenominator = 1.0f - std::exp(bend);
-    }
-    // Past e^88 the float exponentials overflow to inf / inf; the same curve
-    // scaled by e^-bend stays finite there.
+    shapeBend = bend;
     if (bend > 80.0f)
-        return (shapeFloor - std::exp(bend * (u - 1.0f))) / shapeDenominator;
-    return (1.0f - std::exp(bend * u)) / shapeDenominator;
+    {
+        shapeFloor = std::exp(-bend);
+        shapeDenominator = std::exp(-bend) - 1.0f;
+    }
+    else
+        shapeDenominator = 1.0f - std::exp(bend);
 }
 
 void QMADSR::trigger(bool fromZero)

@@ -3,6 +3,7 @@
 #include "QMInterpolator.h"
 #include "QMTolmarListener.h"
 
+#include <cmath>
 #include <limits>
 
 // Attack-decay-sustain-release envelope with a bendable exponential curve per
@@ -77,7 +78,19 @@ private:
     float processStages();
     void enterStage();
     float incrementFor(float seconds) const;
-    float shape(float u, float bend);
+    // The curve at u for the bend; the bend's own exponentials are kept while it holds.
+    float shape(float u, float bend)
+    {
+        if (!(bend == shapeBend))
+            prepareShape(bend);
+        // Past e^88 the float exponentials overflow to inf / inf; the same curve scaled by e^-bend stays
+        // finite there.
+        if (bend > 80.0f)
+            return (shapeFloor - std::exp(bend * (u - 1.0f))) / shapeDenominator;
+        return (1.0f - std::exp(bend * u)) / shapeDenominator;
+    }
+    // A NaN bend never matches and is prepared again at every use.
+    void prepareShape(float bend);
 
     // The parts of the curve that depend on the bend alone, for shapeBend (NaN: none yet).
     float shapeBend = std::numeric_limits<float>::quiet_NaN();

@@ -9,7 +9,7 @@
 
 QMInstrumentVoice::QMInstrumentVoice(QMPluginProcessor& p, int index)
     : processor(p), tuningManager(p.tuningManager.get()), modulationManager(p.modulationManager.get()),
-      voiceIndex(index)
+      voiceIndex(index), transposeSource(p.transposeParameter)
 {
     voiceRecord.mostRecentVoice = this;
     glide.jumpTo(440.0f);
@@ -265,11 +265,4 @@ float QMInstrumentVoice::getVoiceParameterValue(int parameterIndex) const
     if (auto* p = processor.getParameterByIndex(parameterIndex))
         return p->getModulatedValueForVoice(voiceIndex);
     return 0.0f;
-}
-
-float QMInstrumentVoice::getTunedFrequency() const
-{
-    const float ratio =
-        processor.transposeParameter != nullptr ? processor.transposeParameter->getModulatedValue() : 1.0f;
-    return currentFrequency * ratio;
 }

@@ -5,6 +5,7 @@
 #include "dsp/QMInterpolatorLinear.h"
 #include "dsp/QMLegatoInterpolator.h"
 #include "dsp/StereoFrame.h"
+#include "processor/parameters/QMParameter.h"
 #include "synth/QMVoiceRecord.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -59,8 +60,12 @@ public:
     void updateVelocityGain(bool jump);
     // The processor parameter of that index as modulated for this voice.
     float getVoiceParameterValue(int parameterIndex) const;
-    // Current frequency times the master transposition ratio.
-    float getTunedFrequency() const;
+    // Current frequency times the master transposition ratio. Every sample: inline.
+    float getTunedFrequency() const
+    {
+        const float ratio = transposeSource != nullptr ? transposeSource->getModulatedValue() : 1.0f;
+        return currentFrequency * ratio;
+    }
     void setVoiceIndex(int index) noexcept { voiceIndex = index; }
 
     // A 14-bit MPE value as -1..1: 0 gives -1, 8192 gives 0, 16383 gives +1.
@@ -89,6 +94,9 @@ public:
     bool finished = false;
 
 private:
+    // The processor's transposition parameter, read through the processor's own pointer.
+    QMParameter* const& transposeSource;
+
     static bool isPlayable(const juce::MPENote& note) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE(QMInstrumentVoice)

@@ -133,10 +133,8 @@ void ZeziUnisonOscillator::setControlSmoothing(int n)
     p3Smoother.setTime(time);
 }
 
-StereoFrame ZeziUnisonOscillator::renderFrame()
+StereoFrame ZeziUnisonOscillator::renderEnabled()
 {
-    if (!enabled)
-        return {};
     const float p = panSmoother.getNextValue();
     auto& main = banks[0];
     const int copies = copiesInUse();

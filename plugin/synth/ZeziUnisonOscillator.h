@@ -34,7 +34,8 @@ public:
             return;
         writeFrequencies(f, copies);
     }
-    StereoFrame renderFrame();
+    // A section that is off costs no call.
+    StereoFrame renderFrame() { return enabled ? renderEnabled() : StereoFrame{}; }
     // Steps the control smoothers once and hands the controls and a pitch update to the copies.
     void updateControls();
     // The copies take up their base frequencies without moving the controls.
@@ -96,6 +97,7 @@ private:
     int copiesInUse() const { return unisonCount > 1 && banks[0].selected->supportsUnison ? unisonCount : 1; }
     void updateKindPitch(QMOscBase& kind) const;
     void writeFrequencies(float f, int copies);
+    StereoFrame renderEnabled();
 
     ClassicUnisonLanes lanes;
     bool lanesLive = false;

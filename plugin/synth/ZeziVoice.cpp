@@ -73,6 +73,7 @@ void ZeziVoice::applySectionParameters(ZeziUnisonOscillator& section, const Sect
 
 void ZeziVoice::updateParameters()
 {
+    pitchWritten = false;
     mixer.mode = whole(I::mixMode);
     mixer.blend.setTarget(parameter(I::mixSpecial));
     oscillator1Tune = parameter(I::osc1Tune);
@@ -114,12 +115,6 @@ void ZeziVoice::updateParameters()
         }
 }
 
-void ZeziVoice::writeFrequencies()
-{
-    oscillator1.setFrequency(voicePitch * oscillator1Tune);
-    oscillator2.setFrequency(voicePitch * oscillator2Tune);
-}
-
 void ZeziVoice::noteStarted()
 {
     QMInstrumentVoice::noteStarted();
@@ -157,7 +152,8 @@ StereoFrame ZeziVoice::renderNextFrame()
     }
 
     voicePitch = getTunedFrequency();
-    writeFrequencies();
+    if (!pitchWritten || voicePitch != writtenPitch)
+        writeFrequencies();
     const auto o2 = oscillator2.renderFrame();
     const auto o1 = oscillator1.renderFrame();
 
