@@ -239,16 +239,7 @@ void QMInstrumentVoice::updateVelocityGain(bool jump)
 
 void QMInstrumentVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    if (!isActive() || output.getNumChannels() < 2)
-        return;
-    auto* left = output.getWritePointer(0, startSample);
-    auto* right = output.getWritePointer(1, startSample);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto frame = renderNextFrame();
-        left[i] += frame.left;
-        right[i] += frame.right;
-    }
+    addFrames(output, startSample, numSamples, [this] { return renderNextFrame(); });
 }
 
 void QMInstrumentVoice::setDomain(gam::Domain& domain)

@@ -93,6 +93,24 @@ public:
     // Set once the envelope has ended; the subclass renders silence while it is set.
     bool finished = false;
 
+protected:
+    // Adds render()'s frames into channels 0 and 1; an inactive voice leaves the buffer alone. A subclass
+    // passes its own frame call, so the loop runs without a virtual call per sample.
+    template <typename Render>
+    void addFrames(juce::AudioBuffer<float>& output, int startSample, int numSamples, Render&& render)
+    {
+        if (!isActive() || output.getNumChannels() < 2)
+            return;
+        auto* left = output.getWritePointer(0, startSample);
+        auto* right = output.getWritePointer(1, startSample);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const StereoFrame frame = render();
+            left[i] += frame.left;
+            right[i] += frame.right;
+        }
+    }
+
 private:
     // The processor's transposition parameter, read through the processor's own pointer.
     QMParameter* const& transposeSource;

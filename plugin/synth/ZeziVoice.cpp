@@ -129,6 +129,12 @@ void ZeziVoice::noteStarted()
 
 StereoFrame ZeziVoice::renderNextFrame()
 {
+    return renderFrame();
+}
+
+// Inline in the block's loop: one call per sample less.
+forcedinline StereoFrame ZeziVoice::renderFrame()
+{
     if (finished)
         return {};
     pressure.getNextValue();
@@ -172,6 +178,11 @@ StereoFrame ZeziVoice::renderNextFrame()
     const auto f = filter.processStereo(mixedFrame);
     amplifiedFrame = {f.left * e * g, f.right * e * g};
     return panner.process(amplifiedFrame);
+}
+
+void ZeziVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    addFrames(output, startSample, numSamples, [this] { return renderFrame(); });
 }
 
 void ZeziVoice::killVoice()

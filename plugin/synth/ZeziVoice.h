@@ -27,6 +27,8 @@ public:
     void noteStarted() override;
     void killVoice() override;
     StereoFrame renderNextFrame() override;
+    void renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using QMInstrumentVoice::renderNextBlock;
     void setDomain(gam::Domain& domain) override;
     void updateParameters() override;
     void resetVoice() override;
@@ -44,6 +46,8 @@ public:
     QMPanner panner;
 
 private:
+    // One frame; renderNextFrame and the block's loop share it.
+    StereoFrame renderFrame();
     // Writes the voice pitch to both sections.
     void writeFrequencies()
     {
