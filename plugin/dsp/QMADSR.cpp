@@ -53,13 +53,16 @@ float QMADSR::incrementFor(float seconds) const
     return samples > 1.0 ? static_cast<float>(1.0 / samples) : 1.0f;
 }
 
-float QMADSR::shape(float u, float bend)
+void QMADSR::prepareShape(float bend)
 {
-    // Past e^88 the float exponentials overflow to inf / inf; the same curve
-    // scaled by e^-bend stays finite there.
+    shapeBend = bend;
     if (bend > 80.0f)
-        return (std::exp(-bend) - std::exp(bend * (u - 1.0f))) / (std::exp(-bend) - 1.0f);
-    return (1.0f - std::exp(bend * u)) / (1.0f - std::exp(bend));
+    {
+        shapeFloor = std::exp(-bend);
+        shapeDenominator = std::exp(-bend) - 1.0f;
+    }
+    else
+        shapeDenominator = 1.0f - std::exp(bend);
 }
 
 void QMADSR::trigger(bool fromZero)
@@ -107,7 +110,7 @@ void QMADSR::enterStage()
     phase = 0.0f;
 }
 
-float QMADSR::process()
+float QMADSR::processStages()
 {
     if (releasePending)
     {
@@ -225,11 +228,6 @@ void QMADSR::setReleaseCurve(float bend)
     releaseCurve = bend;
     if (stage == releaseStage)
         curve.setTarget(bend);
-}
-
-void QMADSR::setSustainLevel(float level)
-{
-    sustain.setTarget(endAfterDecay ? 0.0f : level);
 }
 
 void QMADSR::setADMode(bool shouldEndAfterDecay)

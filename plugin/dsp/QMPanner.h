@@ -14,7 +14,20 @@ public:
     void reset() override;
     void setDomain(gam::Domain& d) override;
 
-    StereoFrame process(StereoFrame in);
+    StereoFrame process(StereoFrame in)
+    {
+        const float p = pan.getNextValue();
+        lastPan = p;
+        switch (lawIndex)
+        {
+        case 1:
+            return constantPowerUnity(in, p);
+        case 2:
+            return balance(in, p);
+        default:
+            return constantPower(in, p);
+        }
+    }
     // Unknown laws leave the law unchanged.
     void setPanLaw(int law);
     int getPanLaw() const noexcept { return lawIndex; }
@@ -28,12 +41,30 @@ public:
     float lastPan = 0.0f;
 
 private:
-    using Law = StereoFrame (QMPanner::*)(StereoFrame, float);
-    StereoFrame constantPower(StereoFrame in, float p);
-    StereoFrame constantPowerUnity(StereoFrame in, float p);
-    StereoFrame balance(StereoFrame in, float p);
-    void quadraticGains(float p);
+    StereoFrame constantPower(StereoFrame in, float p)
+    {
+        quadraticGains(p);
+        return {in.left * leftGain, in.right * rightGain};
+    }
+    StereoFrame constantPowerUnity(StereoFrame in, float p)
+    {
+        quadraticGains(p);
+        constexpr double root2 = 1.41421356237;
+        return {static_cast<float>(static_cast<double>(in.left) * leftGain * root2),
+                static_cast<float>(static_cast<double>(in.right) * rightGain * root2)};
+    }
+    StereoFrame balance(StereoFrame in, float p)
+    {
+        leftGain = p > 0.0f ? 1.0f - p : 1.0f;
+        rightGain = p < 0.0f ? 1.0f + p : 1.0f;
+        return {in.left * leftGain, in.right * rightGain};
+    }
+    void quadraticGains(float p)
+    {
+        leftGain = (p + lawOffset) * (p * lawSlope) + lawCentre;
+        rightGain = leftGain + p;
+    }
 
-    Law panLaw = &QMPanner::constantPower;
+    // 0 constant power, 1 constant power at unity, 2 balance.
     int lawIndex = 0;
 };

@@ -9,7 +9,7 @@
 
 QMInstrumentVoice::QMInstrumentVoice(QMPluginProcessor& p, int index)
     : processor(p), tuningManager(p.tuningManager.get()), modulationManager(p.modulationManager.get()),
-      voiceIndex(index)
+      voiceIndex(index), transposeSource(p.transposeParameter)
 {
     voiceRecord.mostRecentVoice = this;
     glide.jumpTo(440.0f);
@@ -239,16 +239,7 @@ void QMInstrumentVoice::updateVelocityGain(bool jump)
 
 void QMInstrumentVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    if (!isActive() || output.getNumChannels() < 2)
-        return;
-    auto* left = output.getWritePointer(0, startSample);
-    auto* right = output.getWritePointer(1, startSample);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto frame = renderNextFrame();
-        left[i] += frame.left;
-        right[i] += frame.right;
-    }
+    addFrames(output, startSample, numSamples, [this] { return renderNextFrame(); });
 }
 
 void QMInstrumentVoice::setDomain(gam::Domain& domain)
@@ -265,11 +256,4 @@ float QMInstrumentVoice::getVoiceParameterValue(int parameterIndex) const
     if (auto* p = processor.getParameterByIndex(parameterIndex))
         return p->getModulatedValueForVoice(voiceIndex);
     return 0.0f;
-}
-
-float QMInstrumentVoice::getTunedFrequency() const
-{
-    const float ratio =
-        processor.transposeParameter != nullptr ? processor.transposeParameter->getModulatedValue() : 1.0f;
-    return currentFrequency * ratio;
 }

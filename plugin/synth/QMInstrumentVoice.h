@@ -5,6 +5,7 @@
 #include "dsp/QMInterpolatorLinear.h"
 #include "dsp/QMLegatoInterpolator.h"
 #include "dsp/StereoFrame.h"
+#include "processor/parameters/QMParameter.h"
 #include "synth/QMVoiceRecord.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -59,8 +60,12 @@ public:
     void updateVelocityGain(bool jump);
     // The processor parameter of that index as modulated for this voice.
     float getVoiceParameterValue(int parameterIndex) const;
-    // Current frequency times the master transposition ratio.
-    float getTunedFrequency() const;
+    // Current frequency times the master transposition ratio. Every sample: inline.
+    float getTunedFrequency() const
+    {
+        const float ratio = transposeSource != nullptr ? transposeSource->getModulatedValue() : 1.0f;
+        return currentFrequency * ratio;
+    }
     void setVoiceIndex(int index) noexcept { voiceIndex = index; }
 
     // A 14-bit MPE value as -1..1: 0 gives -1, 8192 gives 0, 16383 gives +1.
@@ -88,7 +93,28 @@ public:
     // Set once the envelope has ended; the subclass renders silence while it is set.
     bool finished = false;
 
+protected:
+    // Adds render()'s frames into channels 0 and 1; an inactive voice leaves the buffer alone. A subclass
+    // passes its own frame call, so the loop runs without a virtual call per sample.
+    template <typename Render>
+    void addFrames(juce::AudioBuffer<float>& output, int startSample, int numSamples, Render&& render)
+    {
+        if (!isActive() || output.getNumChannels() < 2)
+            return;
+        auto* left = output.getWritePointer(0, startSample);
+        auto* right = output.getWritePointer(1, startSample);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const StereoFrame frame = render();
+            left[i] += frame.left;
+            right[i] += frame.right;
+        }
+    }
+
 private:
+    // The processor's transposition parameter, read through the processor's own pointer.
+    QMParameter* const& transposeSource;
+
     static bool isPlayable(const juce::MPENote& note) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE(QMInstrumentVoice)

@@ -59,12 +59,8 @@ void ZeziUnisonOscillator::setOscillatorFlag(bool drift)
         banks[static_cast<size_t>(i)].selected->driftEnabled = drift;
 }
 
-void ZeziUnisonOscillator::setFrequency(float f)
+void ZeziUnisonOscillator::writeFrequencies(float f, int copies)
 {
-    const int copies = copiesInUse();
-    // Called every sample: the same pitch for the same kinds writes the same values again.
-    if (frequenciesWritten && f == writtenFrequency && detune == writtenDetune && copies == writtenCopies)
-        return;
     frequenciesWritten = true;
     writtenFrequency = f;
     writtenDetune = detune;
@@ -137,10 +133,8 @@ void ZeziUnisonOscillator::setControlSmoothing(int n)
     p3Smoother.setTime(time);
 }
 
-StereoFrame ZeziUnisonOscillator::renderFrame()
+StereoFrame ZeziUnisonOscillator::renderEnabled()
 {
-    if (!enabled)
-        return {};
     const float p = panSmoother.getNextValue();
     auto& main = banks[0];
     const int copies = copiesInUse();

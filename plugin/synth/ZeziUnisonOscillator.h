@@ -25,9 +25,17 @@ public:
 
     // The kind of banks 0 .. count-1; the others follow when the count grows and the mode is set again.
     void setMode(int mode);
-    // Base frequencies of the copies; the kinds take them up at their next pitch update.
-    void setFrequency(float f);
-    StereoFrame renderFrame();
+    // Base frequencies of the copies; the kinds take them up at their next pitch update. Called every
+    // sample: the same pitch for the same kinds would write the same values again, so it returns at once.
+    void setFrequency(float f)
+    {
+        const int copies = copiesInUse();
+        if (frequenciesWritten && f == writtenFrequency && detune == writtenDetune && copies == writtenCopies)
+            return;
+        writeFrequencies(f, copies);
+    }
+    // A section that is off costs no call.
+    StereoFrame renderFrame() { return enabled ? renderEnabled() : StereoFrame{}; }
     // Steps the control smoothers once and hands the controls and a pitch update to the copies.
     void updateControls();
     // The copies take up their base frequencies without moving the controls.
@@ -88,6 +96,8 @@ private:
     // The copies in use: the count, or 1 when the selected kind plays alone.
     int copiesInUse() const { return unisonCount > 1 && banks[0].selected->supportsUnison ? unisonCount : 1; }
     void updateKindPitch(QMOscBase& kind) const;
+    void writeFrequencies(float f, int copies);
+    StereoFrame renderEnabled();
 
     ClassicUnisonLanes lanes;
     bool lanesLive = false;

@@ -73,6 +73,7 @@ void ZeziVoice::applySectionParameters(ZeziUnisonOscillator& section, const Sect
 
 void ZeziVoice::updateParameters()
 {
+    pitchWritten = false;
     mixer.mode = whole(I::mixMode);
     mixer.blend.setTarget(parameter(I::mixSpecial));
     oscillator1Tune = parameter(I::osc1Tune);
@@ -114,12 +115,6 @@ void ZeziVoice::updateParameters()
         }
 }
 
-void ZeziVoice::writeFrequencies()
-{
-    oscillator1.setFrequency(voicePitch * oscillator1Tune);
-    oscillator2.setFrequency(voicePitch * oscillator2Tune);
-}
-
 void ZeziVoice::noteStarted()
 {
     QMInstrumentVoice::noteStarted();
@@ -133,6 +128,12 @@ void ZeziVoice::noteStarted()
 }
 
 StereoFrame ZeziVoice::renderNextFrame()
+{
+    return renderFrame();
+}
+
+// Inline in the block's loop: one call per sample less.
+forcedinline StereoFrame ZeziVoice::renderFrame()
 {
     if (finished)
         return {};
@@ -157,7 +158,8 @@ StereoFrame ZeziVoice::renderNextFrame()
     }
 
     voicePitch = getTunedFrequency();
-    writeFrequencies();
+    if (!pitchWritten || voicePitch != writtenPitch)
+        writeFrequencies();
     const auto o2 = oscillator2.renderFrame();
     const auto o1 = oscillator1.renderFrame();
 
@@ -176,6 +178,11 @@ StereoFrame ZeziVoice::renderNextFrame()
     const auto f = filter.processStereo(mixedFrame);
     amplifiedFrame = {f.left * e * g, f.right * e * g};
     return panner.process(amplifiedFrame);
+}
+
+void ZeziVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    addFrames(output, startSample, numSamples, [this] { return renderFrame(); });
 }
 
 void ZeziVoice::killVoice()

@@ -27,6 +27,8 @@ public:
     void noteStarted() override;
     void killVoice() override;
     StereoFrame renderNextFrame() override;
+    void renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using QMInstrumentVoice::renderNextBlock;
     void setDomain(gam::Domain& domain) override;
     void updateParameters() override;
     void resetVoice() override;
@@ -44,8 +46,21 @@ public:
     QMPanner panner;
 
 private:
+    // One frame; renderNextFrame and the block's loop share it.
+    StereoFrame renderFrame();
     // Writes the voice pitch to both sections.
-    void writeFrequencies();
+    void writeFrequencies()
+    {
+        oscillator1.setFrequency(voicePitch * oscillator1Tune);
+        oscillator2.setFrequency(voicePitch * oscillator2Tune);
+        writtenPitch = voicePitch;
+        pitchWritten = true;
+    }
+
+    // The pitch the sections took last; stale once a parameter read may have changed their tunes, spreads,
+    // counts or kinds. While it holds, writing the same pitch again would change nothing.
+    float writtenPitch = 0.0f;
+    bool pitchWritten = false;
     float parameter(int index) const { return getVoiceParameterValue(index); }
     bool flag(int index) const { return parameter(index) != 0.0f; }
     int whole(int index) const;

@@ -360,4 +360,150 @@ TEST(QMADSR, ExtremeSettingsStayFiniteAndWithinRange)
             }
 }
 
+// What a one-pole smoother's next step gives, worked out beside it (values below 1e-6 flush to 0).
+float nextStep(const QMInterpolator& s)
+{
+    const float c = std::fabs(s.current) < 1.0e-6f ? 0.0f : s.current;
+    return (c - s.target) * s.coefficient + s.target;
+}
+
+// The stage's level from its phase, bend and levels, both exponentials computed afresh at every sample.
+float referenceLevel(int stage, float p, float c, float startLevel, float s)
+{
+    auto shape = [](float u, float bend)
+    {
+        if (bend > 80.0f)
+            return (std::exp(-bend) - std::exp(bend * (u - 1.0f))) / (std::exp(-bend) - 1.0f);
+        return (1.0f - std::exp(bend * u)) / (1.0f - std::exp(bend));
+    };
+    const bool straight = std::fabs(c) < 1.0e-5f;
+    float out;
+    if (stage == QMADSR::attackStage)
+        out = startLevel + (straight ? p : shape(p, c)) * (1.0f - startLevel);
+    else if (stage == QMADSR::decayStage)
+        out = s + (straight ? 1.0f - p : shape(1.0f - p, c)) * (1.0f - s);
+    else
+        out = startLevel * (straight ? 1.0f - p : shape(1.0f - p, c));
+    return out < 1.0e-30f ? 0.0f : out;
+}
+
+// The bend's own exponentials are kept while the bend holds: every sample must still give the bits of the
+// full arithmetic, through bends that glide, jump across the overflow guard, retriggers and releases.
+TEST(QMADSR, KeptCurveTermsGiveTheBitsOfTheFullArithmetic)
+{
+    enum Action
+    {
+        release,
+        retrigger,
+        retriggerFromZero,
+        attackCurve,
+        decayCurve,
+        releaseCurve,
+        sustainLevel
+    };
+    struct Change
+    {
+        int at;
+        Action action;
+        float value;
+    };
+    struct Case
+    {
+        const char* name;
+        float attackCurve, decayCurve, releaseCurve;
+        std::vector<Change> changes;
+    };
+    const std::vector<Case> cases{
+        {"held bends", 3.0f, -4.0f, 5.0f, {{900, release, 0.0f}}},
+        {"bends past the overflow guard", 85.0f, 120.0f, 90.0f, {{900, release, 0.0f}}},
+        {"attack bend gliding mid-stage",
+         2.0f,
+         -2.0f,
+         2.0f,
+         {{100, attackCurve, -6.0f}, {900, release, 0.0f}}},
+        {"decay bend crossing the guard mid-stage",
+         1.0f,
+         60.0f,
+         1.0f,
+         {{350, decayCurve, 100.0f}, {900, release, 0.0f}}},
+        {"sustain level moving in the decay",
+         -1.0f,
+         -3.0f,
+         7.0f,
+         {{320, sustainLevel, 0.2f}, {900, release, 0.0f}}},
+        {"release mid-attack, then a retrigger from the level",
+         4.0f,
+         4.0f,
+         -4.0f,
+         {{150, release, 0.0f}, {400, retrigger, 0.0f}, {700, releaseCurve, 3.0f}, {800, release, 0.0f}}},
+        {"the same bend for two stages, then a retrigger from zero",
+         3.0f,
+         3.0f,
+         3.0f,
+         {{500, release, 0.0f}, {700, retriggerFromZero, 0.0f}}},
+        {"bends near straight", 2.0e-5f, -1.0e-5f, 1.5e-5f, {{900, release, 0.0f}}},
+    };
+    auto apply = [](QMADSR& e, const Change& change)
+    {
+        switch (change.action)
+        {
+        case release:
+            e.release();
+            break;
+        case retrigger:
+        case retriggerFromZero:
+            e.trigger(change.action == retriggerFromZero);
+            break;
+        case attackCurve:
+            e.setAttackCurve(change.value);
+            break;
+        case decayCurve:
+            e.setDecayCurve(change.value);
+            break;
+        case releaseCurve:
+            e.setReleaseCurve(change.value);
+            break;
+        case sustainLevel:
+            e.setSustainLevel(change.value);
+            break;
+        }
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Envelope e(44100.0);
+        e.env.setAttackTime(0.005f);
+        e.env.setDecayTime(0.008f);
+        e.env.setReleaseTime(0.006f);
+        e.env.setAttackCurve(c.attackCurve);
+        e.env.setDecayCurve(c.decayCurve);
+        e.env.setReleaseCurve(c.releaseCurve);
+        e.env.setSustainLevel(0.5f);
+        e.env.reset();
+        e.env.trigger(true);
+        int moving = 0;
+        for (int n = 0; n < 1400; ++n)
+        {
+            for (const auto& change : c.changes)
+                if (change.at == n)
+                    apply(e.env, change);
+            if (e.env.releasePending || e.env.done || e.env.stage == QMADSR::sustainStage)
+            {
+                e.env.process();
+                continue;
+            }
+            const int stage = e.env.stage;
+            const float phase = e.env.phase;
+            const float start = e.env.startLevel;
+            const float bend = nextStep(e.env.curve);
+            const float sustain = stage == QMADSR::decayStage ? nextStep(e.env.sustain) : 0.0f;
+            const float out = e.env.process();
+            ++moving;
+            ASSERT_EQ(out, referenceLevel(stage, phase, bend, start, sustain))
+                << "sample " << n << " stage " << stage;
+        }
+        EXPECT_GT(moving, 600);
+    }
+}
+
 } // namespace

@@ -215,4 +215,81 @@ TEST(ZeziVoice, RandomVoiceParameterSweepsStayFiniteAndBounded)
     }
 }
 
+// The copies' base frequencies as the voice's present pitch, tunes and spreads give them.
+void expectSectionsAtThePresentPitch(const ZeziVoice& v)
+{
+    const float pitch = v.getTunedFrequency();
+    const std::pair<const ZeziUnisonOscillator*, float> sections[] = {{&v.oscillator1, v.oscillator1Tune},
+                                                                      {&v.oscillator2, v.oscillator2Tune}};
+    for (const auto& [section, tune] : sections)
+    {
+        const float f = pitch * tune;
+        const auto& banks = section->banks;
+        const int copies =
+            section->unisonCount > 1 && banks[0].selected->supportsUnison ? section->unisonCount : 1;
+        const float k = section->detune * f * section->detune * section->unisonGain;
+        ASSERT_EQ(banks[0].selected->baseFrequency, f);
+        for (int i = 1; i < copies; ++i)
+            ASSERT_EQ(banks[static_cast<size_t>(i)].selected->baseFrequency, f + static_cast<float>(i) * k)
+                << "copy " << i;
+    }
+}
+
+// The voice writes its pitch to the sections only when the pitch moved since the last parameter read:
+// after every sample, whatever moved, each sounding voice's copies must hold what a fresh write gives.
+TEST(ZeziVoice, SectionsHoldThePresentPitchAfterEverySample)
+{
+    struct Step
+    {
+        const char* name;
+        int parameter; // -1: none
+        float normalised;
+        std::vector<juce::MidiMessage> midi;
+    };
+    const std::vector<Step> steps{
+        {"pitch bend", -1, 0.0f, {juce::MidiMessage::pitchWheel(1, 12000)}},
+        {"transpose", I::transpose, 0.62f, {}},
+        {"unison detune", I::osc1UniTune, 0.7f, {}},
+        {"oscillator tune", I::osc2Tune, 0.4f, {}},
+        {"unison count", I::osc1UniNum, 4.0f / 7.0f, {}},
+        {"kind", I::osc1Mode, 3.0f / 25.0f, {}},
+        {"second note", -1, 0.0f, {on(64)}},
+        {"bend back and release", -1, 0.0f, {juce::MidiMessage::pitchWheel(1, 8192), off(57)}},
+        {"retrigger", -1, 0.0f, {on(57)}},
+    };
+    for (const bool legato : {false, true})
+    {
+        SCOPED_TRACE(legato ? "legato" : "poly");
+        VoiceRig rig(48000.0, 1);
+        rig.processor->setVoiceMode(legato ? 1 : 4, legato);
+        rig.setScaled(I::legato, 0.3f);
+        rig.setItem(I::osc1Enable, 1, 2);
+        rig.setItem(I::osc2Enable, 1, 2);
+        rig.setScaled(I::osc1UniNum, 7.0f);
+        rig.setScaled(I::osc2UniNum, 2.0f);
+        rig.setNormalised(I::osc1UniTune, 0.3f);
+        rig.setNormalised(I::osc2UniTune, 0.5f);
+        rig.render(1.0 / rig.sampleRate, {{0, on(57)}});
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE(step.name);
+            if (step.parameter >= 0)
+                rig.setNormalised(step.parameter, step.normalised);
+            // Past two parameter reads of the voices.
+            for (int n = 0; n < 250; ++n)
+            {
+                std::vector<std::pair<int, juce::MidiMessage>> events;
+                if (n == 0)
+                    for (const auto& m : step.midi)
+                        events.emplace_back(rig.rendered, m);
+                rig.render(1.0 / rig.sampleRate, events);
+                for (int i = 0; i < rig.voiceCount(); ++i)
+                    if (const auto* v = rig.voice(i); v->isActive() && !v->finished)
+                        ASSERT_NO_FATAL_FAILURE(expectSectionsAtThePresentPitch(*v))
+                            << "voice " << i << " sample " << n;
+            }
+        }
+    }
+}
+
 } // namespace
