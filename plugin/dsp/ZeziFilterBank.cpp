@@ -100,6 +100,11 @@ void ZeziFilterBank::setFilterType(int type)
 
 void ZeziFilterBank::updateCoefficients()
 {
+    if (family == Family::ladder)
+    {
+        moog.updateCoefficients();
+        return;
+    }
     switch (family)
     {
     case Family::korg:
@@ -146,13 +151,16 @@ bool ZeziFilterBank::ladderChannelsEqual() const
     return same;
 }
 
-StereoFrame ZeziFilterBank::runLadder(StereoFrame in)
+StereoFrame ZeziFilterBank::runLadderApart(StereoFrame in)
+{
+    ladderLinked = false;
+    return moog.processStereo(in);
+}
+
+inline StereoFrame ZeziFilterBank::runLadder(StereoFrame in)
 {
     if (!sameBits(in.left, in.right) || !(ladderLinked || ladderChannelsEqual()))
-    {
-        ladderLinked = false;
-        return moog.processStereo(in);
-    }
+        return runLadderApart(in);
 
     // The left channel runs alone and the right one takes its state: the feedback values are equal and
     // a tick leaves them alone.

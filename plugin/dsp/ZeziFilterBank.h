@@ -78,8 +78,10 @@ private:
     StereoFrame runActive(StereoFrame in);
     // The ladder on a frame whose channels, and the ladder's two channel states, are equal bit for bit
     // runs one channel and copies it to the other: the same operations on the same values.
-    StereoFrame runLadder(StereoFrame in);
-    bool ladderChannelsEqual() const;
+    [[gnu::always_inline]] StereoFrame runLadder(StereoFrame in);
+    // The rare paths out of line, so that the common one stays small.
+    [[gnu::noinline]] StereoFrame runLadderApart(StereoFrame in);
+    [[gnu::noinline]] bool ladderChannelsEqual() const;
     float runActive(float x);
 
     int filterType = 0;
