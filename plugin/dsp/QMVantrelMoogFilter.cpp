@@ -69,3 +69,8 @@ void QMVantrelMoogFilter::computeCoefficients(float fc)
     taps = onlyTaps && C == 1.0 && E == 0.0 ? Taps::second
                                             : (onlyTaps && C == 0.0 && E == 1.0 ? Taps::fourth : Taps::mixed);
 }
+
+float QMVantrelMoogFilter::processMono(float x)
+{
+    return tick<Channel::mono>(x, nextDrive());
+}

@@ -29,7 +29,8 @@ public:
         if (cutoffMoved(fc))
             computeCoefficients(fc);
     }
-    float processMono(float x) override { return tick<Channel::mono>(x, nextDrive()); }
+    // Out of line: the voices run stereo frames, the response display mono ones.
+    float processMono(float x) override;
     StereoFrame processStereo(StereoFrame in) override
     {
         const float d = nextDrive();
