@@ -25,10 +25,17 @@ public:
     void switchTo(float target);
     // Inline: the voices' filters mix every sample.
     float mix(float a, float b) { return blend(a, b, nextPosition()); }
-    StereoFrame mixStereo(StereoFrame a, StereoFrame b)
+    StereoFrame mixStereo(StereoFrame a, StereoFrame b) { return blendStereo(a, b, nextPosition()); }
+    // Advances: the position that mix() would use now.
+    float nextPosition() { return std::clamp(ramp(), 0.0f, 1.0f); }
+    // Both channels of a mix at a position nextPosition() gave.
+    static StereoFrame blendStereo(StereoFrame a, StereoFrame b, float position)
     {
-        const float p = nextPosition();
-        return {blend(a.left, b.left, p), blend(a.right, b.right, p)};
+        if (position >= 1.0f)
+            return b;
+        if (position <= 0.0f)
+            return a;
+        return {a.left + (b.left - a.left) * position, a.right + (b.right - a.right) * position};
     }
 
     // The position the next mix will use, without advancing.
@@ -39,7 +46,6 @@ public:
     float lastSwitch = 0.0f;
 
 private:
-    float nextPosition() { return std::clamp(ramp(), 0.0f, 1.0f); }
     // The ends pass their input untouched: a + (b - a) can differ from b.
     static float blend(float a, float b, float position)
     {

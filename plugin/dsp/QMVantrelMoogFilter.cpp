@@ -31,13 +31,6 @@ void QMVantrelMoogFilter::setResonance(float r)
     lastK = k;
 }
 
-void QMVantrelMoogFilter::updateCoefficients()
-{
-    float fc = 0.0f;
-    if (cutoffMoved(fc))
-        computeCoefficients(fc);
-}
-
 void QMVantrelMoogFilter::computeCoefficients(float fc)
 {
     const double g = filtermath::prewarpExact(filtermath::prewarpLimit(fc, spu()), ups());
@@ -72,33 +65,12 @@ void QMVantrelMoogFilter::computeCoefficients(float fc)
         A = 0.0, B = 0.0, C = 0.0, D = 0.0, E = 1.0;
         break;
     }
-}
-
-float QMVantrelMoogFilter::tick(Channel c, float x, float drive)
-{
-    const double sigma = double(stage1.feedbackOutput(c)) + double(stage2.feedbackOutput(c)) +
-                         double(stage3.feedbackOutput(c)) + double(stage4.feedbackOutput(c));
-    auto u = static_cast<float>(((double(auxControl) * k + 1.0) * double(x) - k * sigma) * alpha0);
-    u = applyDrive(u, drive);
-    const float lp1 = stage1.tick(c, u);
-    const float lp2 = stage2.tick(c, lp1);
-    const float lp3 = stage3.tick(c, lp2);
-    const float lp4 = stage4.tick(c, lp3);
-    return static_cast<float>(A * u + B * lp1 + C * lp2 + D * lp3 + E * lp4);
+    const bool onlyTaps = A == 0.0 && B == 0.0 && D == 0.0;
+    taps = onlyTaps && C == 1.0 && E == 0.0 ? Taps::second
+                                            : (onlyTaps && C == 0.0 && E == 1.0 ? Taps::fourth : Taps::mixed);
 }
 
 float QMVantrelMoogFilter::processMono(float x)
 {
-    return tick(Channel::mono, x, nextDrive());
-}
-
-float QMVantrelMoogFilter::processLeft(float x)
-{
-    return tick(Channel::left, x, nextDrive());
-}
-
-StereoFrame QMVantrelMoogFilter::processStereo(StereoFrame in)
-{
-    const float d = nextDrive();
-    return {tick(Channel::left, in.left, d), tick(Channel::right, in.right, d)};
+    return tick<Channel::mono>(x, nextDrive());
 }

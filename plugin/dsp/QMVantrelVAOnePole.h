@@ -36,6 +36,18 @@ public:
         return lowPass ? lp : xn - lp;
     }
 
+    // The stage with its neutral input terms (gamma 1, delta 0, epsilon 0, a0 1, no feedback), as a ladder
+    // keeps them, on the low-pass output. The same values as tick() bit for bit while the state is finite:
+    // the state is flushed, so never -0, and x * 1 + 0 + 0 (beta z) differs from x only in the sign of a
+    // zero, which leaves lp and the new state as they are.
+    float tickNeutral(float& z, float x) const
+    {
+        const float v = (x - z) * alpha;
+        const float lp = v + z;
+        z = filtermath::flush(lp + v);
+        return lp;
+    }
+
     float feedbackOutput(Channel c) const { return beta * (feedbackOf(c) * delta + stateOf(c)); }
     void setFeedback(Channel c, float v)
     {
@@ -64,8 +76,9 @@ public:
     // not overwrite them from this stage's own (unused) cutoff.
     bool drivenByParent = false;
 
-private:
     float& state(Channel c) { return c == Channel::left ? z1L : (c == Channel::right ? z1R : z1); }
+
+private:
     float stateOf(Channel c) const { return c == Channel::left ? z1L : (c == Channel::right ? z1R : z1); }
     float feedbackOf(Channel c) const
     {

@@ -35,25 +35,10 @@ void QMVantrelizedBiquad::setResonance(float r)
     biquad.res(r);
 }
 
-void QMVantrelizedBiquad::updateCoefficients()
+void QMVantrelizedBiquad::moveCutoff(float fc)
 {
-    float fc = 0.0f;
-    if (!cutoffMoved(fc))
-        return;
     const float d = std::fabs(cutoffSmoother.target - fc) / 20000.0f;
     if (d > 0.2f)
         dipGain(d);
     biquad.freq(fc);
-}
-
-float QMVantrelizedBiquad::processMono(float x)
-{
-    const float d = nextDrive();
-    return biquad.processMono(applyDrive(x, d));
-}
-
-StereoFrame QMVantrelizedBiquad::processStereo(StereoFrame in)
-{
-    const float d = nextDrive();
-    return biquad.processStereo({applyDrive(in.left, d), applyDrive(in.right, d)});
 }

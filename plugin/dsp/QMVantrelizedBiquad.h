@@ -15,13 +15,27 @@ public:
     void setDomain(gam::Domain& d) override;
     // The biquad's Q becomes r.
     void setResonance(float r) override;
-    void updateCoefficients() override;
-    float processMono(float x) override;
-    StereoFrame processStereo(StereoFrame in) override;
+    void updateCoefficients() override
+    {
+        float fc = 0.0f;
+        if (cutoffMoved(fc))
+            moveCutoff(fc);
+    }
+    float processMono(float x) override
+    {
+        const float d = nextDrive();
+        return biquad.processMono(applyDrive(x, d));
+    }
+    StereoFrame processStereo(StereoFrame in) override
+    {
+        const float d = nextDrive();
+        return biquad.processStereo({applyDrive(in.left, d), applyDrive(in.right, d)});
+    }
 
     QMClippedBiquad biquad;
 
 private:
+    void moveCutoff(float fc);
     // Holds the gain at or below 1 - 0.3 d and lets it recover toward 1.
     void dipGain(float d);
 };

@@ -100,6 +100,11 @@ void ZeziFilterBank::setFilterType(int type)
 
 void ZeziFilterBank::updateCoefficients()
 {
+    if (family == Family::ladder)
+    {
+        moog.updateCoefficients();
+        return;
+    }
     switch (family)
     {
     case Family::korg:
@@ -138,19 +143,30 @@ StereoFrame ZeziFilterBank::runActive(StereoFrame in)
     return vantrelizedBiquad.processStereo(in);
 }
 
-StereoFrame ZeziFilterBank::runLadder(StereoFrame in)
+bool ZeziFilterBank::ladderChannelsEqual() const
 {
-    QMVantrelVAOnePole* const stages[] = {&moog.stage1, &moog.stage2, &moog.stage3, &moog.stage4};
-    bool same = sameBits(in.left, in.right);
-    for (const auto* stage : stages)
+    bool same = true;
+    for (const auto* stage : {&moog.stage1, &moog.stage2, &moog.stage3, &moog.stage4})
         same = same && sameBits(stage->z1L, stage->z1R) && sameBits(stage->feedbackL, stage->feedbackR);
-    if (!same)
-        return moog.processStereo(in);
+    return same;
+}
+
+StereoFrame ZeziFilterBank::runLadderApart(StereoFrame in)
+{
+    ladderLinked = false;
+    return moog.processStereo(in);
+}
+
+inline StereoFrame ZeziFilterBank::runLadder(StereoFrame in)
+{
+    if (!sameBits(in.left, in.right) || !(ladderLinked || ladderChannelsEqual()))
+        return runLadderApart(in);
 
     // The left channel runs alone and the right one takes its state: the feedback values are equal and
     // a tick leaves them alone.
+    ladderLinked = true;
     const float y = moog.processLeft(in.left);
-    for (auto* stage : stages)
+    for (auto* stage : {&moog.stage1, &moog.stage2, &moog.stage3, &moog.stage4})
         stage->z1R = stage->z1L;
     return {y, y};
 }
@@ -177,10 +193,12 @@ StereoFrame ZeziFilterBank::processStereo(StereoFrame in)
 {
     if (bypassed())
         return in;
-    StereoFrame filtered = runActive(in);
+    // The fade advances before the filter runs; neither reads the other's state.
+    const float position = enableFader.nextPosition();
+    StereoFrame filtered = family == Family::ladder ? runLadder(in) : runActive(in);
     if (invert)
         filtered = {in.left - filtered.left, in.right - filtered.right};
-    return enableFader.mixStereo(in, filtered);
+    return QMSwitchedCrossfader::blendStereo(in, filtered, position);
 }
 
 float ZeziFilterBank::processMono(float x)

@@ -78,10 +78,17 @@ private:
     StereoFrame runActive(StereoFrame in);
     // The ladder on a frame whose channels, and the ladder's two channel states, are equal bit for bit
     // runs one channel and copies it to the other: the same operations on the same values.
-    StereoFrame runLadder(StereoFrame in);
+    [[gnu::always_inline]] StereoFrame runLadder(StereoFrame in);
+    // The rare paths out of line, so that the common one stays small.
+    [[gnu::noinline]] StereoFrame runLadderApart(StereoFrame in);
+    [[gnu::noinline]] bool ladderChannelsEqual() const;
     float runActive(float x);
 
     int filterType = 0;
     // The active filter's family, so per-sample calls go to the concrete class.
     Family family = Family::biquad;
+    // Set while the ladder's right channel state is known to equal its left bit for bit (a frame with equal
+    // channels left it so); cleared by a frame that ran the channels apart. The ladder's stereo channels
+    // run only through the bank, so nothing else moves them apart.
+    bool ladderLinked = false;
 };
