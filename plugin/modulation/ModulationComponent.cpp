@@ -72,27 +72,24 @@ void ModulationComponent::tickVoice(QMVoiceRecord& input, int voice) noexcept
 void ModulationComponent::stepMono(QMVoiceRecord& input, Modulator& modulator,
                                    const std::vector<ModulationOutput*>& list, bool byIndex) noexcept
 {
-    const bool disabled = modulator.isDisabled();
-    const float value = disabled ? 0.0f : modulator.getNextValue(input);
-    lastValue.store(value, std::memory_order_relaxed);
-    writeMono(modulator, list, std::views::iota(0, (int)list.size()), byIndex, disabled, value);
+    stepMonoAt(input, modulator, list, std::views::iota(0, (int)list.size()), byIndex);
 }
 
 void ModulationComponent::stepMono(QMVoiceRecord& input, Modulator& modulator,
                                    const std::vector<ModulationOutput*>& list,
                                    const std::vector<int>& positions, bool byIndex) noexcept
 {
-    const bool disabled = modulator.isDisabled();
-    const float value = disabled ? 0.0f : modulator.getNextValue(input);
-    lastValue.store(value, std::memory_order_relaxed);
-    writeMono(modulator, list, positions, byIndex, disabled, value);
+    stepMonoAt(input, modulator, list, positions, byIndex);
 }
 
 template <typename Positions>
-void ModulationComponent::writeMono(Modulator& modulator, const std::vector<ModulationOutput*>& list,
-                                    const Positions& positions, bool byIndex, bool disabled,
-                                    float value) noexcept
+void ModulationComponent::stepMonoAt(QMVoiceRecord& input, Modulator& modulator,
+                                     const std::vector<ModulationOutput*>& list, const Positions& positions,
+                                     bool byIndex) noexcept
 {
+    const bool disabled = modulator.isDisabled();
+    const float value = disabled ? 0.0f : modulator.getNextValue(input);
+    lastValue.store(value, std::memory_order_relaxed);
     const int n = modulator.getNumOutputs();
     for (const int i : positions)
     {
@@ -112,27 +109,24 @@ void ModulationComponent::writeMono(Modulator& modulator, const std::vector<Modu
 void ModulationComponent::stepVoice(QMVoiceRecord& input, int voice, Modulator& modulator,
                                     const std::vector<ModulationOutput*>& list, bool byIndex) noexcept
 {
-    const bool disabled = modulator.isDisabled();
-    const float value = disabled ? 0.0f : modulator.getNextValueForVoice(input, voice);
-    lastValue.store(value, std::memory_order_relaxed);
-    writeVoice(voice, modulator, list, std::views::iota(0, (int)list.size()), byIndex, value);
+    stepVoiceAt(input, voice, modulator, list, std::views::iota(0, (int)list.size()), byIndex);
 }
 
 void ModulationComponent::stepVoice(QMVoiceRecord& input, int voice, Modulator& modulator,
                                     const std::vector<ModulationOutput*>& list,
                                     const std::vector<int>& positions, bool byIndex) noexcept
 {
-    const bool disabled = modulator.isDisabled();
-    const float value = disabled ? 0.0f : modulator.getNextValueForVoice(input, voice);
-    lastValue.store(value, std::memory_order_relaxed);
-    writeVoice(voice, modulator, list, positions, byIndex, value);
+    stepVoiceAt(input, voice, modulator, list, positions, byIndex);
 }
 
 template <typename Positions>
-void ModulationComponent::writeVoice(int voice, Modulator& modulator,
-                                     const std::vector<ModulationOutput*>& list, const Positions& positions,
-                                     bool byIndex, float value) noexcept
+void ModulationComponent::stepVoiceAt(QMVoiceRecord& input, int voice, Modulator& modulator,
+                                      const std::vector<ModulationOutput*>& list, const Positions& positions,
+                                      bool byIndex) noexcept
 {
+    const bool disabled = modulator.isDisabled();
+    const float value = disabled ? 0.0f : modulator.getNextValueForVoice(input, voice);
+    lastValue.store(value, std::memory_order_relaxed);
     const bool table = modulator.getNumOutputs() != 0;
     for (const int i : positions)
     {

@@ -154,13 +154,14 @@ public:
 
 private:
     void skipVoiceStep(QMVoiceRecord&, int) noexcept {}
-    // The outputs' writes of the steps, over a range of ascending positions in the list.
+    // A step writing the outputs at a range of ascending positions in the list.
     template <typename Positions>
-    void writeMono(Modulator& modulator, const std::vector<ModulationOutput*>& list,
-                   const Positions& positions, bool byIndex, bool disabled, float value) noexcept;
+    void stepMonoAt(QMVoiceRecord& input, Modulator& modulator, const std::vector<ModulationOutput*>& list,
+                    const Positions& positions, bool byIndex) noexcept;
     template <typename Positions>
-    void writeVoice(int voice, Modulator& modulator, const std::vector<ModulationOutput*>& list,
-                    const Positions& positions, bool byIndex, float value) noexcept;
+    void stepVoiceAt(QMVoiceRecord& input, int voice, Modulator& modulator,
+                     const std::vector<ModulationOutput*>& list, const Positions& positions,
+                     bool byIndex) noexcept;
     bool isRowOwned() const;
     bool isInTitle(const juce::MouseEvent& e) const;
     std::unique_ptr<ModulationOutput> makeOutput(int outputIndex);
