@@ -27,7 +27,8 @@ QMCreditsFooter::QMCreditsFooter()
         TRANS("Visit our site and follow us on social media for news about new products, tutorials, "
               "and exclusive deals! "),
         juce::dontSendNotification);
-    contactLabel.setText("hello@ruzodudov.example\n(c) Ruzodudov. All rights reserved.",
+    contactLabel.setText("hello@ruzodudov.example\n(c) Ruzodudov. Free software under the GNU General Public "
+                         "License, version 3.",
                          juce::dontSendNotification);
     for (auto* label : {&introLabel, &contactLabel})
     {

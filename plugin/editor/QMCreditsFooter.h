@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The credits' footer: a line about the maker's pages, links to the site and social pages, and the
-// contact address with the rights notice.
+// contact address with the licence notice.
 class QMCreditsFooter : public juce::Component
 {
 public:

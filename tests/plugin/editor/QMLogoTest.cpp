@@ -5,6 +5,7 @@
 #include "processor/ZeziAudioProcessor.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
+#include "support/TextProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,10 @@ TEST(QMCreditsPanel, LaysOutLabelsFooterAndLinks)
     EXPECT_EQ(footer.getIntroLabel().getBounds(), juce::Rectangle<int>(0, 0, 568, 40));
     EXPECT_EQ(footer.getContactLabel().getBounds(), juce::Rectangle<int>(0, 89, 568, 38));
     EXPECT_TRUE(footer.getIntroLabel().getText().endsWith("deals! "));
+    // The program is free software: the notice names its licence and reserves no rights.
+    const auto notice = footer.getContactLabel().getText();
+    EXPECT_TRUE(notice.contains("GNU General Public License, version 3")) << notice;
+    EXPECT_FALSE(notice.containsIgnoreCase("rights reserved")) << notice;
     for (auto* link : {&footer.getSiteLink(), &footer.getFacebookLink(), &footer.getTwitterLink(),
                        &footer.getInstagramLink()})
         EXPECT_EQ(link->getTooltip(), link->getURL().toString(false));
@@ -174,4 +179,5 @@ TEST(QMCreditsPanel, TheFooterShowsWholeInsideThePanel)
         0.95f);
     EXPECT_GT(probes::count(image, {180, footer.getBottom() - 20, 240, 16}, juce::Colours::white, 90), 20);
     EXPECT_GT(probes::share(image, {0, footer.getBottom() + 2, 600, 12}, juce::Colours::black, 4), 0.99f);
+    EXPECT_TRUE(probes::findCutText(credits, 1.0f).empty()) << "every line of the panel shows whole";
 }
