@@ -1,6 +1,7 @@
 #include "processor/presets/QMPresetManager.h"
 
 #include "processor/presets/QMNativePresetDialogs.h"
+#include "processor/presets/QMPresetName.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -198,12 +199,27 @@ void QMPresetManager::saveAsChosen(const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
         return;
-    const auto file = chosen.withFileExtension(extension);
+    // The typed name is what lies below the deepest folder that exists: separators in it would make
+    // folders, so it is checked as one file name before anything is written.
+    auto folder = chosen.getParentDirectory();
+    while (!folder.isDirectory() && folder != folder.getParentDirectory())
+        folder = folder.getParentDirectory();
+    const auto typed = chosen.getRelativePathFrom(folder);
+    const auto name = chosen.isDirectory()         ? juce::String()
+                      : typed.containsAnyOf("/\\") ? typed
+                                                   : chosen.getFileNameWithoutExtension();
+    if (const auto problem = QMPresetName::findProblem(name); problem.isNotEmpty())
+    {
+        getDialogs().showError("Preset Not Saved", problem);
+        return;
+    }
+    const auto file = folder.getChildFile(name.trim() + extension);
     if (file.exists())
     {
         const juce::WeakReference<QMPresetManager> self(this);
         getDialogs().askOkCancel("Replace Preset?",
-                                 "A preset named '" + file.getFileNameWithoutExtension() +
+                                 "A preset named '" +
+                                     QMPresetName::forMessage(file.getFileNameWithoutExtension()) +
                                      "' already exists. Do you want to replace it?",
                                  [self, file](bool ok)
                                  {
@@ -224,13 +240,20 @@ void QMPresetManager::saveAs(const juce::File& file)
     if (!saveFile(file))
     {
         setCurrentName(previousName);
-        getDialogs().showError("Preset Not Saved",
-                               "The preset could not be written to '" + file.getFullPathName() + "'.");
+        showNotWritten(file);
         return;
     }
     setCurrentFile(file);
     rescan();
     setCurrentIndex(index);
+}
+
+void QMPresetManager::showNotWritten(const juce::File& file)
+{
+    getDialogs().showError("Preset Not Saved",
+                           "'" + QMPresetName::forMessage(file.getFileNameWithoutExtension()) +
+                               "' could not be written to the folder '" +
+                               QMPresetName::forMessage(file.getParentDirectory().getFullPathName()) + "'.");
 }
 
 void QMPresetManager::saveCurrentPreset()
@@ -245,8 +268,7 @@ void QMPresetManager::saveCurrentPreset()
     {
         setCurrentName(file.getFileNameWithoutExtension());
         if (!saveFile(file))
-            getDialogs().showError("Preset Not Saved",
-                                   "The preset could not be written to '" + file.getFullPathName() + "'.");
+            showNotWritten(file);
     }
     rescan();
 }
@@ -263,22 +285,23 @@ void QMPresetManager::deleteCurrentPreset()
     if (name == "Default" || !file.existsAsFile())
         return;
     const juce::WeakReference<QMPresetManager> self(this);
-    getDialogs().askOkCancel("Delete Preset?", "Are you sure that you wish to delete '" + name + "'?",
-                             [self, file, name](bool ok)
-                             {
-                                 auto* manager = self.get();
-                                 if (manager == nullptr || !ok)
-                                     return;
-                                 // A failed delete keeps the current preset and says so.
-                                 if (!manager->deletePresetFile(file))
-                                 {
-                                     manager->getDialogs().showError("Preset Not Deleted",
-                                                                     "'" + name + "' could not be deleted.");
-                                     return;
-                                 }
-                                 manager->resetToDefaultPreset();
-                                 manager->rescan();
-                             });
+    getDialogs().askOkCancel(
+        "Delete Preset?", "Are you sure that you wish to delete '" + QMPresetName::forMessage(name) + "'?",
+        [self, file, name](bool ok)
+        {
+            auto* manager = self.get();
+            if (manager == nullptr || !ok)
+                return;
+            // A failed delete keeps the current preset and says so.
+            if (!manager->deletePresetFile(file))
+            {
+                manager->getDialogs().showError("Preset Not Deleted", "'" + QMPresetName::forMessage(name) +
+                                                                          "' could not be deleted.");
+                return;
+            }
+            manager->resetToDefaultPreset();
+            manager->rescan();
+        });
 }
 
 void QMPresetManager::resetToDefaultPreset()

@@ -99,6 +99,7 @@ protected:
     // Save as into a file the user named; asks before replacing an existing preset.
     void saveAsChosen(const juce::File& chosen);
     void saveAs(const juce::File& file);
+    void showNotWritten(const juce::File& file);
 
 private:
     void fillMenu(const juce::Array<juce::File>& folders, juce::PopupMenu& menu, int& runningId, int depth);

@@ -201,6 +201,95 @@ TEST_F(PresetFolders, SaveAsNamesThePresetAndAsksBeforeReplacingOne)
     }
 }
 
+// A preset name is one file name in the folder the chooser showed: separators, blank names and names too
+// long for a file are refused with a message that says why, and nothing is written or created.
+TEST_F(PresetFolders, SaveAsTakesANameAsOneFileInTheFolderOrSaysWhyNot)
+{
+    user.getChildFile("Pads").createDirectory();
+    const juce::String longName = juce::String::repeatedString("x", 300);
+    struct Case
+    {
+        juce::String typed;   // as the chooser hands it back, below the user folder
+        juce::String written; // below the user folder; empty when refused
+        juce::String because; // a part of the message when refused
+    };
+    const Case cases[] = {
+        {"Warm Pad", "Warm Pad.qmp", {}},
+        {"  Warm Pad  .qmp", "Warm Pad.qmp", {}}, // blanks around the name are dropped
+        {"Pads/Soft", "Pads/Soft.qmp", {}},       // a folder the user went into
+        {"a/b/slashes", {}, "\"/\""},
+        {"Pads/new/Soft", {}, "\"/\""},
+        {"back\\slash", {}, "\\"},
+        {"   ", {}, "name"},
+        {"   .qmp", {}, "name"},
+        {"Pads", {}, "name"}, // a folder, not a file
+        {".hidden", {}, "full stop"},
+        {"tab\tname", {}, "control"},
+        {longName, {}, "100 characters"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed.substring(0, 40));
+        TestPresetManager m(factory, user);
+        m.rescan();
+        m.setCurrentName("Before");
+        m.dialogs->files.push_back(user.getChildFile(c.typed));
+        m.savePresetAs();
+
+        if (c.written.isNotEmpty())
+        {
+            const auto file = user.getChildFile(c.written);
+            EXPECT_TRUE(m.dialogs->errors.empty());
+            ASSERT_EQ(m.saved.size(), 1);
+            EXPECT_EQ(m.saved[0], file);
+            EXPECT_TRUE(file.existsAsFile());
+            EXPECT_EQ(m.getCurrentName(), file.getFileNameWithoutExtension());
+            file.deleteFile();
+            continue;
+        }
+        EXPECT_TRUE(m.saved.isEmpty());
+        EXPECT_EQ(m.getCurrentName(), "Before");
+        ASSERT_EQ(m.dialogs->errors.size(), 1u);
+        EXPECT_EQ(m.dialogs->errors[0].title, "Preset Not Saved");
+        EXPECT_TRUE(m.dialogs->errors[0].message.contains(c.because)) << m.dialogs->errors[0].message;
+        for (const auto* made : {"a", "Pads/new"})
+            EXPECT_FALSE(user.getChildFile(made).exists()) << made;
+        juce::Array<juce::File> left;
+        user.findChildFiles(left, juce::File::findFiles, true);
+        EXPECT_EQ(left.size(), 1) << "only Three.qmp";
+    }
+}
+
+// Alerts name presets and folders without running off the screen, however long the name on disk.
+TEST_F(PresetFolders, MessagesShortenLongNamesAndPaths)
+{
+    const auto longName = juce::String::repeatedString("Long", 60);
+    const auto deep = user.getChildFile(juce::String::repeatedString("folder", 30));
+    const auto existing = writeText(deep.getChildFile(longName + ".qmp"), preset);
+    TestPresetManager m(factory, user);
+    m.rescan();
+    m.loadPresetFile(existing);
+    m.setCurrentName(longName);
+    m.failSaves = true;
+    m.saveCurrentPreset();
+    m.failDeletes = true;
+    m.dialogs->answers.push_back(true);
+    m.deleteCurrentPreset();
+
+    std::vector<FakePresetDialogs::Request> shown = m.dialogs->errors;
+    shown.insert(shown.end(), m.dialogs->questions.begin(), m.dialogs->questions.end());
+    ASSERT_EQ(shown.size(), 3u);
+    for (const auto& r : shown)
+    {
+        SCOPED_TRACE(r.title);
+        EXPECT_LT(r.message.length(), 160) << r.message;
+        juce::StringArray words;
+        words.addTokens(r.message, " ", "");
+        for (const auto& w : words)
+            EXPECT_LE(w.length(), 48) << w;
+    }
+}
+
 TEST_F(PresetFolders, SaveOverwritesAUserPresetButNeverTheDefaultOrAFactoryOne)
 {
     TestPresetManager m(factory, user);
