@@ -44,5 +44,5 @@ float QMVeskWavesetSizeParam::convertTo0to1(float count) const
 
 juce::String QMVeskWavesetSizeParam::getText(float x, int) const
 {
-    return juce::String((int)convertFrom0to1(x));
+    return formatTruncated(convertFrom0to1(x));
 }

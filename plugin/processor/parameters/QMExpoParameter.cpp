@@ -24,7 +24,7 @@ juce::String QMExpoParameter::getText(float normalised, int) const
     const float y = 2.0f * normalised - 1.0f;
     if (y == 0.0f)
         return "Linear";
-    return juce::String((int)(std::abs(y) * 100.0f)) + (y > 0.0f ? "% Exp." : "% Log.");
+    return formatTruncated(std::abs(y) * 100.0f) + (y > 0.0f ? "% Exp." : "% Log.");
 }
 
 float QMExpoParameter::textToScaledValue(const juce::String& text) const

@@ -4,14 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-int truncToInt(float value)
-{
-    return std::isnan(value) ? 0 : (int)juce::jlimit(-2.0e9f, 2.0e9f, value);
-}
-} // namespace
-
 //==================================================================================================
 QMParameterPercent::QMParameterPercent(const juce::String& name, float defaultValue, const juce::String& key)
     : QMParameter(name, defaultValue, mapPassThrough, unmapPercent, "%", key)
@@ -61,9 +53,9 @@ QMParameterPan::QMParameterPan(const juce::String& name, const juce::String& key
 juce::String QMParameterPan::getText(float x, int) const
 {
     if (x > 0.506f)
-        return juce::String(truncToInt(100.0f * (2.0f * x - 1.0f))) + "% R";
+        return formatTruncated(100.0f * (2.0f * x - 1.0f)) + "% R";
     if (x < 0.494f)
-        return juce::String(truncToInt(100.0f * std::abs(2.0f * x - 1.0f))) + "% L";
+        return formatTruncated(100.0f * std::abs(2.0f * x - 1.0f)) + "% L";
     return "Center";
 }
 
@@ -91,7 +83,7 @@ QMParameterStereoWidth::QMParameterStereoWidth()
 
 juce::String QMParameterStereoWidth::getText(float x, int) const
 {
-    return juce::String(truncToInt(200.0f * x)) + "%";
+    return formatTruncated(200.0f * x) + "%";
 }
 
 //==================================================================================================

@@ -275,7 +275,8 @@ juce::String QMParameter::formatFixed(double value, int decimals)
         return value < 0.0 ? "-inf" : "inf";
 
     const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(value * scale); // halves away from zero
+    const double scaled = std::abs(value * scale);
+    const double rounded = std::copysign(std::floor(scaled + 0.5 + floatNoiseAt(scaled)), value);
     if (std::abs(rounded) >= 1.0e15)
     {
         char buffer[400];
@@ -294,9 +295,15 @@ juce::String QMParameter::formatFixed(double value, int decimals)
     return rounded < 0.0 ? "-" + text : text;
 }
 
+double QMParameter::floatNoiseAt(double magnitude)
+{
+    return juce::jmin(magnitude * floatNoiseShare, floatNoiseLimit);
+}
+
 juce::String QMParameter::formatTruncated(double value)
 {
-    return formatFixed(std::trunc(value), 0);
+    const double a = std::abs(value);
+    return formatFixed(std::copysign(std::floor(a + floatNoiseAt(a)), value), 0);
 }
 
 juce::String QMParameter::formatTimeText(float seconds)

@@ -140,6 +140,12 @@ public:
     static juce::String formatFixed(double value, int decimals);
     /** A number with its fraction dropped toward zero. */
     static juce::String formatTruncated(double value);
+    /** Single-precision arithmetic leaves a value a few units of its last place off the number it stands
+        for (a typed 1000 Hz comes back as 999.99994 Hz, 90.075 s as 90.074997 s). Within this much of a
+        rounding or truncation boundary, the texts above take the value as lying on it. */
+    static double floatNoiseAt(double magnitude);
+    static constexpr double floatNoiseShare = 1.0e-6;
+    static constexpr double floatNoiseLimit = 0.05;
     /** Seconds as "0 ms", "0.50 ms", "12.5 ms", "250 ms", "1.500 s", "12.50 s" or "120.0 s". */
     static juce::String formatTimeText(float seconds);
     /** Hertz as "5.00Hz", "44.0Hz", "440Hz", "1.23kHz" or "15.0kHz". */
