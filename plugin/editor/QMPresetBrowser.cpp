@@ -37,7 +37,8 @@ void EditableTextCustomComponent::setRowAndColumn(int newRow, int newColumn)
 {
     row = newRow;
     columnId = newColumn;
-    setText(browser.getCellText(row, columnId), juce::dontSendNotification);
+    // No row: the cell (the description pane before a row is picked) stays empty.
+    setText(row < 0 ? juce::String() : browser.getCellText(row, columnId), juce::dontSendNotification);
 }
 
 void EditableTextCustomComponent::mouseDown(const juce::MouseEvent& e)
@@ -115,10 +116,6 @@ QMPresetBrowser::QMPresetBrowser(QMPluginProcessor& p, QMPresetMenu& bar, QMPres
     table.setColour(juce::ListBox::backgroundColourId, juce::Colour(0x00000000));
     table.setColour(juce::ListBox::outlineColourId, juce::Colour(0x00000000));
     table.getHeader().setColour(juce::TableHeaderComponent::backgroundColourId, juce::Colour(0x00000000));
-    table.getHeader().setColour(juce::TableHeaderComponent::outlineColourId, juce::Colours::white);
-    table.getHeader().setColour(juce::TableHeaderComponent::textColourId, juce::Colours::white);
-    table.getVerticalScrollBar().setColour(juce::ScrollBar::thumbColourId, juce::Colour(scrollThumbColour));
-    table.getHorizontalScrollBar().setColour(juce::ScrollBar::thumbColourId, juce::Colour(scrollThumbColour));
     for (const auto& c : columns)
         table.getHeader().addColumn(c.title, c.id, c.width, c.width, c.width,
                                     juce::TableHeaderComponent::defaultFlags);
@@ -127,14 +124,11 @@ QMPresetBrowser::QMPresetBrowser(QMPluginProcessor& p, QMPresetMenu& bar, QMPres
     addAndMakeVisible(table);
 
     searchBox.setBounds(2, 2, searchWidth, searchHeight);
-    searchBox.setColour(juce::TextEditor::textColourId, juce::Colours::white);
     searchBox.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
     searchBox.setColour(juce::TextEditor::outlineColourId, juce::Colour(0x00000000));
-    searchBox.setColour(juce::TextEditor::highlightColourId, juce::Colours::white);
     searchBox.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0x00ffffff));
     searchBox.setColour(juce::TextEditor::shadowColourId, juce::Colour(0x00ffffff));
     searchBox.setColour(juce::CaretComponent::caretColourId, juce::Colour(caretColour));
-    searchBox.setTextToShowWhenEmpty("search...", juce::Colours::white);
     searchBox.addListener(this);
     addAndMakeVisible(searchBox);
 
@@ -151,19 +145,62 @@ QMPresetBrowser::QMPresetBrowser(QMPluginProcessor& p, QMPresetMenu& bar, QMPres
     for (auto* label : {&descriptionHeading, static_cast<juce::Label*>(&descriptionPane)})
     {
         label->setJustificationType(juce::Justification::topLeft);
-        label->setColour(juce::Label::textColourId, juce::Colours::white);
         addAndMakeVisible(*label);
     }
     descriptionPane.setRowAndColumn(-1, Rows::descriptionColumn);
-    styleTextCell(descriptionPane, false);
     setComponentID(componentId);
+    // An opaque panel: nothing behind it, the rows' cables included, shows through.
+    setOpaque(true);
+    applyColourScheme();
 }
 
 void QMPresetBrowser::visibilityChanged()
 {
-    // Shown: the rows follow the preset files as they are now.
+    // Shown: the rows follow the preset files as they are now, in the skin chosen meanwhile.
     if (isVisible())
+    {
+        applyColourScheme();
         rebuildRows();
+    }
+}
+
+juce::Colour QMPresetBrowser::fillColour() const
+{
+    return processor.colourScheme.controlBackground.withAlpha(1.0f);
+}
+
+juce::Colour QMPresetBrowser::textColour() const
+{
+    return processor.colourScheme.contrast.withAlpha(1.0f);
+}
+
+juce::Colour QMPresetBrowser::selectedRowColour() const
+{
+    return processor.colourScheme.inactive.withAlpha(1.0f);
+}
+
+void QMPresetBrowser::applyColourScheme()
+{
+    const auto text = textColour();
+    auto& header = table.getHeader();
+    header.setColour(juce::TableHeaderComponent::outlineColourId, text);
+    header.setColour(juce::TableHeaderComponent::textColourId, text);
+    for (auto* bar : {&table.getVerticalScrollBar(), &table.getHorizontalScrollBar()})
+        bar->setColour(juce::ScrollBar::thumbColourId, selectedRowColour());
+    searchBox.setColour(juce::TextEditor::textColourId, text);
+    searchBox.setColour(juce::TextEditor::highlightColourId, text.withAlpha(0.3f));
+    searchBox.applyColourToAllText(text);
+    searchBox.setTextToShowWhenEmpty("search...", text.withAlpha(0.6f));
+    descriptionHeading.setColour(juce::Label::textColourId, text);
+    styleTextCell(descriptionPane, descriptionPane.isEditable());
+    editLook->applyColourScheme();
+    // Cells take the colours as they are refreshed.
+    table.updateContent();
+    for (int r = 0; r < rows.getNumVisible(); ++r)
+        for (const auto& c : columns)
+            if (auto* cell = table.getCellComponent(c.id, r))
+                refreshComponentForCell(r, c.id, table.isRowSelected(r), cell);
+    repaint();
 }
 
 QMPresetBrowser::~QMPresetBrowser()
@@ -233,7 +270,7 @@ bool QMPresetBrowser::isCellEditable(int position, int column) const
 
 void QMPresetBrowser::styleTextCell(juce::Label& label, bool editable)
 {
-    label.setColour(juce::Label::textColourId, juce::Colours::white);
+    label.setColour(juce::Label::textColourId, textColour());
     label.setColour(juce::Label::backgroundColourId,
                     editable ? juce::Colour(editableBackground) : juce::Colour(0x00000000));
 }
@@ -241,7 +278,7 @@ void QMPresetBrowser::styleTextCell(juce::Label& label, bool editable)
 void QMPresetBrowser::paintRowBackground(juce::Graphics& g, int, int, int, bool selected)
 {
     if (selected)
-        g.fillAll(juce::Colour(selectedRowColour));
+        g.fillAll(selectedRowColour());
 }
 
 juce::Component* QMPresetBrowser::refreshComponentForCell(int row, int column, bool,
@@ -343,10 +380,10 @@ void QMPresetBrowser::mouseDrag(const juce::MouseEvent& e)
 
 void QMPresetBrowser::paint(juce::Graphics& g)
 {
+    // Opaque to its corners too: the editor behind is covered by the panel's own fill.
+    g.fillAll(fillColour());
     const auto area = getLocalBounds().toFloat().reduced(2.0f);
-    g.setColour(juce::Colour(panelFill));
-    g.fillRoundedRectangle(area, cornerSize);
-    g.setColour(juce::Colours::white);
+    g.setColour(processor.colourScheme.outline.withAlpha(1.0f));
     g.drawRoundedRectangle(area, cornerSize, outlineThickness);
 }
 
@@ -360,7 +397,6 @@ void QMPresetBrowser::resized()
     descriptionHeading.setBounds(w - paneFromRight, table.getY() + 4, paneWidth, header);
     descriptionPane.setBounds(w - paneFromRight, table.getY() + header, paneWidth,
                               juce::jmax(0, table.getHeight() - header));
-    editSwitch.setBounds(table.getRight() - editFromTableRight, table.getY() + editTop, editWidth,
-                         editHeight);
+    editSwitch.setBounds(table.getRight() - editFromTableRight, editTop, editWidth, editHeight);
     editSwitch.toFront(false);
 }

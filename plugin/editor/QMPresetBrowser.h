@@ -59,9 +59,6 @@ class QMPresetBrowser : public juce::Component,
                         public juce::Button::Listener
 {
 public:
-    static constexpr juce::uint32 panelFill = 0xe6000000;
-    static constexpr juce::uint32 selectedRowColour = 0xff555555;
-    static constexpr juce::uint32 scrollThumbColour = 0xff222222;
     static constexpr juce::uint32 editableBackground = 0x33e32f34;
     static constexpr juce::uint32 caretColour = 0xffe32f34;
     static constexpr float cornerSize = 5.0f, outlineThickness = 2.0f;
@@ -69,6 +66,7 @@ public:
                          paneFromRight = 196;
     // The id the row's "PRESETS" switch finds the browser by.
     static constexpr const char* componentId = "PresetBrowser";
+    // "EDIT" sits in the search band above the table, so it never covers a column title.
     static constexpr int editWidth = 40, editHeight = 16, editFromTableRight = 50, editTop = 6;
 
     QMPresetBrowser(QMPluginProcessor& processor, QMPresetMenu& presetBar, QMPresetManager& manager);
@@ -100,6 +98,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
+    // Takes the skin's colours: an opaque panel of the skin's background with its text and line colours.
+    void applyColourScheme();
     void resized() override;
     void visibilityChanged() override;
 
@@ -112,6 +112,9 @@ public:
 
 private:
     void styleTextCell(juce::Label& label, bool editable);
+    juce::Colour fillColour() const;
+    juce::Colour textColour() const;
+    juce::Colour selectedRowColour() const;
 
     QMPluginProcessor& processor;
     QMPresetMenu& presetBar;

@@ -4,6 +4,7 @@
 #include "editor/ComponentTreeReport.h"
 #include "editor/MixerModeTexts.h"
 #include "editor/QMLogo.h"
+#include "editor/QMPresetBrowser.h"
 #include "editor/QMPresetMenu.h"
 #include "editor/ZeziLogoArt.h"
 
@@ -132,6 +133,8 @@ void ZeziAudioProcessorEditor::applyColourScheme()
     updateModulationColours();
     if (auto* effects = shownEffectRow())
         effects->updateColours();
+    if (auto* browser = getBrowser())
+        browser->applyColourScheme();
     repaint();
 }
 

@@ -1,10 +1,12 @@
 #include "editor/QMPresetBrowser.h"
 #include "editor/QMPresetMenu.h"
 #include "editor/ZeziAudioProcessorEditor.h"
+#include "processor/options/QMOption.h"
 
 #include "PresetFixture.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
+#include "support/TextProbe.h"
 
 namespace
 {
@@ -203,20 +205,61 @@ TEST_F(QMPresetBrowserView, DraggingStopsAtTheEditorsEdges)
     EXPECT_EQ(browser->getBounds().getBottomRight(), editor->getLocalBounds().getBottomRight());
 }
 
-TEST_F(QMPresetBrowserView, DrawsATranslucentPanelWithAWhiteOutline)
+// In either skin the panel is opaque in the skin's background with the skin's text, its "EDIT" switch
+// leaves the column titles free, and nothing it shows is a stray number or cut text.
+TEST_F(QMPresetBrowserView, DrawsAnOpaquePanelInTheSkinsColours)
 {
-    browser->setBounds(0, 0, 900, 300);
-    browser->getEditSwitch().setToggleState(true, juce::sendNotificationSync);
-    browser->getTable().selectRow(positionOf("Alpha"));
-    // Over the editor, as it shows in the host.
-    editor->setPresetBrowserShown(true);
-    browser->setBounds(40, 60, 900, 300);
-    writeGalleryImage("preset_browser",
-                      editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f));
-    browser->setBounds(0, 0, 600, 300);
-    browser->getEditSwitch().setToggleState(false, juce::sendNotificationSync);
-    const auto image = browser->createComponentSnapshot(browser->getLocalBounds(), true, 1.0f);
-    EXPECT_GT(probes::share(image, {20, 200, 100, 40}, juce::Colour(QMPresetBrowser::panelFill), 8), 0.8f);
-    EXPECT_GT(probes::share(image, {40, 1, 100, 2}, juce::Colours::white, 40), 0.6f);
+    const auto dark = processor->colourScheme.controlBackground;
+    for (const bool darkSkin : {true, false})
+    {
+        SCOPED_TRACE(darkSkin ? "dark" : "light");
+        processor->findOption("DarkMode")->setValue(darkSkin ? 1.0f : 0.0f);
+        editor->updateColourScheme(false);
+        const auto& scheme = processor->colourScheme;
+        ASSERT_EQ(scheme.controlBackground == dark, darkSkin);
+
+        editor->setPresetBrowserShown(true);
+        browser->setBounds(40, 60, 900, 300);
+        browser->getTable().deselectAllRows();
+        EXPECT_TRUE(browser->isOpaque());
+        EXPECT_EQ(editor->getIndexOfChildComponent(browser), editor->getNumChildComponents() - 1)
+            << "in front of the rows and their cables";
+        writeGalleryImage(juce::String("preset_browser_") + (darkSkin ? "dark" : "light"),
+                          editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f));
+
+        // Drawn over a red editor: no red may show through anywhere inside the outline.
+        juce::Image image(juce::Image::ARGB, browser->getWidth(), browser->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(juce::Colours::red);
+            browser->paintEntireComponent(g, true);
+        }
+        EXPECT_EQ(probes::count(image, image.getBounds().reduced(3), juce::Colours::red, 40), 0);
+        EXPECT_GT(probes::share(image, {20, 200, 100, 40}, scheme.controlBackground, 8), 0.9f);
+        const auto header =
+            browser->getLocalArea(&browser->getTable(), browser->getTable().getHeader().getBounds());
+        EXPECT_FALSE(browser->getEditSwitch().getBounds().intersects(header))
+            << browser->getEditSwitch().getBounds().toString() << " on the column titles "
+            << header.toString();
+        EXPECT_FALSE(browser->getEditSwitch().getBounds().intersects(browser->getSearchBox().getBounds()));
+        EXPECT_EQ(browser->getTable().getHeader().findColour(juce::TableHeaderComponent::textColourId),
+                  scheme.contrast);
+        const auto& pane = browser->getDescriptionPane();
+        EXPECT_TRUE(pane.getText().isEmpty()) << pane.getText();
+        EXPECT_EQ(pane.findColour(juce::Label::textColourId), scheme.contrast);
+        // The text a row shows contrasts with the panel.
+        const int alpha = positionOf("Alpha");
+        auto* nameCell =
+            dynamic_cast<juce::Label*>(browser->getTable().getCellComponent(Rows::nameColumn, alpha));
+        ASSERT_NE(nameCell, nullptr);
+        EXPECT_EQ(nameCell->findColour(juce::Label::textColourId), scheme.contrast);
+        EXPECT_TRUE(probes::findCutText(*browser, 1.0f).empty());
+        // Selecting a row and clearing the selection again leaves no placeholder.
+        browser->getTable().selectRow(alpha);
+        browser->getTable().deselectAllRows();
+        EXPECT_TRUE(pane.getText().isEmpty()) << pane.getText();
+        editor->setPresetBrowserShown(false);
+    }
 }
+
 } // namespace
