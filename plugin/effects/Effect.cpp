@@ -458,7 +458,8 @@ void Effect::setMinimised(bool shouldBeMinimised, bool force)
         else if (dynamic_cast<EffectButton*>(c) != nullptr)
         {
             c->setVisible(!r);
-            if (r)
+            // A hidden switch keeps its place in the row; a header switch never had one there.
+            if (r && !(bool)props.getWithDefault("customSpacing", false))
                 x += c->getWidth() + 2 * (minimised ? 0 : padding);
         }
 

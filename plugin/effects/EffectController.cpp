@@ -608,8 +608,14 @@ void EffectController::updateLayout()
 
     titleLabel.setFont(juce::Font(m ? minimisedTitleFontSize : titleFontSize, juce::Font::bold));
     const int e = m ? powerButton.getRight() : nextButton.getRight();
-    const int r = !effect->headerItems.empty() ? effect->headerItems.front()->getX() : menuButton.getX();
-    const juce::Rectangle<int> title(m ? e : e + 3, m ? 2 : 1, juce::jmax(0, r - e), titleHeight);
+    // A collapsed frame is as wide as its panel (the controller may be wider): its title ends there.
+    const int shownWidth = m ? juce::jmax(EffectComponent::minimisedWidth, effect->getRight()) : getWidth();
+    const int r = !effect->headerItems.empty() ? effect->headerItems.front()->getX()
+                  : menuButton.isVisible()     ? menuButton.getX()
+                                               : shownWidth - menuRightMargin;
+    // The title ends where the item to its right begins, also when it is inset.
+    const int left = m ? e : e + titleInset;
+    const juce::Rectangle<int> title(left, m ? 2 : 1, juce::jmax(0, r - left), titleHeight);
     titleLabel.setBounds(title);
     titleButton.setBounds(title);
 

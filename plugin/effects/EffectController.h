@@ -23,6 +23,7 @@ public:
     static constexpr int buttonGap = 3;
     static constexpr int menuRightMargin = 6;
     static constexpr int titleHeight = 25;
+    static constexpr int titleInset = 3;
     static constexpr float titleFontSize = 24.0f;
     static constexpr float minimisedTitleFontSize = 14.0f;
     static constexpr int minimumWidth = 200;

@@ -2,6 +2,7 @@
 
 #include "gui/controls/AutomatableQMButton.h"
 #include "modulation/ModulationManager.h"
+#include "gui/controls/QMFittedFont.h"
 #include "modulation/PinComponent.h"
 
 EffectButtonModulated::EffectButtonModulated(const juce::String& name, const juce::String& textKind,
@@ -24,7 +25,11 @@ EffectButtonModulated::EffectButtonModulated(const juce::String& name, const juc
         toggle->addCompanion(pin, true);
 
     nameLabel.setText(juce::translate(name), juce::dontSendNotification);
-    nameLabel.setFont(juce::Font(labelFontSize, juce::Font::bold));
+    // CONNECT and DC BLOCK are wider than the switch at the full size: the name takes a smaller font.
+    nameLabel.setBorderSize({1, 0, 1, 0});
+    nameLabel.setFont(QMFittedFont::fitting(juce::Font(labelFontSize, juce::Font::bold), nameLabel.getText(),
+                                            (float)panelWidth,
+                                            juce::Font::getDefaultMinimumHorizontalScaleFactor()));
     nameLabel.setJustificationType(juce::Justification::centred);
     nameLabel.setColour(juce::Label::textColourId, juce::Colour(labelColour));
     nameLabel.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
@@ -40,6 +45,9 @@ EffectButtonModulated::EffectButtonModulated(const juce::String& name, const juc
         addAndMakeVisible(pin);
     }
     setSize(panelWidth, panelHeight);
+    // The switch is this wide from now on: a later layout by the collapsible base must not widen it to the
+    // size the button base was built at.
+    setFullSize((float)panelWidth, fullHeight);
 }
 
 PinComponent* EffectButtonModulated::getPin() const

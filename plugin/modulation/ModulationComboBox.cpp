@@ -26,7 +26,8 @@ ModulationComboBox::ModulationComboBox(const juce::String& name, QMParameterComb
         label->setBounds(labelArea);
     }
     nameLabel.setText(juce::translate(name), juce::dontSendNotification);
-    addAndMakeVisible(nameLabel);
+    addChildComponent(nameLabel);
+    nameLabel.setVisible(nameHasRoom());
     shortLabel.setText(juce::translate(name.substring(0, 1)), juce::dontSendNotification);
     addChildComponent(shortLabel);
 
@@ -80,10 +81,16 @@ void ModulationComboBox::setMinimised(bool shouldBeMinimised, bool)
     if (shouldBeMinimised == minimised)
         return;
     QMMinimizableComponent::setMinimised(shouldBeMinimised, false);
-    nameLabel.setVisible(!minimised);
+    nameLabel.setVisible(!minimised && nameHasRoom());
     comboBox->setVisible(!minimised);
     if (!minimised)
         shortLabel.setVisible(false);
+}
+
+bool ModulationComboBox::nameHasRoom() const
+{
+    // A strip a few pixels high cannot show a line of the name; the tooltip carries it instead.
+    return (float)nameLabel.getHeight() >= nameLabel.getFont().getHeight();
 }
 
 void ModulationComboBox::refreshFromParameter()

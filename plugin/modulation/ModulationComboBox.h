@@ -43,6 +43,8 @@ public:
     ModulationManager* manager = nullptr;
 
 private:
+    bool nameHasRoom() const;
+
     std::unique_ptr<QMParameterComboBox> parameter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModulationComboBox)

@@ -431,9 +431,13 @@ void ModulationController::updateLayout()
     // The first title-bar item bounds the title once the frame has moved it into its title bar.
     auto* firstItem = modulator->titleBarItems.isEmpty() ? nullptr : modulator->titleBarItems[0];
     const bool itemInTitleBar = firstItem != nullptr && firstItem->getParentComponent() != modulator.get();
-    const int r = itemInTitleBar ? firstItem->getX() : menuButton->getX();
-    const auto titleBounds = minimised ? juce::Rectangle<int>(l, 2, r - l, titleHeight)
-                                       : juce::Rectangle<int>(l + titleExpandedInset, 1, r - l, titleHeight);
+    const int r = itemInTitleBar            ? firstItem->getX()
+                  : menuButton->isVisible() ? menuButton->getX()
+                                            : getWidth() - (int)menuButtonRightMargin;
+    // The title ends where the item to its right begins, also when it is inset.
+    const auto titleBounds =
+        minimised ? juce::Rectangle<int>(l, 2, r - l, titleHeight)
+                  : juce::Rectangle<int>(l + titleExpandedInset, 1, r - l - titleExpandedInset, titleHeight);
     titleLabel->setBounds(titleBounds.withWidth(juce::jmax(0, titleBounds.getWidth())));
     coverButton->setBounds(titleLabel->getBounds());
 

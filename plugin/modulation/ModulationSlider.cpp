@@ -1,5 +1,6 @@
 #include "modulation/ModulationSlider.h"
 
+#include "gui/controls/QMFittedFont.h"
 #include "effects/Effect.h"
 #include "modulation/ControlStateXml.h"
 #include "modulation/ModulationManager.h"
@@ -169,9 +170,16 @@ PinComponent* ModulationSlider::getPin() const
 
 void ModulationSlider::showValueText()
 {
-    if (parameter != nullptr)
-        valueLabel.setText(parameter->getCurrentValueText(QMParameterLabel::valueTextLength),
-                           juce::dontSendNotification);
+    if (parameter == nullptr)
+        return;
+    const auto text = parameter->getCurrentValueText(QMParameterLabel::valueTextLength);
+    if (text == valueLabel.getText())
+        return;
+    // A long value ("100% Exp.", "1/16th D") takes a smaller font rather than losing its end.
+    const auto area = valueLabel.getBorderSize().subtractedFrom(valueLabel.getLocalBounds());
+    valueLabel.setFont(QMFittedFont::fitting(juce::Font(nameFontSize), text, (float)area.getWidth(),
+                                             juce::Font::getDefaultMinimumHorizontalScaleFactor()));
+    valueLabel.setText(text, juce::dontSendNotification);
 }
 
 void ModulationSlider::sliderValueChanged(juce::Slider* slider)

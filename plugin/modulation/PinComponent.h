@@ -20,6 +20,8 @@ class PinComponent : public juce::Component, public juce::SettableTooltipClient,
 {
 public:
     static constexpr int pinSize = 32;
+    // The disc a person sees and aims at, centred in the pin's box.
+    static constexpr float discInset = 8.0f, discSize = 16.0f;
     // An owner's own disc colour; without it the disc takes the scheme's pin rim colour.
     static constexpr int discColourId = 0x1001312;
 
@@ -103,7 +105,6 @@ private:
     static size_t voiceSlot(int voice) noexcept { return (size_t)juce::jlimit(0, numVoices - 1, voice); }
 
     // Geometry of the pin's picture, in its 32 x 32 box.
-    static constexpr float discInset = 8.0f, discSize = 16.0f;
     static constexpr float centreInset = 12.0f, centreSize = 8.0f;
     static constexpr float spokeLength = 5.0f, spokeStep = 2.095238f;
     static constexpr juce::uint32 hoverColour = 0xffd3d3d3;

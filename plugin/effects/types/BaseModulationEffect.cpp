@@ -86,12 +86,12 @@ BaseModulationEffect::BaseModulationEffect(EffectRow* r, EffectComponent* f, boo
     rate = makeSlider("RATE", parameter.release(), rateHelpText);
 
     const juce::StringArray rangeItems{"Low", "Synced", "High", "Quantized"};
-    range = makeRadioCombo("RANGE", "RangeType", "Range", rangeItems, 0.0f, selectorWidth);
+    range = makeRadioCombo("RANGE", "RangeType", "Range", rangeItems, 0.0f, selectorWidth, 1);
     range->setTooltip(rangeHelpText);
     if (withWave)
     {
         wave = makeRadioCombo("RANGE", "WaveType", "Wave", {"Tri", "Sine", "Saw", "Square"}, 0.0f,
-                              selectorWidth);
+                              selectorWidth, 1);
         wave->setTooltip(rangeHelpText);
     }
     for (auto* combo : {range.get(), wave.get()})

@@ -17,7 +17,7 @@ CombFilterEffect::CombFilterEffect(EffectRow* r, EffectComponent* f) : Effect(r,
     frequencyParameter->randomMaximum = 0.7f;
     frequency = makeSlider("FREQ", frequencyParameter, "Freq: Sets the frequency of the comb filter.");
     range = makeRadioCombo("RANGE", "RangeType", "Range", {"Low", "Synced", "High", "Quantized"}, 1.0f,
-                           rangeWidth);
+                           rangeWidth, 1);
     range->setTooltip("Range: Sets the possible range of frequencies for the Comb Filter.");
 
     auto* feedbackParameter = new QMParameterPercentBipolar("Feedback", 0.5f, "Feedback");

@@ -18,7 +18,7 @@ LadderFilterEffect::LadderFilterEffect(EffectRow* r, EffectComponent* f) : Effec
     resonanceParameter->randomMaximum = 0.6f;
     resonance = makeSlider("REZ", resonanceParameter, "Resonance: Sets the filter's resonance.");
     stage = makeRadioCombo("FilterMode", "Filter Mode", "FiltMode",
-                           {"Stage 1", "Stage 2", "Stage 3", "Stage 4"}, 1.0f, modeWidth);
+                           {"Stage 1", "Stage 2", "Stage 3", "Stage 4"}, 1.0f, modeWidth, 1);
     stage->setTooltip(
         "Stages: This determines the overall slope of the filter. Higher stages produce a sharper "
         "cutoff slope and deeper filtering.");

@@ -14,7 +14,7 @@ PulsarEffect::PulsarEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
     period =
         makeSlider("PERIOD", periodParameter, "Period: Sets how frequently a Pulsar window is generated.");
     range = makeRadioCombo("RANGE", "RangeType", "Range", {"Low", "Synced", "High", "Quantized"}, 0.0f,
-                           selectorWidth);
+                           selectorWidth, 1);
     range->setTooltip("Range: Sets the frequency range of the pulsar oscillator.");
 
     using Base = BaseModulationEffect;

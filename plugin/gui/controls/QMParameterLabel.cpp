@@ -1,5 +1,6 @@
 #include "gui/controls/QMParameterLabel.h"
 
+#include "gui/controls/QMFittedFont.h"
 #include "processor/parameters/QMParameter.h"
 
 #include <cmath>
@@ -52,13 +53,21 @@ void QMParameterLabel::textWasEdited()
         parameter->setValueAndNotify(v);
 }
 
-void QMParameterLabel::editorShown(juce::TextEditor*)
+void QMParameterLabel::editorShown(juce::TextEditor* editor)
 {
     savedBounds = getBounds();
-    const auto x = (float)savedBounds.getX(), y = (float)savedBounds.getY();
-    const auto w = (float)savedBounds.getWidth(), h = (float)savedBounds.getHeight();
+    const auto y = (float)savedBounds.getY(), h = (float)savedBounds.getHeight();
     const float margin = (1.0f - editorScale) * 0.5f;
-    setBounds((int)(x + w * margin), (int)(y + h * margin), (int)(w * editorScale), (int)(h * editorScale));
+    // Three quarters of the height, centred, but the full width: a value as wide as "20.0kHz" shows whole
+    // while it is typed over.
+    setBounds(savedBounds.getX(), (int)(y + h * margin), savedBounds.getWidth(), (int)(h * editorScale));
+    if (editor == nullptr)
+        return;
+    editor->setJustification(juce::Justification::centred);
+    editor->setIndents(0, 0);
+    editor->setBorder({});
+    editor->applyFontToAllText(
+        QMFittedFont::fitting(getFont(), getText(), (float)editor->getWidth() - editorTextMargin));
 }
 
 void QMParameterLabel::editorAboutToBeHidden(juce::TextEditor*)

@@ -8,8 +8,10 @@ class QMParameterLabel : public juce::Label, public QMParamControl
 public:
     // The length passed to the parameter's value text.
     static constexpr int valueTextLength = 3;
-    // The open text editor's share of the label, centred.
+    // The open text editor's share of the label's height, centred.
     static constexpr float editorScale = 0.75f;
+    // The editor's font shrinks until the value it opens with fits its width, less this margin.
+    static constexpr float editorTextMargin = 4.0f;
 
     explicit QMParameterLabel(const juce::String& name = {}, const juce::String& text = {});
     ~QMParameterLabel() override;

@@ -130,7 +130,10 @@ ADSRModulator::ADSRModulator(ModulationManager& m, ModulationComponent* f) : Mod
         x = stageSliders[i]->getRight();
     }
     display.setParameters(parameters);
-    finishPanel(x);
+    // The places above leave the trigger and AMP under the display: the panel takes the row's own layout
+    // (display, trigger, AMP, the stage knobs), the same one a later collapse and expand gives it.
+    setMinimised(false, true);
+    finishPanel(stageSliders.back()->getRight());
 
     id = "adsrmod";
     name = "ADSR";

@@ -49,7 +49,9 @@ LightpadModulator::LightpadModulator(ModulationManager& m, ModulationComponent* 
     connectButton = std::make_unique<EffectButtonModulated>("CONNECT", "", 0.0f, this, &m, false, "CONNECT");
     connectButton->setHelpText(TRANS(connectHelp));
     connectButton->getProperties().set("customSpacing", true);
-    connectButton->setTopLeftPosition(amplitudeSlider->getRight(), connectY);
+    // CONNECT stands centred over the device selector, which is wide enough for the names it lists.
+    connectButton->setTopLeftPosition(
+        amplitudeSlider->getRight() + (selectorWidth - connectButton->getWidth()) / 2, connectY);
     addAndMakeVisible(*connectButton);
 
     deviceSelector = std::make_unique<juce::ComboBox>("Lightpad");
@@ -63,7 +65,8 @@ LightpadModulator::LightpadModulator(ModulationManager& m, ModulationComponent* 
     for (size_t i = 0; i < xyzLabels.size(); ++i)
         outputNames[i] = xyzLabels[i];
     removeMonoPolyButton();
-    ModulatorPanelKit::endPanelAfter(*this, *connectButton, panelEndMargin);
+    placeDeviceSelector();
+    ModulatorPanelKit::endPanelAfter(*this, *deviceSelector, panelEndMargin);
     refreshOutputLabels();
     rebuildDeviceList();
 
@@ -220,9 +223,18 @@ void LightpadModulator::comboBoxChanged(juce::ComboBox* box)
 void LightpadModulator::setMinimised(bool shouldBeMinimised, bool force)
 {
     Modulator::setMinimised(shouldBeMinimised, force);
-    if (connectButton != nullptr && deviceSelector != nullptr)
-        deviceSelector->setBounds(connectButton->getX(), selectorY, connectButton->getWidth(),
-                                  selectorHeight);
+    if (connectButton == nullptr || deviceSelector == nullptr)
+        return;
+    // Neither is a modulation target: a collapsed panel has no room for them.
+    connectButton->setVisible(!minimised);
+    deviceSelector->setVisible(!minimised);
+    placeDeviceSelector();
+}
+
+void LightpadModulator::placeDeviceSelector()
+{
+    deviceSelector->setBounds(connectButton->getBounds().getCentreX() - selectorWidth / 2, selectorY,
+                              selectorWidth, selectorHeight);
 }
 
 juce::Image LightpadModulator::createIcon(juce::Colour colour)

@@ -65,6 +65,7 @@ public:
 
 private:
     float readValues(float amplitude, float* row) noexcept;
+    void placeDeviceSelector();
     void setConnectOff();
 
     std::unique_ptr<EffectButtonModulated> connectButton;

@@ -54,6 +54,9 @@ ScopeModulator::ScopeModulator(ModulationManager& m, ModulationComponent* f) : M
 
     display = std::make_unique<QMXYScope>(m);
     addAndMakeVisible(*display);
+    // A panel part like the others: hidden while collapsed, kept where it is placed below.
+    display->getProperties().set("customSpacing", true);
+    layoutControls.add(display.get());
     setMinimised(false, true);
     display->setTopLeftPosition(amplitudeSlider->getRight(), amplitudeSlider->getY() + displayBelowAmplitude);
     xyModeButton->setTopLeftPosition(display->getX(), ModulatorLFO::switchY + displayBelowAmplitude);

@@ -54,6 +54,8 @@ std::unique_ptr<ModulationSlider> makeWindowKnob(const char* name, int defaultVa
 SequencerModulator::SequencerModulator(ModulationManager& m, ModulationComponent* f) : ModulatorLFO(m, f)
 {
     removePhaseSlider();
+    // FREQ stands in the knob row with the others (the LFO's own placing is not used here).
+    getFrequencySlider().setTopLeftPosition(getFrequencySlider().getX(), ModulatorLFO::knobY);
     auto* frequency = getFrequencySlider().getParameter();
     frequency->defaultValue = frequencyStart;
     frequency->setValue(frequencyStart);
@@ -79,6 +81,8 @@ SequencerModulator::SequencerModulator(ModulationManager& m, ModulationComponent
     selector->setSize(selectorWidth, selectorHeight);
     selector->addListener(this);
     addAndMakeVisible(*selector);
+    // It stands in the title band: as a title-bar item the frame places it, and the title ends before it.
+    titleBarItems.add(selector.get());
 
     if (auto* domain = m.getProcessor().hostDomain.get())
         setDomain(*domain);

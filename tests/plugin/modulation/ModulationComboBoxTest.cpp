@@ -56,7 +56,8 @@ TEST_F(ModulationComboFixture, TheTreeExpandedAndCollapsed)
     EXPECT_EQ(combo->comboBox->getNumItems(), 5);
     EXPECT_EQ(combo->nameLabel.getText(), "Shape");
     EXPECT_EQ(combo->shortLabel.getText(), "S");
-    EXPECT_TRUE(combo->nameLabel.isVisible());
+    // Four pixels cannot show a line of the 12-point name: it stays hidden rather than drawing dots.
+    EXPECT_FALSE(combo->nameLabel.isVisible());
     EXPECT_FALSE(combo->shortLabel.isVisible());
     EXPECT_FALSE(combo->getParameter()->isAutomatable());
 
@@ -67,7 +68,7 @@ TEST_F(ModulationComboFixture, TheTreeExpandedAndCollapsed)
 
     combo->setMinimised(false, false);
     EXPECT_EQ(combo->getBounds(), juce::Rectangle<int>(0, 0, 20, 33));
-    EXPECT_TRUE(combo->nameLabel.isVisible());
+    EXPECT_FALSE(combo->nameLabel.isVisible());
     EXPECT_TRUE(combo->comboBox->isVisible());
     EXPECT_FALSE(combo->shortLabel.isVisible());
 }

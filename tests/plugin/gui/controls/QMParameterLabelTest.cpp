@@ -89,8 +89,8 @@ TEST(QMParameterLabel, RefreshLeavesAnOpenEditorAlone)
     EXPECT_EQ(label.getText(), p.getCurrentValueText(3));
 
     label.showEditor();
-    // The editor shows at three quarters of the size, centred.
-    EXPECT_EQ(label.getBounds(), juce::Rectangle<int>(20, 25, 60, 30));
+    // The editor shows at three quarters of the height, centred, over the full width.
+    EXPECT_EQ(label.getBounds(), juce::Rectangle<int>(10, 25, 80, 30));
     label.getCurrentTextEditor()->setText("12", false);
     p.setValue(0.9f);
     label.refreshFromParameter();
