@@ -83,6 +83,11 @@ void EQ3Effect::reset()
 void EQ3Effect::refreshControls()
 {
     Effect::refreshControls();
+    // The texts follow UNITY as it is now: the audio side's copy of the flag waits for the next block,
+    // and a randomise or reset while no block runs would leave them in the other form.
+    const bool unityMode = unity->getParameter()->getModulatedValue() > 0.0f;
+    for (auto* p : {lowGain, midGain, highGain})
+        p->setShareMode(unityMode);
     // In unity mode each gain's text depends on the other two.
     for (auto* s : {low.get(), mid.get(), high.get()})
         s->refreshValueText();

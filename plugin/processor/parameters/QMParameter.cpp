@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -300,15 +301,25 @@ double QMParameter::floatNoiseAt(double magnitude)
     return juce::jmin(magnitude * floatNoiseShare, floatNoiseLimit);
 }
 
+double QMParameter::withoutFloatNoise(double value)
+{
+    if (!std::isfinite(value) || value == 0.0)
+        return value;
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), "%.6g", value);
+    return std::strtod(digits, nullptr);
+}
+
 juce::String QMParameter::formatTruncated(double value)
 {
     const double a = std::abs(value);
     return formatFixed(std::copysign(std::floor(a + floatNoiseAt(a)), value), 0);
 }
 
-juce::String QMParameter::formatTimeText(float seconds)
+juce::String QMParameter::formatTimeText(float value)
 {
-    const float a = std::abs(seconds);
+    const double seconds = withoutFloatNoise(value);
+    const double a = std::abs(seconds);
     if (a < 0.00001f)
         return "0 ms";
     if (a < 0.01f)
@@ -324,8 +335,9 @@ juce::String QMParameter::formatTimeText(float seconds)
     return formatFixed(seconds, 1) + " s";
 }
 
-juce::String QMParameter::formatFrequencyText(float hertz)
+juce::String QMParameter::formatFrequencyText(float value)
 {
+    const double hertz = withoutFloatNoise(value);
     if (hertz < 10.0f)
         return formatFixed(hertz, 2) + "Hz";
     if (hertz < 100.0f)
@@ -344,8 +356,9 @@ juce::String QMParameter::formatPercentText(float value)
     return formatFixed(100.0f * value, 1) + "%";
 }
 
-juce::String QMParameter::formatKiloText(float value)
+juce::String QMParameter::formatKiloText(float number)
 {
+    const double value = withoutFloatNoise(number);
     if (value < 1000.0f)
         return formatTruncated(value);
     if (value < 10000.0f)

@@ -144,6 +144,8 @@ public:
         for (a typed 1000 Hz comes back as 999.99994 Hz, 90.075 s as 90.074997 s). Within this much of a
         rounding or truncation boundary, the texts above take the value as lying on it. */
     static double floatNoiseAt(double magnitude);
+    /** The value at six significant digits: what the time, frequency and kilo texts choose their form by. */
+    static double withoutFloatNoise(double value);
     static constexpr double floatNoiseShare = 1.0e-6;
     static constexpr double floatNoiseLimit = 0.05;
     /** Seconds as "0 ms", "0.50 ms", "12.5 ms", "250 ms", "1.500 s", "12.50 s" or "120.0 s". */

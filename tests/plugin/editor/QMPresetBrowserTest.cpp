@@ -6,6 +6,7 @@
 #include "PresetFixture.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
+#include "support/FrameInspection.h"
 #include "support/TextProbe.h"
 
 namespace
@@ -253,7 +254,12 @@ TEST_F(QMPresetBrowserView, DrawsAnOpaquePanelInTheSkinsColours)
             dynamic_cast<juce::Label*>(browser->getTable().getCellComponent(Rows::nameColumn, alpha));
         ASSERT_NE(nameCell, nullptr);
         EXPECT_EQ(nameCell->findColour(juce::Label::textColourId), scheme.contrast);
-        EXPECT_TRUE(probes::findCutText(*browser, 1.0f).empty());
+        for (const auto& cut : probes::findCutText(*browser, 1.0f))
+        {
+            auto* at = browser->getComponentAt(cut.area.getCentre().toInt());
+            ADD_FAILURE() << probes::kindName(cut.kind) << " text at " << cut.area.toString() << " in "
+                          << (at != nullptr ? probes::describe(*at) : juce::String("the panel"));
+        }
         // Selecting a row and clearing the selection again leaves no placeholder.
         browser->getTable().selectRow(alpha);
         browser->getTable().deselectAllRows();

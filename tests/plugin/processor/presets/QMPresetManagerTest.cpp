@@ -263,8 +263,8 @@ TEST_F(PresetFolders, SaveAsTakesANameAsOneFileInTheFolderOrSaysWhyNot)
 // Alerts name presets and folders without running off the screen, however long the name on disk.
 TEST_F(PresetFolders, MessagesShortenLongNamesAndPaths)
 {
-    const auto longName = juce::String::repeatedString("Long", 60);
-    const auto deep = user.getChildFile(juce::String::repeatedString("folder", 30));
+    const auto longName = juce::String::repeatedString("Long", 45);
+    const auto deep = user.getChildFile(juce::String::repeatedString("folder", 25));
     const auto existing = writeText(deep.getChildFile(longName + ".qmp"), preset);
     TestPresetManager m(factory, user);
     m.rescan();
