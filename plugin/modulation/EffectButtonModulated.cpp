@@ -27,9 +27,8 @@ EffectButtonModulated::EffectButtonModulated(const juce::String& name, const juc
     nameLabel.setText(juce::translate(name), juce::dontSendNotification);
     // CONNECT and DC BLOCK are wider than the switch at the full size: the name takes a smaller font.
     nameLabel.setBorderSize({1, 0, 1, 0});
-    nameLabel.setFont(QMFittedFont::fitting(juce::Font(labelFontSize, juce::Font::bold), nameLabel.getText(),
-                                            (float)panelWidth,
-                                            juce::Font::getDefaultMinimumHorizontalScaleFactor()));
+    nameLabel.setBounds(0, 0, panelWidth, labelHeight);
+    QMFittedFont::fitLabel(nameLabel, juce::Font(labelFontSize, juce::Font::bold));
     nameLabel.setJustificationType(juce::Justification::centred);
     nameLabel.setColour(juce::Label::textColourId, juce::Colour(labelColour));
     nameLabel.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);

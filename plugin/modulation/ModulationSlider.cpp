@@ -175,11 +175,9 @@ void ModulationSlider::showValueText()
     const auto text = parameter->getCurrentValueText(QMParameterLabel::valueTextLength);
     if (text == valueLabel.getText())
         return;
-    // A long value ("100% Exp.", "1/16th D") takes a smaller font rather than losing its end.
-    const auto area = valueLabel.getBorderSize().subtractedFrom(valueLabel.getLocalBounds());
-    valueLabel.setFont(QMFittedFont::fitting(juce::Font(nameFontSize), text, (float)area.getWidth(),
-                                             juce::Font::getDefaultMinimumHorizontalScaleFactor()));
     valueLabel.setText(text, juce::dontSendNotification);
+    // A long value ("100% Log.", "1/16th D") takes a smaller font rather than losing its end.
+    QMFittedFont::fitLabel(valueLabel, juce::Font(nameFontSize));
 }
 
 void ModulationSlider::sliderValueChanged(juce::Slider* slider)

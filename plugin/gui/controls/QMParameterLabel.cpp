@@ -66,8 +66,8 @@ void QMParameterLabel::editorShown(juce::TextEditor* editor)
     editor->setJustification(juce::Justification::centred);
     editor->setIndents(0, 0);
     editor->setBorder({});
-    editor->applyFontToAllText(
-        QMFittedFont::fitting(getFont(), getText(), (float)editor->getWidth() - editorTextMargin));
+    editor->applyFontToAllText(QMFittedFont::fitting(getLookAndFeel().getLabelFont(*this), getText(),
+                                                     (float)editor->getWidth() - editorTextMargin));
 }
 
 void QMParameterLabel::editorAboutToBeHidden(juce::TextEditor*)
