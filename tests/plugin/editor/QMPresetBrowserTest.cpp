@@ -237,7 +237,10 @@ TEST_F(QMPresetBrowserView, DrawsAnOpaquePanelInTheSkinsColours)
             browser->paintEntireComponent(g, true);
         }
         EXPECT_EQ(probes::count(image, image.getBounds().reduced(3), juce::Colours::red, 40), 0);
-        EXPECT_GT(probes::share(image, {20, 200, 100, 40}, scheme.controlBackground, 8), 0.9f);
+        // Below the description pane's first lines: the panel's own fill.
+        EXPECT_GT(probes::share(image, {image.getWidth() - 150, image.getHeight() - 40, 100, 30},
+                                scheme.controlBackground, 8),
+                  0.9f);
         const auto header =
             browser->getLocalArea(&browser->getTable(), browser->getTable().getHeader().getBounds());
         EXPECT_FALSE(browser->getEditSwitch().getBounds().intersects(header))

@@ -169,7 +169,10 @@ TEST_F(ValueTexts, TextsTheMusiciansMet)
     }
     eq.resetToDefaults();
     EXPECT_EQ(shows(), "1.00 x");
+    // A turn of the wheel moves the knob a step from where it stands.
+    low->knob->setValue(0.5, juce::dontSendNotification);
     low->knob->setValue(0.51, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ(low->getParameter()->getValue(), 0.51f);
     EXPECT_EQ(shows(), "1.02 x");
     unity->getParameter()->setValue(1.0f);
     EXPECT_EQ(shows(), "33.8%");
