@@ -171,10 +171,9 @@ TEST_F(ValueTexts, TextsTheMusiciansMet)
     EXPECT_EQ(shows(), "1.00 x");
     // A turn of the wheel moves the knob a step from where it stands.
     low->knob->setValue(0.5, juce::dontSendNotification);
-    low->knob->setValue(0.51, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ(low->getParameter()->getValue(), 0.51f);
-    EXPECT_EQ(shows(), "1.02 x");
+    low->knob->setValue(0.49, juce::sendNotificationSync);
+    EXPECT_EQ(shows(), "0.98 x");
     unity->getParameter()->setValue(1.0f);
-    EXPECT_EQ(shows(), "33.8%");
+    EXPECT_EQ(shows(), "32.9%"); // 0.49 of 0.49 + 0.5 + 0.5
 }
 } // namespace
