@@ -127,8 +127,11 @@ void ModulationSlider::build(const juce::String& name, juce::Slider::Listener* o
     valueLabel.setName(name);
     styleLabel(valueLabel, name, false);
     valueLabel.setEditable(false, true, false);
-    valueLabel.setBounds(valueLabelX, knob->getBottom() - valueLabelOverlap, w - 2 * labelInset,
-                         (int)(w * labelHeightShare) + valueLabelExtraHeight);
+    // The value ends with the control: below its bottom the descenders of "Log." or "g" would be cut off.
+    const int valueY = knob->getBottom() - valueLabelOverlap;
+    valueLabel.setBounds(
+        valueLabelX, valueY, w - 2 * labelInset,
+        juce::jmin((int)(w * labelHeightShare) + valueLabelExtraHeight, getHeight() - valueY));
     addAndMakeVisible(valueLabel);
     valueLabel.addListener(this);
     valueLabel.QMParamControl::setParameter(parameter);

@@ -66,8 +66,10 @@ void QMParameterLabel::editorShown(juce::TextEditor* editor)
     editor->setJustification(juce::Justification::centred);
     editor->setIndents(0, 0);
     editor->setBorder({});
-    editor->applyFontToAllText(QMFittedFont::fitting(getLookAndFeel().getLabelFont(*this), getText(),
-                                                     (float)editor->getWidth() - editorTextMargin));
+    auto font = QMFittedFont::fitting(getLookAndFeel().getLabelFont(*this), getText(),
+                                      (float)editor->getWidth() - editorTextMargin);
+    font.setHeight(juce::jmin(font.getHeight(), (float)editor->getHeight()));
+    editor->applyFontToAllText(font);
 }
 
 void QMParameterLabel::editorAboutToBeHidden(juce::TextEditor*)

@@ -85,7 +85,7 @@ TEST_F(ModulationSliderFixture, TheExpandedTreeHasThePartsWhereTheyBelong)
     EXPECT_EQ(slider->nameLabel.getBounds(), juce::Rectangle<int>(3, 6, 58, 12));
     EXPECT_EQ(slider->shortLabel.getBounds(), juce::Rectangle<int>(3, 6, 58, 14));
     EXPECT_EQ(slider->knob->getBounds(), juce::Rectangle<int>(7, 21, 50, 50));
-    EXPECT_EQ(slider->valueLabel.getBounds(), juce::Rectangle<int>(2, 68, 58, 18));
+    EXPECT_EQ(slider->valueLabel.getBounds(), juce::Rectangle<int>(2, 68, 58, 15));
     EXPECT_TRUE(slider->nameLabel.isVisible());
     EXPECT_FALSE(slider->shortLabel.isVisible());
     EXPECT_TRUE(slider->knob->isVisible());
