@@ -140,6 +140,9 @@ void EffectRow::addToProcessingOrder(std::unique_ptr<Effect> effect)
 {
     if (effect == nullptr)
         return;
+    // Every new effect first takes out what has faded: a host that rarely lets the timer run (or never)
+    // keeps no more than a fade's worth of removed effects.
+    collectRetired();
     const int position = effect->getPositionIndex();
     const auto it = std::find_if(processingOrder.begin(), processingOrder.end(),
                                  [position](const auto& e) { return e->getPositionIndex() > position; });

@@ -82,7 +82,8 @@ public:
     // --- effects (message thread) ------------------------------------------------------------------
     // Inserts an effect built for a frame into the processing order by its position.
     void addToProcessingOrder(std::unique_ptr<Effect> effect);
-    // Republishes the order after retirements and deletes what the audio thread can no longer reach.
+    // Republishes the order after retirements and hands what the audio thread can no longer reach to the
+    // modulation manager to free (the timer, and every effect added).
     void collectRetired();
     std::vector<Effect*> getProcessingOrder() const;
     std::size_t getNumRetiredEffects() const noexcept { return retiredEffects.size(); }

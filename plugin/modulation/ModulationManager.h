@@ -148,7 +148,9 @@ public:
     // --- requests from the editor to the audio side ---------------------------------------------
     static constexpr std::size_t requestCapacity = 256;
     // Message thread: queues a request for the next mono step; false (dropped) when the queue is full.
-    bool postRequest(const QMRequest& request) noexcept { return requests.push(request); }
+    // The owner is the component the request acts on (a modulator, a trigger); what leaves the row holding
+    // it waits for the request to be taken. A request without an owner acts on nothing that can leave.
+    bool postRequest(const QMRequest& request, const juce::Component* owner = nullptr) noexcept;
 
     // Panel controls whose parameter is assigned to a host macro parameter, each with its macro's index
     // (message thread).
@@ -397,14 +399,22 @@ private:
     std::unique_ptr<ConnectorComponent> draggedCable;
     // The cable removeConnector last let go of: its owner now, until it is picked up or deleted.
     ConnectorComponent* released = nullptr;
-    // What left the row, each with the request count at its leaving: freed by collectRetiredSources once
-    // no published row holds it and the audio side has taken every request queued before it left.
+    // What left the row, each with the count of requests that must be taken before it goes (the last
+    // queued request acting on it or a child of it): freed once no published row holds it and the audio
+    // side has taken those requests. Every retirement frees what is free by then, so the list stays
+    // bounded however rarely the timer runs.
     struct Retired
     {
         std::unique_ptr<juce::Component> object;
         std::uint64_t requestMark = 0;
     };
     std::vector<Retired> retired;
+    // The owner of every queued request, by its position in the queue (message thread only).
+    std::array<const juce::Component*, requestCapacity> requestOwners{};
+    // The count of requests that must be taken before the object can be freed.
+    std::uint64_t requestMarkFor(const juce::Component& object) const;
+    // Frees what left the row and nothing can reach any more.
+    void freeUnreachable();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ModulationManager)
 };

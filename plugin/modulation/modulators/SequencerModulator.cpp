@@ -242,7 +242,7 @@ void SequencerModulator::selectMovementType(int type)
     selector->setSelectedId(type, juce::dontSendNotification);
     // The type is visible at once; the playheads restart on the audio side at its next step.
     model().storeMovementType(type);
-    getManager().postRequest(QMRequest{&SequencerModulator::applyMovementType, this, type});
+    getManager().postRequest(QMRequest{&SequencerModulator::applyMovementType, this, type}, this);
 }
 
 void SequencerModulator::comboBoxChanged(juce::ComboBox* box)

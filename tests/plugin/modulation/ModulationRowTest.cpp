@@ -168,10 +168,12 @@ TEST_F(ModulationRow, SixteenFramesAreTheCap)
     EXPECT_EQ(frame(15).getIndex(), 15);
 
     row().collectRetiredSources();
+    row().beginBlock(); // a block holds the row with frame 15 in it
     row().removeModulator(&frame(15));
     EXPECT_EQ(row().getNumFrames(), 15);
     EXPECT_TRUE(row().getAddButton().isVisible());
     EXPECT_EQ(row().getNumRetiredFrames(), 1u);
+    row().endBlock();
     row().collectRetiredSources();
     EXPECT_EQ(row().getNumRetiredFrames(), 0u);
 }

@@ -37,6 +37,9 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+#include <malloc.h>
+
 namespace
 {
 namespace I = ZeziParameterIndex;
@@ -59,6 +62,9 @@ constexpr float saneBound = 1.0e4f;
 // Silence must reach exact zeros within this long after the last note's release starts.
 constexpr double silenceLimitSeconds = 6.0;
 constexpr double zeroRunSeconds = 0.1;
+// Resident memory may move by the allocator's slack once every size has been seen; a leak of one round's
+// effects at 192 kHz is larger than this.
+constexpr std::int64_t allowedGrowthBytes = 16 * 1024 * 1024;
 
 double environmentNumber(const char* name, double fallback)
 {
@@ -337,8 +343,46 @@ private:
     std::vector<HeldNote> held;
 };
 
+// The process's resident memory in bytes (0 where /proc cannot tell).
+std::int64_t residentBytes()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    long long size = 0, resident = 0;
+    const bool read = std::fscanf(f, "%lld %lld", &size, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * static_cast<std::int64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Resident memory after each round. What a round holds depends on its rate and chain (tens of MB apart),
+// so growth is judged by the least a stretch of rounds came down to: the stretch after the rounds that
+// visit every rate, factor and kind against the last stretch. A leak lifts the floor; a heavy chain only
+// lifts a peak.
+struct MemoryWatch
+{
+    std::vector<std::int64_t> afterRound;
+
+    void add()
+    {
+        // Freed memory the allocator keeps for itself is not the session's: hand it back before reading.
+        malloc_trim(0);
+        afterRound.push_back(residentBytes());
+    }
+    bool judged() const { return afterRound.size() >= 3 * static_cast<std::size_t>(coveringRounds); }
+    std::int64_t floorOf(std::size_t from, std::size_t count) const
+    {
+        const auto start = afterRound.begin() + static_cast<std::ptrdiff_t>(from);
+        return *std::min_element(start, start + static_cast<std::ptrdiff_t>(count));
+    }
+    std::int64_t early() const { return floorOf(coveringRounds, coveringRounds); }
+    std::int64_t late() const { return floorOf(afterRound.size() - coveringRounds, coveringRounds); }
+    std::int64_t growth() const { return judged() ? late() - early() : 0; }
+};
+
 // Plays rounds while more(round) holds, up to the first failure; returns the rounds played.
-template <typename More> int playRounds(SoakSession& session, std::uint32_t seed, More more)
+template <typename More>
+int playRounds(SoakSession& session, std::uint32_t seed, More more, MemoryWatch* memory = nullptr)
 {
     int round = 0;
     for (; more(round); ++round)
@@ -347,6 +391,8 @@ template <typename More> int playRounds(SoakSession& session, std::uint32_t seed
         session.playRound(round);
         if (::testing::Test::HasFailure())
             break;
+        if (memory != nullptr)
+            memory->add();
     }
     return round;
 }
@@ -371,18 +417,30 @@ TEST(Soak, RandomSessionStaysFiniteBoundedAndFreeOfAllocationAndDenormals)
 
     // A fixed round count makes a run repeatable whatever the machine's speed (CI uses it).
     const int fixedRounds = static_cast<int>(environmentNumber("ZEZI_SOAK_ROUNDS", 0.0));
-    const int round = playRounds(session, seed,
-                                 [&](int r)
-                                 {
-                                     if (fixedRounds > 0)
-                                         return r < fixedRounds;
-                                     return r < coveringRounds || elapsed() < budget;
-                                 });
+    MemoryWatch memory;
+    const int round = playRounds(
+        session, seed,
+        [&](int r)
+        {
+            if (fixedRounds > 0)
+                return r < fixedRounds;
+            return r < coveringRounds || elapsed() < budget;
+        },
+        &memory);
     RecordProperty("rounds", round);
     RecordProperty("blocks", static_cast<int>(session.blocks));
+    constexpr double mb = 1024.0 * 1024.0;
     std::printf("soak: %d rounds, %lld blocks, %.1f s; largest output %.3g, largest voice frame %.3g\n",
                 round, static_cast<long long>(session.blocks), elapsed(), session.largestOutput,
                 session.processor.voiceProbe.largest);
+    if (!memory.judged())
+        return;
+    std::printf("soak: resident memory came down to %.1f MB after warm-up and to %.1f MB at the end\n",
+                memory.early() / mb, memory.late() / mb);
+    // Removed effects and modulators, replaced snapshots and everything else the session leaves behind must
+    // be freed while it plays, even though no message loop runs here to drive the processor's timer.
+    EXPECT_LE(memory.growth(), allowedGrowthBytes)
+        << "resident memory grew by " << memory.growth() / mb << " MB over " << round << " rounds";
 }
 
 // Every generator of the instance takes its seed from the instance's own sequence, which the session
