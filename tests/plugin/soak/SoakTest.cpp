@@ -23,6 +23,7 @@
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/ZeziParameterIndex.h"
 #include "support/AllocationCounter.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
-#include <malloc.h>
 
 namespace
 {
@@ -343,46 +341,9 @@ private:
     std::vector<HeldNote> held;
 };
 
-// The process's resident memory in bytes (0 where /proc cannot tell).
-std::int64_t residentBytes()
-{
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr)
-        return 0;
-    long long size = 0, resident = 0;
-    const bool read = std::fscanf(f, "%lld %lld", &size, &resident) == 2;
-    std::fclose(f);
-    return read ? resident * static_cast<std::int64_t>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-// Resident memory after each round. What a round holds depends on its rate and chain (tens of MB apart),
-// so growth is judged by the least a stretch of rounds came down to: the stretch after the rounds that
-// visit every rate, factor and kind against the last stretch. A leak lifts the floor; a heavy chain only
-// lifts a peak.
-struct MemoryWatch
-{
-    std::vector<std::int64_t> afterRound;
-
-    void add()
-    {
-        // Freed memory the allocator keeps for itself is not the session's: hand it back before reading.
-        malloc_trim(0);
-        afterRound.push_back(residentBytes());
-    }
-    bool judged() const { return afterRound.size() >= 3 * static_cast<std::size_t>(coveringRounds); }
-    std::int64_t floorOf(std::size_t from, std::size_t count) const
-    {
-        const auto start = afterRound.begin() + static_cast<std::ptrdiff_t>(from);
-        return *std::min_element(start, start + static_cast<std::ptrdiff_t>(count));
-    }
-    std::int64_t early() const { return floorOf(coveringRounds, coveringRounds); }
-    std::int64_t late() const { return floorOf(afterRound.size() - coveringRounds, coveringRounds); }
-    std::int64_t growth() const { return judged() ? late() - early() : 0; }
-};
-
 // Plays rounds while more(round) holds, up to the first failure; returns the rounds played.
 template <typename More>
-int playRounds(SoakSession& session, std::uint32_t seed, More more, MemoryWatch* memory = nullptr)
+int playRounds(SoakSession& session, std::uint32_t seed, More more, ResidentMemoryWatch* memory = nullptr)
 {
     int round = 0;
     for (; more(round); ++round)
@@ -392,7 +353,7 @@ int playRounds(SoakSession& session, std::uint32_t seed, More more, MemoryWatch*
         if (::testing::Test::HasFailure())
             break;
         if (memory != nullptr)
-            memory->add();
+            memory->afterRound();
     }
     return round;
 }
@@ -417,7 +378,7 @@ TEST(Soak, RandomSessionStaysFiniteBoundedAndFreeOfAllocationAndDenormals)
 
     // A fixed round count makes a run repeatable whatever the machine's speed (CI uses it).
     const int fixedRounds = static_cast<int>(environmentNumber("ZEZI_SOAK_ROUNDS", 0.0));
-    MemoryWatch memory;
+    ResidentMemoryWatch memory(coveringRounds);
     const int round = playRounds(
         session, seed,
         [&](int r)
