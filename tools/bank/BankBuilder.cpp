@@ -49,14 +49,24 @@ const juce::XmlElement* child(const juce::XmlElement* parent, const juce::String
     return parent != nullptr ? parent->getChildByName(tag) : nullptr;
 }
 
-bool hasCable(const juce::XmlElement* connections, const BankCable& cable)
+// The modulator output a saved cable starts at: its index names a socket of the frame, and the row gives a
+// cabled output a second socket beside it, so the socket's own output index counts.
+int outputOfSocket(const juce::XmlElement* mods, int frame, int socket)
+{
+    const auto* element = mods != nullptr ? mods->getChildElement(frame) : nullptr;
+    const auto* outputs = element != nullptr ? element->getChildByName("outputs") : nullptr;
+    const auto* out = outputs != nullptr ? outputs->getChildElement(socket) : nullptr;
+    return out != nullptr ? out->getIntAttribute("macroIndex", -1) : -1;
+}
+
+bool hasCable(const juce::XmlElement* mods, const juce::XmlElement* connections, const BankCable& cable)
 {
     if (connections == nullptr)
         return false;
     for (const auto* c : connections->getChildIterator())
     {
         if (c->getIntAttribute("modIndex", -1) != cable.frame ||
-            c->getIntAttribute("outIndex", -1) != cable.output ||
+            outputOfSocket(mods, cable.frame, c->getIntAttribute("outIndex", -1)) != cable.output ||
             c->getStringAttribute("parameterXMLName") != cable.name)
             continue;
         if (cable.target == BankCable::Target::effect &&
@@ -169,7 +179,7 @@ std::unique_ptr<juce::XmlElement> BankBuilder::loadChecked(const BankSource& sou
     }
     const auto* connections = child(modulation, "connections");
     for (const auto& cable : source.cables)
-        if (!hasCable(connections, cable))
+        if (!hasCable(mods, connections, cable))
             warn(source, "the cable from " + juce::String(cable.frame) + "." + juce::String(cable.output) +
                              " to \"" + cable.name + "\" did not connect");
 
@@ -184,6 +194,14 @@ std::unique_ptr<juce::XmlElement> BankBuilder::buildPatch(const BankSource& sour
 {
     if (source.category.isEmpty() || source.character.isEmpty() || source.description.isEmpty())
         warn(source, "a patch needs a category, a character and a description");
+    // The browser's character column offers these words.
+    static const juce::StringArray characters{
+        "Acoustic",   "Analog",    "Arpeggiated", "Bright", "Clean",    "Dark", "Deep",         "Digital",
+        "Dirty",      "Distorted", "Dry",         "EDM",    "Evolving", "Fast", "Filtered",     "FM",
+        "Generative", "Granular",  "Hip Hop",     "Huge",   "Layered",  "LoFi", "Long Release", "Melodic",
+        "Processed",  "Nostalgic", "Seed",        "Slow",   "Surround"};
+    if (!characters.contains(source.character))
+        warn(source, "the character \"" + source.character + "\" is none of the browser's");
     auto state = loadChecked(source);
     toPresetForm(*state);
     auto* meta = state->createNewChildElement("meta");

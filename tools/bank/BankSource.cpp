@@ -286,6 +286,13 @@ std::unique_ptr<juce::XmlElement> BankSource::applyTo(const juce::XmlElement& de
         while (mods->getNumChildElements() <= frame.index)
             mods->createNewChildElement("mod_" + juce::String(mods->getNumChildElements()))
                 ->setAttribute("type", "sine");
+        // A frame of the same type is edited in place, keeping its outputs unless the source gives them.
+        auto* existing = mods->getChildElement(frame.index);
+        if (existing->getStringAttribute("type") == frame.type && frame.outputs.empty())
+        {
+            addControls(*existing, frame);
+            continue;
+        }
         auto* fresh = new juce::XmlElement("mod_" + juce::String(frame.index));
         fresh->setAttribute("type", frame.type);
         if (frame.disabled)

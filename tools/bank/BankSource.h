@@ -55,15 +55,17 @@ struct BankCable
         mpe                                               (plays pressure and slide)
         tuning      Just 5-limit on C.tun                 (a factory tuning file)
         set Osc1Mode 4-Op Parallel                        (a root attribute: parameter or global setting)
-        mod 3 adsrmod                                     (frame 3 becomes a new ADSR; lines below fill it)
+        mod 3 adsrmod                                     (frame 3 becomes a new ADSR; lines below fill it;
+                                                           a frame of that type already there is edited)
           slider A 0.2
           out 0.6                                         (an output socket at depth 0.6)
         fx chorus                                         (the next effect of the row; "fx chorus off")
           slider Mix 0.4
           gain 0.8
-        cable 3.0 Cutoff                                  (frame 3's output 0 to the cutoff)
-        cable 3.0 mod 4 FREQ                              (to frame 4's FREQ control)
-        cable 3.0 fx 1 Mix                                (to the Mix of effect 1 of the row)
+        cable 3.0 Cutoff                                  (frame 3's output 0 to the cutoff; the output is
+                                                           the modulator's, as the frame's sockets are at
+   first) cable 3.0 mod 4 FREQ                              (to frame 4's FREQ control) cable 3.0 fx 1 Mix (to
+   the Mix of effect 1 of the row)
 
     Values are normalised (0..1) as the state stores them; combo boxes of the patch take their item text. */
 struct BankSource
