@@ -46,8 +46,6 @@ std::vector<Note> notesFor(const juce::String& category)
 }
 } // namespace
 
-const int BankPhrase::heldChord[8] = {36, 43, 48, 55, 60, 64, 67, 72};
-
 BankPhrase BankPhrase::forCategory(const juce::String& category, bool expression)
 {
     BankPhrase phrase;

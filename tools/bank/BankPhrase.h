@@ -14,8 +14,5 @@ struct BankPhrase
     double lastNoteOff = 0.0;
 
     static BankPhrase forCategory(const juce::String& category, bool expression);
-
-    /** Eight notes held from the first sample on: the render benchmark's chord. */
-    static const int heldChord[8];
 };
 } // namespace zezi::bank
