@@ -28,8 +28,7 @@ std::filesystem::path bankFolder()
 {
     if (const char* folder = std::getenv("ZEZI_BENCH_BANK"); folder != nullptr && *folder != '\0')
         return folder;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "plugin" /
-           "resources" / "presets" / "ZEZI" / "Presets";
+    return ZEZI_BANK_PATCHES_DIR;
 }
 
 void renderBankPatch(benchmark::State& state, const std::filesystem::path& file)

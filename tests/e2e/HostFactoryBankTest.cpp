@@ -7,6 +7,7 @@
 #include "BankRender.h"
 #include "PluginFixture.h"
 
+#include <cctype>
 #include <map>
 
 namespace zezi::e2e
@@ -19,8 +20,9 @@ namespace measure = zezi::bank::BankMeasure;
 
 namespace
 {
-// Two renders of one patch land about 1 apart (random unison phases, noise); different patches of one
-// category lie 3.9 and more apart (the bank's table in bench/README.md).
+// The spectral distance (BankMeasure::distance) between two renders of one patch stays below 2 (random unison
+// phases, noise and random modulators: 0 to 1.6 measured); the nearest two patches of a category
+// lie 3.9 apart (`zezi-bank measure` lists each patch's nearest neighbour).
 constexpr double distinctDistance = 3.0;
 constexpr double peakCeilingDb = -0.3;
 constexpr double audibleDb = -60.0;
