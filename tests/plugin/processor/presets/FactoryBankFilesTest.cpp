@@ -116,7 +116,8 @@ TEST_F(FactoryBankFiles, InstalledTheBankFillsTheFactoryMenus)
     patches.rescan();
     EXPECT_EQ(patches.numPresets, filesBelow("ZEZI/Presets", "*.qmp").size());
     juce::StringArray categories;
-    for (juce::PopupMenu::MenuItemIterator it(patches.getFactoryPresetsMenu()); it.next();)
+    const auto factoryMenu = patches.getFactoryPresetsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(factoryMenu); it.next();)
         if (it.getItem().subMenu != nullptr)
             categories.add(it.getItem().text);
     EXPECT_EQ(categories, (juce::StringArray{"Arp & Sequence", "Bass", "Keys", "Lead", "Pad", "Percussion",
