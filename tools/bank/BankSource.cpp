@@ -1,5 +1,7 @@
 #include "BankSource.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace zezi::bank
@@ -11,13 +13,15 @@ namespace
     throw std::runtime_error((name + ", line " + juce::String(line) + ": " + message).toStdString());
 }
 
-// A whole token as a number; throws otherwise.
+// A whole token as a finite number; throws otherwise.
 double number(const juce::String& token, const juce::String& name, int line)
 {
-    const auto t = token.trim();
-    if (t.isEmpty() || !t.containsOnly("+-.0123456789eE") || !(t.getDoubleValue() == t.getDoubleValue()))
+    const auto text = token.trim().toStdString();
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
         fail(name, line, "\"" + token + "\" is not a number");
-    return t.getDoubleValue();
+    return v;
 }
 
 int whole(const juce::String& token, const juce::String& name, int line, int lo, int hi)
