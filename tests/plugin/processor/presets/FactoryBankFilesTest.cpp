@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace statetest;
 
 namespace
@@ -142,4 +144,56 @@ TEST_F(FactoryBankFiles, InstalledTheBankFillsTheFactoryMenus)
         modulation.removeModulator(frame);
     }
     root.deleteRecursively();
+}
+
+// Together the patches show what the instrument can do: every oscillator kind, mixer mode and filter type,
+// most modulator kinds driving a cable, most effects, unison, oversampling, a factory tuning and MPE.
+TEST_F(FactoryBankFiles, ThePatchesTogetherUseTheWholeInstrument)
+{
+    std::set<juce::String> oscillators, mixers, filters, cabled, effects;
+    int unison = 0, oversampled = 0, tuned = 0, expressive = 0;
+    for (const auto& file : filesBelow("ZEZI/Presets", "*.qmp"))
+    {
+        const auto p = juce::parseXML(file);
+        ASSERT_NE(p, nullptr) << file.getFileName();
+        oscillators.insert(p->getStringAttribute("Osc1Mode"));
+        if (p->getBoolAttribute("O2Enable"))
+        {
+            oscillators.insert(p->getStringAttribute("Osc2Mode"));
+            mixers.insert(p->getStringAttribute("MixMode"));
+        }
+        filters.insert(p->getStringAttribute("FiltMode"));
+        unison += p->getStringAttribute("O1UniNum") != "Off" || p->getStringAttribute("O2UniNum") != "Off";
+        oversampled += p->getStringAttribute("OnlineQuality") != "1x";
+        tuned += p->getStringAttribute("tuningName") != "Default";
+        const auto* modulation = p->getChildByName("modulation");
+        const auto* mods = modulation->getChildByName("mods");
+        bool pressure = false, slide = false;
+        for (const auto* c : modulation->getChildByName("connections")->getChildIterator())
+        {
+            const int frame = c->getIntAttribute("modIndex");
+            cabled.insert(mods->getChildElement(frame)->getStringAttribute("type"));
+            // The MIDI input's pressure and timbre (slide) outputs, as the frame's sockets name them.
+            const auto* socket = mods->getChildElement(frame)->getChildByName("outputs")->getChildElement(
+                c->getIntAttribute("outIndex"));
+            if (mods->getChildElement(frame)->getStringAttribute("type") == "midiin" && socket != nullptr)
+            {
+                pressure = pressure || socket->getIntAttribute("macroIndex") == 4;
+                slide = slide || socket->getIntAttribute("macroIndex") == 5;
+            }
+        }
+        expressive += pressure && slide;
+        for (const auto* e : p->getChildByName("effectRow_0")->getChildByName("effects")->getChildIterator())
+            if (!e->getBoolAttribute("disabled"))
+                effects.insert(e->getStringAttribute("type"));
+    }
+    EXPECT_EQ(oscillators.size(), 26u);
+    EXPECT_EQ(mixers.size(), 8u);
+    EXPECT_EQ(filters.size(), 15u);
+    EXPECT_GE(cabled.size(), 20u);
+    EXPECT_GE(effects.size(), 36u);
+    EXPECT_GE(unison, 1);
+    EXPECT_GE(oversampled, 1);
+    EXPECT_GE(tuned, 2);
+    EXPECT_GE(expressive, 2);
 }
