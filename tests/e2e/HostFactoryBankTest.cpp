@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <map>
+#include <ostream>
 
 namespace zezi::e2e
 {
@@ -33,6 +34,12 @@ struct BankPatch
     juce::File file, source;
     std::string name;
 };
+
+// Failures name the patch.
+void PrintTo(const BankPatch& patch, std::ostream* os)
+{
+    *os << patch.name;
+}
 
 std::vector<BankPatch> bankPatches()
 {
