@@ -194,6 +194,20 @@ inline juce::File optionsFile()
         .getChildFile("Rerazozed ZEZI.qmo");
 }
 
+// Writes the skin option into the options file the plug-in reloads when a window opens; an empty text
+// removes it.
+inline void writeDarkMode(const juce::String& value)
+{
+    juce::PropertiesFile::Options o;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile file(optionsFile(), o);
+    if (value.isEmpty())
+        file.removeValue("DarkMode");
+    else
+        file.setValue("DarkMode", value);
+    file.saveIfNeeded();
+}
+
 // Writes (or, with 0 x 0, clears) the default size that "Save Size as Default" stores.
 inline void writeDefaultSize(int width, int height)
 {
