@@ -1,10 +1,10 @@
 #include "ScriptedInstaller.h"
 
 #include "ComponentList.h"
-#include "GKData.h"
 #include "GKInstallEngine.h"
 #include "GKLinuxPlatform.h"
 #include "GKPackageReader.h"
+#include "PackageInstall.h"
 #include "PackageList.h"
 
 #include <cstdio>
@@ -98,21 +98,11 @@ std::string installSelected(PackageInfos& packages, const std::string& installer
     {
         if (!package.selected)
             continue;
-        GKData bytes;
-        std::string reason;
-        // The file may have changed since it was checked at the start.
-        if (!bytes.loadRange(installerPath, uint64_t(package.size), uint64_t(package.offset)) ||
-            !gk::validatePackage(bytes.getData(), bytes.getSize()))
-            reason = "the installer file is damaged: package at byte " + std::to_string(package.offset) +
-                     " no longer matches its checksum";
-        else if (!engine.installPackage(bytes, package.destinationFolder))
-            reason = engine.getFailure();
+        const std::string reason = installPackageFromFile(engine, platform, installerPath, package);
         if (!reason.empty())
         {
             engine.finishGroup(false);
             package.failed = true;
-            if (package.destinationFolder.empty() && platform.getHomeFolder().empty())
-                reason += " (HOME is not set to an absolute folder)";
             return reason;
         }
         ++done;

@@ -384,6 +384,32 @@ TEST_F(InstallerWizard, ClosingTheWindowWhileInstallingEndsWithStatus0)
     EXPECT_EQ(program->waitForExit(15000), 0);
 }
 
+// A VST 2 folder that cannot be made: the Finish page names the package and, below, the cause, which
+// also goes to the standard error. The VST3 package installed before it stays.
+TEST_F(InstallerWizard, AFailedPackageShowsItsCauseOnTheFinishPageAndTheStandardError)
+{
+    WindowImage image;
+    ASSERT_TRUE(launch(pack(), isWelcome, image));
+    press(button(0), isLicence, "licence");
+    press(button(0), isSelection, "selection");
+    press(button(0), isFolderPage, "VST 2 folder");
+    driver.click(kFolderField.x + 100, kFolderField.centreY());
+    driver.controlKey("a");
+    driver.type("/proc/zezi-vst");
+    image = press(button(0), isFinish, "Finish");
+    keep(image, "finish-failed");
+    // White text where the cause's lines stand, from 140 down in the content area.
+    EXPECT_GT(image.shareNear(kContentX + 6, kContentY + 146, 300, 12, kWhite, 60), 0.03);
+    clickButton(button(0));
+    EXPECT_EQ(program->waitForExit(15000), 0);
+    const std::string log = readText(folder / "program.log");
+    EXPECT_NE(
+        log.find("installer: Rerazozed ZEZI VST2.4 (Linux): cannot make the folder \"/proc/zezi-vst\": "),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(readText(folder / "home/.vst3/Rerazozed ZEZI.vst3/Contents/Rerazozed ZEZI.so"), vst3Bytes);
+}
+
 TEST_F(InstallerWizard, ADamagedOrMissingPayloadShowsTheFinishPageAtOnce)
 {
     // A package that no longer matches its digest, then the program with no payload at all.
