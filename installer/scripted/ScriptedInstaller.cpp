@@ -21,7 +21,9 @@ constexpr int kExitUsage = 2;
 const char* const kUsage =
     "usage: INSTALLER --list\n"
     "       INSTALLER [--vst2-folder DIR] [--install INDEX]... [--install-to INDEX DIR]...\n"
-    "Without --install it lists the packages it carries.\n"
+    "       INSTALLER --help\n"
+    "Without --install it lists the packages it carries; --install-to puts a package into a folder of\n"
+    "your choice, --vst2-folder sets the folder for VST 2 modules.\n"
     "Exit status: 0 done, 1 failed, 2 bad usage.\n";
 
 bool parseIndex(const char* text, size_t& index)
@@ -115,6 +117,15 @@ std::string installSelected(PackageInfos& packages, const std::string& installer
 
 int runScriptedInstaller(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     std::vector<std::pair<size_t, std::string>> installs;
     std::string vst2Folder;
     for (int i = 1; i < argc; ++i)
