@@ -337,10 +337,11 @@ void ModulationManager::endCableDrag(const juce::MouseEvent& event)
     draggedCable->setTooltip({});
     auto* source = draggedCable->getSourcePin();
     auto* target = draggedCable->getTargetPin();
-    // The cable may be the one whose mouse-up this is; JUCE's dispatch tolerates its deletion here.
+    // Read before the cable goes: it may be the event's own component, whose mouse-up this is (JUCE's
+    // dispatch tolerates its deletion here, but not a conversion through it afterwards).
+    const auto at = event.getEventRelativeTo(this).position;
     draggedCable.reset();
 
-    const auto at = event.getEventRelativeTo(this).position;
     const float s = getEditorScale();
     auto* p = getPinAt(at.x * s, at.y * s);
     if (p != nullptr)
