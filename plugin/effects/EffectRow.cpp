@@ -44,7 +44,7 @@ EffectRow::EffectRow(QMPluginProcessor& p, ModulationManager* m) : processor(p),
     {
         sideActions = std::make_unique<EffectRowSideActions>(*this);
         sideStrip = std::make_unique<QMSideControls>(*manager, sideActions.get());
-        content.addAndMakeVisible(*sideStrip);
+        addAndMakeVisible(*sideStrip);
     }
 
     resetRow();
@@ -313,8 +313,7 @@ void EffectRow::dragEffect(EffectComponent* frame)
     const auto it = std::find(dragOrder.begin(), dragOrder.end(), frame);
     if (it == dragOrder.end())
         return;
-    const int x0 = sideStripX + sideStripWidth + frameGap;
-    int c = x0;
+    int c = firstFrameX;
     bool swapped = false;
     for (auto f = dragOrder.begin(); f != it; ++f)
     {
@@ -333,7 +332,7 @@ void EffectRow::dragEffect(EffectComponent* frame)
             std::iter_swap(it, it + 1);
     }
 
-    int slot = x0;
+    int slot = firstFrameX;
     for (auto* f : dragOrder)
     {
         if (f != frame)
@@ -443,7 +442,7 @@ void EffectRow::updateLayout()
     const bool rowIsMinimised = isMinimised();
     if (sideStrip != nullptr)
         sideStrip->setBounds(sideStripX, rowTop, sideStripWidth, sideStripHeight);
-    int x = sideStripWidth + 2 * frameGap;
+    int x = firstFrameX;
     for (int i = 0; i < getNumFrames(); ++i)
     {
         auto& frame = *frames[(size_t)i];
@@ -457,7 +456,7 @@ void EffectRow::updateLayout()
     addButton->setBounds(x, rowTop, addButtonWidth, addButtonHeight);
     content.setSize(x + addButtonWidth + frameGap, contentHeight);
     const int t = viewport->getScrollBarThickness();
-    viewport->setBounds(0, 0, getWidth(), contentHeight + t);
+    viewport->setBounds(viewportX, 0, juce::jmax(0, getWidth() - viewportX), contentHeight + t);
 
     if (manager != nullptr)
         manager->updateConnectorPositions();
@@ -501,6 +500,7 @@ void EffectRow::updateColours()
         controller.refreshIconColour();
     }
 }
+    viewport->applyColourScheme(*scheme);
 
 void EffectRow::updateAddButton()
 {

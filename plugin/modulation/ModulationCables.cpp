@@ -374,16 +374,24 @@ void ModulationManager::updateConnectorPositions()
             cable->setColour(source->ownerFrame->getColour());
         cable->refresh();
     }
+    // A scroll moves pins into and out of their rows' view.
+    updateConnectorVisibility();
+}
+
+bool ModulationManager::isCableShown(const ConnectorComponent& cable) const
+{
+    if (cablesHidden || footerMode != 0)
+        return false;
+    // An end hidden by its owner, or scrolled out of its row's view, would leave the cable running off
+    // across the window.
+    for (const auto* pin : {cable.getSourcePin(), cable.getTargetPin()})
+        if (pin != nullptr && (pin->hidden || !ModulationViewport::isCentreInView(*pin)))
+            return false;
+    return true;
 }
 
 void ModulationManager::updateConnectorVisibility()
 {
     for (auto& cable : cables)
-    {
-        const auto* s = cable->getSourcePin();
-        const auto* t = cable->getTargetPin();
-        cable->setVisible(!cablesHidden && footerMode == 0 && !(s != nullptr && s->hidden) &&
-                          !(t != nullptr && t->hidden));
-    }
+        cable->setVisible(isCableShown(*cable));
 }
-
