@@ -214,8 +214,9 @@ public:
     void finishFrameDrag(ModulationComponent* frame);
     // Rebuilds every frame's outputs, then lays the row out.
     void refreshAllFrames();
-    // Switches the side strip's collapse-all toggle off without notification.
-    void switchOffCollapseAll() {}
+    // An expanded frame switches the side strip's collapse toggle off without notification; cables hidden
+    // by it show again, so the toggle and the row keep agreeing.
+    void switchOffCollapseAll();
     // Every edit of the frames, their modulators, outputs, pins or cables ends here: the row is published to
     // the audio side.
     void rowChanged();

@@ -348,6 +348,13 @@ void ModulationManager::setCablesHidden(bool hidden)
     updateLayout(true);
 }
 
+void ModulationManager::switchOffCollapseAll()
+{
+    sideStrip.getCollapseButton().setToggleState(false, juce::dontSendNotification);
+    if (cablesHidden)
+        setCablesHidden(false);
+}
+
 // --- colours -------------------------------------------------------------------------------------------
 
 void ModulationManager::updateColours()
@@ -357,6 +364,7 @@ void ModulationManager::updateColours()
     for (auto* pin : pins)
         pin->setColour(colourScheme->pinColour());
     juce::Component::setColour(rowBackgroundColourId, juce::Colour(rowBackgroundColour));
+    viewport->applyColourScheme(*colourScheme);
     addButton->applyColourScheme(*colourScheme);
     globalSettings->applyTextColours();
     applyFrameColours();
@@ -364,7 +372,6 @@ void ModulationManager::updateColours()
 
 void ModulationManager::applyFrameColours()
 {
-    viewport->applyColourScheme(*colourScheme);
     for (auto& frame : frames)
     {
         frame->applyColours();
