@@ -4,6 +4,7 @@
 #include "effects/EffectComponent.h"
 #include "effects/EffectController.h"
 #include "effects/EffectRowSideActions.h"
+#include "editor/QMPluginEditorWindow.h"
 #include "effects/EffectTypeTable.h"
 #include "gui/QMLookAndFeel.h"
 #include "gui/controls/QMAddModuleButton.h"
@@ -374,11 +375,19 @@ void EffectRow::reorderEffect(EffectComponent* frame)
 
 void EffectRow::setMinimised(bool shouldBeMinimised)
 {
-    if (minimised.load() != shouldBeMinimised)
-    {
-        minimised.store(shouldBeMinimised);
-        updateLayout();
-    }
+    if (minimised.load() == shouldBeMinimised)
+        return;
+    minimised.store(shouldBeMinimised);
+    updateLayout();
+    if (shouldBeMinimised)
+        return;
+    // One row is open at a time, and the panel places the rows again for the open one's height.
+    for (auto* other : processor.getEffectRows())
+        if (other != nullptr && other != this)
+            other->setMinimised(true);
+    if (auto* window = dynamic_cast<QMPluginEditorWindow*>(processor.getActiveEditor()))
+        if (auto* panel = window->getEditorComponent())
+            panel->resized();
 }
 
 void EffectRow::setAllMinimised(bool shouldBeMinimised)
@@ -491,6 +500,7 @@ void EffectRow::updateColours()
     if (scheme == nullptr)
         return;
     juce::Component::setColour(rowColourId, juce::Colour(rowColour));
+    viewport->applyColourScheme(*scheme);
     addButton->applyColourScheme(*scheme);
     for (auto& f : frames)
     {
@@ -500,7 +510,6 @@ void EffectRow::updateColours()
         controller.refreshIconColour();
     }
 }
-    viewport->applyColourScheme(*scheme);
 
 void EffectRow::updateAddButton()
 {
