@@ -243,8 +243,10 @@ PinComponent* ModulationManager::getPinAt(float x, float y) const
     {
         if (!isShownWithin(*pin, *top))
             continue;
-        const auto at = top->getLocalPoint(pin, juce::Point<int>()) - origin;
-        if (juce::Rectangle<int>(at.x, at.y, pin->getWidth(), pin->getHeight()).toFloat().contains(point))
+        // The pin's area as the top level sees it: placed and sized through the editor's scale, as the
+        // point is.
+        const auto area = top->getLocalArea(pin, pin->getLocalBounds()) - origin;
+        if (area.toFloat().contains(point))
             return pin;
     }
     return nullptr;
