@@ -38,6 +38,9 @@ public:
     static constexpr int sideStripX = 16;
     static constexpr int sideStripWidth = 48;
     static constexpr int sideStripHeight = 128;
+    // The strip stays put; the frames scroll in the viewport right of it, the first 16 px clear of it.
+    static constexpr int viewportX = sideStripX + sideStripWidth;
+    static constexpr int firstFrameX = sideStripWidth + 2 * frameGap - viewportX;
     static constexpr int frameHeight = 144;
     static constexpr int compactFrameHeight = 70;
     static constexpr int minimisedFrameWidth = 37;

@@ -35,7 +35,7 @@ ModulationManager::ModulationManager(QMPluginProcessor& p)
     addButton->addListener(this);
     addButton->setClickingTogglesState(false);
     content.addAndMakeVisible(*addButton);
-    content.addAndMakeVisible(sideStrip);
+    addAndMakeVisible(sideStrip);
     addAndMakeVisible(*globalSettings);
 
     lookAndFeel = std::make_unique<QMLookAndFeel>();

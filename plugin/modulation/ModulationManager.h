@@ -58,6 +58,9 @@ public:
     static constexpr int sideStripX = 16;
     static constexpr int sideStripWidth = 48;
     static constexpr int sideStripHeight = 128;
+    // The strip stays put; the frames scroll in the viewport right of it, the first 16 px clear of it.
+    static constexpr int viewportX = sideStripX + sideStripWidth;
+    static constexpr int firstFrameX = sideStripWidth + 2 * frameGap - viewportX;
     static constexpr int addButtonWidth = 30;
     static constexpr int addButtonHeight = 128;
     static constexpr int contentHeight = 146;
@@ -129,7 +132,9 @@ public:
     // Moves the connected cables with their pins (after a scroll or a layout change) and gives each the
     // colour of its source's frame.
     void updateConnectorPositions();
+    // Shows each cable unless the row hides cables or an end is hidden or scrolled out of its row's view.
     void updateConnectorVisibility();
+    bool isCableShown(const ConnectorComponent& cable) const;
     // The first showing pin whose bounds hold the point (row coordinates times the editor's scale).
     PinComponent* getPinAt(float x, float y) const;
     // The editor's content scale; 1 without an editor window.
@@ -211,8 +216,9 @@ public:
     void finishFrameDrag(ModulationComponent* frame);
     // Rebuilds every frame's outputs, then lays the row out.
     void refreshAllFrames();
-    // Switches the side strip's collapse-all toggle off without notification.
-    void switchOffCollapseAll() {}
+    // An expanded frame switches the side strip's collapse toggle off without notification; cables hidden
+    // by it show again, so the toggle and the row keep agreeing.
+    void switchOffCollapseAll();
     // Every edit of the frames, their modulators, outputs, pins or cables ends here: the row is published to
     // the audio side.
     void rowChanged();

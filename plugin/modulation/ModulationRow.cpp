@@ -298,8 +298,10 @@ void ModulationManager::updateLayout(bool rebuildPins)
         return;
     }
 
-    sideStrip.setBounds(sideStripX, rowTop, sideStripWidth, sideStripHeight);
-    int x = sideStripWidth + 2 * frameGap;
+    const int t = viewport->getScrollBarThickness();
+    const int rowY = getHeight() - t - viewportFromBottom;
+    sideStrip.setBounds(sideStripX, rowY + rowTop, sideStripWidth, sideStripHeight);
+    int x = firstFrameX;
     for (int i = 0; i < getNumFrames(); ++i)
     {
         auto& frame = *frames[(size_t)i];
@@ -312,14 +314,11 @@ void ModulationManager::updateLayout(bool rebuildPins)
     addButton->setBounds(x, rowTop, addButtonWidth, addButtonHeight);
     content.setSize(x + addButtonWidth + frameGap, contentHeight);
 
-    const int t = viewport->getScrollBarThickness();
-    viewport->setBounds(0, getHeight() - t - viewportFromBottom, getWidth(), t + contentHeight);
+    viewport->setBounds(viewportX, rowY, juce::jmax(0, getWidth() - viewportX), t + contentHeight);
     viewport->setVisible(true);
     header->setVisible(false);
     globalSettings->setBounds(0, getHeight() - settingsFromBottom, getWidth(), settingsHeight);
 
-    for (auto& cable : cables)
-        cable->setVisible(footerMode == 0 && !cablesHidden);
     if (rebuildPins)
     {
         for (auto& frame : frames)
@@ -349,6 +348,13 @@ void ModulationManager::setCablesHidden(bool hidden)
     updateLayout(true);
 }
 
+void ModulationManager::switchOffCollapseAll()
+{
+    sideStrip.getCollapseButton().setToggleState(false, juce::dontSendNotification);
+    if (cablesHidden)
+        setCablesHidden(false);
+}
+
 // --- colours -------------------------------------------------------------------------------------------
 
 void ModulationManager::updateColours()
@@ -358,6 +364,7 @@ void ModulationManager::updateColours()
     for (auto* pin : pins)
         pin->setColour(colourScheme->pinColour());
     juce::Component::setColour(rowBackgroundColourId, juce::Colour(rowBackgroundColour));
+    viewport->applyColourScheme(*colourScheme);
     addButton->applyColourScheme(*colourScheme);
     globalSettings->applyTextColours();
     applyFrameColours();

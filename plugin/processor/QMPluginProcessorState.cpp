@@ -266,7 +266,12 @@ void QMPluginProcessor::resetToDefaults()
     for (auto* row : effectRows)
         row->resetRow();
     if (pendingRestores.load() == 0)
+    {
         setFreeze(false);
+        // The new frames were made while the row was frozen: nothing placed, coloured or titled them yet.
+        if (modulationManager != nullptr)
+            modulationManager->updateLayout(true);
+    }
     if (modulationManager != nullptr)
     {
         modulationManager->getGlobalSettings().resetToDefaults();

@@ -158,7 +158,8 @@ protected:
 
     // Pages the modulation row to its end by clicking the right end of its scroll bar, as a user finds the
     // frames and the add button beyond the window's edge. Returns the tree showing the row at its end.
-    std::unique_ptr<juce::XmlElement> scrollModulationRowToEnd(const EditorWindow& window)
+    // `scale` is the panel's scale in the window.
+    std::unique_ptr<juce::XmlElement> scrollModulationRowToEnd(const EditorWindow& window, double scale = 1.0)
     {
         auto tree = settledTree();
         if (tree == nullptr)
@@ -173,7 +174,8 @@ protected:
                 continue;
             for (int page = 0; page < 8; ++page)
             {
-                if (!clickInWindow(window.nativeHandle(), b.getRight() - 2, b.getCentreY()))
+                if (!clickInWindow(window.nativeHandle(), juce::roundToInt((b.getRight() - 2) * scale),
+                                   juce::roundToInt(b.getCentreY() * scale)))
                     return nullptr;
                 MessagePump::runFor(100);
             }
