@@ -1,10 +1,12 @@
 // The factory bank through the built module, as a musician meets it: every patch loads and reads back as
 // it was saved, plays its category's phrase audibly, under the peak ceiling and within its loudness band,
 // and falls silent after the last note-off; no two patches of a category sound nearly alike, and the MPE
-// patches answer pressure and slide.
+// patches answer pressure and slide. The demo command plays presets in turn into one file.
 #include "BankBuilder.h"
 #include "BankMeasure.h"
 #include "BankRender.h"
+#include "E2EWav.h"
+#include "HostProcess.h"
 #include "PluginFixture.h"
 
 #include <cctype>
@@ -185,5 +187,120 @@ TEST_F(FactoryBank, MpePatchesAnswerPressureAndSlide)
         EXPECT_GT(change, distinctDistance) << patch.name << " hardly answers pressure and slide";
     }
     EXPECT_GE(mpePatches, 2);
+}
+
+class BankDemo : public ::testing::Test
+{
+protected:
+    static std::string bankPreset(const char* path)
+    {
+        return juce::File(ZEZI_BANK_DIR)
+            .getChildFile("ZEZI/Presets")
+            .getChildFile(path)
+            .getFullPathName()
+            .toStdString();
+    }
+
+    static HostProcess::Result demo(const juce::File& out, std::vector<std::string> args)
+    {
+        out.deleteFile();
+        args.insert(args.begin(), {ZEZI_BANK_TOOL_PATH, "demo", out.getFullPathName().toStdString(),
+                                   "--module", PluginFixture::vst3Module().getFullPathName().toStdString()});
+        return HostProcess::runCommand(args, 300);
+    }
+};
+
+// Each preset's part is audible and ends without a click (its release died away, or was faded out when it
+// rang past --tail); silence follows each part, so the file ends in silence.
+TEST_F(BankDemo, PlaysEachPresetInTurnIntoOnePlainFileEndingInSilence)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> presets;
+        bool faded;
+    };
+    const Case cases[] = {{{bankPreset("Bass/Tar Pit.qmp"), bankPreset("Pad/Velvet Hangar.qmp")},
+                           {"Tar Pit", "Velvet Hangar"},
+                           false},
+                          {{"--tail", "0.5", bankPreset("Pad/Velvet Hangar.qmp")}, {"Velvet Hangar"}, true}};
+    const auto silent = zezi::host::RenderSession::silenceLevel;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.presets.front() + (c.faded ? ", faded" : ""));
+        const auto out = PluginFixture::tempFile("demo.wav");
+        const auto run = demo(out, c.args);
+        ASSERT_FALSE(run.crashed) << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("faded out") != std::string::npos, c.faded) << run.err;
+
+        EXPECT_EQ(chunkNames(out), (std::vector<std::string>{"fmt ", "data"}));
+        const auto wav = readWav(out);
+        EXPECT_EQ(wav.bits, 24u);
+        EXPECT_FALSE(wav.isFloat);
+        EXPECT_EQ(wav.channels, 2);
+        ASSERT_EQ(wav.sampleRate, BankRender::sampleRate);
+        const auto rate = static_cast<int>(wav.sampleRate);
+        const auto length = static_cast<int>(wav.length);
+
+        // The report's parts, in the order given, tile the file: each part and the silence after it.
+        std::vector<std::string> names;
+        std::vector<std::pair<int, int>> parts;
+        juce::StringArray lines;
+        lines.addLines(juce::String(run.out));
+        for (const auto& line : lines)
+            if (const auto part = juce::JSON::parse(line); part.hasProperty("preset"))
+            {
+                names.push_back(part["preset"].toString().toStdString());
+                const auto start = static_cast<int>(std::lround(static_cast<double>(part["start"]) * rate));
+                const auto seconds = static_cast<double>(part["seconds"]);
+                parts.emplace_back(start, start + static_cast<int>(std::lround(seconds * rate)));
+            }
+        ASSERT_EQ(names, c.presets) << run.out;
+        EXPECT_EQ(parts.front().first, 0);
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            const auto [start, end] = parts[i];
+            const auto next = i + 1 < parts.size() ? parts[i + 1].first : length;
+            ASSERT_LT(start, end);
+            ASSERT_GE(next - end, rate / 10) << "no silence after part " << i;
+            const auto peak = [&](int from, int num)
+            {
+                return measure::samplePeak(wav.audio, from, num);
+            };
+            const auto partPeak = peak(start, end - start);
+            EXPECT_GT(measure::toDb(partPeak), audibleDb) << "part " << i << " is silent";
+            EXPECT_LT(partPeak, 0.99f) << "part " << i << " clips";
+            EXPECT_LT(peak(end - rate / 100, rate / 100), partPeak * 0.01f)
+                << "part " << i << " ends in a click";
+            EXPECT_LT(peak(end, next - end), silent) << "the silence after part " << i;
+        }
+        EXPECT_LT(measure::samplePeak(wav.audio, length - rate / 10, rate / 10), silent)
+            << "the file does not end in silence";
+    }
+}
+
+TEST_F(BankDemo, BadInputFailsAndWritesNothing)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, 2, "at least one preset"},
+        {{bankPreset("Bass/Tar Pit.qmp"), bankPreset("Bass/Missing.qmp")}, 1, "cannot read the preset"},
+        {{"--tail", "0", bankPreset("Bass/Tar Pit.qmp")}, 2, "--tail takes seconds"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const auto out = PluginFixture::tempFile("demo.wav");
+        const auto run = demo(out, c.args);
+        ASSERT_FALSE(run.crashed) << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(out.exists());
+    }
 }
 } // namespace zezi::e2e

@@ -15,10 +15,13 @@ struct BankRender
     // The output counts as ended once it has stayed below this for a second.
     static constexpr double silenceDb = -90.0;
 
-    juce::AudioBuffer<float> audio; // the phrase and its first releaseSeconds after the last note-off
-    double tailSeconds = -1.0;      // from the last note-off until the output ended; -1 when not in time
+    // The phrase and its first releaseSeconds after the last note-off; with keepTail, all that was rendered.
+    juce::AudioBuffer<float> audio;
+    double tailSeconds = -1.0;  // from the last note-off until the output ended; -1 when not in time
+    juce::int64 endSample = -1; // where the output ended, from the start; -1 when not in time
 
     /** Renders the phrase; with maxTailSeconds > 0 plays on until the output ends or that time passed. */
-    static BankRender play(zezi::host::PluginHost& host, const BankPhrase& phrase, double maxTailSeconds);
+    static BankRender play(zezi::host::PluginHost& host, const BankPhrase& phrase, double maxTailSeconds,
+                           bool keepTail = false);
 };
 } // namespace zezi::bank

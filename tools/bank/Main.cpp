@@ -1,10 +1,12 @@
 // zezi-bank: builds the factory bank from its readable sources through the built plug-in module, checks
-// that the committed files are what it builds, renders a preset's phrase and measures the bank.
+// that the committed files are what it builds, renders a preset's phrase, plays a demo of several presets
+// and measures the bank.
 #include "BankBuilder.h"
 #include "BankMeasure.h"
 #include "BankRender.h"
 #include "HostError.h"
 #include "RenderSession.h"
+#include "WavWriter.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,20 +24,28 @@ commands:
   build SOURCES BANK         build the bank from SOURCES (patches/, rows/, modulators/) into BANK
   check SOURCES BANK         build into memory and compare with the files in BANK; lists every difference
   render PRESET OUT.wav      play the phrase of the preset's category (its "meta" tag) into a WAV file
+  demo OUT.wav PRESET...     play each preset's phrase and its release in turn into one WAV file, a short
+                             silence after each
   measure BANK               loudness, peak, tail and nearest neighbour of every patch of BANK (a table)
 
 options:
   --module PATH              the plug-in's VST3 bundle (required)
   --tunings DIR              the factory tunings a source may name (default: SOURCES/../tunings)
   --category NAME            render: the phrase of this category instead of the preset's own
-  --tail S                   render: seconds to play on after the last note-off (default 3)
+  --tail S                   render: seconds to play on after the last note-off (default 3);
+                             demo: the longest a release may ring before it is faded out (default 15)
 )";
+
+// A demo's release that rings on this long is faded out over its last second; a gap follows each part.
+constexpr double demoMaxTailSeconds = 15.0;
+constexpr double demoFadeSeconds = 1.0;
+constexpr double demoGapSeconds = 0.5;
 
 struct Options
 {
     std::string command, module, tunings, category;
     std::vector<std::string> positional;
-    double tail = 3.0;
+    double tail = 0.0; // 0: the command's default
 };
 
 juce::File fileArgument(const std::string& path)
@@ -153,12 +163,63 @@ int runRender(zezi::host::PluginHost& host, const Options& o)
     auto phrase = BankPhrase::forCategory(category, false);
     zezi::host::RenderSession session(host.instance(), BankRender::sampleRate, BankRender::blockSize, false);
     session.schedule(phrase.events);
-    const auto samples = (juce::int64)std::llround((phrase.lastNoteOff + o.tail) * BankRender::sampleRate);
+    const auto tail = o.tail > 0.0 ? o.tail : 3.0;
+    const auto samples = (juce::int64)std::llround((phrase.lastNoteOff + tail) * BankRender::sampleRate);
     const auto out = fileArgument(o.positional[1]);
-    const auto peak = session.renderToWav(samples, out);
+    const auto peak = session.renderToWav(samples, out).peak;
     std::cout << "{\"output\": \"" << out.getFullPathName() << "\", \"category\": \"" << category
               << "\", \"seconds\": " << (double)samples / BankRender::sampleRate << ", \"peak\": " << peak
               << "}\n";
+    return 0;
+}
+
+// Each preset plays its category's phrase until its release has died away (or is faded out), followed by a
+// short silence; the parts are joined into one 24-bit file. Prints a line for each part.
+int runDemo(zezi::host::PluginHost& host, const Options& o)
+{
+    const auto maxTail = o.tail > 0.0 ? o.tail : demoMaxTailSeconds;
+    const auto gap = (int)std::llround(demoGapSeconds * BankRender::sampleRate);
+    std::vector<juce::AudioBuffer<float>> parts;
+    juce::int64 frames = 0;
+    for (size_t i = 1; i < o.positional.size(); ++i)
+    {
+        const auto file = fileArgument(o.positional[i]);
+        const auto preset = readPreset(file);
+        host.checkStateApplies(*preset, file);
+        host.loadStateAndSettle(*preset, 2000);
+        const auto category = categoryOf(*preset);
+        auto render = BankRender::play(host, BankPhrase::forCategory(category, false), maxTail, true);
+        auto& audio = render.audio;
+        const auto channels = audio.getNumChannels();
+        if (render.endSample >= 0)
+            audio.setSize(channels, (int)render.endSample, true, false, true);
+        else
+        {
+            const auto fade =
+                std::min(audio.getNumSamples(), (int)(demoFadeSeconds * BankRender::sampleRate));
+            audio.applyGainRamp(audio.getNumSamples() - fade, fade, 1.0f, 0.0f);
+            std::cerr << "zezi-bank: " << file.getFileName() << " still sounds " << maxTail
+                      << " s after its last note; faded out\n";
+        }
+        const auto length = audio.getNumSamples();
+        const auto peak = BankMeasure::samplePeak(audio, 0, length);
+        audio.setSize(channels, length + gap, true, true);
+        std::cout << "{\"preset\": " << juce::JSON::toString(file.getFileNameWithoutExtension())
+                  << ", \"category\": " << juce::JSON::toString(category)
+                  << ", \"start\": " << (double)frames / BankRender::sampleRate
+                  << ", \"seconds\": " << length / BankRender::sampleRate << ", \"peak\": " << peak << "}\n";
+        frames += audio.getNumSamples();
+        parts.push_back(std::move(audio));
+    }
+
+    const auto out = fileArgument(o.positional[0]);
+    zezi::host::WavWriter writer(out, BankRender::sampleRate, parts.front().getNumChannels(),
+                                 zezi::host::WavWriter::Format::pcm24, frames);
+    for (const auto& part : parts)
+        writer.write(part, 0, part.getNumSamples());
+    writer.finish();
+    std::cout << "{\"output\": " << juce::JSON::toString(out.getFullPathName())
+              << ", \"seconds\": " << (double)frames / BankRender::sampleRate << "}\n";
     return 0;
 }
 
@@ -240,11 +301,14 @@ Options parse(const std::vector<std::string>& args)
         else
             o.positional.push_back(a);
     }
-    const std::map<std::string, size_t> counts{{"build", 2}, {"check", 2}, {"render", 2}, {"measure", 1}};
+    const std::map<std::string, size_t> counts{
+        {"build", 2}, {"check", 2}, {"render", 2}, {"demo", 2}, {"measure", 1}};
     const auto it = counts.find(o.command);
     if (it == counts.end())
         throw std::invalid_argument("unknown command \"" + o.command + "\"");
-    if (o.positional.size() != it->second)
+    if (o.command == "demo" && o.positional.size() < it->second)
+        throw std::invalid_argument("demo takes the output file and at least one preset");
+    if (o.command != "demo" && o.positional.size() != it->second)
         throw std::invalid_argument(o.command + " takes " + std::to_string(it->second) + " arguments");
     if (o.module.empty())
         throw std::invalid_argument("--module PATH is required");
@@ -279,6 +343,8 @@ int main(int argc, char** argv)
             return runBuildOrCheck(host, o);
         if (o.command == "render")
             return runRender(host, o);
+        if (o.command == "demo")
+            return runDemo(host, o);
         return runMeasure(host, o);
     }
     catch (const std::exception& e)
