@@ -236,6 +236,58 @@ TEST_F(ModulationState, OddRowsRestoreWhatIsValid)
     row().mute = false;
 }
 
+TEST_F(ModulationState, AnInstrumentParameterKeepsItsCableBesideAKnobOfTheSameName)
+{
+    // An ADSR before the row's own frames: its "Attack" knob comes before the Master ADSR's, which edits
+    // the instrument's "Attack".
+    constexpr int adsrType = 9;
+    row().insertFrame(std::make_unique<ModulationComponent>(row(), adsrType), 0);
+    row().refreshAllFrames();
+    auto* instrument =
+        dynamic_cast<PinComponent*>(processor->findParameterByXmlKey("Attack")->getModulationPin());
+    PinComponent* knob = nullptr;
+    for (auto* slider : frame(0).getModulator()->getSliders())
+        if (slider->getPin() != nullptr && slider->getPin()->getParameterXmlName() == "Attack")
+            knob = slider->getPin();
+    ASSERT_NE(instrument, nullptr);
+    ASSERT_NE(knob, nullptr);
+    row().connectPins(frame(4).getOutputSource(0), instrument);
+    row().connectPins(frame(5).getOutputSource(0), knob);
+    row().refreshAllFrames();
+
+    juce::XmlElement state("ZARNSETTINGS");
+    row().writeToXml(state);
+    auto* connections = state.getChildByName("modulation")->getChildByName("connections");
+    ASSERT_EQ(connections->getNumChildElements(), 2);
+    auto* toInstrument = connections->getChildElement(0);
+    EXPECT_EQ(toInstrument->getIntAttribute("inputModIndex", -1), 3) << "named with the Master ADSR's frame";
+    EXPECT_FALSE(toInstrument->hasAttribute("modulationParameterInput"));
+
+    // As written now, and as earlier versions wrote it: by its name alone.
+    for (const bool bare : {false, true})
+    {
+        SCOPED_TRACE(bare ? "name alone" : "with its frame");
+        if (bare)
+            toInstrument->removeAttribute("inputModIndex");
+        restore(state);
+        instrument =
+            dynamic_cast<PinComponent*>(processor->findParameterByXmlKey("Attack")->getModulationPin());
+        EXPECT_TRUE(sourcedBy(instrument, 4, 0));
+        EXPECT_EQ(instrument->getNumSources(), 1);
+        EXPECT_EQ(row().getCables().size(), 2u);
+    }
+
+    // A name alone that only knobs carry still reaches the first of them, as it always did.
+    juce::XmlElement old("ZARNSETTINGS");
+    row().writeToXml(old);
+    auto* cable = old.getChildByName("modulation")->getChildByName("connections")->createNewChildElement("c");
+    cable->setAttribute("parameterXMLName", "FREQ");
+    cable->setAttribute("modIndex", 5);
+    cable->setAttribute("outIndex", 0);
+    restore(old);
+    EXPECT_TRUE(sourcedBy(sineAt(4).getFrequencySlider().getPin(), 5, 0));
+}
+
 TEST_F(ModulationState, ARestoredRowShowsFromItsStart)
 {
     row().setSize(1052, 300);
