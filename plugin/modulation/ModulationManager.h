@@ -209,6 +209,8 @@ public:
     void finishFrameDrag(ModulationComponent* frame);
     // Rebuilds every frame's outputs, then lays the row out.
     void refreshAllFrames();
+    // Rebuilds every frame's outputs until a pass removes no cable.
+    void rebuildAllOutputs();
     // Switches the side strip's collapse-all toggle off without notification.
     void switchOffCollapseAll() {}
     // Every edit of the frames, their modulators, outputs, pins or cables ends here: the row is published to

@@ -288,6 +288,50 @@ TEST_F(ModulationState, AnInstrumentParameterKeepsItsCableBesideAKnobOfTheSameNa
     EXPECT_TRUE(sourcedBy(sineAt(4).getFrequencySlider().getPin(), 5, 0));
 }
 
+TEST_F(ModulationState, AnOutputThatLosesItsCableToAGoneDepthGoesInTheSameRebuild)
+{
+    // Frame 3 saved with four outputs: the first and last feed the instrument, the second the depth of
+    // the third, which feeds nothing. The third goes when the row is rebuilt, and with it the second's
+    // cable: the second must go in that rebuild too, or the saved row reloads to another one.
+    const auto name = parameterPin()->getParameterXmlName();
+    juce::XmlElement state("ZARNSETTINGS");
+    row().writeToXml(state);
+    auto* outputs = state.getChildByName("modulation")
+                        ->getChildByName("mods")
+                        ->getChildElement(3)
+                        ->getChildByName("outputs");
+    outputs->deleteAllChildElements();
+    for (int o = 0; o < 4; ++o)
+        outputs->createNewChildElement("out_" + juce::String(o))->setAttribute("scale", 1.0);
+    auto* connections = state.getChildByName("modulation")->getChildByName("connections");
+    const std::vector<std::vector<std::pair<const char*, juce::String>>> cables{
+        {{"parameterXMLName", name}, {"modIndex", "3"}, {"outIndex", "0"}},
+        {{"parameterXMLName", "AMP"},
+         {"depthModIndex", "3"},
+         {"depthOutIndex", "2"},
+         {"modIndex", "3"},
+         {"outIndex", "1"}},
+        {{"parameterXMLName", "Pan"}, {"modIndex", "3"}, {"outIndex", "3"}},
+    };
+    for (const auto& attributes : cables)
+    {
+        auto* c = connections->createNewChildElement("connection");
+        for (const auto& [key, value] : attributes)
+            c->setAttribute(key, value);
+    }
+
+    restore(state);
+    juce::XmlElement first("ZARNSETTINGS");
+    row().writeToXml(first);
+    restore(first);
+    juce::XmlElement second("ZARNSETTINGS");
+    row().writeToXml(second);
+
+    EXPECT_EQ(frame(3).getNumOutputComponents(), 3) << "the two that feed the instrument and the spare";
+    EXPECT_EQ(row().getCables().size(), 2u);
+    EXPECT_TRUE(second.isEquivalentTo(&first, false)) << first.toString() << "\n" << second.toString();
+}
+
 TEST_F(ModulationState, ARestoredRowShowsFromItsStart)
 {
     row().setSize(1052, 300);
