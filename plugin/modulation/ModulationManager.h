@@ -216,6 +216,8 @@ public:
     void finishFrameDrag(ModulationComponent* frame);
     // Rebuilds every frame's outputs, then lays the row out.
     void refreshAllFrames();
+    // Rebuilds every frame's outputs until a pass removes no cable.
+    void rebuildAllOutputs();
     // An expanded frame switches the side strip's collapse toggle off without notification; cables hidden
     // by it show again, so the toggle and the row keep agreeing.
     void switchOffCollapseAll();

@@ -180,9 +180,23 @@ void ModulationManager::retireFrame(std::unique_ptr<ModulationComponent> frame)
 
 void ModulationManager::refreshAllFrames()
 {
-    for (auto& frame : frames)
-        frame->rebuildOutputs();
+    rebuildAllOutputs();
     updateLayout(false);
+}
+
+void ModulationManager::rebuildAllOutputs()
+{
+    // An output that goes takes the cables to its depth along, which can leave an output passed over
+    // before without its cable: the frames rebuild again until no cable went, so that a rebuilt row is
+    // the one its saved state gives back.
+    for (;;)
+    {
+        const auto before = cables.size();
+        for (auto& frame : frames)
+            frame->rebuildOutputs();
+        if (cables.size() == before)
+            break;
+    }
 }
 
 void ModulationManager::scrollToShow(const ModulationComponent& frame)
@@ -321,8 +335,7 @@ void ModulationManager::updateLayout(bool rebuildPins)
 
     if (rebuildPins)
     {
-        for (auto& frame : frames)
-            frame->rebuildOutputs();
+        rebuildAllOutputs();
         updateLayout(false);
         updateConnectorVisibility();
     }

@@ -45,7 +45,7 @@ void QMPluginProcessor::writeStateToXml(juce::XmlElement& state, bool wholeState
         else
         {
             state.setAttribute(p->xmlKey, static_cast<double>(p->getValue()));
-            state.setAttribute(p->xmlKey + "Scaled", static_cast<double>(p->getScaledValue()));
+            state.setAttribute(p->xmlKey + "Scaled", QMXmlReader::finiteNumber(p->getScaledValue()));
         }
         if (p->isLocked())
             state.setAttribute(p->xmlKey + "Locked", 1);

@@ -272,7 +272,8 @@ void SequencerModulator::writeToXml(juce::XmlElement& element)
     for (int i = 0; i < numSteps; ++i)
         tokens.add(valueText(i));
     settings->setAttribute("values", tokens.joinIntoString(", "));
-    settings->setAttribute("movementType", selector->getSelectedId());
+    // The model's type: one the selector has no item for (above 5, playing as Forward) is kept as well.
+    settings->setAttribute("movementType", model().getMovementType());
 }
 
 void SequencerModulator::readFromXml(juce::XmlElement& element)
