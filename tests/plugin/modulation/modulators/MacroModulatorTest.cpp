@@ -145,6 +145,30 @@ TEST_F(Macro, KnobDragsAreHostGestures)
     EXPECT_EQ(counter.ended, 1);
 }
 
+// A host restores a state and moves a macro before the message thread rebuilds the row: the rebuilt knob
+// shows the host's newer value and neither the rebuild nor the new knob's first notification puts the
+// state's older value back (the host would read another value than it set).
+TEST_F(Macro, ARowRebuiltAfterAHostChangeKeepsTheHostsMacroValue)
+{
+    macro();
+    // The fresh Macro's own drive to 0 is delivered first.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    auto* first = processor->parameters[0];
+    first->setValue(0.2f);
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+
+    processor->setStateInformation(state.getData(), (int)state.getSize());
+    ASSERT_FLOAT_EQ(first->getValue(), 0.2f);
+    first->setValue(0.7f); // the host, before the deferred rebuild runs
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+
+    auto* m = dynamic_cast<MacroModulator*>(row().getFrame(0)->getModulator());
+    ASSERT_NE(m, nullptr) << "the rebuilt row has its Macro first";
+    EXPECT_FLOAT_EQ(first->getValue(), 0.7f);
+    EXPECT_FLOAT_EQ((float)m->getKnob(0).knob->getValue(), 0.7f);
+}
+
 TEST_F(Macro, OutputsNamingIndexThirtyTwoOrMoreAreDropped)
 {
     macro();
