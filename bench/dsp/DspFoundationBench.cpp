@@ -1,12 +1,12 @@
 // Per-sample cost of the smoothers, envelope, mixers and DC blocker.
-#include "dsp/QMADSR.h"
-#include "dsp/QMDCFilter.h"
-#include "dsp/QMDryWet.h"
-#include "dsp/QMInterpolator.h"
-#include "dsp/QMInterpolatorLinear.h"
-#include "dsp/QMPanner.h"
-#include "dsp/QMSwitchedCrossfader.h"
-#include "dsp/QMWaveshaperCurve.h"
+#include "dsp/utilities/QMADSR.h"
+#include "dsp/filters/QMDCFilter.h"
+#include "dsp/utilities/QMDryWet.h"
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMInterpolatorLinear.h"
+#include "dsp/utilities/QMPanner.h"
+#include "dsp/utilities/QMSwitchedCrossfader.h"
+#include "dsp/shapers/QMWaveshaperCurve.h"
 
 #include "BenchSupport.h"
 

@@ -1,7 +1,7 @@
 // Cost of one stereo frame through the synthesizer filter bank, per type: with
 // the cutoff settled (one smoother step per sample) and with it sweeping
 // (coefficients recomputed every sample), as a voice runs it.
-#include "dsp/ZeziFilterBank.h"
+#include "dsp/filters/ZeziFilterBank.h"
 #include "gam/Domain.h"
 
 #include <benchmark/benchmark.h>

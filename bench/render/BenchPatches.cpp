@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
@@ -80,6 +82,45 @@ std::string loadPatch(ZeziAudioProcessor& processor, const std::filesystem::path
     if (processor.getPendingRestores() != 0)
         return "the restore of " + file.string() + " did not finish";
     return {};
+}
+
+double benchEnvironmentNumber(const char* name, double fallback, double lo, double hi)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return fallback;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+double renderHeldNotes(ZeziAudioProcessor& processor, const std::vector<int>& notes, double seconds,
+                       std::vector<float>* out)
+{
+    const auto total = static_cast<juce::int64>(std::llround(seconds * benchSampleRate));
+    processor.prepareToPlay(benchSampleRate, benchBlockSize);
+    juce::AudioBuffer<float> buffer(2, benchBlockSize);
+    juce::MidiBuffer midi;
+    for (const int note : notes)
+        midi.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8)100), 0);
+
+    const double start = threadCpuSeconds();
+    for (juce::int64 done = 0; done < total;)
+    {
+        const int n = static_cast<int>(std::min<juce::int64>(benchBlockSize, total - done));
+        juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, n);
+        view.clear();
+        processor.processBlock(view, midi);
+        midi.clear();
+        if (out != nullptr)
+            for (int i = 0; i < n; ++i)
+            {
+                out->push_back(view.getSample(0, i));
+                out->push_back(view.getSample(1, i));
+            }
+        done += n;
+    }
+    return threadCpuSeconds() - start;
 }
 
 double threadCpuSeconds()

@@ -29,6 +29,18 @@ void useScratchHome();
 // as the message thread's one-shot timer would. Returns an error text, empty on success.
 std::string loadPatch(ZeziAudioProcessor& processor, const std::filesystem::path& file);
 
+// A number from the environment, clamped to lo..hi; the fallback when unset or not a number.
+double benchEnvironmentNumber(const char* name, double fallback, double lo, double hi);
+
 // CPU time of the calling thread, in seconds.
 double threadCpuSeconds();
+
+// Holds the notes (channel 1, velocity 100) from the first sample and renders `seconds` at 48 kHz in
+// 512-sample blocks through processBlock, as a host would; appends the interleaved output to `out` when
+// given. Returns the CPU seconds of the render alone.
+double renderHeldNotes(ZeziAudioProcessor& processor, const std::vector<int>& notes, double seconds,
+                       std::vector<float>* out = nullptr);
+
+constexpr double benchSampleRate = 48000.0;
+constexpr int benchBlockSize = 512;
 } // namespace zezi::bench

@@ -30,20 +30,6 @@ namespace
 {
 using namespace zezi::bench;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr juce::uint8 velocity = 100;
-
-double environmentNumber(const char* name, double fallback, double lo, double hi)
-{
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0')
-        return fallback;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
-
 std::string compareFolder()
 {
     const char* folder = std::getenv("ZEZI_BENCH_COMPARE_DIR");
@@ -88,8 +74,8 @@ void renderPatch(benchmark::State& state, const BenchPatch* patch)
 {
     useScratchHome();
     const juce::ScopedJuceInitialiser_GUI juceInit;
-    const double seconds = environmentNumber("ZEZI_BENCH_SECONDS", 10.0, 0.1, 600.0);
-    const auto total = static_cast<juce::int64>(std::llround(seconds * sampleRate));
+    const double seconds = benchEnvironmentNumber("ZEZI_BENCH_SECONDS", 10.0, 0.1, 600.0);
+    const auto total = static_cast<juce::int64>(std::llround(seconds * benchSampleRate));
     const std::string compare = compareFolder();
     std::string label;
 
@@ -104,34 +90,12 @@ void renderPatch(benchmark::State& state, const BenchPatch* patch)
         }
         if (!compare.empty())
             processor->randomUnisonPhaseParameter->setValue(0.0f);
-        processor->prepareToPlay(sampleRate, blockSize);
-
-        juce::AudioBuffer<float> buffer(2, blockSize);
-        juce::MidiBuffer midi;
-        for (const int note : patch->notes)
-            midi.addEvent(juce::MidiMessage::noteOn(1, note, velocity), 0);
         std::vector<float> out;
         if (!compare.empty())
             out.reserve(static_cast<std::size_t>(total) * 2);
-
-        const double start = threadCpuSeconds();
-        for (juce::int64 done = 0; done < total;)
-        {
-            const int n = static_cast<int>(std::min<juce::int64>(blockSize, total - done));
-            juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, n);
-            view.clear();
-            processor->processBlock(view, midi);
-            midi.clear();
-            if (!compare.empty())
-                for (int i = 0; i < n; ++i)
-                {
-                    out.push_back(view.getSample(0, i));
-                    out.push_back(view.getSample(1, i));
-                }
-            done += n;
-        }
-        const double cpu = threadCpuSeconds() - start;
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        const double cpu =
+            renderHeldNotes(*processor, patch->notes, seconds, compare.empty() ? nullptr : &out);
+        benchmark::DoNotOptimize(out.data());
 
         state.SetIterationTime(cpu);
         state.counters["cpu_per_audio_s"] = cpu / seconds;
@@ -163,7 +127,7 @@ double largest(const std::vector<double>& v)
 
 const bool registered = []
 {
-    const int runs = static_cast<int>(environmentNumber("ZEZI_BENCH_RUNS", 5.0, 1.0, 100.0));
+    const int runs = static_cast<int>(benchEnvironmentNumber("ZEZI_BENCH_RUNS", 5.0, 1.0, 100.0));
     for (const auto& patch : benchPatches())
         benchmark::RegisterBenchmark(("renderPatch/" + std::string(patch.name)).c_str(), renderPatch, &patch)
             ->UseManualTime()

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "WizardLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A scroll view whose wheel moves tall contents by a smaller share per notch.
 class CGKWIScrollView : public juce::Viewport
 {
 public:
-    static constexpr int kScrollbarWidth = 14;
+    static constexpr int kScrollbarWidth = wizard::kScrollbarWidth;
 
     CGKWIScrollView();
 

@@ -4,6 +4,8 @@
 #include "WizardLayout.h"
 #include "ZeziInstallerAssets.h"
 
+#include <cstdio>
+
 namespace
 {
 std::string licenceText()
@@ -93,6 +95,13 @@ void InstallerWindow::browseForFolder(const std::string& title, const std::strin
                              if (folder != juce::File())
                                  ui.getVSTPathPage()->folderChosen(folder.getFullPathName().toStdString());
                          });
+}
+
+void InstallerWindow::reportFailure(const std::string& message)
+{
+    // As the scripted mode reports it.
+    std::fprintf(stderr, "installer: %s\n", message.c_str());
+    std::fflush(stderr);
 }
 
 void InstallerWindow::timerCallback()

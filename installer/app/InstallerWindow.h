@@ -27,6 +27,7 @@ private:
     void quit() override;
     void openLink(const std::string& link) override;
     void browseForFolder(const std::string& title, const std::string& initialFolder) override;
+    void reportFailure(const std::string& message) override;
     void timerCallback() override;
 
     InstallerPageView* findView(PageId page);

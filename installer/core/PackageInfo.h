@@ -53,6 +53,7 @@ struct PackageInfo
     bool selected = false;
     std::string destinationFolder;
     bool failed = false;
+    std::string failure; // why its installation failed, naming the file and the cause
 };
 
 using PackageInfos = std::vector<PackageInfo>;

@@ -1,10 +1,10 @@
 #include "ScriptedInstaller.h"
 
 #include "ComponentList.h"
-#include "GKData.h"
 #include "GKInstallEngine.h"
 #include "GKLinuxPlatform.h"
 #include "GKPackageReader.h"
+#include "PackageInstall.h"
 #include "PackageList.h"
 
 #include <cstdio>
@@ -21,7 +21,9 @@ constexpr int kExitUsage = 2;
 const char* const kUsage =
     "usage: INSTALLER --list\n"
     "       INSTALLER [--vst2-folder DIR] [--install INDEX]... [--install-to INDEX DIR]...\n"
-    "Without --install it lists the packages it carries.\n"
+    "       INSTALLER --help\n"
+    "Without --install it lists the packages it carries; --install-to puts a package into a folder of\n"
+    "your choice, --vst2-folder sets the folder for VST 2 modules.\n"
     "Exit status: 0 done, 1 failed, 2 bad usage.\n";
 
 bool parseIndex(const char* text, size_t& index)
@@ -98,21 +100,11 @@ std::string installSelected(PackageInfos& packages, const std::string& installer
     {
         if (!package.selected)
             continue;
-        GKData bytes;
-        std::string reason;
-        // The file may have changed since it was checked at the start.
-        if (!bytes.loadRange(installerPath, uint64_t(package.size), uint64_t(package.offset)) ||
-            !gk::validatePackage(bytes.getData(), bytes.getSize()))
-            reason = "the installer file is damaged: package at byte " + std::to_string(package.offset) +
-                     " no longer matches its checksum";
-        else if (!engine.installPackage(bytes, package.destinationFolder))
-            reason = engine.getFailure();
+        const std::string reason = installPackageFromFile(engine, platform, installerPath, package);
         if (!reason.empty())
         {
             engine.finishGroup(false);
             package.failed = true;
-            if (package.destinationFolder.empty() && platform.getHomeFolder().empty())
-                reason += " (HOME is not set to an absolute folder)";
             return reason;
         }
         ++done;
@@ -125,6 +117,15 @@ std::string installSelected(PackageInfos& packages, const std::string& installer
 
 int runScriptedInstaller(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     std::vector<std::pair<size_t, std::string>> installs;
     std::string vst2Folder;
     for (int i = 1; i < argc; ++i)

@@ -1,7 +1,9 @@
 #include "GKOIPageFinish.h"
 
 #include "ComponentList.h"
+#include "WizardHost.h"
 #include "WizardLayout.h"
+#include "WizardText.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +21,7 @@ bool GKOIPageFinish::showFirstTime()
     if (model == nullptr)
         return false;
     std::array<std::string, 5> lines;
+    std::string cause;
     const int32_t code = model->getErrorCode();
     if (code != 0)
     {
@@ -38,7 +41,11 @@ bool GKOIPageFinish::showFirstTime()
         const auto failed = std::find_if(packages.begin(), packages.end(),
                                          [](const PackageInfo& p) { return p.selected && p.failed; });
         if (failed != packages.end())
+        {
             lines[2] = "Setup failed during installation of " + failed->caption;
+            cause = failed->failure;
+            host.reportFailure(failed->caption + ": " + (cause.empty() ? "the cause is not known" : cause));
+        }
         else
         {
             lines[2] = "Setup has finished installing " + title;
@@ -49,6 +56,17 @@ bool GKOIPageFinish::showFirstTime()
     for (size_t i = 0; i < lines.size(); ++i)
         addLabel(lines[i], {6, tops[i], kContentWidth, tops[i] + 26},
                  i < 2 ? FontRole::Title : FontRole::Body);
+    std::vector<std::string> causeLines = wizard::breakLines(cause, kCauseColumns);
+    if (causeLines.size() > kCauseMaxLines)
+    {
+        causeLines.resize(kCauseMaxLines);
+        causeLines.back() += "...";
+    }
+    for (size_t i = 0; i < causeLines.size(); ++i)
+    {
+        const double top = kCauseTop + kCauseLineStep * double(i);
+        addLabel(causeLines[i], {6, top, kContentWidth, top + 26}, FontRole::Body);
+    }
     return true;
 }
 

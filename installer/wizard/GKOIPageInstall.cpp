@@ -43,11 +43,13 @@ bool GKOIPageInstall::installSelected()
     {
         if (!package.selected)
             continue;
-        if (!backend.installPackage(package))
+        const std::string reason = backend.installPackage(package);
+        if (!reason.empty())
         {
             // Packages after a failed one are not attempted; what was installed stays.
             ok = false;
             package.failed = true;
+            package.failure = reason;
             publish(WorkerStatus::Failed, reached);
             break;
         }

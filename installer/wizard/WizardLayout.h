@@ -26,6 +26,9 @@ constexpr PageRect buttonPosition(int n)
             kContentWidth - 6 - kButtonSpacing * n, kContentHeight - 6};
 }
 
+// Scroll views' scrollbars.
+constexpr int kScrollbarWidth = 14;
+
 // The centred status line of the Initialize and Install pages.
 constexpr PageRect kStatusLineRect{0, kContentHeight / 2 - 20, kContentWidth, kContentHeight / 2};
 

@@ -1,5 +1,6 @@
 #include "WizardText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wizard
@@ -28,6 +29,38 @@ std::string wrapText(std::string text)
         pos += kWrapColumns + 1;
     }
     return text;
+}
+
+std::vector<std::string> breakLines(const std::string& text, size_t columns)
+{
+    std::vector<std::string> lines;
+    if (columns == 0)
+        return lines;
+    size_t pos = 0;
+    for (;;)
+    {
+        pos = text.find_first_not_of(' ', pos);
+        if (pos == std::string::npos)
+            return lines;
+        if (text.size() - pos <= columns)
+        {
+            lines.push_back(text.substr(pos));
+            return lines;
+        }
+        // The longest line that fits: up to a blank (which may stand just past it) or through a slash.
+        const size_t blank = text.find_last_of(' ', pos + columns);
+        const size_t slash = text.find_last_of('/', pos + columns - 1);
+        size_t end = 0;
+        if (blank != std::string::npos && blank > pos)
+            end = blank;
+        if (slash != std::string::npos && slash >= pos)
+            end = std::max(end, slash + 1);
+        if (end == 0)
+            end = pos + columns;
+        const std::string line = text.substr(pos, end - pos);
+        lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        pos = end;
+    }
 }
 
 std::string extractLink(const std::string& line)

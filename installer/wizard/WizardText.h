@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Text and number rules of the wizard's pages.
 namespace wizard
@@ -10,6 +11,10 @@ constexpr size_t kWrapColumns = 72;
 
 // Puts line breaks into the text so that lines end at 72 columns where a blank allows it.
 std::string wrapText(std::string text);
+
+// Breaks a text into lines of at most columns characters, after the last blank or '/' that fits; a run
+// without either is cut at columns. Blanks at a break are dropped.
+std::vector<std::string> breakLines(const std::string& text, size_t columns);
 
 // Empty when the line holds no link; else as many blanks as the link's column, then the link.
 std::string extractLink(const std::string& line);

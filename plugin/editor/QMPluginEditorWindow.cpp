@@ -2,6 +2,7 @@
 
 #include "editor/QMPluginEditor.h"
 #include "processor/QMPluginProcessor.h"
+#include "processor/parameters/QMParameter.h"
 
 namespace
 {
@@ -153,8 +154,12 @@ void QMPluginEditorWindow::resetToDesignSize()
 
 void QMPluginEditorWindow::setControlHighlight(ParameterControlHighlightInfo info)
 {
-    if (panel != nullptr)
-        panel->setControlHighlight(info);
+    if (panel == nullptr)
+        return;
+    panel->setControlHighlight(info);
+    // Every other control drawing the parameter (a macro knob of the row) copies it from there.
+    if (auto* parameter = processor.getParameterByIndex(info.parameterIndex))
+        parameter->setModulationHighlight(info.parameterIndex, info.isHighlighted, info.suggestedColour);
 }
 
 int QMPluginEditorWindow::getControlParameterIndex(juce::Component& component)

@@ -1,6 +1,7 @@
 #include "editor/QMPresetBrowserRows.h"
 
 #include "processor/presets/QMPresetManager.h"
+#include "processor/state/QMXmlReader.h"
 
 #include <algorithm>
 
@@ -68,7 +69,7 @@ std::array<juce::String, 5> QMPresetBrowserRowList::readMetadata(const juce::Fil
     std::array<juce::String, 5> meta;
     if (!file.existsAsFile())
         return meta;
-    auto root = juce::XmlDocument::parse(file);
+    auto root = QMXmlReader::fromFile(file);
     if (root == nullptr)
         return meta;
     if (auto* element = findMeta(*root))
@@ -102,15 +103,17 @@ bool QMPresetBrowserRowList::writeMetadata(const juce::File& file, const juce::S
 {
     if (!file.existsAsFile())
         return false;
-    auto root = juce::XmlDocument::parse(file);
+    // The preset reader's own bounds: a file it would refuse is left as it is.
+    auto root = QMXmlReader::fromFile(file);
     if (root == nullptr)
         return false;
     auto* meta = findMeta(*root);
     if (meta == nullptr)
         meta = root->createNewChildElement(metaTag);
     meta->setAttribute(attribute, text);
-    // Written to a temporary file that then replaces the preset, so a failure never truncates it.
-    return root->writeTo(file, juce::XmlElement::TextFormat());
+    // Written to a temporary file that then replaces the preset, so a failure never truncates it; names
+    // that are not XML names are not written back.
+    return QMXmlReader::writeFile(*root, file);
 }
 
 bool QMPresetBrowserRowList::rebuild(const QMPresetManager& manager)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/QMDryWet.h"
-#include "dsp/QMInterpolator.h"
-#include "dsp/QMInterpolatorLinear.h"
-#include "dsp/QMMeterAmplitude.h"
-#include "dsp/StereoFrame.h"
+#include "dsp/utilities/QMDryWet.h"
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMInterpolatorLinear.h"
+#include "dsp/utilities/QMMeterAmplitude.h"
+#include "dsp/utilities/StereoFrame.h"
 #include "modulation/QMMinimizableComponent.h"
 #include "processor/presets/QMPresetTarget.h"
 

@@ -75,8 +75,8 @@ void EffectComponent::setFrameColour(juce::Colour colour)
         const bool on = effect != nullptr && effect->isEnabled();
         setColour(juce::Slider::rotarySliderFillColourId, on ? colour : juce::Colour(switchedOffFill));
         setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(outlineColour));
-        setColour(juce::Slider::backgroundColourId, manager->colourScheme->backgroundColour());
-        frameColour = manager->colourScheme->backgroundColour();
+        setColour(juce::Slider::backgroundColourId, manager->colourScheme->panelBackground);
+        frameColour = manager->colourScheme->panelBackground;
     }
     repaint();
 }
@@ -227,7 +227,7 @@ void EffectComponent::paint(juce::Graphics& g)
     g.fillRoundedRectangle(0.0f, 0.0f, (float)getWidth(), (float)(getHeight() - pinStrip), cornerRadius);
     const auto* manager = row.getManager();
     const auto line = manager != nullptr && manager->colourScheme != nullptr
-                          ? manager->colourScheme->panelBackground
+                          ? manager->colourScheme->backgroundColour()
                           : juce::Colour(EffectRow::rowColour);
     g.setColour(line);
     const float y = (float)(rowMinimised ? compactHeaderLineY : headerLineY);

@@ -4,6 +4,7 @@
 #include "effects/EffectComponent.h"
 #include "effects/EffectController.h"
 #include "effects/EffectRowSideActions.h"
+#include "editor/QMPluginEditorWindow.h"
 #include "effects/EffectTypeTable.h"
 #include "gui/QMLookAndFeel.h"
 #include "gui/controls/QMAddModuleButton.h"
@@ -44,7 +45,7 @@ EffectRow::EffectRow(QMPluginProcessor& p, ModulationManager* m) : processor(p),
     {
         sideActions = std::make_unique<EffectRowSideActions>(*this);
         sideStrip = std::make_unique<QMSideControls>(*manager, sideActions.get());
-        content.addAndMakeVisible(*sideStrip);
+        addAndMakeVisible(*sideStrip);
     }
 
     resetRow();
@@ -140,6 +141,9 @@ void EffectRow::addToProcessingOrder(std::unique_ptr<Effect> effect)
 {
     if (effect == nullptr)
         return;
+    // Every new effect first takes out what has faded: a host that rarely lets the timer run (or never)
+    // keeps no more than a fade's worth of removed effects.
+    collectRetired();
     const int position = effect->getPositionIndex();
     const auto it = std::find_if(processingOrder.begin(), processingOrder.end(),
                                  [position](const auto& e) { return e->getPositionIndex() > position; });
@@ -313,8 +317,7 @@ void EffectRow::dragEffect(EffectComponent* frame)
     const auto it = std::find(dragOrder.begin(), dragOrder.end(), frame);
     if (it == dragOrder.end())
         return;
-    const int x0 = sideStripX + sideStripWidth + frameGap;
-    int c = x0;
+    int c = firstFrameX;
     bool swapped = false;
     for (auto f = dragOrder.begin(); f != it; ++f)
     {
@@ -333,7 +336,7 @@ void EffectRow::dragEffect(EffectComponent* frame)
             std::iter_swap(it, it + 1);
     }
 
-    int slot = x0;
+    int slot = firstFrameX;
     for (auto* f : dragOrder)
     {
         if (f != frame)
@@ -375,11 +378,19 @@ void EffectRow::reorderEffect(EffectComponent* frame)
 
 void EffectRow::setMinimised(bool shouldBeMinimised)
 {
-    if (minimised.load() != shouldBeMinimised)
-    {
-        minimised.store(shouldBeMinimised);
-        updateLayout();
-    }
+    if (minimised.load() == shouldBeMinimised)
+        return;
+    minimised.store(shouldBeMinimised);
+    updateLayout();
+    if (shouldBeMinimised)
+        return;
+    // One row is open at a time, and the panel places the rows again for the open one's height.
+    for (auto* other : processor.getEffectRows())
+        if (other != nullptr && other != this)
+            other->setMinimised(true);
+    if (auto* window = dynamic_cast<QMPluginEditorWindow*>(processor.getActiveEditor()))
+        if (auto* panel = window->getEditorComponent())
+            panel->resized();
 }
 
 void EffectRow::setAllMinimised(bool shouldBeMinimised)
@@ -443,7 +454,7 @@ void EffectRow::updateLayout()
     const bool rowIsMinimised = isMinimised();
     if (sideStrip != nullptr)
         sideStrip->setBounds(sideStripX, rowTop, sideStripWidth, sideStripHeight);
-    int x = sideStripWidth + 2 * frameGap;
+    int x = firstFrameX;
     for (int i = 0; i < getNumFrames(); ++i)
     {
         auto& frame = *frames[(size_t)i];
@@ -457,7 +468,7 @@ void EffectRow::updateLayout()
     addButton->setBounds(x, rowTop, addButtonWidth, addButtonHeight);
     content.setSize(x + addButtonWidth + frameGap, contentHeight);
     const int t = viewport->getScrollBarThickness();
-    viewport->setBounds(0, 0, getWidth(), contentHeight + t);
+    viewport->setBounds(viewportX, 0, juce::jmax(0, getWidth() - viewportX), contentHeight + t);
 
     if (manager != nullptr)
         manager->updateConnectorPositions();
@@ -492,6 +503,7 @@ void EffectRow::updateColours()
     if (scheme == nullptr)
         return;
     juce::Component::setColour(rowColourId, juce::Colour(rowColour));
+    viewport->applyColourScheme(*scheme);
     addButton->applyColourScheme(*scheme);
     for (auto& f : frames)
     {

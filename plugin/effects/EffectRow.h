@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/StereoFrame.h"
+#include "dsp/utilities/StereoFrame.h"
 #include "processor/handoff/QMSnapshot.h"
 
 #include "gam/DomainScope.h"
@@ -38,6 +38,9 @@ public:
     static constexpr int sideStripX = 16;
     static constexpr int sideStripWidth = 48;
     static constexpr int sideStripHeight = 128;
+    // The strip stays put; the frames scroll in the viewport right of it, the first 16 px clear of it.
+    static constexpr int viewportX = sideStripX + sideStripWidth;
+    static constexpr int firstFrameX = sideStripWidth + 2 * frameGap - viewportX;
     static constexpr int frameHeight = 144;
     static constexpr int compactFrameHeight = 70;
     static constexpr int minimisedFrameWidth = 37;
@@ -82,7 +85,8 @@ public:
     // --- effects (message thread) ------------------------------------------------------------------
     // Inserts an effect built for a frame into the processing order by its position.
     void addToProcessingOrder(std::unique_ptr<Effect> effect);
-    // Republishes the order after retirements and deletes what the audio thread can no longer reach.
+    // Republishes the order after retirements and hands what the audio thread can no longer reach to the
+    // modulation manager to free (the timer, and every effect added).
     void collectRetired();
     std::vector<Effect*> getProcessingOrder() const;
     std::size_t getNumRetiredEffects() const noexcept { return retiredEffects.size(); }

@@ -124,9 +124,7 @@ bool Effect::savePresetFile(const juce::File& file)
 {
     juce::XmlElement root(id);
     writeToXml(root);
-    juce::XmlElement::TextFormat format;
-    format.dtd = {};
-    return root.writeTo(file, format);
+    return QMXmlReader::writeFile(root, file, false); // into an existing folder only
 }
 
 bool Effect::loadPresetFile(const juce::File& file)

@@ -1,6 +1,6 @@
 #include "gui/EffectMeter.h"
 
-#include "dsp/QMMeterAmplitude.h"
+#include "dsp/utilities/QMMeterAmplitude.h"
 
 #include <cmath>
 

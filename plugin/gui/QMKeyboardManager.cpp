@@ -53,6 +53,18 @@ void QMKeyboardManager::releaseAllNotes()
     keyboard->releaseAllNotes();
 }
 
+void QMKeyboardManager::resetState()
+{
+    keyboard->releaseAllNotes();
+    keyboardState.reset();
+    // The note-offs just queued go too: the audio side starts from silence.
+    fifo.reset();
+    for (auto& word : hostNotes)
+        word.store(0, std::memory_order_relaxed);
+    releaseRequested.store(false, std::memory_order_relaxed);
+    keyboard->repaint();
+}
+
 void QMKeyboardManager::requestLatchMode(bool on) noexcept
 {
     if (on != isLatchMode())

@@ -34,6 +34,9 @@ public:
     void setLatchMode(bool on);
     // Every note the keyboard holds gets its note-off: call it when the plug-in window closes.
     void releaseAllNotes();
+    // All keys up and nothing pending, for a prepare or a release of the audio side: call it with the
+    // message thread held and no block running.
+    void resetState();
     QMKeyboard& getKeyboard() noexcept { return *keyboard; }
     void resized() override;
     void paint(juce::Graphics&) override {}

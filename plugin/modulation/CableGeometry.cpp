@@ -91,7 +91,8 @@ CableGeometry::Paths CableGeometry::paths(juce::Point<float> s, juce::Point<floa
     for (int d = 1; d <= targetEndLength; ++d)
         ends.lineTo(line.getPointAlongPath(tailStart + (float)d, identity, lengthTolerance));
 
-    result.hit = outline(ends, hitWidth, Joint::curved, Cap::rounded);
+    // The whole curve catches the mouse, not only its bright ends: a cable is grabbed where it is seen.
+    result.hit = outline(line, hitWidth, Joint::curved, Cap::rounded);
     result.cable = outline(ends, lineWidth, Joint::mitered, Cap::butt);
     result.curve = outline(line, lineWidth, Joint::mitered, Cap::butt);
     return result;

@@ -24,7 +24,7 @@ struct CableGeometry
     struct Paths
     {
         juce::Path cable; // drawn on top: the two end stretches, or the whole curve while an end is loose
-        juce::Path hit;   // accepts clicks
+        juce::Path hit;   // accepts clicks: the whole curve, hitWidth wide
         juce::Path curve; // the faint whole curve of a connected cable
     };
 

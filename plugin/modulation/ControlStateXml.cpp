@@ -2,6 +2,7 @@
 
 #include "gui/controls/QMParameterLabel.h"
 #include "processor/parameters/QMParameter.h"
+#include "processor/state/QMXmlReader.h"
 
 namespace ControlStateXml
 {
@@ -28,7 +29,7 @@ void writeEntry(juce::XmlElement& parent, const char* tag, const QMParameter& p,
     auto* entry = parent.createNewChildElement(tag);
     entry->setAttribute("name", p.xmlKey);
     entry->setAttribute("value", (double)p.getValue());
-    entry->setAttribute("scaledValue", (double)p.getScaledValue());
+    entry->setAttribute("scaledValue", QMXmlReader::finiteNumber(p.getScaledValue()));
     if (p.isLocked())
         entry->setAttribute("locked", 1);
     if (automationIndex >= 0)

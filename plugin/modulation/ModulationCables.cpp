@@ -243,8 +243,10 @@ PinComponent* ModulationManager::getPinAt(float x, float y) const
     {
         if (!isShownWithin(*pin, *top))
             continue;
-        const auto at = top->getLocalPoint(pin, juce::Point<int>()) - origin;
-        if (juce::Rectangle<int>(at.x, at.y, pin->getWidth(), pin->getHeight()).toFloat().contains(point))
+        // The pin's area as the top level sees it: placed and sized through the editor's scale, as the
+        // point is.
+        const auto area = top->getLocalArea(pin, pin->getLocalBounds()) - origin;
+        if (area.toFloat().contains(point))
             return pin;
     }
     return nullptr;
@@ -337,10 +339,11 @@ void ModulationManager::endCableDrag(const juce::MouseEvent& event)
     draggedCable->setTooltip({});
     auto* source = draggedCable->getSourcePin();
     auto* target = draggedCable->getTargetPin();
-    // The cable may be the one whose mouse-up this is; JUCE's dispatch tolerates its deletion here.
+    // Read before the cable goes: it may be the event's own component, whose mouse-up this is (JUCE's
+    // dispatch tolerates its deletion here, but not a conversion through it afterwards).
+    const auto at = event.getEventRelativeTo(this).position;
     draggedCable.reset();
 
-    const auto at = event.getEventRelativeTo(this).position;
     const float s = getEditorScale();
     auto* p = getPinAt(at.x * s, at.y * s);
     if (p != nullptr)
@@ -373,16 +376,24 @@ void ModulationManager::updateConnectorPositions()
             cable->setColour(source->ownerFrame->getColour());
         cable->refresh();
     }
+    // A scroll moves pins into and out of their rows' view.
+    updateConnectorVisibility();
+}
+
+bool ModulationManager::isCableShown(const ConnectorComponent& cable) const
+{
+    if (cablesHidden || footerMode != 0)
+        return false;
+    // An end hidden by its owner, or scrolled out of its row's view, would leave the cable running off
+    // across the window.
+    for (const auto* pin : {cable.getSourcePin(), cable.getTargetPin()})
+        if (pin != nullptr && (pin->hidden || !ModulationViewport::isCentreInView(*pin)))
+            return false;
+    return true;
 }
 
 void ModulationManager::updateConnectorVisibility()
 {
     for (auto& cable : cables)
-    {
-        const auto* s = cable->getSourcePin();
-        const auto* t = cable->getTargetPin();
-        cable->setVisible(!cablesHidden && footerMode == 0 && !(s != nullptr && s->hidden) &&
-                          !(t != nullptr && t->hidden));
-    }
+        cable->setVisible(isCableShown(*cable));
 }
-

@@ -35,7 +35,7 @@ ModulationManager::ModulationManager(QMPluginProcessor& p)
     addButton->addListener(this);
     addButton->setClickingTogglesState(false);
     content.addAndMakeVisible(*addButton);
-    content.addAndMakeVisible(sideStrip);
+    addAndMakeVisible(sideStrip);
     addAndMakeVisible(*globalSettings);
 
     lookAndFeel = std::make_unique<QMLookAndFeel>();
@@ -124,6 +124,46 @@ void ModulationManager::collectRetiredSources()
         pin->collectRetiredSources();
     for (auto& frame : frames)
         frame->collectRetired();
+    freeUnreachable();
+}
+
+bool ModulationManager::postRequest(const QMRequest& request, const juce::Component* owner) noexcept
+{
+    const auto position = requests.pushedCount();
+    if (!requests.push(request))
+        return false;
+    // Only this thread reads the owners; a full queue refused the request and its slot's owner stays.
+    requestOwners[static_cast<std::size_t>(position % requestCapacity)] = owner;
+    return true;
+}
+
+namespace
+{
+bool holds(const juce::Component& tree, const juce::Component* component)
+{
+    if (&tree == component)
+        return true;
+    for (const auto* child : tree.getChildren())
+        if (holds(*child, component))
+            return true;
+    return false;
+}
+} // namespace
+
+std::uint64_t ModulationManager::requestMarkFor(const juce::Component& object) const
+{
+    // Owners are compared, never followed: a queued request may outlive an owner freed some other way.
+    std::uint64_t mark = 0;
+    const auto end = requests.pushedCount();
+    for (auto i = requests.poppedCount(); i < end; ++i)
+        if (const auto* owner = requestOwners[static_cast<std::size_t>(i % requestCapacity)];
+            owner != nullptr && holds(object, owner))
+            mark = i + 1;
+    return mark;
+}
+
+void ModulationManager::freeUnreachable()
+{
     rowSnapshot.collect();
     // An older row still read on the audio side may name anything retired so far.
     if (rowSnapshot.retiredCount() != 0)
@@ -206,8 +246,12 @@ void ModulationManager::retire(std::unique_ptr<juce::Component> object, std::vec
                     target->removeSource(source);
         }
     pins.erase(std::remove_if(pins.begin(), pins.end(), isOwned), pins.end());
-    retired.push_back({std::move(object), requests.pushedCount()});
+    const auto mark = requestMarkFor(*object);
     rowChanged();
+    // What left before and is out of reach goes now: a host whose message loop rarely runs the timer
+    // (or never) keeps no more than the row a running block may still hold.
+    freeUnreachable();
+    retired.push_back({std::move(object), mark});
 }
 
 std::size_t ModulationManager::getNumRetiredFrames() const

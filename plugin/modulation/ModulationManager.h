@@ -58,6 +58,9 @@ public:
     static constexpr int sideStripX = 16;
     static constexpr int sideStripWidth = 48;
     static constexpr int sideStripHeight = 128;
+    // The strip stays put; the frames scroll in the viewport right of it, the first 16 px clear of it.
+    static constexpr int viewportX = sideStripX + sideStripWidth;
+    static constexpr int firstFrameX = sideStripWidth + 2 * frameGap - viewportX;
     static constexpr int addButtonWidth = 30;
     static constexpr int addButtonHeight = 128;
     static constexpr int contentHeight = 146;
@@ -129,7 +132,9 @@ public:
     // Moves the connected cables with their pins (after a scroll or a layout change) and gives each the
     // colour of its source's frame.
     void updateConnectorPositions();
+    // Shows each cable unless the row hides cables or an end is hidden or scrolled out of its row's view.
     void updateConnectorVisibility();
+    bool isCableShown(const ConnectorComponent& cable) const;
     // The first showing pin whose bounds hold the point (row coordinates times the editor's scale).
     PinComponent* getPinAt(float x, float y) const;
     // The editor's content scale; 1 without an editor window.
@@ -148,7 +153,9 @@ public:
     // --- requests from the editor to the audio side ---------------------------------------------
     static constexpr std::size_t requestCapacity = 256;
     // Message thread: queues a request for the next mono step; false (dropped) when the queue is full.
-    bool postRequest(const QMRequest& request) noexcept { return requests.push(request); }
+    // The owner is the component the request acts on (a modulator, a trigger); what leaves the row holding
+    // it waits for the request to be taken. A request without an owner acts on nothing that can leave.
+    bool postRequest(const QMRequest& request, const juce::Component* owner = nullptr) noexcept;
 
     // Panel controls whose parameter is assigned to a host macro parameter, each with its macro's index
     // (message thread).
@@ -209,8 +216,11 @@ public:
     void finishFrameDrag(ModulationComponent* frame);
     // Rebuilds every frame's outputs, then lays the row out.
     void refreshAllFrames();
-    // Switches the side strip's collapse-all toggle off without notification.
-    void switchOffCollapseAll() {}
+    // Rebuilds every frame's outputs until a pass removes no cable.
+    void rebuildAllOutputs();
+    // An expanded frame switches the side strip's collapse toggle off without notification; cables hidden
+    // by it show again, so the toggle and the row keep agreeing.
+    void switchOffCollapseAll();
     // Every edit of the frames, their modulators, outputs, pins or cables ends here: the row is published to
     // the audio side.
     void rowChanged();
@@ -397,14 +407,22 @@ private:
     std::unique_ptr<ConnectorComponent> draggedCable;
     // The cable removeConnector last let go of: its owner now, until it is picked up or deleted.
     ConnectorComponent* released = nullptr;
-    // What left the row, each with the request count at its leaving: freed by collectRetiredSources once
-    // no published row holds it and the audio side has taken every request queued before it left.
+    // What left the row, each with the count of requests that must be taken before it goes (the last
+    // queued request acting on it or a child of it): freed once no published row holds it and the audio
+    // side has taken those requests. Every retirement frees what is free by then, so the list stays
+    // bounded however rarely the timer runs.
     struct Retired
     {
         std::unique_ptr<juce::Component> object;
         std::uint64_t requestMark = 0;
     };
     std::vector<Retired> retired;
+    // The owner of every queued request, by its position in the queue (message thread only).
+    std::array<const juce::Component*, requestCapacity> requestOwners{};
+    // The count of requests that must be taken before the object can be freed.
+    std::uint64_t requestMarkFor(const juce::Component& object) const;
+    // Frees what left the row and nothing can reach any more.
+    void freeUnreachable();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ModulationManager)
 };

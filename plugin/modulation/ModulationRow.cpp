@@ -180,9 +180,23 @@ void ModulationManager::retireFrame(std::unique_ptr<ModulationComponent> frame)
 
 void ModulationManager::refreshAllFrames()
 {
-    for (auto& frame : frames)
-        frame->rebuildOutputs();
+    rebuildAllOutputs();
     updateLayout(false);
+}
+
+void ModulationManager::rebuildAllOutputs()
+{
+    // An output that goes takes the cables to its depth along, which can leave an output passed over
+    // before without its cable: the frames rebuild again until no cable went, so that a rebuilt row is
+    // the one its saved state gives back.
+    for (;;)
+    {
+        const auto before = cables.size();
+        for (auto& frame : frames)
+            frame->rebuildOutputs();
+        if (cables.size() == before)
+            break;
+    }
 }
 
 void ModulationManager::scrollToShow(const ModulationComponent& frame)
@@ -298,8 +312,10 @@ void ModulationManager::updateLayout(bool rebuildPins)
         return;
     }
 
-    sideStrip.setBounds(sideStripX, rowTop, sideStripWidth, sideStripHeight);
-    int x = sideStripWidth + 2 * frameGap;
+    const int t = viewport->getScrollBarThickness();
+    const int rowY = getHeight() - t - viewportFromBottom;
+    sideStrip.setBounds(sideStripX, rowY + rowTop, sideStripWidth, sideStripHeight);
+    int x = firstFrameX;
     for (int i = 0; i < getNumFrames(); ++i)
     {
         auto& frame = *frames[(size_t)i];
@@ -312,18 +328,14 @@ void ModulationManager::updateLayout(bool rebuildPins)
     addButton->setBounds(x, rowTop, addButtonWidth, addButtonHeight);
     content.setSize(x + addButtonWidth + frameGap, contentHeight);
 
-    const int t = viewport->getScrollBarThickness();
-    viewport->setBounds(0, getHeight() - t - viewportFromBottom, getWidth(), t + contentHeight);
+    viewport->setBounds(viewportX, rowY, juce::jmax(0, getWidth() - viewportX), t + contentHeight);
     viewport->setVisible(true);
     header->setVisible(false);
     globalSettings->setBounds(0, getHeight() - settingsFromBottom, getWidth(), settingsHeight);
 
-    for (auto& cable : cables)
-        cable->setVisible(footerMode == 0 && !cablesHidden);
     if (rebuildPins)
     {
-        for (auto& frame : frames)
-            frame->rebuildOutputs();
+        rebuildAllOutputs();
         updateLayout(false);
         updateConnectorVisibility();
     }
@@ -349,6 +361,13 @@ void ModulationManager::setCablesHidden(bool hidden)
     updateLayout(true);
 }
 
+void ModulationManager::switchOffCollapseAll()
+{
+    sideStrip.getCollapseButton().setToggleState(false, juce::dontSendNotification);
+    if (cablesHidden)
+        setCablesHidden(false);
+}
+
 // --- colours -------------------------------------------------------------------------------------------
 
 void ModulationManager::updateColours()
@@ -358,6 +377,7 @@ void ModulationManager::updateColours()
     for (auto* pin : pins)
         pin->setColour(colourScheme->pinColour());
     juce::Component::setColour(rowBackgroundColourId, juce::Colour(rowBackgroundColour));
+    viewport->applyColourScheme(*colourScheme);
     addButton->applyColourScheme(*colourScheme);
     globalSettings->applyTextColours();
     applyFrameColours();

@@ -343,8 +343,15 @@ void ModulationSlider::readFromXml(const juce::XmlElement& element)
         return;
     if (const auto v = ControlStateXml::readNormalisedValue(*child, "value"))
     {
-        knob->setValue(*v, juce::sendNotificationAsync);
-        parameter->setValue(*v);
+        // A row rebuilt from the processor's state follows a host parameter, which the processor restored
+        // first and the host may have moved since; setting the saved value again would undo the host.
+        if (directHostParameter && manager != nullptr && manager->freeze.load(std::memory_order_acquire))
+            showParameterValue();
+        else
+        {
+            knob->setValue(*v, juce::sendNotificationAsync);
+            parameter->setValue(*v);
+        }
     }
     parameter->locked = child->getBoolAttribute("locked", false);
 }

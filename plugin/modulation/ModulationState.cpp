@@ -53,6 +53,12 @@ int ModulationManager::findModulatorIndexOfPin(const PinComponent* pin) const
 
 namespace
 {
+// A pin of the instrument's own parameters: no effect's, and no modulator's control or input.
+bool isInstrumentParameterPin(const PinComponent& pin)
+{
+    return !pin.isEffectParameter && !pin.isControlPin && !pin.isModulatorInput;
+}
+
 // Which frame and output own a depth pin; (-1, -1) when it is no output's depth.
 std::pair<int, int> findDepthOwner(const ModulationManager& row, const PinComponent* pin)
 {
@@ -108,6 +114,10 @@ void ModulationManager::writeToXml(juce::XmlElement& parent) const
                 connection->setAttribute("depthOutIndex", output);
             }
         }
+        // An instrument parameter a frame's knob edits (the Master ADSR's envelope) is named with that
+        // frame, so that a knob of the same name in an earlier frame cannot take its cable.
+        else if (const int editor = findModulatorIndexOfPin(target); editor >= 0)
+            connection->setAttribute("inputModIndex", editor);
         for (int i = 0; i < getNumFrames(); ++i)
             if (const int position = frames[(size_t)i]->indexOfOutputSource(source); position > 0)
             {
@@ -182,6 +192,11 @@ void ModulationManager::restoreConnection(const juce::XmlElement& connection)
             return;
     }
     else
+    {
+        // Without an owner the name is an instrument parameter's; a pin of a modulator or effect of that
+        // name is taken only when no such parameter has it, as states of earlier versions may name one.
+        const bool bare = inputRowIndex > lastValidIndex && inputModIndex > lastValidIndex;
+        PinComponent* fallback = nullptr;
         for (auto* pin : pins)
         {
             if (!pin->isTarget || pin->getParameterXmlName() != name)
@@ -193,12 +208,19 @@ void ModulationManager::restoreConnection(const juce::XmlElement& connection)
             else
                 fits =
                     locateEffectParameter(processor, pin) == std::make_pair(inputRowIndex, inputEffectIndex);
-            if (fits)
+            if (!fits)
+                continue;
+            if (!bare || isInstrumentParameterPin(*pin))
             {
                 target = pin;
                 break;
             }
+            if (fallback == nullptr)
+                fallback = pin;
         }
+        if (target == nullptr)
+            target = fallback;
+    }
     connectPins(source, target);
 }
 

@@ -1,6 +1,7 @@
 #include "modulation/ModulationViewport.h"
 
 #include "modulation/ModulationManager.h"
+#include "processor/QMColourScheme.h"
 
 ModulationViewport::ModulationViewport(ModulationManager* m, juce::Component* content) : manager(m)
 {
@@ -9,6 +10,25 @@ ModulationViewport::ModulationViewport(ModulationManager* m, juce::Component* co
 }
 
 ModulationViewport::~ModulationViewport() = default;
+
+void ModulationViewport::applyColourScheme(const QMColourScheme& scheme)
+{
+    for (auto* bar : {&getHorizontalScrollBar(), &getVerticalScrollBar()})
+    {
+        bar->setColour(juce::ScrollBar::thumbColourId, scheme.inactive);
+        bar->setColour(juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
+        bar->setColour(juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
+    }
+}
+
+bool ModulationViewport::isCentreInView(const juce::Component& c)
+{
+    auto* view = c.findParentComponentOfClass<juce::Viewport>();
+    if (view == nullptr)
+        return true;
+    const auto centre = view->getLocalPoint(&c, c.getLocalBounds().getCentre());
+    return juce::Rectangle<int>(view->getViewWidth(), view->getViewHeight()).contains(centre);
+}
 
 void ModulationViewport::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {

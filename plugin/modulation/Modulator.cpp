@@ -21,6 +21,7 @@
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/QMParameterModulationFrequency.h"
 #include "processor/presets/QMModulationPresetManager.h"
+#include "processor/state/QMXmlReader.h"
 
 namespace
 {
@@ -480,12 +481,12 @@ bool Modulator::savePresetFile(const juce::File& file)
 {
     juce::XmlElement root(id.isNotEmpty() ? id : juce::String("modulator"));
     writeToXml(root);
-    return root.writeTo(file, juce::XmlElement::TextFormat());
+    return QMXmlReader::writeFile(root, file, false); // into an existing folder only
 }
 
 bool Modulator::loadPresetFile(const juce::File& file)
 {
-    auto root = juce::XmlDocument::parse(file);
+    auto root = QMXmlReader::fromFile(file);
     if (root == nullptr || id.isEmpty() || root->getTagName() != id)
     {
         presetManager->setCurrentName("Error Loading Preset");

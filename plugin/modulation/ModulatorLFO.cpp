@@ -241,7 +241,7 @@ void ModulatorLFO::refreshFromKnob(void* lfo, std::int32_t) noexcept
 void ModulatorLFO::sliderValueChanged(juce::Slider*)
 {
     // The accumulators belong to the audio thread: the refresh runs there at the next mono step.
-    getManager().postRequest(QMRequest{&ModulatorLFO::refreshFromKnob, this, 0});
+    getManager().postRequest(QMRequest{&ModulatorLFO::refreshFromKnob, this, 0}, this);
 }
 
 void ModulatorLFO::buttonClicked(juce::Button* button)

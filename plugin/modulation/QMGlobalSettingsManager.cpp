@@ -9,6 +9,7 @@
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMParameterBoolean.h"
 #include "processor/parameters/QMParameterComboBox.h"
+#include "processor/state/QMXmlReader.h"
 #include "synth/QMInstrument.h"
 #include "synth/QMTuningFolders.h"
 #include "synth/QMTuningManager.h"
@@ -241,7 +242,7 @@ void QMGlobalSettingsManager::writeToXml(juce::XmlElement& state, bool wholeStat
         else
         {
             state.setAttribute(p->xmlKey, static_cast<double>(p->getValue()));
-            state.setAttribute(p->xmlKey + "Scaled", static_cast<double>(p->getScaledValue()));
+            state.setAttribute(p->xmlKey + "Scaled", QMXmlReader::finiteNumber(p->getScaledValue()));
         }
         if (p->isLocked())
             state.setAttribute(p->xmlKey + "Locked", "1");

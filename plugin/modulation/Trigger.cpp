@@ -99,7 +99,7 @@ void Trigger::buttonClicked(juce::Button* b)
     if (b != &button)
         return;
     // The modulator's phases belong to the audio thread: the retriggers run there at the next tick.
-    if (modulator->getManager().postRequest(QMRequest{&Trigger::fireFromClick, this, 0}))
+    if (modulator->getManager().postRequest(QMRequest{&Trigger::fireFromClick, this, 0}, modulator))
         light();
 }
 

@@ -12,18 +12,24 @@
 // A host's run loop can dispatch the plug-in's messages on a thread JUCE does not count as its message
 // thread (after editors come and go); a hold taken there would wait for itself. Message callbacks note
 // their thread, and a hold on that thread does nothing: nothing else dispatches while it runs.
+//
+// A host may also park its own message thread while one of its workers calls in (JUCE's hosting does so
+// for every state and prepare call), and once an editor has joined the host's run loop that parked thread
+// is the plug-in's message thread too: a hold would wait for the worker that waits for it. So the hold
+// first asks whether the message thread answers at all; a thread that stays silent for answerLimitMs is
+// parked outside the plug-in's code, and the hold goes on without it.
 class MessageThreadHold
 {
 public:
-    MessageThreadHold()
-    {
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-            mm != nullptr && !mm->currentThreadHasLockedMessageManager() && !isDispatchingThread())
-            lock.emplace();
-    }
+    static constexpr int answerLimitMs = 1500;
+
+    MessageThreadHold();
 
     MessageThreadHold(const MessageThreadHold&) = delete;
     MessageThreadHold& operator=(const MessageThreadHold&) = delete;
+
+    // True when this hold holds the message thread (false on it, or when it did not answer).
+    bool isHolding() const noexcept { return lock.has_value(); }
 
     // Called from message callbacks.
     static void noteDispatchingThread() noexcept
@@ -36,6 +42,8 @@ private:
     {
         return dispatcher.load(std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
     }
+    // Posts a message and waits up to the limit for the message thread to dispatch it.
+    static bool messageThreadAnswers(int limitMs);
 
     inline static std::atomic<juce::Thread::ThreadID> dispatcher{nullptr};
     std::optional<juce::MessageManagerLock> lock;

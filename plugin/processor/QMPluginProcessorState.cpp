@@ -45,7 +45,7 @@ void QMPluginProcessor::writeStateToXml(juce::XmlElement& state, bool wholeState
         else
         {
             state.setAttribute(p->xmlKey, static_cast<double>(p->getValue()));
-            state.setAttribute(p->xmlKey + "Scaled", static_cast<double>(p->getScaledValue()));
+            state.setAttribute(p->xmlKey + "Scaled", QMXmlReader::finiteNumber(p->getScaledValue()));
         }
         if (p->isLocked())
             state.setAttribute(p->xmlKey + "Locked", 1);
@@ -266,7 +266,12 @@ void QMPluginProcessor::resetToDefaults()
     for (auto* row : effectRows)
         row->resetRow();
     if (pendingRestores.load() == 0)
+    {
         setFreeze(false);
+        // The new frames were made while the row was frozen: nothing placed, coloured or titled them yet.
+        if (modulationManager != nullptr)
+            modulationManager->updateLayout(true);
+    }
     if (modulationManager != nullptr)
     {
         modulationManager->getGlobalSettings().resetToDefaults();

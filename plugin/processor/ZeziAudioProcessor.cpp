@@ -4,6 +4,7 @@
 #include "editor/QMOptionsMenu.h"
 #include "editor/QMRandomizationMenu.h"
 #include "editor/ZeziAudioProcessorEditor.h"
+#include "gui/QMKeyboardManager.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/QMGlobalSettingsManager.h"
 #include "processor/QMPluginPresetManager.h"
@@ -116,6 +117,7 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     const MessageThreadHold heldWhileNotifying;
     const int blockSize = juce::jmax(1, maximumBlockSize);
     instrument->prepareOversamplers(blockSize);
+    modulationManager->getKeyboardManager().resetState();
     scratch.setSize(2, blockSize);
     // The host-rate cores follow this instance's own domain. A prepare at the rate they already run at
     // leaves them unnotified, so it resets nothing that a domain change resets.
@@ -133,6 +135,10 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 
 void ZeziAudioProcessor::releaseResources()
 {
+    // The keys belong to the message thread: a host thread holds it for them.
+    const MessageThreadHold heldWhileResetting;
+    if (modulationManager != nullptr)
+        modulationManager->getKeyboardManager().resetState();
 }
 
 void ZeziAudioProcessor::reset()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/QMDCFilterUnswitched.h"
-#include "dsp/QMDryWet.h"
-#include "dsp/QMInterpolatedGain.h"
-#include "dsp/QMWaveshaperCurve.h"
-#include "dsp/ZeziFilterBank.h"
+#include "dsp/filters/QMDCFilterUnswitched.h"
+#include "dsp/utilities/QMDryWet.h"
+#include "dsp/utilities/QMInterpolatedGain.h"
+#include "dsp/shapers/QMWaveshaperCurve.h"
+#include "dsp/filters/ZeziFilterBank.h"
 #include "effects/EffectRow.h"
 #include "processor/MessageThreadHold.h"
 #include "processor/QMPluginProcessor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/StereoFrame.h"
+#include "dsp/utilities/StereoFrame.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "synth/DustGenerator.h"
 
-#include "dsp/FilterMath.h"
+#include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/QMADSR.h"
-#include "dsp/QMInterpolator.h"
-#include "dsp/QMInterpolatorLinear.h"
-#include "dsp/QMLegatoInterpolator.h"
-#include "dsp/StereoFrame.h"
+#include "dsp/utilities/QMADSR.h"
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMInterpolatorLinear.h"
+#include "dsp/utilities/QMLegatoInterpolator.h"
+#include "dsp/utilities/StereoFrame.h"
 #include "processor/parameters/QMParameter.h"
 #include "synth/QMVoiceRecord.h"
 

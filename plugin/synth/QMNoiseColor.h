@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/QMInterpolatedSerialFilters.h"
-#include "dsp/QMSamplingRate.h"
+#include "dsp/filters/QMInterpolatedSerialFilters.h"
+#include "dsp/shapers/QMSamplingRate.h"
 #include "synth/NoiseSource.h"
 #include "synth/QMOscBase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMInterpolatedFilter.h"
+#include "dsp/filters/QMInterpolatedFilter.h"
 #include "synth/CrackleState.h"
 #include "synth/QMOscBase.h"
 

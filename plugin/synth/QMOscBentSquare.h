@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMSamplingRate.h"
+#include "dsp/shapers/QMSamplingRate.h"
 #include "synth/QMOscBase.h"
 
 #include "gam/LFO.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/QMInterpolatedCrossfader.h"
-#include "dsp/QMMultimodeBitcrusher.h"
-#include "dsp/QMSamplingRate.h"
+#include "dsp/utilities/QMInterpolatedCrossfader.h"
+#include "dsp/shapers/QMMultimodeBitcrusher.h"
+#include "dsp/shapers/QMSamplingRate.h"
 #include "synth/QMOscBase.h"
 #include "synth/VeskShaper.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMInterpolatedCrossfader.h"
+#include "dsp/utilities/QMInterpolatedCrossfader.h"
 #include "synth/QMGamSaw.h"
 #include "synth/QMGamSquare.h"
 #include "synth/QMOscBase.h"

@@ -1,6 +1,6 @@
 #include "synth/QMOscHarmonic.h"
 
-#include "dsp/QMWaveshaperCurve.h"
+#include "dsp/shapers/QMWaveshaperCurve.h"
 
 #include "gam/FastTrig.h"
 

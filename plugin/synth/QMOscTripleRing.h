@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMPanner.h"
+#include "dsp/utilities/QMPanner.h"
 #include "synth/QMOscBase.h"
 #include "synth/VeskShaper.h"
 

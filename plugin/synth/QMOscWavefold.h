@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/QMInterpolatedCrossfader.h"
-#include "dsp/QMInterpolator.h"
+#include "dsp/utilities/QMInterpolatedCrossfader.h"
+#include "dsp/utilities/QMInterpolator.h"
 #include "synth/QMOscBase.h"
 
 #include "gam/Sine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMSwitchedCrossfader.h"
+#include "dsp/utilities/QMSwitchedCrossfader.h"
 #include "synth/OscGenerators.h"
 #include "synth/QMOscBase.h"
 

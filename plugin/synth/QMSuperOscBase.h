@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/QMInterpolatedCrossfader.h"
-#include "dsp/QMInterpolator.h"
-#include "dsp/QMSwitchedCrossfader.h"
+#include "dsp/utilities/QMInterpolatedCrossfader.h"
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMSwitchedCrossfader.h"
 #include "synth/OscGenerators.h"
 #include "synth/QMOscBase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/StereoFrame.h"
+#include "dsp/utilities/StereoFrame.h"
 
 // The Vesk waveshaping curve (a + b) v / (a |v| + b): +-1 stays +-1, a positive amount bends the curve
 // towards a hard clip, a negative one towards an expander. A plain record; owners start it as a gentle

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/QMInterpolator.h"
-#include "dsp/StereoFrame.h"
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/StereoFrame.h"
 
 #include "gam/Domain.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/QMPanner.h"
-#include "dsp/ZeziFilterBank.h"
+#include "dsp/utilities/QMPanner.h"
+#include "dsp/filters/ZeziFilterBank.h"
 #include "synth/QMInstrumentVoice.h"
 #include "synth/ZeziOscillatorMixer.h"
 #include "synth/ZeziUnisonOscillator.h"

@@ -88,6 +88,11 @@ std::optional<juce::Rectangle<int>> screenBoundsOf(void* nativeWindowHandle)
 
 bool pressEscapeIn(void* nativeWindowHandle)
 {
+    return pressKeysIn(nativeWindowHandle, {"Escape"});
+}
+
+bool pressKeysIn(void* nativeWindowHandle, std::initializer_list<const char*> keys)
+{
     DisplayPtr display(XOpenDisplay(nullptr));
     if (display == nullptr || nativeWindowHandle == nullptr)
         return false;
@@ -95,14 +100,19 @@ bool pressEscapeIn(void* nativeWindowHandle)
     XSetInputFocus(d, toWindow(nativeWindowHandle), RevertToParent, CurrentTime);
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto key = XKeysymToKeycode(d, XK_Escape);
-    if (key == 0)
-        return false;
-    XTestFakeKeyEvent(d, key, True, CurrentTime);
-    XSync(d, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    XTestFakeKeyEvent(d, key, False, CurrentTime);
-    XSync(d, False);
+    for (const char* name : keys)
+    {
+        const auto symbol = XStringToKeysym(name);
+        const auto key = symbol != NoSymbol ? XKeysymToKeycode(d, symbol) : 0;
+        if (key == 0)
+            return false;
+        XTestFakeKeyEvent(d, key, True, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        XTestFakeKeyEvent(d, key, False, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
     return true;
 }
 } // namespace zezi::e2e

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <initializer_list>
 #include <optional>
 
 namespace zezi::e2e
@@ -23,4 +24,8 @@ std::optional<juce::Rectangle<int>> screenBoundsOf(void* nativeWindowHandle);
 /** Gives a window the keyboard focus, as a click on it does, then presses and releases the Escape key
     through the display's test extension. */
 bool pressEscapeIn(void* nativeWindowHandle);
+
+/** Gives a window the keyboard focus and presses and releases each key in turn, named as X names key
+    symbols ("Down", "Return", "a"). False without a display, a window or a known key. */
+bool pressKeysIn(void* nativeWindowHandle, std::initializer_list<const char*> keys);
 } // namespace zezi::e2e

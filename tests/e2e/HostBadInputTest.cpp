@@ -1,6 +1,11 @@
-// The host never crashes on bad input: it names the problem on stderr and exits non-zero.
+// The host never crashes on bad input and never turns it into a silent or partial result: it names the
+// problem on stderr and exits non-zero.
 #include "HostProcess.h"
 #include "PluginFixture.h"
+
+#include <unistd.h>
+
+#include <optional>
 
 namespace zezi::e2e
 {
@@ -23,6 +28,45 @@ TEST(HostBadInput, FailsWithAClearMessageAndNoOutput)
     const auto foreign = PluginFixture::tempFile("foreign-state.xml");
     ASSERT_TRUE(foreign.replaceWithText("<?xml version=\"1.0\"?>\n<KELDOSETTINGS Attack=\"0.9\"/>\n"));
     const auto foreignPath = foreign.getFullPathName().toStdString();
+    // A state cut short before the '>' of its root's opening tag, and one cut inside its elements.
+    const auto cutInTag = PluginFixture::tempFile("cut-in-tag.xml");
+    ASSERT_TRUE(cutInTag.replaceWithText(
+        "<?xml version=\"1.0\"?>\n<ZARNSETTINGS pluginVersion=\"1.3.0\" Attack=\"0.9\""));
+    const auto cutInside = PluginFixture::tempFile("cut-inside.xml");
+    ASSERT_TRUE(cutInside.replaceWithText(
+        "<?xml version=\"1.0\"?>\n<ZARNSETTINGS Attack=\"0.9\">\n  <modulation/>\n"));
+    const auto emptyMidi = PluginFixture::tempFile("empty.mid");
+    ASSERT_TRUE(emptyMidi.replaceWithText(""));
+    // Standard MIDI files that would play nothing within a 2 s render.
+    const auto writeMidi = [](const juce::File& file, std::optional<double> noteAt)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0.0);
+        if (noteAt)
+        {
+            track.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)),
+                           *noteAt * 960.0 * 2.0);
+            track.addEvent(juce::MidiMessage::noteOff(1, 60), (*noteAt + 1.0) * 960.0 * 2.0);
+        }
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote(960);
+        midi.addTrack(track);
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        return stream.openedOk() && midi.writeTo(stream);
+    };
+    const auto noNotes = PluginFixture::tempFile("no-notes.mid");
+    ASSERT_TRUE(writeMidi(noNotes, std::nullopt));
+    const auto lateNotes = PluginFixture::tempFile("late-notes.mid");
+    ASSERT_TRUE(writeMidi(lateNotes, 3.0));
+    const auto emptyModule = PluginFixture::tempFile("empty-module.so");
+    ASSERT_TRUE(emptyModule.replaceWithText(""));
+    const auto hollowBundle = PluginFixture::tempFile("hollow.vst3");
+    ASSERT_TRUE(hollowBundle.getChildFile("Contents").createDirectory());
+    const auto path = [](const juce::File& f)
+    {
+        return f.getFullPathName().toStdString();
+    };
 
     struct Case
     {
@@ -31,7 +75,7 @@ TEST(HostBadInput, FailsWithAClearMessageAndNoOutput)
         int exitCode;
         const char* message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"missing module", {"info", "--module", "/nonexistent/Rerazozed ZEZI.vst3"}, 1, "not found"},
         {"module of unknown kind", {"info", "--module", garbagePath}, 1, "unsupported plug-in module"},
         {"file that is no module",
@@ -94,7 +138,90 @@ TEST(HostBadInput, FailsWithAClearMessageAndNoOutput)
         {"bad block size", {"render", out, "--block-size", "-4", "--module", module}, 2, "--block-size"},
         {"bad length", {"render", out, "--seconds", "inf", "--module", module}, 2, "--seconds"},
         {"state without a verb", {"state", "--module", module}, 2, "save OUT.xml"},
+        {"state cut short in its root's tag",
+         {"render", out, "--state", path(cutInTag), "--notes", "60:0:1", "--module", module},
+         1,
+         "the text is cut short"},
+        {"state cut short inside its elements",
+         {"state", "load", path(cutInside), out, "--module", module},
+         1,
+         "bad state file"},
+        {"state file that is a folder",
+         {"render", out, "--state", "/tmp", "--module", module},
+         1,
+         "is a folder"},
+        {"note after the end",
+         {"render", out, "--notes", "60:0:1,60:5:1:100", "--module", module},
+         1,
+         "\"60:5:1:100\": it starts at 5 s, at or after the end of the 2 s render"},
+        {"note at the end", {"render", out, "--notes", "60:2:1", "--module", module}, 1, "after the end"},
+        {"unparsable note time",
+         {"render", out, "--notes", "60:1e:1", "--module", module},
+         1,
+         "not a number"},
+        {"note time with two points",
+         {"render", out, "--notes", "60:0.2.5:1", "--module", module},
+         1,
+         "not a number"},
+        {"empty MIDI file",
+         {"render", out, "--midi", path(emptyMidi), "--module", module},
+         1,
+         "the file is empty"},
+        {"MIDI file without notes",
+         {"render", out, "--midi", path(noNotes), "--module", module},
+         1,
+         "holds no notes"},
+        {"MIDI file whose notes start after the end",
+         {"render", out, "--midi", path(lateNotes), "--module", module},
+         1,
+         "its first note starts at 3 s"},
+        {"render shorter than a sample",
+         {"render", out, "--seconds", "1e-6", "--module", module},
+         1,
+         "one sample"},
+        {"bypass past the last block",
+         {"render", out, "--bypass-from-block", "200", "--module", module},
+         1,
+         "last block is 187"},
+        {"text the plug-in cannot read",
+         {"render", out, "--param-text", "Cutoff=2.00kHz", "--module", module},
+         1,
+         "reads no value from \"2.00kHz\""},
+        {"unparsable number",
+         {"render", out, "--seconds", "1.5s", "--module", module},
+         2,
+         "expects a number"},
+        {"negative tail", {"render", out, "--tail", "-1", "--module", module}, 2, "--tail"},
+        {"render option to another command",
+         {"state", "save", out, "--notes", "60:0:1", "--module", module},
+         2,
+         "--notes applies only to the render command"},
+        {"text option to another command",
+         {"info", "--value", "0.5", "--module", module},
+         2,
+         "only to the text"},
+        {"output where nothing can be made",
+         {"render", "/proc/zezi-out.wav", "--module", module},
+         1,
+         "cannot write \"/proc/zezi-out.wav\": No such file or directory"},
+        {"output on a full disk", {"render", "/dev/full", "--module", module}, 1, "No space left on device"},
+        {"state saved on a full disk",
+         {"state", "save", "/dev/full", "--module", module},
+         1,
+         "cannot write state file \"/dev/full\": No space left on device"},
+        {"empty module", {"info", "--module", path(emptyModule)}, 1, "the file is empty"},
+        {"bundle without its library",
+         {"info", "--module", path(hollowBundle)},
+         1,
+         "holds no Contents/x86_64-linux/hollow.so"},
     };
+    // Permissions bind everyone but the superuser.
+    const auto locked = PluginFixture::tempFile("locked");
+    if (::geteuid() != 0 && locked.createDirectory() && locked.setReadOnly(true))
+        cases.push_back({"output in a folder without write permission",
+                         {"render", path(locked.getChildFile("out.wav")), "--module", module},
+                         1,
+                         "Permission denied"});
 
     for (const auto& c : cases)
     {
@@ -107,5 +234,6 @@ TEST(HostBadInput, FailsWithAClearMessageAndNoOutput)
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_FALSE(juce::File(out).exists());
     }
+    EXPECT_TRUE(juce::File("/dev/full").exists()) << "a device given as the output stays";
 }
 } // namespace zezi::e2e

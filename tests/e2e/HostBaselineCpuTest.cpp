@@ -51,7 +51,7 @@ protected:
                                   vst3Module().getFullPathName().toStdString(), "--state",
                                   state.getFullPathName().toStdString(), "--param",
                                   "Randomize Unison Phase=0", "--sample-rate", "48000", "--block-size", "512",
-                                  "--seconds", "0.25", "--notes", notes},
+                                  "--seconds", "0.25", "--notes", notes, "--float"},
                                  600, launcher);
         out.loadFileAsData(r.wav);
         return r;

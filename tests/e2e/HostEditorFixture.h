@@ -158,7 +158,8 @@ protected:
 
     // Pages the modulation row to its end by clicking the right end of its scroll bar, as a user finds the
     // frames and the add button beyond the window's edge. Returns the tree showing the row at its end.
-    std::unique_ptr<juce::XmlElement> scrollModulationRowToEnd(const EditorWindow& window)
+    // `scale` is the panel's scale in the window.
+    std::unique_ptr<juce::XmlElement> scrollModulationRowToEnd(const EditorWindow& window, double scale = 1.0)
     {
         auto tree = settledTree();
         if (tree == nullptr)
@@ -173,7 +174,8 @@ protected:
                 continue;
             for (int page = 0; page < 8; ++page)
             {
-                if (!clickInWindow(window.nativeHandle(), b.getRight() - 2, b.getCentreY()))
+                if (!clickInWindow(window.nativeHandle(), juce::roundToInt((b.getRight() - 2) * scale),
+                                   juce::roundToInt(b.getCentreY() * scale)))
                     return nullptr;
                 MessagePump::runFor(100);
             }
@@ -192,6 +194,20 @@ inline juce::File optionsFile()
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
         .getChildFile("Rerazozed")
         .getChildFile("Rerazozed ZEZI.qmo");
+}
+
+// Writes the skin option into the options file the plug-in reloads when a window opens; an empty text
+// removes it.
+inline void writeDarkMode(const juce::String& value)
+{
+    juce::PropertiesFile::Options o;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile file(optionsFile(), o);
+    if (value.isEmpty())
+        file.removeValue("DarkMode");
+    else
+        file.setValue("DarkMode", value);
+    file.saveIfNeeded();
 }
 
 // Writes (or, with 0 x 0, clears) the default size that "Save Size as Default" stores.

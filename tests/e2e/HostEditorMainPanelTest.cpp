@@ -143,20 +143,6 @@ void expectLayout(const juce::XmlElement& tree, int panelWidth)
     EXPECT_EQ(boundsOf(*rows[0]).getWidth(), panelWidth);
 }
 
-// Writes the skin option into the options file the plug-in reloads when a window opens; an empty text
-// removes it.
-void writeDarkMode(const juce::String& value)
-{
-    juce::PropertiesFile::Options o;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file(optionsFile(), o);
-    if (value.isEmpty())
-        file.removeValue("DarkMode");
-    else
-        file.setValue("DarkMode", value);
-    file.saveIfNeeded();
-}
-
 TEST_F(HostEditorMainPanel, EveryElementSitsAtItsBoundsAtTheDesignWiderAndScaledSizes)
 {
     using Clock = std::chrono::steady_clock;

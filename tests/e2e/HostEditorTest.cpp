@@ -28,7 +28,7 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     EXPECT_TRUE(row->getBoolAttribute("visible"));
 
     // The frames in a line after the side strip, the add button after the last; `scroll` is how far the
-    // row's view has moved right (the strip's left edge is at 16 unscrolled).
+    // row's view has moved right (the first frame's left edge is at 80 unscrolled). The strip stays put.
     auto checkLine = [](const juce::XmlElement& rowNode, int& scroll)
     {
         const auto frames = findAll(rowNode, "ModulationComponent");
@@ -41,8 +41,8 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
         if (frames.size() != 4u || strip == nullptr || add == nullptr)
             return;
         const int rowTop = boundsOf(*strip).getY() - 5;
-        scroll = 16 - boundsOf(*strip).getX();
-        EXPECT_EQ(boundsOf(*strip), juce::Rectangle<int>(16 - scroll, rowTop + 5, 48, 128));
+        scroll = 80 - boundsOf(*frames[0]).getX();
+        EXPECT_EQ(boundsOf(*strip), juce::Rectangle<int>(16, rowTop + 5, 48, 128));
         int x = 80 - scroll;
         for (size_t i = 0; i < frames.size(); ++i)
         {

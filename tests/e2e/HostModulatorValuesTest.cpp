@@ -88,6 +88,8 @@ TEST_F(HostModulatorValues, ChaosAtZeroStepsThroughTheLogisticMapInBothSwitchPos
 
 TEST_F(HostModulatorValues, LoopingRandomAtZeroLoopsItsSteps)
 {
+    // Drawn values lie within 0.02 of each other now and then: draw the same ones in every run.
+    ASSERT_TRUE(reloadSeeded(5)) << "the module exports no seed sequence to restart";
     constexpr int slots = 13;
     const auto unity = unityRender(slots);
     for (int steps : {4, 3})

@@ -256,7 +256,8 @@ TEST_F(HostNotes, TheCommandsOfflineFlagRendersAtTheOfflineQuality)
                                       "--state",       stateFile.getFullPathName().toStdString(),
                                       "--sample-rate", "44100",
                                       "--seconds",     "0.5",
-                                      "--notes",       "69:0.05:1"};
+                                      "--notes",       "69:0.05:1",
+                                      "--float"};
         if (offlineFlag)
             args.push_back("--offline");
         const auto run = HostProcess::run(args);

@@ -28,15 +28,20 @@ std::string slurp(const std::string& path)
 HostProcess::Result HostProcess::run(const std::vector<std::string>& args, int timeoutSeconds,
                                      const std::vector<std::string>& launcher)
 {
+    std::vector<std::string> argv(launcher);
+    argv.push_back(ZEZI_HOST_PATH);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(std::move(argv), timeoutSeconds);
+}
+
+HostProcess::Result HostProcess::runCommand(std::vector<std::string> argv, int timeoutSeconds)
+{
     static int counter = 0;
     const auto base =
         PluginFixture::tempFile("host-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     const auto outPath = base.getFullPathName().toStdString() + ".out";
     const auto errPath = base.getFullPathName().toStdString() + ".err";
 
-    std::vector<std::string> argv(launcher);
-    argv.push_back(ZEZI_HOST_PATH);
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (auto& a : argv)
         cargs.push_back(a.data());

@@ -5,7 +5,8 @@
 
 namespace zezi::e2e
 {
-/** Runs the zezi-host binary as a child process and collects what it leaves behind. */
+/** Runs the zezi-host binary (or another of the tools) as a child process and collects what it leaves
+    behind. */
 class HostProcess
 {
 public:
@@ -20,5 +21,8 @@ public:
         instead, with zezi-host and args after it. */
     static Result run(const std::vector<std::string>& args, int timeoutSeconds = 120,
                       const std::vector<std::string>& launcher = {});
+
+    /** Runs the program at argv[0] (an absolute path) with the arguments after it. */
+    static Result runCommand(std::vector<std::string> argv, int timeoutSeconds = 120);
 };
 } // namespace zezi::e2e

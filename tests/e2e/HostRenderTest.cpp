@@ -1,47 +1,21 @@
 // Rendering through the real VST3 module, in-process and through the zezi-host command.
+#include "E2EWav.h"
 #include "HostProcess.h"
 #include "PluginFixture.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "WavWriter.h"
+
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace zezi::e2e
 {
-namespace
-{
-struct WavFile
-{
-    int channels = 0;
-    juce::int64 length = 0;
-    double sampleRate = 0.0;
-    unsigned int bits = 0;
-    bool isFloat = false;
-    juce::AudioBuffer<float> audio;
-};
-
-WavFile readWav(const juce::File& file)
-{
-    WavFile wav;
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        format.createReaderFor(file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return wav;
-    wav.channels = static_cast<int>(reader->numChannels);
-    wav.length = reader->lengthInSamples;
-    wav.sampleRate = reader->sampleRate;
-    wav.bits = reader->bitsPerSample;
-    wav.isFloat = reader->usesFloatingPointData;
-    wav.audio.setSize(wav.channels, static_cast<int>(wav.length));
-    reader->read(&wav.audio, 0, static_cast<int>(wav.length), 0, true, true);
-    return wav;
-}
-} // namespace
-
 class HostRender : public PluginFixture
 {
 };
 
-TEST_F(HostRender, CommandWritesFloatWavOfTheRequestedLength)
+TEST_F(HostRender, CommandWritesAPlainWavOfTheRequestedLength)
 {
     struct Case
     {
@@ -49,12 +23,13 @@ TEST_F(HostRender, CommandWritesFloatWavOfTheRequestedLength)
         const char* blockSize;
         const char* seconds;
         bool offline;
+        bool asFloat;
         juce::int64 expectedSamples;
     };
     // The last case ends on a partial block.
-    const Case cases[] = {{"44100", "256", "1", false, 44100},
-                          {"48000", "512", "1.5", true, 72000},
-                          {"96000", "1000", "0.2505", false, 24048}};
+    const Case cases[] = {{"44100", "256", "1", false, false, 44100},
+                          {"48000", "512", "1.5", true, true, 72000},
+                          {"96000", "1000", "0.2505", false, false, 24048}};
 
     for (const auto& c : cases)
     {
@@ -69,6 +44,8 @@ TEST_F(HostRender, CommandWritesFloatWavOfTheRequestedLength)
                                       "--notes",       "60:0:0.1:100,64:0.05:0.5:90"};
         if (c.offline)
             args.push_back("--offline");
+        if (c.asFloat)
+            args.push_back("--float");
 
         const auto run = HostProcess::run(args);
         ASSERT_FALSE(run.crashed) << run.err;
@@ -78,10 +55,84 @@ TEST_F(HostRender, CommandWritesFloatWavOfTheRequestedLength)
         EXPECT_EQ(wav.channels, 2);
         EXPECT_EQ(wav.length, c.expectedSamples);
         EXPECT_DOUBLE_EQ(wav.sampleRate, juce::String(c.sampleRate).getDoubleValue());
-        EXPECT_EQ(wav.bits, 32u);
-        EXPECT_TRUE(wav.isFloat);
+        EXPECT_EQ(wav.bits, c.asFloat ? 32u : 24u);
+        EXPECT_EQ(wav.isFloat, c.asFloat);
         EXPECT_TRUE(allFinite(wav.audio));
+        EXPECT_GT(peak(wav.audio, 0, wav.audio.getNumSamples()), 0.01f);
+        // Nothing but the chunks the format needs, so that every reader opens it.
+        const std::vector<std::string> plain{"fmt ", "data"}, withFact{"fmt ", "fact", "data"};
+        EXPECT_EQ(chunkNames(out), c.asFloat ? withFact : plain);
     }
+}
+
+// With --tail the notes still held at the end are released and the render runs on until the release has
+// died away: the file ends on 0.1 s below -90 dBFS, well before the tail's limit.
+TEST_F(HostRender, TailRendersTheReleaseUntilSilence)
+{
+    const auto out = tempFile("tail.wav");
+    out.deleteFile();
+    const auto run = HostProcess::run({"render", out.getFullPathName().toStdString(), "--module",
+                                       vst3Module().getFullPathName().toStdString(), "--seconds", "0.5",
+                                       "--tail", "20", "--notes", "48:0:0.3,60:0.1:30"});
+    ASSERT_FALSE(run.crashed) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+
+    const auto wav = readWav(out);
+    const auto rate = 48000;
+    ASSERT_GT(wav.length, rate / 2 + rate / 10) << "the tail follows the half second";
+    EXPECT_LT(wav.length, rate * 15) << "the held note was released at the end";
+    const auto n = static_cast<int>(wav.length);
+    EXPECT_GT(peak(wav.audio, rate / 2 - 512, 512), 0.01f) << "the note still sounds when the tail begins";
+    EXPECT_LT(peak(wav.audio, n - rate / 10, rate / 10), 3.2e-5f);
+    const auto report = juce::JSON::parse(juce::String(run.out));
+    EXPECT_EQ(static_cast<juce::int64>(report.getProperty("samples", 0)), wav.length);
+}
+
+TEST(HostWavWriter, PcmCodesAndTheLengthMendedAfterwards)
+{
+    struct Case
+    {
+        float sample;
+        std::int32_t code;
+    };
+    const Case cases[] = {{0.0f, 0},
+                          {1.0f, 8388607},
+                          {-1.0f, -8388607},
+                          {2.0f, 8388607},
+                          {-2.0f, -8388608},
+                          {0.5f, 4194304},
+                          {3.0f / 8388607.0f, 3},
+                          {std::numeric_limits<float>::quiet_NaN(), 0},
+                          {std::numeric_limits<float>::infinity(), 0}};
+    juce::AudioBuffer<float> buffer(1, static_cast<int>(std::size(cases)));
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(zezi::host::WavWriter::toPcm24(cases[i].sample), cases[i].code);
+        buffer.setSample(0, i, cases[i].sample);
+    }
+
+    // Announced longer than written: the header is mended, the odd-sized data chunk padded.
+    const auto file = PluginFixture::tempFile("writer.wav");
+    {
+        zezi::host::WavWriter writer(file, 44100.0, 1, zezi::host::WavWriter::Format::pcm24, 1000);
+        writer.write(buffer, 0, buffer.getNumSamples());
+        writer.finish();
+    }
+    EXPECT_EQ(chunkNames(file), (std::vector<std::string>{"fmt ", "data"}));
+    const auto wav = readWav(file);
+    ASSERT_EQ(wav.length, buffer.getNumSamples());
+    EXPECT_EQ(wav.bits, 24u);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        EXPECT_EQ(std::lround(wav.audio.getSample(0, i) * 8388608.0), cases[i].code) << i;
+
+    // A writer that is not finished leaves no file behind.
+    {
+        zezi::host::WavWriter writer(file, 44100.0, 1, zezi::host::WavWriter::Format::pcm24, 10);
+        writer.write(buffer, 0, 2);
+    }
+    EXPECT_FALSE(file.exists());
 }
 
 TEST_F(HostRender, CommandPlaysAMidiFile)

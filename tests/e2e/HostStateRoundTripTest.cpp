@@ -9,6 +9,7 @@
 #include "support/StrictXml.h"
 
 #include <atomic>
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -169,6 +170,205 @@ TEST_F(HostStateRoundTrip, StatesSavedAfterDamagedNamesAreStrictXml)
                                        vst3Module().getFullPathName().toStdString()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(strictxml::check(out.loadFileAsString().toStdString()), "") << out.loadFileAsString();
+}
+
+namespace
+{
+// The row's frames: an ADSR before the row's own three, eight sequencers and four more.
+const char* const fullRowTypes[] = {"adsrmod", "macro", "midiin",  "masteradsr", "gateSeq", "step",
+                                    "gateSeq", "step",  "gateSeq", "step",       "gateSeq", "step",
+                                    "sine",    "saw",   "square",  "admod"};
+constexpr int masterAdsrFrame = 3, firstSequencer = 4;
+// Sixteen effects, a noise gate at its defaults first.
+const char* const fullRowEffects[] = {"noiseGate",    "compressor", "limiter",   "autoCompressor",
+                                      "eq3",          "panner",     "chorus",    "flange",
+                                      "phaser",       "tremolo",    "vibrato",   "basicFilter",
+                                      "ladderFilter", "bitcrush",   "overdrive", "stereoImage"};
+
+// What a cable names as its target, as a saved state writes it.
+struct CableTarget
+{
+    const char* name;
+    std::vector<std::pair<const char*, int>> where;
+};
+
+const std::vector<CableTarget>& cableTargets()
+{
+    static const std::vector<CableTarget> targets{
+        // The Master ADSR's envelope, named as earlier versions wrote it: by its name alone.
+        {"Attack", {}},
+        {"Decay", {}},
+        {"Sustain", {}},
+        {"Release", {}},
+        // The ADSR's own knobs of the same names.
+        {"Attack", {{"modulationParameterInput", 1}, {"inputModIndex", 0}}},
+        {"Release", {{"modulationParameterInput", 1}, {"inputModIndex", 0}}},
+        {"Cutoff", {}},
+        {"Res", {}},
+        {"Pan", {}},
+        {"OutGain", {}},
+        {"Osc1Tune", {}},
+        {"Osc1Ctrl1", {}},
+        {"Osc2Ctrl3", {}},
+        {"Drive", {}},
+        {"MixSpecial", {}},
+        {"ResetTrigger", {{"modulationParameterInput", 1}, {"inputModIndex", 12}}},
+        {"IncrementTrigger", {{"modulationParameterInput", 1}, {"inputModIndex", firstSequencer}}},
+        {"ADTrigger", {{"modulationParameterInput", 1}, {"inputModIndex", 15}}},
+        {"FREQ", {{"modulationParameterInput", 1}, {"inputModIndex", 13}}},
+        {"LENGTH", {{"modulationParameterInput", 1}, {"inputModIndex", 5}}},
+        {"AMP", {{"modulationParameterInput", 1}, {"depthModIndex", 12}, {"depthOutIndex", 0}}},
+        {"Reduction", {{"effectParameterInput", 1}, {"inputRowIndex", 0}, {"inputEffectIndex", 0}}},
+        {"Thresh", {{"effectParameterInput", 1}, {"inputRowIndex", 0}, {"inputEffectIndex", 0}}},
+        {"Attack", {{"effectParameterInput", 1}, {"inputRowIndex", 0}, {"inputEffectIndex", 1}}},
+        {"Release", {{"effectParameterInput", 1}, {"inputRowIndex", 0}, {"inputEffectIndex", 2}}},
+        {"lowFreq", {{"effectParameterInput", 1}, {"inputRowIndex", 0}, {"inputEffectIndex", 4}}},
+        {"Pan", {{"effectParameterInput", 1}, {"inputRowIndex", 0}, {"inputEffectIndex", 5}}},
+        {"Cutoff", {{"effectParameterInput", 1}, {"inputRowIndex", 0}, {"inputEffectIndex", 12}}},
+        {"DryWet", {{"effectParameterInput", 1}, {"inputRowIndex", 0}, {"inputEffectIndex", 15}}},
+    };
+    return targets;
+}
+
+// A state with every frame, effect and cable above; sequencer i holds movement type i (0 to 7).
+std::unique_ptr<juce::XmlElement> fullRowState(juce::XmlElement state, int& numCables)
+{
+    for (const char* name : {"modulation", "effectRow_0"})
+        if (auto* old = state.getChildByName(name))
+            state.removeChildElement(old, true);
+    auto* modulation = state.createNewChildElement("modulation");
+    auto* mods = modulation->createNewChildElement("mods");
+    for (int f = 0; f < (int)std::size(fullRowTypes); ++f)
+    {
+        auto* frame = mods->createNewChildElement("mod_" + juce::String(f));
+        frame->setAttribute("type", fullRowTypes[f]);
+        // Two outputs, each its own source where the type has several.
+        const bool grouped = juce::StringArray{"macro", "midiin", "gateSeq"}.contains(fullRowTypes[f]);
+        auto* outputs = frame->createNewChildElement("outputs");
+        for (int o = 0; o < 2; ++o)
+        {
+            auto* output = outputs->createNewChildElement("out_" + juce::String(o));
+            output->setAttribute("scale", 1.0);
+            if (grouped)
+                output->setAttribute("macroIndex", o);
+        }
+        if (f >= firstSequencer && f < firstSequencer + 8)
+            frame->createNewChildElement("sequencerSettings")
+                ->setAttribute("movementType", f - firstSequencer);
+    }
+    auto* connections = modulation->createNewChildElement("connections");
+    const auto& targets = cableTargets();
+    numCables = 0;
+    for (int f = 0; f < (int)std::size(fullRowTypes); ++f)
+        for (int o = 0; o < 2; ++o)
+            for (int t = 0; t < 4; ++t)
+            {
+                const auto& target = targets[(size_t)((f * 8 + o * 4 + t) % (int)targets.size())];
+                auto* c = connections->createNewChildElement("connection_" + juce::String(numCables++));
+                c->setAttribute("parameterXMLName", target.name);
+                for (const auto& [key, value] : target.where)
+                    c->setAttribute(key, value);
+                c->setAttribute("modIndex", f);
+                c->setAttribute("outIndex", o);
+            }
+    auto* effects = state.createNewChildElement("effectRow_0")->createNewChildElement("effects");
+    for (int e = 0; e < (int)std::size(fullRowEffects); ++e)
+        effects->createNewChildElement("effect_" + juce::String(e))->setAttribute("type", fullRowEffects[e]);
+    return std::make_unique<juce::XmlElement>(state);
+}
+
+juce::XmlElement& connectionsOf(juce::XmlElement& state)
+{
+    return *state.getChildByName("modulation")->getChildByName("connections");
+}
+} // namespace
+
+TEST_F(HostStateRoundTrip, AFullRowReloadsToItself)
+{
+    int numCables = 0;
+    const auto state = fullRowState(*saveState(), numCables);
+    ASSERT_GT(numCables, 100);
+    const auto first = loadState(*state);
+    const auto second = loadState(*first);
+    EXPECT_EQ(strictxml::check(first->toString().toStdString()), "");
+    EXPECT_TRUE(second->isEquivalentTo(first.get(), false)) << "the saved state reloads to another one";
+
+    auto& cables = connectionsOf(*first);
+    EXPECT_EQ(cables.getNumChildElements(), numCables) << "every cable comes back";
+    // The Master ADSR's envelope keeps its cables, now saved with its frame, and the ADSR before it keeps
+    // its own.
+    int master = 0, own = 0;
+    for (const auto* c : cables.getChildIterator())
+        if (c->getStringAttribute("parameterXMLName") == "Attack" && !c->hasAttribute("effectParameterInput"))
+        {
+            const bool knob = c->hasAttribute("modulationParameterInput");
+            EXPECT_EQ(c->getIntAttribute("inputModIndex", -1), knob ? 0 : masterAdsrFrame) << c->toString();
+            ++(knob ? own : master);
+        }
+    EXPECT_GT(master, 0);
+    EXPECT_GT(own, 0);
+
+    // Every movement type a sequencer holds comes back; 0 is none, so the sequencer stays on Forward.
+    auto* mods = first->getChildByName("modulation")->getChildByName("mods");
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto* settings = mods->getChildElement(firstSequencer + i)->getChildByName("sequencerSettings");
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->getIntAttribute("movementType"), i == 0 ? 1 : i) << "sequencer " << i;
+    }
+
+    // The noise gate at its defaults saves a number for the reduction's scaled value.
+    const auto* gate = first->getChildByName("effectRow_0")->getChildByName("effects")->getChildElement(0);
+    ASSERT_EQ(gate->getStringAttribute("type"), "noiseGate");
+    const auto* reduction = gate->getChildByName("sliders")->getChildByAttribute("name", "Reduction");
+    ASSERT_NE(reduction, nullptr);
+    EXPECT_EQ(reduction->getDoubleAttribute("value"), 1.0);
+    EXPECT_TRUE(std::isfinite(reduction->getStringAttribute("scaledValue").getDoubleValue()) &&
+                reduction->getStringAttribute("scaledValue").containsOnly("-+.0123456789e"))
+        << reduction->getStringAttribute("scaledValue");
+}
+
+TEST_F(HostStateRoundTrip, ADamagedAttributeNameIsNotSavedBackAndNothingGoodIsLost)
+{
+    const auto before = saveState();
+    int numCables = 0;
+    const auto good = fullRowState(*before, numCables);
+    const auto fromGood = loadState(*good);
+    ASSERT_EQ(good->getAttributeName(0), "pluginVersion");
+
+    // The first attribute's name damaged: by a stray byte, which leaves the text no UTF-8 and the state
+    // unreadable, or into names the plug-in's reader takes but XML does not.
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        bool readable;
+    } cases[] = {
+        {"stray byte", juce::String(juce::CharPointer_UTF8("plugin\xB0Version")), false},
+        {"leading digit", "1pluginVersion", true},
+        {"prefix", "zz:pluginVersion", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::XmlElement damaged(good->getTagName());
+        damaged.setAttribute(c.name, good->getAttributeValue(0));
+        for (int i = 1; i < good->getNumAttributes(); ++i)
+            damaged.setAttribute(good->getAttributeName(i), good->getAttributeValue(i));
+        for (const auto* child : good->getChildIterator())
+            damaged.addChildElement(new juce::XmlElement(*child));
+
+        const auto start = loadState(*before);
+        const auto saved = loadState(damaged);
+        const auto chunk = host().savePluginChunk();
+        ASSERT_GT(chunk.getSize(), 9u);
+        const std::string text(static_cast<const char*>(chunk.getData()) + 8, chunk.getSize() - 9);
+        EXPECT_EQ(strictxml::check(text), "") << text.substr(0, 300);
+        if (c.readable)
+            EXPECT_TRUE(saved->isEquivalentTo(fromGood.get(), false)) << "everything but the name applies";
+        else
+            EXPECT_TRUE(saved->isEquivalentTo(start.get(), false)) << "an unreadable state changes nothing";
+    }
 }
 
 TEST_F(HostStateRoundTrip, TheValueAHostSetsLastIsTheOneThePluginSavesAfterBlocksBroughtAnother)

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -28,36 +26,16 @@ struct RenderSetup
     const char* quality; // "OnlineQuality" of the state
 };
 
-// The module stays loaded for the whole suite, as in a DAW's process, so that every instance shares its
-// process-wide state. Its seed sequence (a test hook the module exports) restarts before each instance is
-// built: every instance draws the same seeds, so the kinds with noise or random phases compare exactly too.
+// The module stays loaded, as in a DAW's process, so that every instance shares its process-wide state.
+// Its seed sequence restarts before each instance is built: every instance draws the same seeds, so the
+// kinds with noise or random phases compare exactly too.
 class HostTwoInstances : public ::testing::Test
 {
-public:
-    static void SetUpTestSuite()
-    {
-        const auto bundle = PluginFixture::vst3Module();
-        const auto library = bundle.getChildFile("Contents/x86_64-linux")
-                                 .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
-        module = dlopen(library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (module != nullptr)
-            restartSeeds = reinterpret_cast<void (*)(std::uint32_t)>(
-                dlsym(module, "_ZN3gam12SeedSequence7restartEj")); // gam::SeedSequence::restart
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (module != nullptr)
-            dlclose(module);
-        module = nullptr;
-        restartSeeds = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
-        ASSERT_NE(module, nullptr) << dlerror();
-        ASSERT_NE(restartSeeds, nullptr) << "the module exports no seed sequence to restart";
+        ASSERT_TRUE(PluginFixture::restartModuleSeeds(seed))
+            << "the module exports no seed sequence to restart";
     }
 
     // One instance playing one note of kind on oscillator 1 and kind + kinds / 2 on oscillator 2.
@@ -65,7 +43,7 @@ protected:
     {
         Player(int kind, const RenderSetup& s) : setup(s)
         {
-            restartSeeds(seed);
+            PluginFixture::restartModuleSeeds(seed);
             host = std::make_unique<zezi::host::PluginHost>(PluginFixture::vst3Module(), s.rate, blockSize);
             if (juce::String(s.quality) != "1x") // a new instance's own setting
             {
@@ -123,9 +101,6 @@ protected:
                     return;
                 }
     }
-
-    inline static void* module = nullptr;
-    inline static void (*restartSeeds)(std::uint32_t) = nullptr;
 };
 } // namespace
 

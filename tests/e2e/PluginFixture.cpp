@@ -2,6 +2,8 @@
 #include "E2ERowState.h"
 #include "MessagePump.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -27,6 +29,35 @@ juce::File PluginFixture::vst3Module()
         return juce::File(configured);
     // The build handed over JUCE's artefact path unexpanded: the bundle sits beside the VST 2 folder.
     return vst2Module().getParentDirectory().getSiblingFile("VST3").getChildFile("Rerazozed ZEZI.vst3");
+}
+
+bool PluginFixture::restartModuleSeeds(std::uint32_t seed)
+{
+    // Held open for the process: the module (and the sequence in it) outlives every host that loads it.
+    static void* const module = []
+    {
+        const auto bundle = vst3Module();
+        const auto library = bundle.getChildFile("Contents/x86_64-linux")
+                                 .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
+        return dlopen(library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    }();
+    using Restart = void (*)(std::uint32_t);
+    static const auto restart =
+        module == nullptr ? nullptr
+                          : reinterpret_cast<Restart>(dlsym(
+                                module, "_ZN3gam12SeedSequence7restartEj")); // gam::SeedSequence::restart
+    if (restart == nullptr)
+        return false;
+    restart(seed);
+    return true;
+}
+
+bool PluginFixture::reloadSeeded(std::uint32_t seed)
+{
+    loadedHost.reset();
+    const bool restarted = restartModuleSeeds(seed);
+    loadedHost = std::make_unique<zezi::host::PluginHost>(vst3Module());
+    return restarted;
 }
 
 juce::File PluginFixture::tempFile(const std::string& name)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace zezi::e2e
@@ -22,6 +23,15 @@ public:
 
     static juce::File vst3Module();
     static juce::File vst2Module() { return juce::File(ZEZI_VST2_PATH); }
+
+    /** Restarts the VST3 module's process-wide seed sequence at seed, through the hook the module exports
+        for tests, so that instances built after it draw the same random values in every run. Keeps the
+        module loaded for the rest of the process; false when it cannot be loaded or exports no hook. */
+    static bool restartModuleSeeds(std::uint32_t seed);
+
+    /** Builds the suite's plug-in anew from a restarted seed sequence: its random sources draw the same
+        values whatever ran before. False when the module exports no seed hook. */
+    static bool reloadSeeded(std::uint32_t seed);
 
 protected:
     void TearDown() override { renderSession.reset(); }

@@ -49,6 +49,42 @@ bool clickInWindow(void* nativeWindowHandle, int x, int y)
     return true;
 }
 
+bool moveInWindow(void* nativeWindowHandle, int x, int y)
+{
+    return pointAt(nativeWindowHandle, x, y) != nullptr;
+}
+
+bool dragInWindow(void* nativeWindowHandle, int fromX, int fromY, int toX, int toY,
+                  const std::function<void()>& between, int steps)
+{
+    auto display = pointAt(nativeWindowHandle, fromX, fromY);
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
+    int screenX = 0, screenY = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(d, (::Window)(unsigned long)nativeWindowHandle, DefaultRootWindow(d), 0, 0,
+                               &screenX, &screenY, &child))
+        return false;
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    if (between)
+        between();
+    steps = steps < 1 ? 1 : steps;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const int x = fromX + (toX - fromX) * i / steps, y = fromY + (toY - fromY) * i / steps;
+        XTestFakeMotionEvent(d, -1, screenX + x, screenY + y, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        if (between)
+            between();
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
 void parkPointer()
 {
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));

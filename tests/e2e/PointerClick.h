@@ -1,10 +1,21 @@
 #pragma once
 
+#include <functional>
+
 namespace zezi::e2e
 {
 /** Presses and releases the left button at a point of a top-level window, through the X display's test
     extension, as a person's click reaches a plug-in's embedded editor. False without a display or window. */
 bool clickInWindow(void* nativeWindowHandle, int x, int y);
+
+/** Moves the pointer to a point of a top-level window without pressing anything, as a hovering mouse does. */
+bool moveInWindow(void* nativeWindowHandle, int x, int y);
+
+/** Presses the left button at (fromX, fromY) of a top-level window, moves the pointer to (toX, toY) in
+    `steps` even steps and releases it there. `between` runs after the press and after every step (a test
+    pumps its message loop there, so the plug-in sees the drag as a person's). */
+bool dragInWindow(void* nativeWindowHandle, int fromX, int fromY, int toX, int toY,
+                  const std::function<void()>& between, int steps = 16);
 
 /** Moves the pointer to the display's bottom-right corner, away from where the editor windows open, so
     that no tooltip left over from an earlier test shows up in a capture. */

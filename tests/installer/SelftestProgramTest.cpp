@@ -164,6 +164,18 @@ TEST(SelftestProgram, ListsAndInstallsChosenPackages)
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_EQ(listed.output, list.output);
 
+    // Asked for help, it shows its options and does nothing else, wherever the option stands.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--install", "0", "--help"}})
+    {
+        const ProgramRun help = runProgram(folder, installer, args);
+        EXPECT_EQ(help.exitCode, 0) << args.back();
+        EXPECT_EQ(help.output.rfind("usage: ", 0), 0u) << help.output;
+        EXPECT_NE(help.output.find("--install-to INDEX DIR"), std::string::npos) << help.output;
+        EXPECT_EQ(help.errors, "");
+    }
+    EXPECT_FALSE(fs::exists(folder / "home"));
+
     const ProgramRun install = runProgram(
         folder, installer,
         {"--install", "0", "--install-to", "1", folder / "chosen", "--install", "2", "--install", "3"});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -22,5 +23,8 @@ public:
         result += '"';
         return result;
     }
+
+    /** The system's words for an errno value, such as "No space left on device". */
+    static std::string cause(int errnoValue) { return std::strerror(errnoValue); }
 };
 } // namespace zezi::host

@@ -2,6 +2,7 @@
 // its state, so that scripts and end-to-end tests see the plug-in as a DAW does.
 #include "HostError.h"
 #include "MidiInput.h"
+#include "NumberText.h"
 #include "PluginHost.h"
 #include "PluginReport.h"
 #include "RenderSession.h"
@@ -9,11 +10,10 @@
 
 #include <juce_events/juce_events.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,7 @@ const char* const usageText = R"(usage: zezi-host <command> [arguments] --module
 
 commands:
   info                       the plug-in's name, vendor, category, version, latency and parameters (JSON)
-  render OUT.wav             render audio into a 32-bit float WAV file
+  render OUT.wav             render audio into a WAV file (24-bit PCM, or 32-bit float with --float)
   state save OUT.xml         write the plug-in's own state XML
   state load IN.xml OUT.xml  load a state, wait for the plug-in's deferred restore, write the state that results
   text NAME                  a parameter's text for --value and the value the plug-in parses from --text (JSON)
@@ -37,7 +37,10 @@ options:
   --module PATH              the plug-in module: a .vst3 bundle or a VST 2 .so file (required)
   --sample-rate HZ           sample rate (default 48000)
   --block-size N             samples per block (default 512)
-  --seconds S                length of the render (default 2)
+  --seconds S                length of the render (default 2); notes must start before its end
+  --tail MAX                 then release every note and render on until the output has stayed below
+                             -90 dBFS for 0.1 s, for at most MAX seconds more
+  --float                    write 32-bit float samples instead of 24-bit PCM
   --offline                  render with the plug-in's non-realtime flag set
   --state FILE               state XML to load before rendering
   --param NAME=VALUE         set a parameter to a normalised value 0..1 (repeatable)
@@ -47,6 +50,9 @@ options:
   --bypass-from-block N      bypass the plug-in from block N (counted from 0) on
   --value V                  normalised value for the text command
   --text T                   text for the text command
+
+Options from --seconds to --bypass-from-block apply to render only, --value and --text to text only.
+Exit status: 0 done, 1 failed (the reason on stderr), 2 bad command line.
 )";
 
 class UsageError : public std::runtime_error
@@ -63,7 +69,9 @@ struct Options
     double sampleRate = 48000.0;
     int blockSize = 512;
     double seconds = 2.0;
+    double tailSeconds = 0.0;
     bool offline = false;
+    bool floatOutput = false;
     std::string stateFile, midiFile;
     std::optional<std::string> notes; // given but empty is an error, not silence
     std::vector<std::pair<std::string, std::string>> params, paramTexts;
@@ -74,24 +82,26 @@ struct Options
 
 double parseDouble(const std::string& s, const std::string& option)
 {
-    errno = 0;
-    char* end = nullptr;
-    const auto v = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v))
+    const auto value = parseDecimal(s);
+    if (!value)
         throw UsageError(option + " expects a number, got \"" + s + "\"");
-    return v;
+    return *value;
 }
 
 int parseInt(const std::string& s, const std::string& option, long lo, long hi)
 {
-    errno = 0;
-    char* end = nullptr;
-    const auto v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || v < lo || v > hi)
+    const auto value = parseWhole(s);
+    if (!value || *value < lo || *value > hi)
         throw UsageError(option + " expects a whole number from " + std::to_string(lo) + " to " +
                          std::to_string(hi) + ", got \"" + s + "\"");
-    return static_cast<int>(v);
+    return static_cast<int>(*value);
 }
+
+// Options that only one command reads: given to another they would be ignored without a word.
+const std::set<std::string> renderOptions = {
+    "--seconds", "--tail",       "--offline", "--float", "--state",
+    "--param",   "--param-text", "--midi",    "--notes", "--bypass-from-block"};
+const std::set<std::string> textOptions = {"--value", "--text"};
 
 std::pair<std::string, std::string> splitAssignment(const std::string& s, const std::string& option)
 {
@@ -128,8 +138,12 @@ Options parseArguments(const std::vector<std::string>& args)
             o.blockSize = parseInt(next(), a, 1, 65536);
         else if (a == "--seconds")
             o.seconds = parseDouble(next(), a);
+        else if (a == "--tail")
+            o.tailSeconds = parseDouble(next(), a);
         else if (a == "--offline")
             o.offline = true;
+        else if (a == "--float")
+            o.floatOutput = true;
         else if (a == "--state")
             o.stateFile = next();
         else if (a == "--param")
@@ -150,12 +164,19 @@ Options parseArguments(const std::vector<std::string>& args)
             throw UsageError("unknown option \"" + a + "\"");
         else
             o.positional.push_back(a);
+
+        if (renderOptions.contains(a) && o.command != "render")
+            throw UsageError(a + " applies only to the render command");
+        if (textOptions.contains(a) && o.command != "text")
+            throw UsageError(a + " applies only to the text command");
     }
 
     if (o.module.empty())
         throw UsageError("--module PATH is required");
     if (!(o.seconds > 0.0 && o.seconds <= 3600.0))
         throw UsageError("--seconds must be above 0 and at most 3600");
+    if (!(o.tailSeconds >= 0.0 && o.tailSeconds <= 3600.0))
+        throw UsageError("--tail must be from 0 to 3600");
 
     const auto n = o.positional.size();
     if (o.command == "info" && n != 0)
@@ -190,64 +211,85 @@ void runInfo(PluginHost& host, const Options& o)
     print(PluginReport::describePlugin(host));
 }
 
-void runRender(PluginHost& host, const Options& o)
+// What a render reads from its options and files, read and checked before the module is loaded so that
+// bad input fails fast.
+struct RenderInputs
+{
+    std::vector<std::pair<juce::String, float>> values;
+    std::unique_ptr<juce::XmlElement> state;
+    juce::MidiMessageSequence midi;
+    juce::int64 numSamples = 0;
+};
+
+RenderInputs readRenderInputs(const Options& o)
+{
+    RenderSession::checkSettings(o.sampleRate, o.blockSize);
+    RenderInputs in;
+    for (const auto& [name, value] : o.params)
+        in.values.emplace_back(juce::String(name), static_cast<float>(parseDouble(value, "--param " + name)));
+    if (!o.stateFile.empty())
+        in.state = StateChunk::readFile(fileArgument(o.stateFile));
+    in.numSamples = static_cast<juce::int64>(std::llround(o.seconds * o.sampleRate));
+    if (in.numSamples < 1)
+        throw HostError("--seconds is shorter than one sample at this sample rate");
+    if (!o.midiFile.empty())
+        in.midi.addSequence(MidiInput::readMidiFile(fileArgument(o.midiFile), o.seconds), 0.0);
+    if (o.notes)
+        in.midi.addSequence(MidiInput::parseNoteList(*o.notes, o.seconds), 0.0);
+    const auto blocks = (in.numSamples + o.blockSize - 1) / o.blockSize;
+    if (o.bypassFromBlock >= blocks)
+        throw HostError("--bypass-from-block " + std::to_string(o.bypassFromBlock) +
+                        " lies past the render, whose last block is " + std::to_string(blocks - 1));
+    return in;
+}
+
+void runRender(PluginHost& host, const Options& o, const RenderInputs& in)
 {
     const auto out = fileArgument(o.positional[0]);
-
-    // Read and check every input before the plug-in is touched, so that bad input fails fast.
-    std::vector<std::pair<juce::String, float>> values;
-    for (const auto& [name, value] : o.params)
-        values.emplace_back(juce::String(name), static_cast<float>(parseDouble(value, "--param " + name)));
-    std::unique_ptr<juce::XmlElement> state;
-    if (!o.stateFile.empty())
-    {
-        state = StateChunk::readFile(fileArgument(o.stateFile));
-        host.checkStateApplies(*state, fileArgument(o.stateFile));
-    }
-    juce::MidiMessageSequence midi;
-    if (!o.midiFile.empty())
-        midi.addSequence(MidiInput::readMidiFile(fileArgument(o.midiFile)), 0.0);
-    if (o.notes)
-        midi.addSequence(MidiInput::parseNoteList(*o.notes), 0.0);
+    if (in.state != nullptr)
+        host.checkStateApplies(*in.state, fileArgument(o.stateFile));
     if (o.bypassFromBlock >= 0 && host.bypassParameter() == nullptr)
         throw HostError("this module offers no host bypass, so --bypass-from-block cannot be used");
 
-    if (state != nullptr)
-        host.loadStateAndSettle(*state);
-    for (const auto& [name, value] : values)
+    if (in.state != nullptr)
+        host.loadStateAndSettle(*in.state);
+    for (const auto& [name, value] : in.values)
         host.setParameter(name, value);
     for (const auto& [name, text] : o.paramTexts)
         host.setParameterFromText(name, text);
 
     RenderSession session(host.instance(), o.sampleRate, o.blockSize, o.offline);
-    session.schedule(midi);
+    session.schedule(in.midi);
     session.setBypassFromBlock(o.bypassFromBlock);
-    const auto numSamples = static_cast<juce::int64>(std::llround(o.seconds * o.sampleRate));
-    const auto peak = session.renderToWav(numSamples, out);
+    const auto format = o.floatOutput ? WavWriter::Format::float32 : WavWriter::Format::pcm24;
+    const auto maxTail = static_cast<juce::int64>(std::llround(o.tailSeconds * o.sampleRate));
+    const auto written = session.renderToWav(in.numSamples, out, format, maxTail);
+    if (maxTail > 0 && !written.endsSilent)
+        std::cerr << "zezi-host: the tail did not fall silent within --tail " << o.tailSeconds << " s\n";
 
     auto* report = new juce::DynamicObject();
     report->setProperty("output", out.getFullPathName());
     report->setProperty("sampleRate", o.sampleRate);
     report->setProperty("blockSize", o.blockSize);
     report->setProperty("channels", session.getNumChannels());
-    report->setProperty("samples", numSamples);
+    report->setProperty("bitsPerSample", o.floatOutput ? 32 : 24);
+    report->setProperty("samples", written.samples);
     report->setProperty("blocks", session.getBlocksRendered());
     report->setProperty("offline", o.offline);
     report->setProperty("bypassFromBlock", o.bypassFromBlock);
-    report->setProperty("peak", peak);
+    report->setProperty("peak", written.peak);
     print(juce::var(report));
 }
 
-void runState(PluginHost& host, const Options& o)
+void runState(PluginHost& host, const Options& o, const juce::XmlElement* loaded)
 {
-    if (o.positional[0] == "save")
+    if (loaded == nullptr)
     {
         StateChunk::writeFile(*host.saveState(), fileArgument(o.positional[1]));
         return;
     }
-    const auto in = StateChunk::readFile(fileArgument(o.positional[1]));
-    host.checkStateApplies(*in, fileArgument(o.positional[1]));
-    const auto result = host.loadStateAndSettle(*in);
+    host.checkStateApplies(*loaded, fileArgument(o.positional[1]));
+    const auto result = host.loadStateAndSettle(*loaded);
     StateChunk::writeFile(*result, fileArgument(o.positional[2]));
 }
 
@@ -261,13 +303,20 @@ void runText(PluginHost& host, const Options& o)
 
 int run(const Options& o)
 {
+    RenderInputs renderInputs;
+    std::unique_ptr<juce::XmlElement> stateToLoad;
+    if (o.command == "render")
+        renderInputs = readRenderInputs(o);
+    if (o.command == "state" && o.positional[0] == "load")
+        stateToLoad = StateChunk::readFile(fileArgument(o.positional[1]));
+
     PluginHost host(fileArgument(o.module), o.sampleRate, o.blockSize);
     if (o.command == "info")
         runInfo(host, o);
     else if (o.command == "render")
-        runRender(host, o);
+        runRender(host, o, renderInputs);
     else if (o.command == "state")
-        runState(host, o);
+        runState(host, o, stateToLoad.get());
     else
         runText(host, o);
     return 0;

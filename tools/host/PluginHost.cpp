@@ -5,7 +5,11 @@
 #include "StateChunk.h"
 #include "Vst2Compatibility.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace zezi::host
@@ -29,6 +33,34 @@ bool readsBackAs(const juce::MemoryBlock& chunk, const juce::XmlElement& expecte
     {
         return false;
     }
+}
+
+// Why a module offered no plug-in, for the message: the file, the bundle's layout or the loader's reason.
+std::string whyNoPlugin(const juce::File& module, PluginHost::Format format)
+{
+    auto binary = module;
+    if (format == PluginHost::Format::vst3)
+    {
+        if (!module.isDirectory())
+            return "a .vst3 module is a bundle folder, and this is a file";
+        const auto inside = "Contents/x86_64-linux/" + module.getFileNameWithoutExtension() + ".so";
+        binary = module.getChildFile(inside);
+        if (!binary.existsAsFile())
+            return "the bundle holds no " + inside.toStdString();
+    }
+    else if (module.isDirectory())
+        return "a VST 2 module is a file, and this is a folder";
+    if (binary.getSize() == 0)
+        return "the file is empty";
+    if (::access(binary.getFullPathName().toRawUTF8(), R_OK) != 0)
+        return HostError::cause(errno);
+    if (void* handle = ::dlopen(binary.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_LOCAL))
+    {
+        ::dlclose(handle);
+        return "the library loads but offers no plug-in of this format";
+    }
+    const char* reason = ::dlerror();
+    return reason != nullptr ? reason : "the system cannot load it";
 }
 
 PluginHost::Format formatForModule(const juce::File& module)
@@ -62,7 +94,7 @@ PluginHost::PluginHost(const juce::File& module, double sampleRate, int blockSiz
     pluginFormat->findAllTypesForFile(types, module.getFullPathName());
     if (types.isEmpty())
         throw HostError("no " + pluginFormat->getName().toStdString() + " plug-in found in " +
-                        quoted(module.getFullPathName()));
+                        quoted(module.getFullPathName()) + ": " + whyNoPlugin(module, moduleFormat));
 
     pluginDescription = *types.getFirst();
     juce::String error;
@@ -136,11 +168,16 @@ void PluginHost::setParameter(const juce::String& name, float normalisedValue)
 void PluginHost::setParameterFromText(const juce::String& name, const juce::String& text)
 {
     auto& p = parameter(name);
-    const auto value = p.getValueForText(text);
-    if (!std::isfinite(value))
-        throw HostError("the plug-in parsed no value from " + quoted(text) + " for parameter " +
-                        quoted(name));
-    p.setValue(juce::jlimit(0.0f, 1.0f, value));
+    // A plug-in answers a text it cannot read with the parameter's current value: ask from two values.
+    const auto original = p.getValue();
+    p.setValue(0.0f);
+    const auto fromLow = p.getValueForText(text);
+    p.setValue(1.0f);
+    const auto fromHigh = p.getValueForText(text);
+    p.setValue(original);
+    if (!std::isfinite(fromLow) || fromLow != fromHigh)
+        throw HostError("the plug-in reads no value from " + quoted(text) + " for parameter " + quoted(name));
+    p.setValue(juce::jlimit(0.0f, 1.0f, fromLow));
 }
 
 juce::MemoryBlock PluginHost::savePluginChunk()

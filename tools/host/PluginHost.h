@@ -45,7 +45,8 @@ public:
     /** Sets a parameter by name to a normalised value in 0..1; throws on an unknown name or a bad value. */
     void setParameter(const juce::String& name, float normalisedValue);
 
-    /** Sets a parameter by name to the value the plug-in parses from the text. */
+    /** Sets a parameter by name to the value the plug-in parses from the text; throws HostError when the
+        plug-in reads no value from it. */
     void setParameterFromText(const juce::String& name, const juce::String& text);
 
     /** The plug-in's own state chunk as its getStateInformation wrote it, without any wrapper. */

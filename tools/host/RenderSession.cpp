@@ -3,45 +3,15 @@
 #include "HostError.h"
 #include "MessagePump.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace zezi::host
 {
 namespace
 {
 constexpr double hostTempo = 120.0;
-
-std::unique_ptr<juce::AudioFormatWriter> openWavWriter(const juce::File& file, double sampleRate,
-                                                       int channels)
-{
-    const auto path = HostError::quoted(file.getFullPathName().toStdString());
-    if (!file.getParentDirectory().isDirectory())
-        throw HostError("cannot write " + path + ": the folder does not exist");
-    if (file.isDirectory())
-        throw HostError("cannot write " + path + ": it is a folder");
-    if (channels < 1)
-        throw HostError("cannot write " + path + ": the plug-in has no output channels");
-
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
-    if (!stream->openedOk())
-        throw HostError("cannot write " + path);
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned int>(channels), 32, {}, 0));
-    if (writer == nullptr)
-    {
-        stream.reset();
-        file.deleteFile();
-        throw HostError("cannot create a WAV writer for " + path);
-    }
-    stream.release(); // the writer owns the stream now
-    return writer;
-}
 
 bool deliveredFirst(const std::pair<juce::int64, juce::MidiMessage>& a,
                     const std::pair<juce::int64, juce::MidiMessage>& b)
@@ -56,10 +26,7 @@ bool deliveredFirst(const std::pair<juce::int64, juce::MidiMessage>& a,
 RenderSession::RenderSession(juce::AudioPluginInstance& p, double rate, int size, bool offline)
     : plugin(p), sampleRate(rate), blockSize(size)
 {
-    if (!(rate >= 8000.0 && rate <= 768000.0))
-        throw HostError("sample rate must be from 8000 to 768000 Hz");
-    if (size < 1 || size > 65536)
-        throw HostError("block size must be from 1 to 65536 samples");
+    checkSettings(rate, size);
 
     plugin.enableAllBuses();
     plugin.setPlayHead(this);
@@ -69,6 +36,14 @@ RenderSession::RenderSession(juce::AudioPluginInstance& p, double rate, int size
     numChannels = std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     scratch.setSize(std::max(numChannels, 1), blockSize);
     midi.ensureSize(4096);
+}
+
+void RenderSession::checkSettings(double rate, int size)
+{
+    if (!(rate >= 8000.0 && rate <= 768000.0))
+        throw HostError("sample rate must be from 8000 to 768000 Hz");
+    if (size < 1 || size > 65536)
+        throw HostError("block size must be from 1 to 65536 samples");
 }
 
 RenderSession::~RenderSession()
@@ -174,42 +149,73 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> RenderSession::getPosition() c
     return info;
 }
 
-float RenderSession::renderToWav(juce::int64 numSamples, const juce::File& file)
+void RenderSession::releaseHeldNotes()
 {
-    if (numSamples < 0)
+    std::map<std::pair<int, int>, int> held; // (channel, note) -> notes on since its last note-off
+    for (std::size_t i = 0; i < nextPending; ++i)
+    {
+        const auto& message = pending[i].second;
+        if (message.isNoteOn())
+            ++held[{message.getChannel(), message.getNoteNumber()}];
+        else if (message.isNoteOff())
+            held[{message.getChannel(), message.getNoteNumber()}] = 0;
+    }
+    pending.resize(nextPending);
+    for (const auto& [key, count] : held)
+        if (count > 0)
+            pending.emplace_back(position, juce::MidiMessage::noteOff(key.first, key.second));
+}
+
+RenderSession::WavRender RenderSession::renderToWav(juce::int64 numSamples, const juce::File& file,
+                                                    WavWriter::Format format, juce::int64 maxTailSamples)
+{
+    if (numSamples < 0 || maxTailSamples < 0)
         throw HostError("the render length is negative");
 
-    auto writer = openWavWriter(file, sampleRate, numChannels);
+    WavWriter writer(file, sampleRate, numChannels, format, numSamples);
     juce::AudioBuffer<float> block(numChannels, blockSize);
-    float peak = 0.0f;
-    for (juce::int64 done = 0; done < numSamples;)
+    WavRender result;
+    const auto quietNeeded = static_cast<juce::int64>(std::ceil(silenceSeconds * sampleRate));
+    juce::int64 quietRun = 0;
+    const auto renderPart = [&](juce::int64 length, bool stopWhenSilent)
     {
-        const auto n = static_cast<int>(std::min<juce::int64>(blockSize, numSamples - done));
-        block.clear();
-        renderBlock(block, 0, n);
-        for (int ch = 0; ch < numChannels; ++ch)
-            peak = std::max(peak, block.getMagnitude(ch, 0, n));
-        if (!writer->writeFromAudioSampleBuffer(block, 0, n))
+        for (juce::int64 done = 0; done < length;)
         {
-            writer.reset();
-            file.deleteFile();
-            throw HostError("cannot write audio to " +
-                            HostError::quoted(file.getFullPathName().toStdString()));
+            const auto n = static_cast<int>(std::min<juce::int64>(blockSize, length - done));
+            block.clear();
+            renderBlock(block, 0, n);
+            for (int i = 0; i < n; ++i)
+            {
+                float level = 0.0f;
+                for (int ch = 0; ch < numChannels; ++ch)
+                    level = std::max(level, std::abs(block.getSample(ch, i)));
+                result.peak = std::max(result.peak, level);
+                quietRun = level < silenceLevel ? quietRun + 1 : 0;
+            }
+            writer.write(block, 0, n);
+            done += n;
+            result.samples += n;
+            if (stopWhenSilent && quietRun >= quietNeeded)
+                return true;
         }
-        done += n;
+        return false;
+    };
+
+    renderPart(numSamples, false);
+    if (maxTailSamples > 0)
+    {
+        releaseHeldNotes();
+        result.endsSilent = renderPart(maxTailSamples, true);
     }
-    return peak;
+    writer.finish();
+    return result;
 }
 
 void RenderSession::writeWav(const juce::AudioBuffer<float>& buffer, double sampleRate,
-                             const juce::File& file)
+                             const juce::File& file, WavWriter::Format format)
 {
-    auto writer = openWavWriter(file, sampleRate, buffer.getNumChannels());
-    if (!writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()))
-    {
-        writer.reset();
-        file.deleteFile();
-        throw HostError("cannot write audio to " + HostError::quoted(file.getFullPathName().toStdString()));
-    }
+    WavWriter writer(file, sampleRate, buffer.getNumChannels(), format, buffer.getNumSamples());
+    writer.write(buffer, 0, buffer.getNumSamples());
+    writer.finish();
 }
 } // namespace zezi::host

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WavWriter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <utility>
@@ -16,6 +18,9 @@ public:
     /** Sets the offline flag and prepares the instance; releases it again on destruction. */
     RenderSession(juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, bool offline);
     ~RenderSession() override;
+
+    /** Throws HostError unless the sample rate and block size are ones a session can run at. */
+    static void checkSettings(double sampleRate, int blockSize);
 
     RenderSession(const RenderSession&) = delete;
     RenderSession& operator=(const RenderSession&) = delete;
@@ -47,12 +52,30 @@ public:
     juce::int64 getSamplePosition() const { return position; }
     int getBlocksRendered() const { return blocksRendered; }
 
-    /** Renders the given number of samples block by block straight into a 32-bit float WAV file and
-        returns the largest magnitude written; removes the file and throws HostError when writing fails. */
-    float renderToWav(juce::int64 numSamples, const juce::File& file);
+    /** Drops the MIDI not yet delivered and releases every note still held, at the current position. */
+    void releaseHeldNotes();
 
-    /** Writes a buffer as a 32-bit float WAV file; throws HostError. */
-    static void writeWav(const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file);
+    struct WavRender
+    {
+        float peak = 0.0f;       // the largest magnitude written
+        juce::int64 samples = 0; // frames written, tail included
+        bool endsSilent = false; // the tail fell silent before its limit
+    };
+
+    /** Level under which the output counts as silent, and for how long it must stay there to end a tail. */
+    static constexpr float silenceLevel = 3.1622777e-5f; // -90 dBFS
+    static constexpr double silenceSeconds = 0.1;
+
+    /** Renders numSamples block by block straight into a WAV file. With a tail limit above 0 it then
+        releases every note and renders on until the output has stayed silent for silenceSeconds, for at
+        most maxTailSamples more. Removes the file and throws HostError when writing fails. */
+    WavRender renderToWav(juce::int64 numSamples, const juce::File& file,
+                          WavWriter::Format format = WavWriter::Format::pcm24,
+                          juce::int64 maxTailSamples = 0);
+
+    /** Writes a buffer as a WAV file; throws HostError. */
+    static void writeWav(const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file,
+                         WavWriter::Format format = WavWriter::Format::pcm24);
 
 private:
     juce::Optional<PositionInfo> getPosition() const override;

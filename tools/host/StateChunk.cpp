@@ -1,6 +1,7 @@
 #include "StateChunk.h"
 
 #include "HostError.h"
+#include "OutputFile.h"
 
 #include <cstring>
 
@@ -24,6 +25,21 @@ std::uint64_t readLittleEndian64(const char* p)
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return juce::ByteOrder::swapIfBigEndian(v);
+}
+
+// The XML parser gives back what it could read of a document cut short, so a text must also end in the
+// '>' that closes its root (or a comment or instruction after it) to count as whole.
+std::unique_ptr<juce::XmlElement> parseWholeDocument(const juce::String& text, const std::string& what)
+{
+    juce::XmlDocument document(text);
+    auto xml = document.getDocumentElement();
+    const auto reason = document.getLastParseError();
+    if (xml == nullptr || reason.isNotEmpty())
+        throw HostError(what + " (" + (reason.isEmpty() ? "it holds no element" : reason.toStdString()) +
+                        ")");
+    if (!text.trimEnd().endsWithChar('>'))
+        throw HostError(what + " (it ends before the closing '>': the text is cut short)");
+    return xml;
 }
 } // namespace
 
@@ -76,11 +92,8 @@ std::unique_ptr<juce::XmlElement> StateChunk::toXml(const void* data, std::size_
     const auto* end = static_cast<const char*>(std::memchr(text, 0, textSize));
     const auto length = end != nullptr ? static_cast<std::size_t>(end - text) : textSize;
 
-    juce::XmlDocument document(juce::String::fromUTF8(text, static_cast<int>(length)));
-    auto xml = document.getDocumentElement();
-    if (xml == nullptr)
-        throw HostError("the state chunk holds no valid XML: " + document.getLastParseError().toStdString());
-    return xml;
+    return parseWholeDocument(juce::String::fromUTF8(text, static_cast<int>(length)),
+                              "the state chunk holds no valid XML");
 }
 
 juce::MemoryBlock StateChunk::componentStateFromHostState(const juce::MemoryBlock& hostState)
@@ -112,7 +125,9 @@ juce::MemoryBlock StateChunk::hostStateFromComponentState(const juce::MemoryBloc
 
 std::unique_ptr<juce::XmlElement> StateChunk::readFile(const juce::File& file)
 {
-    const auto path = file.getFullPathName().toStdString();
+    const auto path = HostError::quoted(file.getFullPathName().toStdString());
+    if (file.isDirectory())
+        throw HostError("cannot read state file " + path + ": it is a folder");
     if (!file.existsAsFile())
         throw HostError("state file not found: " + path);
     if (file.getSize() <= 0)
@@ -121,36 +136,33 @@ std::unique_ptr<juce::XmlElement> StateChunk::readFile(const juce::File& file)
         throw HostError("state file is too large: " + path);
 
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
-        throw HostError("cannot read state file: " + path);
-
-    if (bytes.getSize() >= 4 && readLittleEndian32(static_cast<const char*>(bytes.getData())) == xmlMagic)
     {
-        try
-        {
+        juce::FileInputStream stream(file);
+        if (!stream.openedOk())
+            throw HostError("cannot read state file " + path + ": " +
+                            stream.getStatus().getErrorMessage().toStdString());
+        if (stream.readIntoMemoryBlock(bytes) != static_cast<std::size_t>(file.getSize()))
+            throw HostError("cannot read state file " + path + ": it changed or could not be read whole");
+    }
+
+    try
+    {
+        if (bytes.getSize() >= 4 && readLittleEndian32(static_cast<const char*>(bytes.getData())) == xmlMagic)
             return toXml(bytes.getData(), bytes.getSize());
-        }
-        catch (const HostError& e)
-        {
-            throw HostError("bad state file " + path + ": " + e.what());
-        }
+        return parseWholeDocument(bytes.toString(), "not a valid XML document");
     }
-
-    juce::XmlDocument document(bytes.toString());
-    auto xml = document.getDocumentElement();
-    if (xml == nullptr)
+    catch (const HostError& e)
     {
-        const auto reason = document.getLastParseError();
-        throw HostError("bad state file " + path + ": not a valid XML document" +
-                        (reason.isEmpty() ? std::string() : " (" + reason.toStdString() + ")"));
+        throw HostError("bad state file " + path + ": " + e.what());
     }
-    return xml;
 }
 
 void StateChunk::writeFile(const juce::XmlElement& xml, const juce::File& file)
 {
     const juce::XmlElement::TextFormat format; // UTF-8 with the XML declaration, no DTD
-    if (!file.getParentDirectory().isDirectory() || !xml.writeTo(file, format))
-        throw HostError("cannot write state file: " + file.getFullPathName().toStdString());
+    const auto text = xml.toString(format).toStdString();
+    OutputFile out(file, "state file");
+    out.write(text.data(), text.size());
+    out.finish();
 }
 } // namespace zezi::host

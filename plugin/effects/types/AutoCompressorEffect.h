@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMAutoCompressor.h"
+#include "dsp/dynamics/QMAutoCompressor.h"
 #include "effects/types/AlignedDynamicsEffect.h"
 
 #include <array>

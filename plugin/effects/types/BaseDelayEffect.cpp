@@ -1,6 +1,6 @@
 #include "effects/types/BaseDelayEffect.h"
 
-#include "dsp/QMWindowedDelay.h"
+#include "dsp/delays/QMWindowedDelay.h"
 #include "effects/EffectRow.h"
 #include "effects/types/HalfMix.h"
 #include "effects/types/RandomRange.h"

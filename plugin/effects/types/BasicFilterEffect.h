@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMInterpolatedFilter.h"
+#include "dsp/filters/QMInterpolatedFilter.h"
 #include "effects/Effect.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/QMMultimodeBitcrusher.h"
-#include "dsp/QMSamplingRate.h"
+#include "dsp/shapers/QMMultimodeBitcrusher.h"
+#include "dsp/shapers/QMSamplingRate.h"
 #include "effects/Effect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMChebyshev.h"
+#include "dsp/shapers/QMChebyshev.h"
 #include "effects/Effect.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMChorus.h"
+#include "dsp/modeffects/QMChorus.h"
 #include "effects/types/ModulationCoreEffect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMCombFilter.h"
+#include "dsp/filters/QMCombFilter.h"
 #include "effects/Effect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMCompressorWithFilter.h"
+#include "dsp/dynamics/QMCompressorWithFilter.h"
 #include "effects/types/AlignedDynamicsEffect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMDattorroReverb.h"
+#include "dsp/reverbs/QMDattorroReverb.h"
 #include "effects/types/ReverbCoreEffect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DiffuserCombPair.h"
+#include "dsp/reverbs/DiffuserCombPair.h"
 #include "effects/Effect.h"
 
 #include <memory>

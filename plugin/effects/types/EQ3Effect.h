@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMEqualizer3.h"
+#include "dsp/filters/QMEqualizer3.h"
 #include "effects/Effect.h"
 
 #include <array>

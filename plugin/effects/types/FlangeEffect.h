@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMFlanger.h"
+#include "dsp/modeffects/QMFlanger.h"
 #include "effects/types/ModulationCoreEffect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMFrequencyShifter.h"
+#include "dsp/modeffects/QMFrequencyShifter.h"
 #include "effects/types/ModulationCoreEffect.h"
 
 #include <memory>

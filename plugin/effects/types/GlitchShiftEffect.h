@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMGlitchShiftingDelay.h"
+#include "dsp/pitch/QMGlitchShiftingDelay.h"
 #include "effects/types/DelayCoreEffect.h"
 
 #include <memory>

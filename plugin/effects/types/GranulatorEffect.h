@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMGranulator.h"
+#include "dsp/pitch/QMGranulator.h"
 #include "effects/Effect.h"
 #include "gam/Domain.h"
 

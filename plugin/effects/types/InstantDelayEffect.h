@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMInstantDelay.h"
+#include "dsp/delays/QMInstantDelay.h"
 #include "effects/types/DelayCoreEffect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMLadderFilter.h"
+#include "dsp/filters/QMLadderFilter.h"
 #include "effects/Effect.h"
 
 #include <memory>

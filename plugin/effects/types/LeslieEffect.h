@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMRotarySpeaker.h"
+#include "dsp/modeffects/QMRotarySpeaker.h"
 #include "effects/types/ModulationCoreEffect.h"
 
 #include <memory>

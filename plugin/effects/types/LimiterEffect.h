@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMLimiter.h"
+#include "dsp/dynamics/QMLimiter.h"
 #include "effects/types/BaseDynamicsEffect.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/QMDCFilter.h"
-#include "dsp/QMInterpolatedGain.h"
+#include "dsp/filters/QMDCFilter.h"
+#include "dsp/utilities/QMInterpolatedGain.h"
 #include "effects/Effect.h"
 
 #include <memory>

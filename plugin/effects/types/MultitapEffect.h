@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMWindowedMultitapDelay.h"
+#include "dsp/delays/QMWindowedMultitapDelay.h"
 #include "effects/types/DelayCoreEffect.h"
 
 #include <memory>

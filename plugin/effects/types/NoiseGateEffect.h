@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMGate.h"
+#include "dsp/dynamics/QMGate.h"
 #include "effects/types/AlignedDynamicsEffect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMGigaReverb.h"
+#include "dsp/reverbs/QMGigaReverb.h"
 #include "effects/types/ReverbCoreEffect.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMInterpolatedFilter1P.h"
+#include "dsp/filters/QMInterpolatedFilter1P.h"
 #include "effects/Effect.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMOverdrive.h"
+#include "dsp/shapers/QMOverdrive.h"
 #include "effects/Effect.h"
 
 #include <memory>

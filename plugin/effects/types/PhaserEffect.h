@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMPhaser.h"
+#include "dsp/modeffects/QMPhaser.h"
 #include "effects/types/ModulationCoreEffect.h"
 
 #include <memory>

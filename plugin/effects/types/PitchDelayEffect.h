@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMPitchShiftingDelay.h"
+#include "dsp/pitch/QMPitchShiftingDelay.h"
 #include "effects/types/DelayCoreEffect.h"
 
 #include <atomic>

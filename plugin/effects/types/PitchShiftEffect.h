@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMPitchShifter.h"
+#include "dsp/pitch/QMPitchShifter.h"
 #include "effects/Effect.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMPulsar.h"
+#include "dsp/pitch/QMPulsar.h"
 #include "effects/Effect.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMResonatorBank.h"
+#include "dsp/filters/QMResonatorBank.h"
 #include "effects/Effect.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMWindowedDelay.h"
+#include "dsp/delays/QMWindowedDelay.h"
 #include "effects/Effect.h"
 #include "effects/types/HalfMix.h"
 #include "effects/types/ReverbPreDelay.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMWindowedReverseDelay.h"
+#include "dsp/delays/QMWindowedReverseDelay.h"
 #include "effects/types/DelayCoreEffect.h"
 
 // A delay that plays windowed chunks of its input backwards; echoes fed back alternate in direction.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMRingMod.h"
+#include "dsp/modeffects/QMRingMod.h"
 #include "effects/types/ModulationCoreEffect.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/QMInterpolatedGain.h"
-#include "dsp/QMWaveshaperCurve.h"
+#include "dsp/utilities/QMInterpolatedGain.h"
+#include "dsp/shapers/QMWaveshaperCurve.h"
 #include "effects/Effect.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMSchroederReverb.h"
+#include "dsp/reverbs/QMSchroederReverb.h"
 #include "effects/types/ReverbCoreEffect.h"
 
 #include <memory>

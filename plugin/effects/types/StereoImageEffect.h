@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMStereoWidener.h"
+#include "dsp/utilities/QMStereoWidener.h"
 #include "effects/Effect.h"
 
 #include <memory>

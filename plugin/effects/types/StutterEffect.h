@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMBufferFreeze.h"
+#include "dsp/delays/QMBufferFreeze.h"
 #include "effects/Effect.h"
 #include "effects/types/DelayTimeLink.h"
 

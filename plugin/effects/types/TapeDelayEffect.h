@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMTapeDelay.h"
+#include "dsp/delays/QMTapeDelay.h"
 #include "effects/types/BaseDelayEffect.h"
 
 #include <memory>

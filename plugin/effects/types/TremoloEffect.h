@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMInterpolator.h"
+#include "dsp/utilities/QMInterpolator.h"
 #include "effects/types/BaseModulationEffect.h"
 
 #include "gam/LFO.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/QMDCFilter.h"
-#include "dsp/QMInterpolator.h"
+#include "dsp/filters/QMDCFilter.h"
+#include "dsp/utilities/QMInterpolator.h"
 #include "effects/Effect.h"
 
 #include <memory>

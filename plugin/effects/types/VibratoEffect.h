@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMVibrato.h"
+#include "dsp/modeffects/QMVibrato.h"
 #include "effects/types/ModulationCoreEffect.h"
 
 #include <memory>

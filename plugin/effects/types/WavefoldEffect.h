@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/QMDCFilterUnswitched.h"
-#include "dsp/QMInterpolatedGain.h"
-#include "dsp/QMInterpolator.h"
-#include "dsp/QMWaveshaperCurve.h"
+#include "dsp/filters/QMDCFilterUnswitched.h"
+#include "dsp/utilities/QMInterpolatedGain.h"
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/shapers/QMWaveshaperCurve.h"
 #include "effects/Effect.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMWavesetProcessor.h"
+#include "dsp/shapers/QMWavesetProcessor.h"
 #include "effects/Effect.h"
 
 #include <memory>

@@ -60,7 +60,9 @@ float QMADSRComponent::readModulated(int link) const
 
 std::array<float, 8> QMADSRComponent::readValues() const
 {
-    const double rate = gam::Domain::master().spu();
+    // The drawing copy counts its segments in samples of the domain it follows (the instance's or the
+    // process default): lengths in that domain's seconds make it span curveResolution ticks at any rate.
+    const double rate = envelope.spu();
     const float q = rate > 0.0 ? (float)(curveResolution / rate) : 0.0f;
     return {q,
             readModulated(attack),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMADSR.h"
+#include "dsp/utilities/QMADSR.h"
 #include "modulation/Modulator.h"
 
 #include <array>

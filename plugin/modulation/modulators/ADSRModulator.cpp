@@ -7,6 +7,7 @@
 #include "modulation/modulators/ModulatorPanelKit.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/QMValueMaps.h"
+#include "processor/state/QMXmlReader.h"
 
 #include <cmath>
 #include <cstring>
@@ -312,7 +313,7 @@ void ADSRModulator::writeToXml(juce::XmlElement& element)
         auto* entry = list->createNewChildElement("adsrParam");
         entry->setAttribute("name", p->xmlKey);
         entry->setAttribute("value", (double)p->getValue());
-        entry->setAttribute("scaledValue", (double)p->getScaledValue());
+        entry->setAttribute("scaledValue", QMXmlReader::finiteNumber(p->getScaledValue()));
     }
 }
 

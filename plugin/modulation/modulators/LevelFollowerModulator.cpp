@@ -73,7 +73,7 @@ void LevelFollowerModulator::refreshFromKnob(void* modulator, std::int32_t) noex
 
 void LevelFollowerModulator::sliderValueChanged(juce::Slider*)
 {
-    getManager().postRequest(QMRequest{&LevelFollowerModulator::refreshFromKnob, this, 0});
+    getManager().postRequest(QMRequest{&LevelFollowerModulator::refreshFromKnob, this, 0}, this);
 }
 
 juce::Image LevelFollowerModulator::createIcon(juce::Colour colour)

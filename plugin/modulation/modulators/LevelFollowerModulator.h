@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMMeterAmplitude.h"
+#include "dsp/utilities/QMMeterAmplitude.h"
 #include "modulation/Modulator.h"
 
 #include <memory>

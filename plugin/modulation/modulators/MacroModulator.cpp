@@ -104,6 +104,18 @@ MacroModulator::shownKnobs(const std::array<bool, numMacros>& connected) noexcep
     return result;
 }
 
+void MacroModulator::refreshControls()
+{
+    Modulator::refreshControls();
+    for (auto& knob : knobs)
+        if (const auto* p = knob->getParameter())
+        {
+            const auto highlight = p->getModulationHighlight();
+            // Repaints only when the flag or the colour changed.
+            knob->knob->setHighlight(highlight.on, juce::Colour(highlight.colour));
+        }
+}
+
 void MacroModulator::setMinimised(bool shouldBeMinimised, bool)
 {
     // Laid out on every call: the frame's outputs sit right of their knobs, so the knobs move whenever an

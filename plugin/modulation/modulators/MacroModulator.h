@@ -29,6 +29,8 @@ public:
 
     // --- message thread -------------------------------------------------------------------------------
     void setMinimised(bool shouldBeMinimised, bool force) override;
+    // The base refresh, then each knob takes its parameter's host highlight.
+    void refreshControls() override;
     juce::Image createIcon(juce::Colour colour) override;
     void writeToXml(juce::XmlElement& element) override;
     void readFromXml(juce::XmlElement& element) override;

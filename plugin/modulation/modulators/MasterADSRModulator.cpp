@@ -1,7 +1,7 @@
 #include "modulation/modulators/MasterADSRModulator.h"
 
-#include "dsp/QMADSR.h"
-#include "dsp/QMInterpolatorLinear.h"
+#include "dsp/utilities/QMADSR.h"
+#include "dsp/utilities/QMInterpolatorLinear.h"
 #include "gui/controls/QMLockIndicator.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/ModulationSlider.h"

@@ -246,7 +246,7 @@ void SequencerModulator::selectMovementType(int type)
     selector->setSelectedId(type, juce::dontSendNotification);
     // The type is visible at once; the playheads restart on the audio side at its next step.
     model().storeMovementType(type);
-    getManager().postRequest(QMRequest{&SequencerModulator::applyMovementType, this, type});
+    getManager().postRequest(QMRequest{&SequencerModulator::applyMovementType, this, type}, this);
 }
 
 void SequencerModulator::comboBoxChanged(juce::ComboBox* box)
@@ -276,7 +276,8 @@ void SequencerModulator::writeToXml(juce::XmlElement& element)
     for (int i = 0; i < numSteps; ++i)
         tokens.add(valueText(i));
     settings->setAttribute("values", tokens.joinIntoString(", "));
-    settings->setAttribute("movementType", selector->getSelectedId());
+    // The model's type: one the selector has no item for (above 5, playing as Forward) is kept as well.
+    settings->setAttribute("movementType", model().getMovementType());
 }
 
 void SequencerModulator::readFromXml(juce::XmlElement& element)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QMInterpolator.h"
+#include "dsp/utilities/QMInterpolator.h"
 #include "gui/QMMultiSlider.h"
 #include "modulation/modulators/SequencerModulator.h"
 

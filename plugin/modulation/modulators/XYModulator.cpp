@@ -132,7 +132,7 @@ void XYModulator::resetToDefaults()
     Modulator::resetToDefaults();
     // The puck is the message thread's; the outputs and the dot follow on the audio side.
     pad->setOffset(0.0f, 0.0f);
-    getManager().postRequest(QMRequest{&XYModulator::applyRequest, this, resetRequest});
+    getManager().postRequest(QMRequest{&XYModulator::applyRequest, this, resetRequest}, this);
     pad->repaint();
 }
 
@@ -140,7 +140,7 @@ void XYModulator::randomize()
 {
     Modulator::randomize();
     pad->randomizeOffset();
-    getManager().postRequest(QMRequest{&XYModulator::applyRequest, this, refreshRequest});
+    getManager().postRequest(QMRequest{&XYModulator::applyRequest, this, refreshRequest}, this);
     pad->repaint();
 }
 

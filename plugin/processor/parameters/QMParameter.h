@@ -190,6 +190,27 @@ public:
     /** The row control that edits the parameter, set by the automatable controls to themselves; not owned. */
     QMParamControl* attachedControl = nullptr;
 
+    /** The host's highlight of the parameter's controls, which the controls drawing the parameter copy on
+        their refresh. Any thread. */
+    struct ModulationHighlight
+    {
+        int index = -1;
+        bool on = false;
+        juce::uint32 colour = 0;
+    };
+    void setModulationHighlight(int index, bool on, juce::Colour colour) noexcept
+    {
+        highlightIndex.store(index, std::memory_order_relaxed);
+        highlightColour.store(colour.getARGB(), std::memory_order_relaxed);
+        highlightOn.store(on, std::memory_order_release);
+    }
+    ModulationHighlight getModulationHighlight() const noexcept
+    {
+        const bool on = highlightOn.load(std::memory_order_acquire);
+        return {highlightIndex.load(std::memory_order_relaxed), on,
+                highlightColour.load(std::memory_order_relaxed)};
+    }
+
     /** The processor whose parameter-changed hook setValue calls; not owned. */
     QMPluginProcessor* owner = nullptr;
 
@@ -224,6 +245,10 @@ protected:
     std::atomic<bool> randomizing{false};
 
 private:
+    std::atomic<int> highlightIndex{-1};
+    std::atomic<bool> highlightOn{false};
+    std::atomic<juce::uint32> highlightColour{0};
+
     float voiceSum(int voice) const noexcept
     {
         return modulationPin->isMono() ? modulationPin->getSum() : modulationPin->getVoiceSum(voice);

@@ -1,6 +1,8 @@
 #include "processor/state/QMXmlReader.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,32 @@ bool isNameCharacter(juce::juce_wchar c)
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+// The characters of a text as the decoder reads them, kept where `keep` says so.
+template <typename Keep> std::u32string charactersOf(const juce::String& text, Keep keep)
+{
+    std::u32string characters;
+    for (auto t = text.getCharPointer(); !t.isEmpty();)
+        if (const auto c = t.getAndAdvance(); keep(c))
+            characters.push_back(static_cast<char32_t>(c));
+    return characters;
+}
+
+juce::String fromCharacters(std::u32string characters)
+{
+    characters.push_back(0);
+    return juce::String(
+        juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar*>(characters.data())));
+}
+
+// True when the text's bytes are UTF-8 in its shortest form. Text read leniently from damaged bytes can
+// hold a stray byte that the decoder takes for another character (0xB0 for '0'), which a writer would
+// copy out as it is.
+bool isStrictUtf8(const juce::String& text)
+{
+    return fromCharacters(charactersOf(text, [](juce::juce_wchar) { return true; })).toStdString() ==
+           text.toStdString();
+}
+
 // Names are dropped whole rather than mended: a mended name could stand for another attribute.
 void copyWellFormed(const juce::XmlElement& from, juce::XmlElement& to)
 {
@@ -57,6 +85,8 @@ void copyWellFormed(const juce::XmlElement& from, juce::XmlElement& to)
 
 bool QMXmlReader::isXmlName(const juce::String& name)
 {
+    if (!isStrictUtf8(name))
+        return false;
     auto t = name.getCharPointer();
     if (t.isEmpty() || !isNameStartCharacter(t.getAndAdvance()))
         return false;
@@ -66,14 +96,17 @@ bool QMXmlReader::isXmlName(const juce::String& name)
     return true;
 }
 
+double QMXmlReader::finiteNumber(double value)
+{
+    if (std::isnan(value))
+        return 0.0;
+    constexpr double largest = std::numeric_limits<float>::max();
+    return juce::jlimit(-largest, largest, value);
+}
+
 juce::String QMXmlReader::withXmlCharactersOnly(const juce::String& text)
 {
-    std::u32string kept;
-    for (auto t = text.getCharPointer(); !t.isEmpty();)
-        if (const auto c = t.getAndAdvance(); isXmlCharacter(c))
-            kept.push_back(static_cast<char32_t>(c));
-    kept.push_back(0);
-    return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar*>(kept.data())));
+    return fromCharacters(charactersOf(text, isXmlCharacter));
 }
 
 std::unique_ptr<juce::XmlElement> QMXmlReader::wellFormedCopy(const juce::XmlElement& element)
@@ -190,11 +223,12 @@ std::unique_ptr<juce::XmlElement> QMXmlReader::fromFile(const juce::File& file)
     return parseText(static_cast<const char*>(contents.getData()), contents.getSize());
 }
 
-bool QMXmlReader::writeFile(const juce::XmlElement& element, const juce::File& file)
+bool QMXmlReader::writeFile(const juce::XmlElement& element, const juce::File& file, bool createFolder)
 {
     if (file.getFullPathName().isEmpty() || file.isDirectory())
         return false;
-    if (!file.getParentDirectory().createDirectory())
+    if (createFolder ? !file.getParentDirectory().createDirectory()
+                     : !file.getParentDirectory().isDirectory())
         return false;
     juce::TemporaryFile temporary(file);
     {

@@ -28,12 +28,17 @@ public:
     static std::unique_ptr<juce::XmlElement> fromFile(const juce::File& file);
 
     // Writes the element's well-formed copy as a UTF-8 document without a DTD, replacing the file only
-    // once the whole text is written. False when nothing could be written.
-    static bool writeFile(const juce::XmlElement& element, const juce::File& file);
+    // once the whole text is written; the file's folder is made when `createFolder` is set. False when
+    // nothing could be written.
+    static bool writeFile(const juce::XmlElement& element, const juce::File& file, bool createFolder = true);
 
     // A copy that strict XML 1.0 readers take as well: attributes and child elements whose names are not
     // XML names are dropped, and texts lose the characters XML 1.0 forbids. The root keeps its tag.
     static std::unique_ptr<juce::XmlElement> wellFormedCopy(const juce::XmlElement& element);
+
+    // A number as a state writes it: an infinity becomes the largest finite float of its sign and NaN
+    // becomes 0, so that every reader takes the text for a number and reads it back as one.
+    static double finiteNumber(double value);
 
     // An XML 1.0 name without a colon, so that namespace-aware readers take it too.
     static bool isXmlName(const juce::String& name);

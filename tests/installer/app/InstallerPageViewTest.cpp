@@ -76,10 +76,15 @@ TEST(InstallerPageView, TheLicenceSitsInAScrollViewWithItsLinks)
         if (auto* s = dynamic_cast<CGKWIScrollView*>(child))
             scroll = s;
     ASSERT_NE(scroll, nullptr);
-    EXPECT_EQ(scroll->getBounds(), juce::Rectangle<int>(10, 80, 428, 240));
+    EXPECT_EQ(scroll->getBounds(), juce::Rectangle<int>(10, 80, 428, 245));
     auto* content = scroll->getViewedComponent();
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->getHeight(), 60 * 15 + 46);
+    // Above the horizontal scrollbar the text shows in whole lines: the bar cuts none of them.
+    ASSERT_TRUE(scroll->isHorizontalScrollBarShown());
+    const int textHeight = scroll->getHorizontalScrollBar().getY();
+    EXPECT_EQ(textHeight, scroll->getViewHeight());
+    EXPECT_EQ((textHeight - 6) % 15, 0) << textHeight;
 
     // The mono font's advance is 5.5 at its size: the link button lies over the link's characters.
     const juce::Font mono = fonts.getFont(FontRole::Mono);
@@ -87,6 +92,10 @@ TEST(InstallerPageView, TheLicenceSitsInAScrollViewWithItsLinks)
 
     const juce::Image image = probes::render(view);
     writeGalleryImage("installer-page-licence", image);
+    // The last line above the bar is drawn whole: white text in its middle, none at the bar's edge.
+    const int barTop = 6 + 80 + textHeight;
+    EXPECT_GT(probes::count(image, {156 + 6, barTop - 11, 300, 5}, kWhite, 60), 20);
+    EXPECT_EQ(probes::count(image, {156, barTop - 1, 414, 1}, kWhite, 60), 0);
     // Link captions in blue over the grey content.
     EXPECT_GT(probes::count(image, {156 + 10 + 6, 86, 420, 240}, kBlue, 40), 100);
 
@@ -97,4 +106,31 @@ TEST(InstallerPageView, TheLicenceSitsInAScrollViewWithItsLinks)
     link->mouseDown(syntheticMouseEvent(*link, {2, 2}, juce::ModifierKeys::leftButtonModifier));
     link->mouseUp(syntheticMouseEvent(*link, {2, 2}));
     EXPECT_EQ(wizard.host.links, std::vector<std::string>{"www.example.org/terms.html"});
+}
+
+// A failure's cause is broken into lines that the body font draws within the page's width.
+TEST(InstallerPageView, TheCauseOfAFailureFitsTheFinishPage)
+{
+    Wizard wizard({package("Product", PackageFormat::VST2, PackagePlatform::None)});
+    wizard.backend.failAt = 1;
+    wizard.backend.failure = "cannot write \"/home/Someone Else/Music/Plug-Ins/VST 2 Modules/Rerazozed ZEZI/"
+                             "Rerazozed ZEZI.so.WRITING\": No space left on device (WRITE QUOTA EXCEEDED FOR "
+                             "THE USER, MOUNT POINT /home/Someone Else)";
+    wizard.openToSelection();
+    wizard.press(PageId::Selection, 0);
+    wizard.backend.runDeferred();
+    wizard.idleAfterInterval();
+    wizard.idleAfterInterval();
+    ASSERT_EQ(wizard.current(), PageId::Finish);
+
+    InstallerFonts fonts;
+    InstallerPageView view(*wizard.ui.getPage(PageId::Finish), fonts, {}, {});
+    const auto& labels = wizard.contents(PageId::Finish).labels;
+    ASSERT_GT(labels.size(), 6u) << "the cause takes two lines or more";
+    const juce::Font body = fonts.getFont(FontRole::Body);
+    for (size_t i = 5; i < labels.size(); ++i)
+        EXPECT_LE(body.getStringWidthFloat(juce::String::fromUTF8(labels[i].text.c_str())),
+                  float(labels[i].rect.getWidth() - 6))
+            << labels[i].text;
+    writeGalleryImage("installer-page-finish-failed", probes::render(view));
 }

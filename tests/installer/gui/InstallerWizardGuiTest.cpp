@@ -217,10 +217,24 @@ protected:
         EXPECT_TRUE(image.writePng((gallery / ("installer-" + name + ".png")).string()));
     }
 
+    // Clicks a push button once the program is ready for it: the pointer comes onto the button from off
+    // it, and the button shows the hover colour only when the window is mapped, the page drawn and the
+    // pointer tracked onto the button, so the press that follows lands on it. No time is guessed.
+    void clickButton(const Box& box)
+    {
+        driver.moveTo(2, 2); // the logo band, where no button is
+        driver.moveTo(box.centreX(), box.centreY());
+        WindowImage image;
+        EXPECT_TRUE(
+            driver.waitFor([&](const WindowImage& i) { return near(i, box, kHoverBlue, 0.5); }, 15000, image))
+            << "the button never showed the pointer over it";
+        driver.click(box.centreX(), box.centreY());
+    }
+
     // Clicks the button and waits for the page that should follow.
     template <typename Test> WindowImage press(const Box& box, Test next, const char* what)
     {
-        driver.click(box.centreX(), box.centreY());
+        clickButton(box);
         WindowImage image;
         EXPECT_TRUE(driver.waitFor(next, 15000, image)) << "no " << what << " page after the click";
         return image;
@@ -293,7 +307,7 @@ TEST_F(InstallerWizard, InstallsThroughEveryPageIntoTheTypedFolder)
 
     // Browse offers a folder chooser in a window of its own; cancelling it leaves the field as it was.
     const Box browse{kContentX + 353, kContentY + 159, 90, 32};
-    driver.click(browse.centreX(), browse.centreY());
+    clickButton(browse);
     {
         XTestDriver chooser;
         ASSERT_TRUE(chooser.findWindow("Select VST Destination Directory", 15000));
@@ -315,13 +329,13 @@ TEST_F(InstallerWizard, InstallsThroughEveryPageIntoTheTypedFolder)
     WindowImage typedImage = driver.capture();
     keep(typedImage, "vst2-folder-typed");
 
-    driver.click(button(0).centreX(), button(0).centreY());
+    clickButton(button(0));
     // The Install page shows until the poll after the worker's end, at least a poll interval.
     if (catchPage(driver, isStatusPage, 2000, image))
         keep(image, "install");
     ASSERT_TRUE(driver.waitFor(isFinish, 30000, image)) << "no Finish page";
     keep(image, "finish");
-    driver.click(button(0).centreX(), button(0).centreY());
+    clickButton(button(0));
     EXPECT_EQ(program->waitForExit(15000), 0);
 
     const fs::path home = folder / "home";
@@ -337,7 +351,7 @@ TEST_F(InstallerWizard, CancelOnWelcomeInstallsNothing)
 {
     WindowImage image;
     ASSERT_TRUE(launch(pack(), isWelcome, image));
-    driver.click(button(1).centreX(), button(1).centreY());
+    clickButton(button(1));
     EXPECT_EQ(program->waitForExit(15000), 0);
     expectNothingInstalled();
 }
@@ -365,9 +379,35 @@ TEST_F(InstallerWizard, ClosingTheWindowWhileInstallingEndsWithStatus0)
     press(button(0), isLicence, "licence");
     press(button(0), isSelection, "selection");
     press(button(0), isFolderPage, "VST 2 folder");
-    driver.click(button(0).centreX(), button(0).centreY());
+    clickButton(button(0));
     driver.closeWindow();
     EXPECT_EQ(program->waitForExit(15000), 0);
+}
+
+// A VST 2 folder that cannot be made: the Finish page names the package and, below, the cause, which
+// also goes to the standard error. The VST3 package installed before it stays.
+TEST_F(InstallerWizard, AFailedPackageShowsItsCauseOnTheFinishPageAndTheStandardError)
+{
+    WindowImage image;
+    ASSERT_TRUE(launch(pack(), isWelcome, image));
+    press(button(0), isLicence, "licence");
+    press(button(0), isSelection, "selection");
+    press(button(0), isFolderPage, "VST 2 folder");
+    driver.click(kFolderField.x + 100, kFolderField.centreY());
+    driver.controlKey("a");
+    driver.type("/proc/zezi-vst");
+    image = press(button(0), isFinish, "Finish");
+    keep(image, "finish-failed");
+    // White text where the cause's lines stand, from 140 down in the content area.
+    EXPECT_GT(image.shareNear(kContentX + 6, kContentY + 146, 300, 12, kWhite, 60), 0.03);
+    clickButton(button(0));
+    EXPECT_EQ(program->waitForExit(15000), 0);
+    const std::string log = readText(folder / "program.log");
+    EXPECT_NE(
+        log.find("installer: Rerazozed ZEZI VST2.4 (Linux): cannot make the folder \"/proc/zezi-vst\": "),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(readText(folder / "home/.vst3/Rerazozed ZEZI.vst3/Contents/Rerazozed ZEZI.so"), vst3Bytes);
 }
 
 TEST_F(InstallerWizard, ADamagedOrMissingPayloadShowsTheFinishPageAtOnce)
@@ -383,7 +423,7 @@ TEST_F(InstallerWizard, ADamagedOrMissingPayloadShowsTheFinishPageAtOnce)
         WindowImage image;
         ASSERT_TRUE(launch(installer, isFinish, image)) << "no Finish page" << damaged;
         keep(image, damaged ? "finish-damaged" : "finish-no-payload");
-        driver.click(button(0).centreX(), button(0).centreY());
+        clickButton(button(0));
         EXPECT_EQ(program->waitForExit(15000), 0);
         expectNothingInstalled();
     }

@@ -109,12 +109,15 @@ TEST(InstallerPages, FinishAfterAFailedStart)
     }
 }
 
-TEST(InstallerPages, FinishNamesTheFailedPackageAndTheRestIsNotAttempted)
+TEST(InstallerPages, FinishNamesTheFailedPackageItsCauseAndTheRestIsNotAttempted)
 {
     Wizard wizard({package("X", PackageFormat::VST3, PackagePlatform::None),
                    package("X", PackageFormat::Documentation, PackagePlatform::None),
                    package("X", PackageFormat::CustomData, PackagePlatform::None)});
     wizard.backend.failAt = 2;
+    wizard.backend.failure =
+        "cannot make the folder \"/proc/zezi-vst/a folder name long enough to need/two lines\": No such file "
+        "or directory";
     std::vector<std::string> progress;
     wizard.backend.onInstall = [&]
     {
@@ -128,10 +131,20 @@ TEST(InstallerPages, FinishNamesTheFailedPackageAndTheRestIsNotAttempted)
     EXPECT_EQ(wizard.contents(PageId::Install).labels.front().text, "Installing...  (100 %)");
     wizard.idleAfterInterval();
     ASSERT_EQ(wizard.current(), PageId::Finish);
-    expectLabels(wizard, PageId::Finish,
-                 finishLines("Completing the X", "Setup Wizard",
-                             "Setup failed during installation of X Documentation", "",
-                             "Click Finish to exit Setup."));
+    // The cause stands under the page's lines, broken at a blank, and goes to the failure report.
+    auto lines =
+        finishLines("Completing the X", "Setup Wizard", "Setup failed during installation of X Documentation",
+                    "", "Click Finish to exit Setup.");
+    lines.push_back({"cannot make the folder \"/proc/zezi-vst/a folder name long enough",
+                     {6, 140, 448, 166},
+                     FontRole::Body});
+    lines.push_back({"to need/two lines\": No such file or directory", {6, 154, 448, 180}, FontRole::Body});
+    expectLabels(wizard, PageId::Finish, lines);
+    EXPECT_EQ(wizard.host.failures, std::vector<std::string>{"X Documentation: " + wizard.backend.failure});
+    // Shown again, the page adds nothing and reports nothing more.
+    wizard.ui.showPage(PageId::Finish);
+    EXPECT_EQ(wizard.contents(PageId::Finish).labels.size(), lines.size());
+    EXPECT_EQ(wizard.host.failures.size(), 1u);
 }
 
 TEST(InstallerPages, FinishAfterSuccess)
@@ -144,6 +157,7 @@ TEST(InstallerPages, FinishAfterSuccess)
     expectLabels(wizard, PageId::Finish,
                  finishLines("Completing the X", "Setup Wizard", "Setup has finished installing X",
                              "on your computer.", "Click Finish to exit Setup."));
+    EXPECT_TRUE(wizard.host.failures.empty());
 }
 
 TEST(InstallerPages, InstallPercentages)
@@ -208,7 +222,8 @@ TEST(InstallerPages, LicenceTextLinksAndButtons)
                   "agreement before continuing with the installation."}));
     ASSERT_EQ(page.scrollViews.size(), 1u);
     const ScrollSpec& scroll = page.scrollViews.front();
-    EXPECT_EQ(scroll.rect, (PageRect{10, 80, 438, 320}));
+    // Five taller than 240, so that the text above the 14 high scrollbar ends after a whole line.
+    EXPECT_EQ(scroll.rect, (PageRect{10, 80, 438, 325}));
     EXPECT_EQ(scroll.containerWidth, 650);
     EXPECT_EQ(scroll.containerHeight, 3 * 15 + 46);
     ASSERT_EQ(scroll.lines.size(), 4u);

@@ -30,11 +30,13 @@ public:
     {
         browses.push_back(title + "|" + initialFolder);
     }
+    void reportFailure(const std::string& message) override { failures.push_back(message); }
 
     std::map<PageId, int> changes;
     int quits = 0;
     std::vector<std::string> links;
     std::vector<std::string> browses;
+    std::vector<std::string> failures;
 };
 
 // A bundle in memory; workers run at once on the calling thread, or wait until the test runs them.
@@ -46,13 +48,13 @@ public:
         list.packages = packages;
         return result;
     }
-    bool installPackage(const PackageInfo& package) override
+    std::string installPackage(const PackageInfo& package) override
     {
         installed.push_back(package.caption);
         folders.push_back(package.destinationFolder);
         if (onInstall)
             onInstall();
-        return int(installed.size()) != failAt;
+        return int(installed.size()) == failAt ? failure : std::string();
     }
     std::string getDefaultVst2Folder(int32_t platform) override
     {
@@ -77,7 +79,8 @@ public:
 
     PackageInfos packages;
     BundleResult result = BundleResult::Ok;
-    int failAt = 0; // the n-th installation (from 1) fails; 0: none
+    int failAt = 0; // the n-th installation (from 1) fails with the failure; 0: none
+    std::string failure = "cannot write \"/x/y.so\": Permission denied";
     std::function<void()> onInstall;
     bool deferWorkers = false;
     std::vector<std::function<void()>> deferred;

@@ -64,6 +64,39 @@ TEST(InstallerWrapText, Cases)
         EXPECT_EQ(wrapText(c.text), c.wrapped) << c.text;
 }
 
+TEST(InstallerBreakLines, Cases)
+{
+    struct Case
+    {
+        std::string text;
+        size_t columns;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", 10, {}},
+        {"   ", 10, {}},
+        {"fits", 10, {"fits"}},
+        {"exactly 10", 10, {"exactly 10"}},
+        // At the last blank that fits, which may stand just past the line; blanks at a break go.
+        {"one two three", 10, {"one two", "three"}},
+        {"abcdefghij klm", 10, {"abcdefghij", "klm"}},
+        {"ab   cd   efghijk", 6, {"ab", "cd", "efghij", "k"}},
+        // Through a slash, when that makes the longer line.
+        {"see /usr/local/lib/x", 10, {"see /usr/", "local/lib/", "x"}},
+        {"/aaaa/bbbbbbbb", 10, {"/aaaa/", "bbbbbbbb"}},
+        // A run without either is cut.
+        {"abcdefghijklmnopqrstuvwxy", 10, {"abcdefghij", "klmnopqrst", "uvwxy"}},
+        {"abc", 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto lines = breakLines(c.text, c.columns);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        for (const auto& line : lines)
+            EXPECT_LE(line.size(), c.columns) << c.text;
+    }
+}
+
 TEST(InstallerExtractLink, Cases)
 {
     struct Case

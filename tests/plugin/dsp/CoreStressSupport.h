@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DspTestSupport.h"
-#include "dsp/StereoFrame.h"
+#include "dsp/utilities/StereoFrame.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "editor/QMPresetBrowserRows.h"
 
 #include "PresetFixture.h"
+#include "support/StrictXml.h"
 
 namespace
 {
@@ -202,6 +203,48 @@ TEST_F(QMPresetBrowserRowsOnFiles, AnUnparsableFileStaysByteIdentical)
     EXPECT_EQ(before, after);
     // The list shows the text until the next rebuild.
     EXPECT_EQ(rows.getCellText(positionOf("Broken"), Rows::artistColumn), "X");
+}
+
+TEST_F(QMPresetBrowserRowsOnFiles, AnEditOfADamagedFileWritesStrictXmlOrNothing)
+{
+    // The first attribute name damaged: by a stray byte, which no preset reader takes, or into a name the
+    // lenient reader takes but XML does not.
+    struct Case
+    {
+        const char* what;
+        std::string firstName;
+        bool edited;
+    } cases[] = {
+        {"stray byte", "vers\xB0ion", false},
+        {"leading digit", "1version", true},
+        {"prefix", "x:version", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZARNSETTINGS " + c.firstName +
+                                 "=\"1.3.0\" cutoff=\"0.5\">\n  <Other keep=\"yes\"/>\n</ZARNSETTINGS>\n";
+        const auto file = fileOf("Pad 9");
+        ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+        rows.setPresetMetadata(*manager, idOf("Pad 9"), positionOf("Pad 9"), Rows::artistColumn, "Dora");
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE(file.loadFileAsData(after));
+        const std::string written(static_cast<const char*>(after.getData()), after.getSize());
+        if (!c.edited)
+        {
+            EXPECT_EQ(written, text) << "left as it was";
+            continue;
+        }
+        EXPECT_EQ(strictxml::check(written), "") << written;
+        const auto root = juce::parseXML(juce::String::fromUTF8(written.data(), (int)written.size()));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getNumAttributes(), 1) << "only the damaged name goes";
+        EXPECT_EQ(root->getStringAttribute("cutoff"), "0.5");
+        ASSERT_NE(root->getChildByName("Other"), nullptr);
+        EXPECT_EQ(root->getChildByName("Other")->getStringAttribute("keep"), "yes");
+        EXPECT_EQ(Rows::readMetadata(file)[0], "Dora");
+    }
 }
 
 TEST_F(QMPresetBrowserRowsOnFiles, RowsThatAreGoneWriteNothing)

@@ -4,6 +4,7 @@
 #include "support/ImageRegions.h"
 
 #include "modulation/ModulationManager.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/QMSideControls.h"
 #include "processor/QMColourScheme.h"
 
@@ -57,7 +58,8 @@ protected:
 
 TEST_F(EffectSideStripFixture, TheRowHoldsAnFxStripLeftOfItsFrames)
 {
-    EXPECT_EQ(strip().getParentComponent(), &row().getContent());
+    // A child of the row beside the viewport, so the frames never scroll over it.
+    EXPECT_EQ(strip().getParentComponent(), &row());
     EXPECT_TRUE(strip().isVisible());
     EXPECT_EQ(strip().getBounds(), juce::Rectangle<int>(16, 5, 48, 128));
     EXPECT_EQ(strip().getLabel().getText(), "FX");
@@ -67,15 +69,17 @@ TEST_F(EffectSideStripFixture, TheRowHoldsAnFxStripLeftOfItsFrames)
               "Disable effects: This button enables or disables the effects on this row.");
     EXPECT_EQ(strip().getCollapseButton().getTooltip(),
               "Collapse effects: This button will collapse or expand all effects on the row.");
-    EXPECT_LT(strip().getRight(), row().getFrame(0)->getX());
+    row().getViewport().setViewPosition(0, 0);
+    EXPECT_LE(strip().getRight(), row().getViewport().getX());
+    EXPECT_LT(strip().getRight(), row().getLocalPoint(row().getFrame(0), juce::Point<int>()).x);
 }
 
-TEST_F(EffectSideStripFixture, TheStripIsDrawnInTheRowsContent)
+TEST_F(EffectSideStripFixture, TheStripIsDrawnInTheRow)
 {
     const auto* scheme = processor->modulationManager->colourScheme;
     ASSERT_NE(scheme, nullptr);
     const auto area = strip().getBounds();
-    const auto image = row().getContent().createComponentSnapshot(area, true, 1.0f);
+    const auto image = row().createComponentSnapshot(area, true, 1.0f);
     // Strip coordinates from here on.
     const auto background = scheme->backgroundColour();
     EXPECT_GT(probes::share(image, {6, 117, 36, 6}, background, 8), 0.9f) << "panel below the buttons";

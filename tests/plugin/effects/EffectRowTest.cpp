@@ -57,20 +57,25 @@ TEST_F(RowFixture, LayoutPlacesFramesFromEightySixteenApart)
     row().setSize(1200, 170);
     for (int t : {21, 22, 23})
         row().addEffectOfType(t);
+    // In the row while unscrolled: the viewport starts at the strip's right edge (64).
+    row().getViewport().setViewPosition(0, 0);
+    EXPECT_EQ(row().getViewport().getX(), 64);
     int x = 80;
     for (int i = 0; i < 3; ++i)
     {
         auto* frame = row().getFrame(i);
-        EXPECT_EQ(frame->getPosition(), juce::Point<int>(x, 5)) << i;
+        EXPECT_EQ(row().getLocalPoint(frame, juce::Point<int>()), juce::Point<int>(x, 5)) << i;
         EXPECT_EQ(frame->getHeight(), 144);
         EXPECT_GE(frame->getWidth(), 200);
         EXPECT_EQ(frame->getIndex(), i);
         EXPECT_EQ(frame->getEffect()->getPositionIndex(), i);
         x += frame->getWidth() + 16;
     }
-    EXPECT_EQ(row().getAddButton().getBounds(), juce::Rectangle<int>(x, 5, 30, 128));
+    EXPECT_EQ(row().getLocalArea(&row().getAddButton(), row().getAddButton().getLocalBounds()),
+              juce::Rectangle<int>(x, 5, 30, 128));
     EXPECT_EQ(row().getContent().getHeight(), 146);
     EXPECT_EQ(row().getHeight(), 154);
+    EXPECT_EQ(row().getSideStrip()->getParentComponent(), &row()) << "the strip does not scroll";
     EXPECT_EQ(row().getSideStrip()->getBounds(), juce::Rectangle<int>(16, 5, 48, 128));
     row().setMinimised(true);
     EXPECT_EQ(row().getHeight(), 34);

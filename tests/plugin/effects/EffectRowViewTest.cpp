@@ -55,10 +55,16 @@ TEST_F(RowFixture, TheEditorShowsTheRowBehindTheModulationRowAndClicksReachIt)
 
     const auto image = row().createComponentSnapshot(row().getLocalBounds());
     const auto bounds = frame->getBounds().translated(-row().getViewport().getViewPositionX(), 0);
-    EXPECT_GT(probes::share(image, {bounds.getX() + 8, bounds.getY() + 40, 8, 60},
-                            processor->colourScheme.backgroundColour(), 30),
-              0.5f)
-        << "the frame's panel";
+    const auto& scheme = processor->colourScheme;
+    ASSERT_NE(scheme.panelBackground, scheme.backgroundColour());
+    EXPECT_GT(
+        probes::share(image, {bounds.getX() + 8, bounds.getY() + 40, 8, 60}, scheme.panelBackground, 30),
+        0.5f)
+        << "the frame's panel in the scheme's panel colour";
+    EXPECT_GT(
+        probes::share(image, {bounds.getX() + 150, bounds.getY() + 32, 40, 1}, scheme.backgroundColour(), 30),
+        0.8f)
+        << "its header line in the scheme's background colour";
 }
 
 TEST_F(RowFixture, TitlePressesDragCollapseAndExpand)

@@ -1,4 +1,4 @@
-#include "dsp/QMMeterAmplitude.h"
+#include "dsp/utilities/QMMeterAmplitude.h"
 #include "gui/EffectMeter.h"
 #include "support/DrawingProbes.h"
 #include "support/Gallery.h"

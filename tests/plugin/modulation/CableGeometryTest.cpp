@@ -81,7 +81,7 @@ TEST(CableGeometry, ConnectedCableHangsBelowItsSourceOnlyWhenTheTargetIsLower)
     EXPECT_EQ(loose.c2, P(300, 260));
 }
 
-TEST(CableGeometry, ConnectedCableDrawsAndCatchesOnlyItsEnds)
+TEST(CableGeometry, ConnectedCableDrawsItsEndsBrightAndCatchesAlongItsWholeLength)
 {
     const P s{20, 100}, t{220, 50};
     const auto paths = CableGeometry::paths(s, t, true);
@@ -91,24 +91,33 @@ TEST(CableGeometry, ConnectedCableDrawsAndCatchesOnlyItsEnds)
     const P middle = along(curve, curve.getLength() * 0.5f);
     EXPECT_FALSE(paths.cable.contains(middle)) << "the middle is only the faint curve";
     EXPECT_TRUE(paths.curve.contains(middle, 1.0f));
-    EXPECT_FALSE(CableGeometry::hits(paths.hit, middle, s, t));
+
+    // Across the stroke at the middle: the curve's normal there.
+    const P ahead = along(curve, curve.getLength() * 0.5f + 1.0f);
+    const P tangent = (ahead - middle) / ahead.getDistanceFrom(middle);
+    const P normal{-tangent.y, tangent.x};
 
     struct Case
     {
         const char* name;
-        float distance; // along the curve; negative from the target end
+        P point;
         bool hit;
     };
     const Case cases[] = {
-        {"5 px from the target: the pin's", -5.0f, false},
-        {"10 px from the target", -10.0f, true},
-        {"5 px from the source", 5.0f, false},
-        {"10 px from the source", 10.0f, true},
-        {"on the target", -0.01f, false},
+        {"5 px from the target: the pin's", along(curve, -5.0f), false},
+        {"10 px from the target", along(curve, -10.0f), true},
+        {"5 px from the source", along(curve, 5.0f), false},
+        {"10 px from the source", along(curve, 10.0f), true},
+        {"on the target", along(curve, -0.01f), false},
+        {"the middle", middle, true},
+        {"a third of the way", along(curve, curve.getLength() / 3.0f), true},
+        {"5 px beside the middle", middle + normal * 5.0f, true},
+        {"5 px beside the middle, other side", middle - normal * 5.0f, true},
+        {"9 px beside the middle", middle + normal * 9.0f, false},
+        {"far off the cable", {120, 0}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CableGeometry::hits(paths.hit, along(curve, c.distance), s, t), c.hit) << c.name;
-    EXPECT_FALSE(CableGeometry::hits(paths.hit, {120, 0}, s, t)) << "far off the cable";
+        EXPECT_EQ(CableGeometry::hits(paths.hit, c.point, s, t), c.hit) << c.name;
 }
 
 TEST(CableGeometry, LooseCableIsOneBrightCurveCaughtAlongItsLength)

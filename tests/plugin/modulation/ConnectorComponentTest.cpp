@@ -189,7 +189,13 @@ TEST_F(CableFixture, HitTestLeavesThePinsTheirClicks)
     const auto origin = cable->getPosition();
     EXPECT_FALSE(cable->hitTest(300 - origin.x, 50 - origin.y)) << "on the target pin";
     EXPECT_FALSE(cable->hitTest(100 - origin.x, 100 - origin.y)) << "on the source pin";
-    EXPECT_FALSE(cable->hitTest(200 - origin.x, 75 - origin.y)) << "the middle of a connected cable";
+    const auto middle = CableGeometry::curve({100, 100}, {300, 50}, true)
+                            .getPointAlongPath(100.0f, {}, CableGeometry::lengthTolerance)
+                            .roundToInt() -
+                        origin;
+    EXPECT_TRUE(cable->hitTest(middle.x, middle.y)) << "along the middle of a connected cable";
+    EXPECT_TRUE(cable->hitTest(middle.x, middle.y + 4)) << "a few pixels beside it";
+    EXPECT_FALSE(cable->hitTest(middle.x, middle.y + 12)) << "well off it";
     const auto p = along(12.0f).roundToInt() - origin;
     EXPECT_TRUE(cable->hitTest(p.x, p.y)) << "12 px along from the source";
 }

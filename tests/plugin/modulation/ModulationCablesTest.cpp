@@ -28,7 +28,8 @@ protected:
     {
         row().resetModulators();
         row().addModulator(ModulatorTypeTable::sineLfo);
-        row().setSize(1600, 800);
+        // Wide enough to show every frame: cables to pins scrolled out of view are hidden.
+        row().setSize(2400, 800);
         row().setVisible(true);
         row().updateLayout(true);
         row().getViewport().setViewPosition(0, 0);
@@ -62,6 +63,32 @@ protected:
     static inline std::unique_ptr<ZeziAudioProcessor> processor;
 };
 } // namespace
+
+TEST_F(ModulationCables, APinIsFoundAnywhereOnItAtEveryEditorScale)
+{
+    // The row inside a scaled panel, as the editor window shows it: points come scaled, and so must the
+    // pins' areas.
+    auto* target = knob(3, 1);
+    ASSERT_NE(target, nullptr);
+    auto* parent = row().getParentComponent();
+    juce::Component top;
+    top.addAndMakeVisible(row());
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        row().setTransform(juce::AffineTransform::scale(scale));
+        const auto c = centreOf(*target);
+        for (const auto offset :
+             {juce::Point<float>(), juce::Point<float>(-14, -14), juce::Point<float>(14, 14)})
+            EXPECT_EQ(row().getPinAt((c.x + offset.x) * scale, (c.y + offset.y) * scale), target)
+                << offset.toString();
+        EXPECT_NE(row().getPinAt((c.x + 18) * scale, (c.y + 18) * scale), target) << "beside it";
+    }
+    row().setTransform({});
+    top.removeChildComponent(&row());
+    if (parent != nullptr)
+        parent->addAndMakeVisible(row());
+}
 
 TEST_F(ModulationCables, DropsConnectBothWaysOnlyOntoTheOtherKind)
 {

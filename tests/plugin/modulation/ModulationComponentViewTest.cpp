@@ -295,6 +295,26 @@ TEST_F(ModulationComponentViewTest, DoubleClickOnTheTitleCollapsesAndExpands)
     EXPECT_FALSE(frame->getOutput(0)->isCollapsed());
 }
 
+TEST_F(ModulationComponentViewTest, ExpandingAFrameSwitchesTheStripsCollapseToggleOff)
+{
+    auto& collapse = row().getSideStrip().getCollapseButton();
+    collapse.setToggleState(true, juce::sendNotificationSync);
+    ASSERT_TRUE(row().areCablesHidden());
+    auto frame = makeFrame(sineType);
+
+    // Collapsing leaves the toggle alone; expanding switches it off, and the cables it hid show again.
+    const auto at = titleCentre(*frame);
+    frame->mouseDoubleClick(titleEvent(*frame, at, at, left(), 2));
+    ASSERT_TRUE(frame->isMinimised());
+    EXPECT_TRUE(collapse.getToggleState());
+    EXPECT_TRUE(row().areCablesHidden());
+    const auto again = titleCentre(*frame);
+    frame->mouseDoubleClick(titleEvent(*frame, again, again, left(), 2));
+    ASSERT_FALSE(frame->isMinimised());
+    EXPECT_FALSE(collapse.getToggleState());
+    EXPECT_FALSE(row().areCablesHidden()) << "the toggle and the row agree";
+}
+
 TEST_F(ModulationComponentViewTest, DoubleClickOutsideTheTitleChangesNothing)
 {
     auto frame = makeFrame(sineType);

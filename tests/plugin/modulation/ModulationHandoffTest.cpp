@@ -231,6 +231,36 @@ TEST_F(ModulationHandoff, AQueuedTriggerClickKeepsItsModulatorUntilTheQueueIsDra
     EXPECT_EQ(row().getNumRetired(), 0u);
 }
 
+// A host whose message loop never runs the timer (or whose audio side stopped with requests still queued)
+// must not pile up what leaves the row: each removal frees what left before it and that nothing can reach,
+// and only a request acting on a removed modulator keeps that one.
+TEST_F(ModulationHandoff, EachRemovalFreesWhatLeftBeforeItWithoutTheTimer)
+{
+    for (int k = 0; k < 3; ++k)
+        row().addModulator(ModulatorTypeTable::sineLfo);
+    row().beginBlock();
+    row().endBlock();
+    // A request for the row itself, which the audio side never takes: no block runs from here on.
+    ASSERT_TRUE(row().postRequest(QMRequest{[](void*, std::int32_t) noexcept {}, &row(), 0}));
+    auto& clicked = dynamic_cast<SineModulator&>(*frame(6).getModulator());
+    clicked.getTrigger().getButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+
+    row().removeModulator(&frame(6)); // its click waits in the queue
+    row().removeModulator(&frame(5));
+    EXPECT_EQ(row().getNumRetiredFrames(), 2u) << "the frame removed last is freed only by the next removal";
+    row().removeModulator(&frame(4));
+    EXPECT_EQ(row().getNumRetiredFrames(), 2u)
+        << "frame 5 was freed; the clicked frame waits for its request";
+
+    row().beginBlock();
+    for (int i = 0; i < 8; ++i)
+        row().tickModulation(input);
+    row().endBlock();
+    row().collectRetiredSources();
+    EXPECT_EQ(row().getNumRetired(), 0u);
+}
+
 TEST_F(ModulationHandoff, ATargetLeftWithoutCablesReturnsToZeroAtTheNextSteps)
 {
     auto* target = polySineOn(0, 5.0f);

@@ -168,10 +168,12 @@ TEST_F(ModulationRow, SixteenFramesAreTheCap)
     EXPECT_EQ(frame(15).getIndex(), 15);
 
     row().collectRetiredSources();
+    row().beginBlock(); // a block holds the row with frame 15 in it
     row().removeModulator(&frame(15));
     EXPECT_EQ(row().getNumFrames(), 15);
     EXPECT_TRUE(row().getAddButton().isVisible());
     EXPECT_EQ(row().getNumRetiredFrames(), 1u);
+    row().endBlock();
     row().collectRetiredSources();
     EXPECT_EQ(row().getNumRetiredFrames(), 0u);
 }
@@ -286,9 +288,16 @@ TEST_F(ModulationRow, LayoutPlacesStripFramesAndAddButton)
     row().setFramesMinimised(true);
     row().updateLayout(false);
 
+    const int t = row().getViewport().getScrollBarThickness();
+    const int rowY = rowHeight - t - 202;
     EXPECT_EQ(row().getSideStrip().getName(), "QMSideControls");
-    EXPECT_EQ(row().getSideStrip().getBounds(), juce::Rectangle<int>(16, 5, 48, 128));
-    int x = 80;
+    // The strip stays at the row's left end; the frames scroll in the viewport right of it, starting 16 px
+    // into it (80 px into the row while unscrolled).
+    EXPECT_EQ(row().getSideStrip().getParentComponent(), &row());
+    EXPECT_EQ(row().getSideStrip().getBounds(), juce::Rectangle<int>(16, rowY + 5, 48, 128));
+    row().getViewport().setViewPosition(0, 0);
+    EXPECT_EQ(row().getLocalPoint(&frame(0), juce::Point<int>()), juce::Point<int>(80, rowY + 5));
+    int x = 16;
     for (int i = 0; i < row().getNumFrames(); ++i)
     {
         SCOPED_TRACE(i);
@@ -304,9 +313,20 @@ TEST_F(ModulationRow, LayoutPlacesStripFramesAndAddButton)
     EXPECT_EQ(row().getAddButton().getBounds(), juce::Rectangle<int>(x, 5, 30, 128));
     EXPECT_EQ(row().getContent().getBounds().getWidth(), x + 30 + 16);
     EXPECT_EQ(row().getContent().getHeight(), 146);
-    const int t = row().getViewport().getScrollBarThickness();
-    EXPECT_EQ(row().getViewport().getBounds(),
-              juce::Rectangle<int>(0, rowHeight - t - 202, rowWidth, t + 146));
+    EXPECT_EQ(row().getViewport().getBounds(), juce::Rectangle<int>(64, rowY, rowWidth - 64, t + 146));
+
+    // Scrolled to its end, the frames pass behind the viewport's left edge, never over the strip.
+    row().getViewport().setViewPosition(row().getContent().getWidth(), 0);
+    EXPECT_GT(row().getViewport().getViewPositionX(), 0);
+    EXPECT_EQ(row().getSideStrip().getBounds(), juce::Rectangle<int>(16, rowY + 5, 48, 128));
+    for (int i = 0; i < row().getNumFrames(); ++i)
+    {
+        const auto shown = row()
+                               .getLocalArea(&frame(i), frame(i).getLocalBounds())
+                               .getIntersection(row().getViewport().getBounds());
+        EXPECT_FALSE(shown.intersects(row().getSideStrip().getBounds())) << i;
+    }
+    row().getViewport().setViewPosition(0, 0);
     EXPECT_FALSE(row().getHeader().isVisible());
 }
 
@@ -361,7 +381,7 @@ TEST_F(ModulationRow, EditorShowsTheRowFrontMostOverItsArea)
     EXPECT_EQ(row().getBounds(), editor->getLocalBounds());
     EXPECT_EQ(row().getViewport().getViewedComponent(), &row().getContent());
     EXPECT_EQ(row().getAddButton().getParentComponent(), &row().getContent());
-    EXPECT_EQ(row().getSideStrip().getParentComponent(), &row().getContent());
+    EXPECT_EQ(row().getSideStrip().getParentComponent(), &row());
 
     // Only children take clicks: empty background lets them through to whatever lies behind.
     const auto framePoint = frame(1).getScreenBounds().getCentre() - row().getScreenPosition();
@@ -385,10 +405,11 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
     writeGalleryImage(juce::String("row_default_") + probes::skinName(GetParam()), image);
 
     const auto top = row().getViewport().getY();
+    const auto left = row().getViewport().getX();
     const auto scroll = row().getViewport().getViewPosition();
     auto onScreen = [&](juce::Rectangle<int> r)
     {
-        return r.translated(-scroll.x, top - scroll.y);
+        return r.translated(left - scroll.x, top - scroll.y);
     };
 
     // The Master ADSR's panel body below its title bar, left of its envelope display (5 px in), is the
@@ -423,7 +444,7 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
     row().getViewport().setViewPosition(row().getContent().getWidth(), 0);
     const auto scrolled = probes::render(*editor);
     const auto end = row().getViewport().getViewPosition();
-    const auto add = row().getAddButton().getBounds().translated(-end.x, top - end.y);
+    const auto add = row().getAddButton().getBounds().translated(left - end.x, top - end.y);
     ASSERT_TRUE(image.getBounds().contains(add)) << add.toString();
     // The row draws its button black in the dark skin, on the panel's black background: only the light skin
     // shows it.

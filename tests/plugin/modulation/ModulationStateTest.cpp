@@ -236,6 +236,102 @@ TEST_F(ModulationState, OddRowsRestoreWhatIsValid)
     row().mute = false;
 }
 
+TEST_F(ModulationState, AnInstrumentParameterKeepsItsCableBesideAKnobOfTheSameName)
+{
+    // An ADSR before the row's own frames: its "Attack" knob comes before the Master ADSR's, which edits
+    // the instrument's "Attack".
+    constexpr int adsrType = 9;
+    row().insertFrame(std::make_unique<ModulationComponent>(row(), adsrType), 0);
+    row().refreshAllFrames();
+    auto* instrument =
+        dynamic_cast<PinComponent*>(processor->findParameterByXmlKey("Attack")->getModulationPin());
+    PinComponent* knob = nullptr;
+    for (auto* slider : frame(0).getModulator()->getSliders())
+        if (slider->getPin() != nullptr && slider->getPin()->getParameterXmlName() == "Attack")
+            knob = slider->getPin();
+    ASSERT_NE(instrument, nullptr);
+    ASSERT_NE(knob, nullptr);
+    row().connectPins(frame(4).getOutputSource(0), instrument);
+    row().connectPins(frame(5).getOutputSource(0), knob);
+    row().refreshAllFrames();
+
+    juce::XmlElement state("ZARNSETTINGS");
+    row().writeToXml(state);
+    auto* connections = state.getChildByName("modulation")->getChildByName("connections");
+    ASSERT_EQ(connections->getNumChildElements(), 2);
+    auto* toInstrument = connections->getChildElement(0);
+    EXPECT_EQ(toInstrument->getIntAttribute("inputModIndex", -1), 3) << "named with the Master ADSR's frame";
+    EXPECT_FALSE(toInstrument->hasAttribute("modulationParameterInput"));
+
+    // As written now, and as earlier versions wrote it: by its name alone.
+    for (const bool bare : {false, true})
+    {
+        SCOPED_TRACE(bare ? "name alone" : "with its frame");
+        if (bare)
+            toInstrument->removeAttribute("inputModIndex");
+        restore(state);
+        instrument =
+            dynamic_cast<PinComponent*>(processor->findParameterByXmlKey("Attack")->getModulationPin());
+        EXPECT_TRUE(sourcedBy(instrument, 4, 0));
+        EXPECT_EQ(instrument->getNumSources(), 1);
+        EXPECT_EQ(row().getCables().size(), 2u);
+    }
+
+    // A name alone that only knobs carry still reaches the first of them, as it always did.
+    juce::XmlElement old("ZARNSETTINGS");
+    row().writeToXml(old);
+    auto* cable = old.getChildByName("modulation")->getChildByName("connections")->createNewChildElement("c");
+    cable->setAttribute("parameterXMLName", "FREQ");
+    cable->setAttribute("modIndex", 5);
+    cable->setAttribute("outIndex", 0);
+    restore(old);
+    EXPECT_TRUE(sourcedBy(sineAt(4).getFrequencySlider().getPin(), 5, 0));
+}
+
+TEST_F(ModulationState, AnOutputThatLosesItsCableToAGoneDepthGoesInTheSameRebuild)
+{
+    // Frame 3 saved with four outputs: the first and last feed the instrument, the second the depth of
+    // the third, which feeds nothing. The third goes when the row is rebuilt, and with it the second's
+    // cable: the second must go in that rebuild too, or the saved row reloads to another one.
+    const auto name = parameterPin()->getParameterXmlName();
+    juce::XmlElement state("ZARNSETTINGS");
+    row().writeToXml(state);
+    auto* outputs = state.getChildByName("modulation")
+                        ->getChildByName("mods")
+                        ->getChildElement(3)
+                        ->getChildByName("outputs");
+    outputs->deleteAllChildElements();
+    for (int o = 0; o < 4; ++o)
+        outputs->createNewChildElement("out_" + juce::String(o))->setAttribute("scale", 1.0);
+    auto* connections = state.getChildByName("modulation")->getChildByName("connections");
+    const std::vector<std::vector<std::pair<const char*, juce::String>>> cables{
+        {{"parameterXMLName", name}, {"modIndex", "3"}, {"outIndex", "0"}},
+        {{"parameterXMLName", "AMP"},
+         {"depthModIndex", "3"},
+         {"depthOutIndex", "2"},
+         {"modIndex", "3"},
+         {"outIndex", "1"}},
+        {{"parameterXMLName", "Pan"}, {"modIndex", "3"}, {"outIndex", "3"}},
+    };
+    for (const auto& attributes : cables)
+    {
+        auto* c = connections->createNewChildElement("connection");
+        for (const auto& [key, value] : attributes)
+            c->setAttribute(key, value);
+    }
+
+    restore(state);
+    juce::XmlElement first("ZARNSETTINGS");
+    row().writeToXml(first);
+    restore(first);
+    juce::XmlElement second("ZARNSETTINGS");
+    row().writeToXml(second);
+
+    EXPECT_EQ(frame(3).getNumOutputComponents(), 3) << "the two that feed the instrument and the spare";
+    EXPECT_EQ(row().getCables().size(), 2u);
+    EXPECT_TRUE(second.isEquivalentTo(&first, false)) << first.toString() << "\n" << second.toString();
+}
+
 TEST_F(ModulationState, ARestoredRowShowsFromItsStart)
 {
     row().setSize(1052, 300);

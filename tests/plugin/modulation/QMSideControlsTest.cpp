@@ -3,6 +3,7 @@
 #include "modulation/EffectRowActions.h"
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationController.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/QMSideControls.h"
 #include "processor/QMColourScheme.h"
 #include "support/ImageRegions.h"
@@ -86,7 +87,8 @@ class QMSideControlsTest : public ControlsFixture
 TEST_F(QMSideControlsTest, ModulationStripLaysOutItsLabelAndButtons)
 {
     auto& strip = row().getSideStrip();
-    EXPECT_EQ(strip.getBounds(), juce::Rectangle<int>(16, 5, 48, 128));
+    // At the row's left end, 5 px into the band of its frames.
+    EXPECT_EQ(strip.getBounds(), juce::Rectangle<int>(16, row().getViewport().getY() + 5, 48, 128));
     EXPECT_EQ(strip.getLabel().getText(), "MOD");
     EXPECT_EQ(strip.getLabel().getBounds(), juce::Rectangle<int>(0, 2, 48, 24));
     EXPECT_EQ(strip.getDisableButton().getBounds(), juce::Rectangle<int>(0, 32, 48, 48));

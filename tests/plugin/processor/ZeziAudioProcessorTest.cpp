@@ -1,11 +1,15 @@
 #include "plugin/processor/SineVoiceProcessor.h"
 
+#include "gui/QMKeyboardManager.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/ZeziParameterIndex.h"
 #include "support/AllocationCounter.h"
+#include "support/MouseEvents.h"
 #include "synth/QMTuningManager.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -337,5 +341,62 @@ TEST(ZeziAudioProcessorOutput, ProcessBlockWithSoundingNotesAllocatesNothing)
         EXPECT_EQ(counter.allocations(), 0u) << "factor " << factor;
         EXPECT_EQ(counter.frees(), 0u);
         EXPECT_EQ(activeVoices(p), 2);
+    }
+}
+
+TEST(ZeziAudioProcessorKeyboard, PrepareAndReleaseLeaveTheOnScreenKeyboardAtRest)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeziAudioProcessor&)> call;
+    };
+    const Case cases[] = {
+        {"prepare",
+         [](ZeziAudioProcessor& p)
+         {
+             p.prepareToPlay(44100.0, 256);
+         }},
+        {"release",
+         [](ZeziAudioProcessor& p)
+         {
+             p.releaseResources();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SineVoiceProcessor p;
+        p.prepareToPlay(48000.0, 128);
+        auto& keyboard = p.modulationManager->getKeyboardManager();
+        // A key held on screen, a latched one, notes queued for the next block and a host note lit.
+        keyboard.setSize(420, 80);
+        keyboard.keyboardState.noteOn(1, 60, 0.8f);
+        keyboard.setLatchMode(true);
+        keyboard.getKeyboard().mouseDown(syntheticMouseEvent(
+            keyboard.getKeyboard(), keyboard.getKeyboard().getRectangleForKey(64).getCentre(),
+            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+        keyboard.getKeyboard().mouseUp(syntheticMouseEvent(
+            keyboard.getKeyboard(), keyboard.getKeyboard().getRectangleForKey(64).getCentre()));
+        juce::MidiBuffer host;
+        host.addEvent(Msg::noteOn(2, 70, (juce::uint8)90), 0);
+        keyboard.followHostNotes(host);
+        ASSERT_TRUE(keyboard.keyboardState.isNoteOn(1, 60));
+        ASSERT_FALSE(keyboard.getKeyboard().getLatchedNotes().empty());
+        ASSERT_TRUE(keyboard.hasPendingNotes());
+
+        c.call(p);
+        for (int note : {60, 64})
+            EXPECT_FALSE(keyboard.keyboardState.isNoteOnForChannels(0xffff, note)) << note;
+        EXPECT_TRUE(keyboard.getKeyboard().getLatchedNotes().empty());
+        EXPECT_FALSE(keyboard.hasPendingNotes()) << "nothing queued reaches the next block";
+        EXPECT_FALSE(keyboard.isHostNoteOn(70));
+
+        // The next block starts from silence.
+        p.prepareToPlay(48000.0, 128);
+        juce::AudioBuffer<float> out(2, 128);
+        juce::MidiBuffer none;
+        p.processBlock(out, none);
+        EXPECT_EQ(activeVoices(p), 0);
     }
 }

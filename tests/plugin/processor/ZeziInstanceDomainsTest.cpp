@@ -3,7 +3,7 @@
 // of an instance is left on the process-wide master domain.
 #include "processor/ZeziAudioProcessor.h"
 
-#include "dsp/QMInterpolator.h"
+#include "dsp/utilities/QMInterpolator.h"
 #include "effects/Effect.h"
 #include "effects/EffectComponent.h"
 #include "effects/EffectController.h"

@@ -23,6 +23,7 @@
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/ZeziParameterIndex.h"
 #include "support/AllocationCounter.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,9 @@ constexpr float saneBound = 1.0e4f;
 // Silence must reach exact zeros within this long after the last note's release starts.
 constexpr double silenceLimitSeconds = 6.0;
 constexpr double zeroRunSeconds = 0.1;
+// Resident memory may move by the allocator's slack once every size has been seen; a leak of one round's
+// effects at 192 kHz is larger than this.
+constexpr std::int64_t allowedGrowthBytes = 16 * 1024 * 1024;
 
 double environmentNumber(const char* name, double fallback)
 {
@@ -338,7 +342,8 @@ private:
 };
 
 // Plays rounds while more(round) holds, up to the first failure; returns the rounds played.
-template <typename More> int playRounds(SoakSession& session, std::uint32_t seed, More more)
+template <typename More>
+int playRounds(SoakSession& session, std::uint32_t seed, More more, ResidentMemoryWatch* memory = nullptr)
 {
     int round = 0;
     for (; more(round); ++round)
@@ -347,6 +352,8 @@ template <typename More> int playRounds(SoakSession& session, std::uint32_t seed
         session.playRound(round);
         if (::testing::Test::HasFailure())
             break;
+        if (memory != nullptr)
+            memory->afterRound();
     }
     return round;
 }
@@ -371,18 +378,30 @@ TEST(Soak, RandomSessionStaysFiniteBoundedAndFreeOfAllocationAndDenormals)
 
     // A fixed round count makes a run repeatable whatever the machine's speed (CI uses it).
     const int fixedRounds = static_cast<int>(environmentNumber("ZEZI_SOAK_ROUNDS", 0.0));
-    const int round = playRounds(session, seed,
-                                 [&](int r)
-                                 {
-                                     if (fixedRounds > 0)
-                                         return r < fixedRounds;
-                                     return r < coveringRounds || elapsed() < budget;
-                                 });
+    ResidentMemoryWatch memory(coveringRounds);
+    const int round = playRounds(
+        session, seed,
+        [&](int r)
+        {
+            if (fixedRounds > 0)
+                return r < fixedRounds;
+            return r < coveringRounds || elapsed() < budget;
+        },
+        &memory);
     RecordProperty("rounds", round);
     RecordProperty("blocks", static_cast<int>(session.blocks));
+    constexpr double mb = 1024.0 * 1024.0;
     std::printf("soak: %d rounds, %lld blocks, %.1f s; largest output %.3g, largest voice frame %.3g\n",
                 round, static_cast<long long>(session.blocks), elapsed(), session.largestOutput,
                 session.processor.voiceProbe.largest);
+    if (!memory.judged())
+        return;
+    std::printf("soak: resident memory came down to %.1f MB after warm-up and to %.1f MB at the end\n",
+                memory.early() / mb, memory.late() / mb);
+    // Removed effects and modulators, replaced snapshots and everything else the session leaves behind must
+    // be freed while it plays, even though no message loop runs here to drive the processor's timer.
+    EXPECT_LE(memory.growth(), allowedGrowthBytes)
+        << "resident memory grew by " << memory.growth() / mb << " MB over " << round << " rounds";
 }
 
 // Every generator of the instance takes its seed from the instance's own sequence, which the session

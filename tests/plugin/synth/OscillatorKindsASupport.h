@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/StereoFrame.h"
+#include "dsp/utilities/StereoFrame.h"
 #include "synth/QMOscBase.h"
 
 #include "gam/Domain.h"

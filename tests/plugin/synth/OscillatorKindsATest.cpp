@@ -55,9 +55,13 @@ struct KindCase
     float peak;
 };
 
+// Swarm phases are drawn from a clock-seeded generator; a fixed seed keeps the periodicity margins repeatable.
 template <class Kind> std::unique_ptr<QMOscBase> makeKind()
 {
-    return std::make_unique<Kind>();
+    auto osc = std::make_unique<Kind>();
+    if constexpr (requires { osc->phaseRandom.seed(1u); })
+        osc->phaseRandom.seed(20261215u);
+    return osc;
 }
 
 // Swarm kinds at the defaults: 4 pairs 420 / 64 Hz apart; with OSCS and DEPTH at 1, 7 pairs 30 Hz apart.

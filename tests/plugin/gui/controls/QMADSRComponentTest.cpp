@@ -1,5 +1,6 @@
 #include "plugin/modulation/ModulationControlsTestSupport.h"
 
+#include "gam/DomainScope.h"
 #include "gui/controls/QMADSRComponent.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/QMValueMaps.h"
@@ -7,6 +8,7 @@
 #include "support/MouseEvents.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace modcontrols_test;
 
@@ -87,6 +89,58 @@ TEST_F(QMADSRComponentTest, EqualStagesPutThePointsAtTicks33And66)
     // The curve handles sit between the points.
     const float attackCurveX = editor->getHandlePosition(QMADSRComponent::attackCurveHandle).x;
     EXPECT_NEAR(attackCurveX, tickX(33.0f * 0.5f + 1.0f / 6.0f), 0.5f);
+}
+
+TEST_F(QMADSRComponentTest, TheCurveMeetsItsPointsWhateverTheRatesOfItsDomainAndTheDefault)
+{
+    // A host prepares the instance's domain before the editor opens; the process default may stand at
+    // another rate (or at none yet).
+    struct Case
+    {
+        const char* name;
+        double ownRate; // 0: built on the process default
+        double masterRate;
+    };
+    const Case cases[] = {
+        {"own domain at 48 kHz, default unset", 48000.0, 1.0},
+        {"own domain at 96 kHz, default at 44.1 kHz", 96000.0, 44100.0},
+        {"own domain at 352.8 kHz, default at 48 kHz", 352800.0, 48000.0},
+        {"on the default at 44.1 kHz", 0.0, 44100.0},
+    };
+    auto& master = gam::Domain::master();
+    const double masterBefore = master.spu();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        master.spu(c.masterRate);
+        gam::Domain own(c.ownRate > 0.0 ? c.ownRate : 1.0);
+        std::unique_ptr<QMADSRComponent> drawn;
+        {
+            std::optional<gam::DomainScope> scope;
+            if (c.ownRate > 0.0)
+                scope.emplace(own);
+            drawn = std::make_unique<QMADSRComponent>(row());
+        }
+        std::array<QMParameter*, QMADSRComponent::numLinks> links{};
+        for (int i = 0; i < QMADSRComponent::numLinks; ++i)
+            links[(size_t)i] = parameters[(size_t)i].get();
+        drawn->setParameters(links);
+        drawn->setSize(editorWidth, editorHeight);
+        setTimes(0.1f, 0.1f, 0.1f);
+        drawn->refreshValues();
+        const auto image = drawn->createComponentSnapshot(drawn->getLocalBounds(), true, 1.0f);
+
+        // The white curve runs up to the attack point at the top and through the decay point, a few pixels
+        // before each (the handles cover the points themselves).
+        const auto white = juce::Colour(QMADSRComponent::defaultCurve);
+        for (auto handle : {QMADSRComponent::attackPoint, QMADSRComponent::decayPoint})
+        {
+            const auto p = drawn->getHandlePosition(handle).roundToInt();
+            const juce::Rectangle<int> before(p.x - 9, p.y - 4, 5, 9);
+            EXPECT_GT(probes::count(image, before, white, 60), 2) << "handle " << handle;
+        }
+    }
+    master.spu(masterBefore);
 }
 
 TEST_F(QMADSRComponentTest, GridLinesMarkEighthsOfASecond)

@@ -1,6 +1,6 @@
 #include "plugin/modulation/ModulationControlsTestSupport.h"
 
-#include "dsp/QMInterpolatorLinear.h"
+#include "dsp/utilities/QMInterpolatorLinear.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/PinComponent.h"
 #include "modulation/Trigger.h"

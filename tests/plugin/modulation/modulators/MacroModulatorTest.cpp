@@ -3,6 +3,9 @@
 // value index of 32 or more are dropped on restore.
 #include "ModulatorTypeFixture.h"
 
+#include "editor/QMPluginEditor.h"
+#include "editor/QMPluginEditorWindow.h"
+
 #include "modulation/ModulationSlider.h"
 #include "modulation/modulators/MacroModulator.h"
 #include "processor/parameters/QMParameter.h"
@@ -142,6 +145,30 @@ TEST_F(Macro, KnobDragsAreHostGestures)
     EXPECT_EQ(counter.ended, 1);
 }
 
+// A host restores a state and moves a macro before the message thread rebuilds the row: the rebuilt knob
+// shows the host's newer value and neither the rebuild nor the new knob's first notification puts the
+// state's older value back (the host would read another value than it set).
+TEST_F(Macro, ARowRebuiltAfterAHostChangeKeepsTheHostsMacroValue)
+{
+    macro();
+    // The fresh Macro's own drive to 0 is delivered first.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    auto* first = processor->parameters[0];
+    first->setValue(0.2f);
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+
+    processor->setStateInformation(state.getData(), (int)state.getSize());
+    ASSERT_FLOAT_EQ(first->getValue(), 0.2f);
+    first->setValue(0.7f); // the host, before the deferred rebuild runs
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+
+    auto* m = dynamic_cast<MacroModulator*>(row().getFrame(0)->getModulator());
+    ASSERT_NE(m, nullptr) << "the rebuilt row has its Macro first";
+    EXPECT_FLOAT_EQ(first->getValue(), 0.7f);
+    EXPECT_FLOAT_EQ((float)m->getKnob(0).knob->getValue(), 0.7f);
+}
+
 TEST_F(Macro, OutputsNamingIndexThirtyTwoOrMoreAreDropped)
 {
     macro();
@@ -267,4 +294,46 @@ TEST_F(Macro, ARestoredExpandedMacroLaysOutItsOutputs)
     ASSERT_FALSE(restored.isMinimised());
     EXPECT_EQ(visibleKnobs(*m), (std::vector<int>{0, 1, 2, 3, 6, 7}));
     expectOutputsBesideTheirKnobs(restored, *m);
+}
+
+TEST_F(Macro, TheHostsHighlightOfAMacroReachesItsKnob)
+{
+    auto& m = macro();
+    auto* panel = dynamic_cast<QMPluginEditor*>(processor->editorComponent.get());
+    ASSERT_NE(panel, nullptr);
+    QMPluginEditorWindow window(*processor, panel);
+    struct Case
+    {
+        const char* name;
+        int index;
+        bool on;
+        juce::uint32 colour;
+    };
+    const Case cases[] = {
+        {"knob 3 on", 2, true, 0xffff0000},
+        {"knob 3 recoloured", 2, true, 0xff00ff00},
+        {"knob 32 on", 31, true, 0xff0000ff},
+        {"knob 3 off", 2, false, 0xff00ff00},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window.setControlHighlight({c.index, c.on, juce::Colour(c.colour)});
+        const auto stored = processor->parameters[(size_t)c.index]->getModulationHighlight();
+        EXPECT_EQ(stored.index, c.index);
+        EXPECT_EQ(stored.on, c.on);
+        EXPECT_EQ(stored.colour, c.colour);
+        // The knob follows at the row's next refresh.
+        m.refreshControls();
+        const auto& knob = *m.getKnob(c.index).knob;
+        EXPECT_EQ(knob.highlighted, c.on);
+        EXPECT_EQ(knob.highlightColour.getARGB(), c.colour);
+    }
+    EXPECT_TRUE(m.getKnob(31).knob->highlighted) << "each knob keeps its own";
+    EXPECT_FALSE(m.getKnob(0).knob->highlighted);
+    window.setControlHighlight({31, false, juce::Colour(0xff0000ff)});
+    window.setControlHighlight({-4, true, juce::Colours::red});
+    window.setControlHighlight({100000, true, juce::Colours::red});
+    m.refreshControls();
+    EXPECT_FALSE(m.getKnob(31).knob->highlighted);
 }

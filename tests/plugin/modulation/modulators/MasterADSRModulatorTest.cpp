@@ -1,7 +1,7 @@
 #include "plugin/modulation/ModulationControlsTestSupport.h"
 
-#include "dsp/QMADSR.h"
-#include "dsp/QMInterpolatorLinear.h"
+#include "dsp/utilities/QMADSR.h"
+#include "dsp/utilities/QMInterpolatorLinear.h"
 #include "modulation/ModulationSlider.h"
 #include "modulation/PinComponent.h"
 #include "modulation/Trigger.h"

@@ -56,6 +56,9 @@ TEST(QMXmlWellFormed, NamesAndTextsKeepOnlyWhatXmlAllows)
         {fromCodePoints({'Y', 0x01}), false},
         {fromCodePoints({'Z', 0xFFFE}), false},
         {fromCodePoints({0xB7, 'a'}), false},
+        // Bytes a lenient reader kept: a stray continuation byte (decoded as '0') and an overlong 'A'.
+        {juce::String(juce::CharPointer_UTF8("plu\xB0ginVersion")), false},
+        {juce::String(juce::CharPointer_UTF8("\xC1\x81ttack")), false},
     };
     for (const auto& [name, valid] : names)
         EXPECT_EQ(QMXmlReader::isXmlName(name), valid) << name;
@@ -83,6 +86,7 @@ TEST(QMXmlWellFormed, ACopyDropsBadNamesWholeAndCleansTextsAtEveryLevel)
     child->setAttribute(fromCodePoints({'k', 0x80}), 1);
     child->addTextElement(fromCodePoints({'t', 0x02, 'x'}));
     root.createNewChildElement(fromCodePoints({'B', 0xB5}))->setAttribute("lost", 1);
+    root.setAttribute(juce::String(juce::CharPointer_UTF8("go\xB0od")), "a stray byte in the name");
 
     const auto copy = QMXmlReader::wellFormedCopy(root);
     const auto text = copy->toString();

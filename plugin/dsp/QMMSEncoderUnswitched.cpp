@@ -1,6 +1,0 @@
-#include "QMMSEncoderUnswitched.h"
-
-StereoFrame QMMSEncoderUnswitched::processStereo(StereoFrame in)
-{
-    return applyWidth(in);
-}

@@ -1,0 +1,50 @@
+#include "dsp/delays/QMFeedbackEffect.h"
+
+namespace
+{
+constexpr float smoothingSeconds = 0.01f;
+}
+
+QMFeedbackEffect::QMFeedbackEffect() : feedback(smoothingSeconds, 0.0f), crossFeedback(smoothingSeconds, 0.0f)
+{
+}
+
+void QMFeedbackEffect::reset()
+{
+    feedback.reset();
+    crossFeedback.reset();
+}
+
+void QMFeedbackEffect::setDomain(gam::Domain& d)
+{
+    feedback.setDomain(d);
+    crossFeedback.setDomain(d);
+}
+
+void QMFeedbackEffect::setFeedback(float amount)
+{
+    feedback.setTarget(amount);
+}
+
+void QMFeedbackEffect::setCrossFeedback(float amount)
+{
+    crossFeedback.setTarget(amount);
+}
+
+void QMFeedbackEffect::clearFeedback()
+{
+    feedbackFrame = {};
+}
+
+StereoFrame QMFeedbackEffect::feedbackStereo(StereoFrame in)
+{
+    const float fb = feedback.getNextValue();
+    const float cf = crossFeedback.getNextValue();
+    const StereoFrame s = feedbackFrame;
+    return {in.left + fb * s.left + cf * s.right, in.right + fb * s.right + cf * s.left};
+}
+
+float QMFeedbackEffect::feedbackMono(float in)
+{
+    return in + feedback.getNextValue() * feedbackFrame.left;
+}

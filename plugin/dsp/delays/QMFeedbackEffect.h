@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMTolmarListener.h"
+#include "dsp/utilities/StereoFrame.h"
+
+// The feedback stage every feedback delay runs before it writes its lines:
+// the input plus the previous delayed output (feedbackFrame) scaled by the
+// smoothed feedback, and the other channel's by the cross-feedback. The
+// derived core stores its delayed output into feedbackFrame every sample.
+class QMFeedbackEffect : public QMTolmarListener
+{
+public:
+    QMFeedbackEffect();
+
+    void reset() override;
+    void setDomain(gam::Domain& d) override;
+
+    // Linear gains; the owner chooses their range.
+    virtual void setFeedback(float amount);
+    virtual void setCrossFeedback(float amount);
+    // Zeroes the feedback frame (clear leaves it alone).
+    virtual void clearFeedback();
+    virtual StereoFrame feedbackStereo(StereoFrame in);
+    // Mono feeds back the left state only; the cross-feedback is not stepped.
+    virtual float feedbackMono(float in);
+
+    QMInterpolator feedback;
+    QMInterpolator crossFeedback;
+    StereoFrame feedbackFrame;
+};

@@ -1,0 +1,83 @@
+#include "dsp/delays/QMWindowedInterpolator.h"
+
+#include "gam/Phase32.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float startHz = 10.0f;
+constexpr std::uint32_t halfCycle = 1u << 31;
+// 22/7, the program's pi for the window.
+constexpr float windowPi = 3.142857f;
+
+bool advance(gam::Accum<>& a)
+{
+    const auto before = std::int32_t(a.phaseI());
+    a.nextPhaseI();
+    const auto after = std::int32_t(a.phaseI());
+    return before < 0 && after >= 0;
+}
+} // namespace
+
+QMWindowedInterpolator::QMWindowedInterpolator() : accumulator1(startHz, 0.0), accumulator2(startHz, 0.5)
+{
+}
+
+void QMWindowedInterpolator::clear()
+{
+    accumulator1.phaseI(0u);
+    accumulator2.phaseI(halfCycle);
+}
+
+void QMWindowedInterpolator::setDomain(gam::Domain& d)
+{
+    accumulator1.domain(d);
+    accumulator2.domain(d);
+}
+
+void QMWindowedInterpolator::setFrequency(float hz)
+{
+    accumulator1.freq(hz);
+    accumulator2.freq(hz);
+}
+
+double QMWindowedInterpolator::windowFor(std::uint32_t phase)
+{
+    return double(std::sin(windowPi * gam::unitPhase(phase)));
+}
+
+void QMWindowedInterpolator::stepWindows()
+{
+    stepWindow1();
+    stepWindow2();
+}
+
+bool QMWindowedInterpolator::stepWindow1()
+{
+    const bool wrapped = advance(accumulator1);
+    window1 = windowFor(accumulator1.phaseI());
+    return wrapped;
+}
+
+bool QMWindowedInterpolator::stepWindow2()
+{
+    const bool wrapped = advance(accumulator2);
+    window2 = windowFor(accumulator2.phaseI());
+    return wrapped;
+}
+
+float QMWindowedInterpolator::mixTaps(float a, float b) const
+{
+    return float(window1 * window1 * double(a) + window2 * window2 * double(b));
+}
+
+float QMWindowedInterpolator::phase1() const
+{
+    return gam::unitPhase(accumulator1.phaseI());
+}
+
+float QMWindowedInterpolator::phase2() const
+{
+    return gam::unitPhase(accumulator2.phaseI());
+}

@@ -1,0 +1,157 @@
+#include "dsp/delays/QMWindowedMultitapDelay.h"
+
+#include "dsp/filters/FilterMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float gainSmoothing = 0.01f;
+constexpr float shortestTap = 0.001f;
+} // namespace
+
+QMWindowedMultitapDelay::TapSet::TapSet(int maxTapCount, float maxSecondsValue)
+    : times(size_t(std::max(1, maxTapCount)), 0.0f), maxSeconds(maxSecondsValue)
+{
+}
+
+void QMWindowedMultitapDelay::TapSet::update(float T, int n)
+{
+    if (n == lastCount && T == lastTime && space == lastSpace)
+        return;
+    lastCount = n;
+    lastTime = T;
+    lastSpace = space;
+
+    const double s = space;
+    const double last = double(n - 1);
+    // s >= 1 crowds the taps towards 0, s < 1 towards T; s = 1 spaces them evenly.
+    const double e = std::fabs((1.0 - s) * 2.0 + 1.0);
+    for (int i = 0; i < n; ++i)
+    {
+        double h;
+        if (s >= 1.0)
+            h = std::pow(s, double(i) - last) * (double(i) / last);
+        else
+            h = 1.0 - std::pow(e, -double(i)) * ((last - double(i)) / last);
+        const float t = float(h * double(T)) + shortestTap;
+        times[size_t(i)] = std::clamp(std::isfinite(t) ? t : shortestTap, shortestTap, maxSeconds);
+    }
+}
+
+QMWindowedMultitapDelay::QMWindowedMultitapDelay(float maxSeconds, int maxTapCount)
+    : QMWindowedDelay(maxSeconds, 2 * std::max(2, maxTapCount)), maxTaps(std::max(2, maxTapCount)),
+      leftTaps(maxTaps, maxSeconds), rightTaps(maxTaps, maxSeconds),
+      tapGains(size_t(maxTaps), QMInterpolator(gainSmoothing, 0.0f))
+{
+}
+
+void QMWindowedMultitapDelay::reset()
+{
+    QMWindowedDelay::reset();
+    updateGains(clampedCount());
+    for (auto& g : tapGains)
+        g.reset();
+}
+
+void QMWindowedMultitapDelay::setDomain(gam::Domain& d)
+{
+    QMWindowedDelay::setDomain(d);
+    for (auto& g : tapGains)
+        g.setDomain(d);
+}
+
+int QMWindowedMultitapDelay::clampedCount() const
+{
+    // One tap would divide 0 by 0 in the spacing; more than maxTaps has no line taps.
+    return std::clamp(activeTaps, 2, maxTaps);
+}
+
+void QMWindowedMultitapDelay::updateGains(int n)
+{
+    if (n == lastActiveTaps && amps == lastAmps)
+        return;
+    lastActiveTaps = n;
+    lastAmps = amps;
+    const double a = amps;
+    for (int j = 0; j < maxTaps; ++j)
+    {
+        double g = 0.0;
+        if (j < n)
+            // The loudest tap is 1: amps^j, over amps^(n-1) when amps > 1.
+            g = a > 1.0 ? std::pow(a, double(j) - double(n - 1)) : std::pow(a, double(j));
+        tapGains[size_t(j)].setTarget(std::isfinite(g) ? float(g) : 0.0f);
+    }
+}
+
+void QMWindowedMultitapDelay::anchorMultitaps(int n)
+{
+    if (reader.stepWindow1())
+        for (int i = 0; i < n; ++i)
+        {
+            leftLine.setTap(i, leftTaps.times[size_t(i)]);
+            rightLine.setTap(i, rightTaps.times[size_t(i)]);
+        }
+    if (reader.stepWindow2())
+        for (int i = 0; i < n; ++i)
+        {
+            leftLine.setTap(maxTaps + i, leftTaps.times[size_t(i)]);
+            rightLine.setTap(maxTaps + i, rightTaps.times[size_t(i)]);
+        }
+}
+
+StereoFrame QMWindowedMultitapDelay::processStereo(StereoFrame in)
+{
+    const int n = clampedCount();
+    updateGains(n);
+    leftTaps.space = space;
+    rightTaps.space = space;
+    leftTaps.update(leftDelay.getNextValue(), n);
+    rightTaps.update(rightDelay.getNextValue(), n);
+    anchorMultitaps(n);
+    writeLines(QMFilteredFeedbackEffect::feedbackStereo(in));
+
+    // Each gain is stepped once per channel, so twice per frame.
+    double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
+    for (int j = 0; j < maxTaps; ++j)
+    {
+        QMInterpolator& g = tapGains[size_t(j)];
+        l1 += double(leftLine.readTap(j) * g.getNextValue());
+        l2 += double(leftLine.readTap(maxTaps + j) * g.current);
+        r1 += double(rightLine.readTap(j) * g.getNextValue());
+        r2 += double(rightLine.readTap(maxTaps + j) * g.current);
+    }
+    const StereoFrame out{reader.mixTaps(float(l1), float(l2)), reader.mixTaps(float(r1), float(r2))};
+
+    const int longest = n - 1;
+    feedbackFrame = {reader.mixTaps(leftLine.readTap(longest), leftLine.readTap(maxTaps + longest)),
+                     reader.mixTaps(rightLine.readTap(longest), rightLine.readTap(maxTaps + longest))};
+    return dcFilter.processStereo(out);
+}
+
+float QMWindowedMultitapDelay::processMono(float x)
+{
+    const int n = clampedCount();
+    updateGains(n);
+    leftTaps.space = space;
+    leftTaps.update(leftDelay.getNextValue(), n);
+    if (reader.stepWindow1())
+        for (int i = 0; i < n; ++i)
+            leftLine.setTap(i, leftTaps.times[size_t(i)]);
+    if (reader.stepWindow2())
+        for (int i = 0; i < n; ++i)
+            leftLine.setTap(maxTaps + i, leftTaps.times[size_t(i)]);
+    writeLine(leftLine, leftClear, QMFilteredFeedbackEffect::feedbackMono(x));
+
+    double l1 = 0.0, l2 = 0.0;
+    for (int j = 0; j < maxTaps; ++j)
+    {
+        QMInterpolator& g = tapGains[size_t(j)];
+        l1 += double(leftLine.readTap(j) * g.getNextValue());
+        l2 += double(leftLine.readTap(maxTaps + j) * g.current);
+    }
+    const int longest = n - 1;
+    feedbackFrame.left = reader.mixTaps(leftLine.readTap(longest), leftLine.readTap(maxTaps + longest));
+    return dcFilter.processMono(reader.mixTaps(float(l1), float(l2)));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/delays/QMWindowedDelay.h"
+
+#include <vector>
+
+// Up to maxTaps windowed taps per channel, spaced by `space` and weighted by
+// `amps`; window 1 owns taps 0..maxTaps-1 of a line, window 2 the rest. The
+// feedback comes from the longest active tap alone, without its gain.
+class QMWindowedMultitapDelay : public QMWindowedDelay
+{
+public:
+    // The tap times of one channel, recomputed only when count, time or space move.
+    struct TapSet
+    {
+        explicit TapSet(int maxTaps, float maxSecondsValue);
+        void update(float T, int n);
+
+        std::vector<float> times;
+        int lastCount = 0;
+        float space = 1.0f;
+        float lastSpace = 0.0f;
+        float lastTime = 0.0f;
+        float maxSeconds;
+    };
+
+    QMWindowedMultitapDelay(float maxSeconds, int maxTapCount);
+
+    // Also brings the tap gains to the present count and shape at once.
+    void reset() override;
+    void setDomain(gam::Domain& d) override;
+    StereoFrame processStereo(StereoFrame in) override;
+    float processMono(float x) override;
+
+    // Written by the owner: 2..maxTaps active taps (held to that range),
+    // the spacing shape and the gain shape.
+    int activeTaps = 9;
+    int lastActiveTaps = 0;
+    const int maxTaps;
+    float space = 1.0f;
+    float amps = 1.0f;
+    float lastAmps = 0.0f;
+    TapSet leftTaps;
+    TapSet rightTaps;
+    std::vector<QMInterpolator> tapGains;
+
+private:
+    int clampedCount() const;
+    void updateGains(int n);
+    void anchorMultitaps(int n);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dsp/delays/QMLinearDelay.h"
+#include "gam/Sine.h"
+
+// The linear delay with its comb read position swung by a sine LFO
+// (1 Hz and one sample deep until update is called).
+class QMModulatingDelay : public QMLinearDelay
+{
+public:
+    QMModulatingDelay(float initialDelaySeconds, float maxDelaySeconds);
+
+    void setDomain(gam::Domain& d) override;
+    float processComb(float& input, float& feedForward, float& feedback) override;
+
+    // LFO rate in Hz, depth in samples.
+    void update(float rateHz, float depthSamples);
+
+    gam::Sine<float> lfo;
+    float depth = 1.0f;
+};

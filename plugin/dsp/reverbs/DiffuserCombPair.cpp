@@ -1,0 +1,32 @@
+#include "dsp/reverbs/DiffuserCombPair.h"
+
+#include "dsp/filters/FilterMath.h"
+
+namespace
+{
+constexpr double firstSeconds = 0.10174603;
+constexpr double secondSeconds = 0.0929025;
+constexpr float feedForward = -0.71f;
+constexpr float feedback = 0.71f;
+
+// Read before write, so the section delays by exactly its delay. The written
+// value is flushed so a long silent tail never turns denormal.
+float runSection(DiffuserCombPair::Section& c, float x)
+{
+    const float d = c.read();
+    const float v = filtermath::flush(x + c.fbk() * d);
+    c.write(v);
+    return d + c.ffd() * v;
+}
+} // namespace
+
+DiffuserCombPair::DiffuserCombPair()
+    : first(firstSeconds, firstSeconds, feedForward, feedback),
+      second(secondSeconds, secondSeconds, feedForward, feedback)
+{
+}
+
+float DiffuserCombPair::process(float x)
+{
+    return runSection(first, runSection(second, x));
+}

@@ -1,0 +1,209 @@
+#include "dsp/reverbs/QMDattorroReverb.h"
+
+#include "dsp/filters/FilterMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace
+{
+constexpr float plateRate = 44100.0f;
+constexpr float lineCapacity = 3.0f;
+constexpr float outputGain = 0.9f;
+constexpr float rightRateRatio = 1.01f;
+
+constexpr float seconds(int samples)
+{
+    return float(samples) / plateRate;
+}
+
+// The plate's output taps, in samples at 44.1 kHz.
+float tap(const QMLinearDelay& line, int samples)
+{
+    return line.read(seconds(samples));
+}
+
+// y = (1 - |k|) x + k y with k written every sample.
+float lowPass(gam::OnePole<float, float>& filter, float k, float x)
+{
+    filter.pole(k);
+    const float y = filter(x);
+    if (std::fabs(y) < filtermath::stateFloor)
+        filter.zero();
+    return filtermath::flush(y);
+}
+
+float allPass(QMLinearDelay& line, float g, float x)
+{
+    float ff = g, fb = -g;
+    return line.processComb(x, ff, fb);
+}
+
+// The tank's modulated all-passes use the opposite sign.
+float modulatedAllPass(QMModulatingDelay& line, float g, float x)
+{
+    float ff = -g, fb = g;
+    return line.processComb(x, ff, fb);
+}
+
+// Writes zeros over every sample a read of the line can reach: its delay (the
+// larger of the smoother's value and target), the modulation swing and the
+// interpolation neighbours.
+void emptyReach(QMLinearDelay& line, float extraSamples)
+{
+    const double rate = line.spu();
+    const double longest =
+        std::max({double(line.delaySmoother.current), double(line.delaySmoother.target), 0.0});
+    const double reach = longest * rate + double(extraSamples) + 4.0;
+    const int n = reach < double(line.getSize()) ? int(std::ceil(reach)) : line.getSize();
+    for (int i = 0; i < n; ++i)
+        line.write(0.0f);
+}
+} // namespace
+
+QMDattorroReverb::QMDattorroReverb()
+    : leftTankDelay1(seconds(4453), lineCapacity), leftTankDelay2(seconds(3720), lineCapacity),
+      rightTankDelay1(seconds(4217), lineCapacity), rightTankDelay2(seconds(3163), lineCapacity),
+      inputDiffuser1(seconds(142), lineCapacity), inputDiffuser2(seconds(107), lineCapacity),
+      inputDiffuser3(seconds(379), lineCapacity), inputDiffuser4(seconds(277), lineCapacity),
+      leftTankAllPass(seconds(1800), lineCapacity), rightTankAllPass(seconds(2656), lineCapacity),
+      leftModulatedAllPass(seconds(672), lineCapacity), rightModulatedAllPass(seconds(908), lineCapacity)
+{
+    leftModulatedAllPass.update(0.92f, 12.0f);
+    rightModulatedAllPass.update(1.01f, 12.0f);
+}
+
+void QMDattorroReverb::reset()
+{
+    for (QMLinearDelay* line :
+         {&leftTankDelay1, &leftTankDelay2, &rightTankDelay1, &rightTankDelay2, &inputDiffuser1,
+          &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &leftTankAllPass, &rightTankAllPass,
+          static_cast<QMLinearDelay*>(&leftModulatedAllPass),
+          static_cast<QMLinearDelay*>(&rightModulatedAllPass)})
+        line->reset();
+    for (QMInterpolator* s :
+         {&inputDiffusion1, &inputDiffusion2, &decayDiffusion1, &decayDiffusion2, &bandwidth, &decay,
+          &leftDamping, &rightDamping, &modulationRate, &modulationDepth})
+        s->reset();
+}
+
+void QMDattorroReverb::clear()
+{
+    // A swing the depth can still glide to within a sample or two of the clear.
+    const float swing =
+        std::max(std::fabs(modulationDepth.current), std::fabs(modulationDepth.target)) + 16.0f;
+    for (QMLinearDelay* line :
+         {&leftTankDelay1, &leftTankDelay2, &rightTankDelay1, &rightTankDelay2, &inputDiffuser1,
+          &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &leftTankAllPass, &rightTankAllPass})
+        emptyReach(*line, 0.0f);
+    emptyReach(leftModulatedAllPass, swing);
+    emptyReach(rightModulatedAllPass, swing);
+    bandwidthFilter.zero();
+    leftDampingFilter.zero();
+    rightDampingFilter.zero();
+}
+
+void QMDattorroReverb::setDomain(gam::Domain& d)
+{
+    bandwidthFilter.domain(d);
+    leftDampingFilter.domain(d);
+    rightDampingFilter.domain(d);
+    for (QMLinearDelay* line :
+         {&leftTankDelay1, &leftTankDelay2, &rightTankDelay1, &rightTankDelay2, &inputDiffuser1,
+          &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &leftTankAllPass, &rightTankAllPass,
+          static_cast<QMLinearDelay*>(&leftModulatedAllPass),
+          static_cast<QMLinearDelay*>(&rightModulatedAllPass)})
+        line->setDomain(d);
+    for (QMInterpolator* s :
+         {&inputDiffusion1, &inputDiffusion2, &decayDiffusion1, &decayDiffusion2, &bandwidth, &decay,
+          &leftDamping, &rightDamping, &modulationRate, &modulationDepth})
+        s->setDomain(d);
+}
+
+void QMDattorroReverb::setInputBandwidth(float x)
+{
+    bandwidth.setTarget(1.0f - x);
+}
+
+void QMDattorroReverb::setDamping(float x)
+{
+    leftDamping.setTarget(x);
+    rightDamping.setTarget(x);
+}
+
+void QMDattorroReverb::setDecay(float x)
+{
+    decay.setTarget(x);
+}
+
+void QMDattorroReverb::setDiffusion(float input1, float input2, float decay1, float decay2)
+{
+    inputDiffusion1.setTarget(input1);
+    inputDiffusion2.setTarget(input2);
+    decayDiffusion1.setTarget(decay1);
+    decayDiffusion2.setTarget(decay2);
+}
+
+void QMDattorroReverb::setModulation(float rateHz, float depthSamples)
+{
+    modulationRate.setTarget(rateHz);
+    modulationDepth.setTarget(depthSamples);
+}
+
+StereoFrame QMDattorroReverb::tick(StereoFrame in, float gain)
+{
+    const float a = decay.getNextValue();
+    const float g1 = inputDiffusion1.getNextValue();
+    const float g2 = inputDiffusion2.getNextValue();
+    const float g3 = decayDiffusion1.getNextValue();
+    const float g4 = decayDiffusion2.getNextValue();
+    const float b = bandwidth.getNextValue();
+    const float cL = leftDamping.getNextValue();
+    const float cR = rightDamping.getNextValue();
+    const float r = modulationRate.getNextValue();
+    const float m = modulationDepth.getNextValue();
+    leftModulatedAllPass.update(r, m);
+    rightModulatedAllPass.update(rightRateRatio * r, m);
+
+    float s = lowPass(bandwidthFilter, b, (in.left + in.right) * 0.5f);
+    s = allPass(inputDiffuser1, g1, s);
+    s = allPass(inputDiffuser2, g1, s);
+    s = allPass(inputDiffuser3, g2, s);
+    s = allPass(inputDiffuser4, g2, s);
+
+    // Each half's input comes from the other half's last delay, read before this sample's writes.
+    const float leftIn = s + a * rightTankDelay2.readCurrent();
+    const float rightIn = s + a * leftTankDelay2.readCurrent();
+
+    const float yL = modulatedAllPass(leftModulatedAllPass, g3, leftIn);
+    const float uL = leftTankDelay1.process(filtermath::flush(yL));
+    const float lL = lowPass(leftDampingFilter, cL, uL);
+    leftTankDelay2.write(filtermath::flush(allPass(leftTankAllPass, g4, a * lL)));
+
+    const float yR = modulatedAllPass(rightModulatedAllPass, g3, rightIn);
+    const float uR = rightTankDelay1.process(filtermath::flush(yR));
+    const float lR = lowPass(rightDampingFilter, cR, uR);
+    rightTankDelay2.write(filtermath::flush(allPass(rightTankAllPass, g4, a * lR)));
+
+    const float left = tap(rightTankDelay1, 266) + tap(rightTankDelay1, 2974) - tap(rightTankAllPass, 1913) +
+                       tap(rightTankDelay2, 1996) - tap(leftTankDelay1, 1990) - tap(leftTankAllPass, 187) -
+                       tap(leftTankDelay2, 1066);
+    const float right = tap(leftTankDelay1, 353) + tap(leftTankDelay1, 3627) - tap(leftTankAllPass, 1228) +
+                        tap(leftTankDelay2, 2673) - tap(rightTankDelay1, 2111) - tap(rightTankAllPass, 335) -
+                        tap(rightTankDelay2, 121);
+    return {filtermath::flush(gain * left), filtermath::flush(gain * right)};
+}
+
+void QMDattorroReverb::processStereo(float& left, float& right)
+{
+    const StereoFrame out = tick({left, right}, outputGain);
+    left = out.left;
+    right = out.right;
+}
+
+float QMDattorroReverb::processMono(float x)
+{
+    const StereoFrame out = tick({x, x}, outputGain);
+    return (out.left + out.right) * 0.5f;
+}

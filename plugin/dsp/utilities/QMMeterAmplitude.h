@@ -1,0 +1,43 @@
+#pragma once
+
+#include "dsp/utilities/QMInterpolator.h"
+
+#include <atomic>
+
+// Level follower read in dB (floor -120 dB at magnitudes up to 1e-6). In peak
+// mode it rises to a louder input at once and falls along the one-pole curve.
+class QMMeterAmplitude : public QMInterpolator
+{
+public:
+    using QMInterpolator::QMInterpolator;
+
+    // Copies carry the whole state, the reading included (the followers reset theirs by assignment).
+    QMMeterAmplitude(const QMMeterAmplitude& other)
+        : QMInterpolator(other), peakMode(other.peakMode),
+          levelDb(other.levelDb.load(std::memory_order_relaxed))
+    {
+    }
+    QMMeterAmplitude& operator=(const QMMeterAmplitude& other)
+    {
+        QMInterpolator::operator=(other);
+        peakMode = other.peakMode;
+        levelDb.store(other.levelDb.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
+
+    // Feeds |x| and returns the new reading in dB.
+    float stepTo(float x) override;
+    // The two arguments are the levels of a stereo pair; their mean is fed.
+    float stepWithCoefficient(float leftLevel, float rightLevel) override;
+    // Sets only the reading; the follower stays where it is.
+    void jumpTo(float value) override;
+
+    // 20 log10 |value|, or the floor for a magnitude up to silentMagnitude (or not a number).
+    static constexpr float floorDb = -120.0f;
+    static constexpr float silentMagnitude = 1.0e-6f;
+    static float toDb(float value) noexcept;
+
+    bool peakMode = false;
+    // Written on the audio thread, read by the effect meter on the message thread.
+    std::atomic<float> levelDb{floorDb};
+};

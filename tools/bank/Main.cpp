@@ -1,0 +1,355 @@
+// zezi-bank: builds the factory bank from its readable sources through the built plug-in module, checks
+// that the committed files are what it builds, renders a preset's phrase, plays a demo of several presets
+// and measures the bank.
+#include "BankBuilder.h"
+#include "BankMeasure.h"
+#include "BankRender.h"
+#include "HostError.h"
+#include "RenderSession.h"
+#include "WavWriter.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+namespace
+{
+using namespace zezi::bank;
+
+const char* const usageText = R"(usage: zezi-bank <command> --module PATH [options]
+
+commands:
+  build SOURCES BANK         build the bank from SOURCES (patches/, rows/, modulators/) into BANK
+  check SOURCES BANK         build into memory and compare with the files in BANK; lists every difference
+  render PRESET OUT.wav      play the phrase of the preset's category (its "meta" tag) into a WAV file
+  demo OUT.wav PRESET...     play each preset's phrase and its release in turn into one WAV file, a short
+                             silence after each
+  measure BANK               loudness, peak, tail and nearest neighbour of every patch of BANK (a table)
+
+options:
+  --module PATH              the plug-in's VST3 bundle (required)
+  --tunings DIR              the factory tunings a source may name (default: SOURCES/../tunings)
+  --category NAME            render: the phrase of this category instead of the preset's own
+  --tail S                   render: seconds to play on after the last note-off (default 3);
+                             demo: the longest a release may ring before it is faded out (default 15)
+)";
+
+// A demo's release that rings on this long is faded out over its last second; a gap follows each part.
+constexpr double demoMaxTailSeconds = 15.0;
+constexpr double demoFadeSeconds = 1.0;
+constexpr double demoGapSeconds = 0.5;
+
+struct Options
+{
+    std::string command, module, tunings, category;
+    std::vector<std::string> positional;
+    double tail = 0.0; // 0: the command's default
+};
+
+juce::File fileArgument(const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(path));
+}
+
+// The bank's files by their path below the bank folder, built from every source.
+std::map<juce::String, juce::String> buildAll(zezi::host::PluginHost& host, const juce::File& sources,
+                                              const juce::File& tunings)
+{
+    BankBuilder builder(host, tunings);
+    std::map<juce::String, juce::String> files;
+    const auto each = [&](const char* folder, auto build)
+    {
+        auto list = sources.getChildFile(folder).findChildFiles(juce::File::findFiles, true, "*.txt");
+        list.sort();
+        for (const auto& file : list)
+        {
+            const auto source = BankSource::readFile(file);
+            const auto [path, element] = build(source);
+            if (files.count(path) != 0)
+                throw std::runtime_error(("two sources make " + path).toStdString());
+            files[path] = BankBuilder::documentText(*element);
+        }
+    };
+    each("patches",
+         [&](const BankSource& s)
+         {
+             return std::make_pair("ZEZI/Presets/" + BankBuilder::categoryFolder(s.category) + "/" + s.name +
+                                       ".qmp",
+                                   builder.buildPatch(s));
+         });
+    each("rows", [&](const BankSource& s)
+         { return std::make_pair("DUZOR/Presets/" + s.name + ".qmp", builder.buildRow(s)); });
+    each("modulators",
+         [&](const BankSource& s)
+         {
+             return std::make_pair("Modulators/" + s.frames.front().type + "/" + s.name + ".qmmp",
+                                   builder.buildModulator(s));
+         });
+    return files;
+}
+
+juce::StringArray bankFiles(const juce::File& bank)
+{
+    juce::StringArray paths;
+    for (const auto& f : bank.findChildFiles(juce::File::findFiles, true, "*"))
+        paths.add(f.getRelativePathFrom(bank));
+    paths.sort(false);
+    return paths;
+}
+
+int runBuildOrCheck(zezi::host::PluginHost& host, const Options& o)
+{
+    const auto sources = fileArgument(o.positional[0]);
+    const auto bank = fileArgument(o.positional[1]);
+    const auto tunings = o.tunings.empty() ? sources.getSiblingFile("tunings") : fileArgument(o.tunings);
+    const auto files = buildAll(host, sources, tunings);
+
+    if (o.command == "build")
+    {
+        for (const auto& path : bankFiles(bank))
+            if (files.count(path) == 0)
+                bank.getChildFile(path).deleteFile();
+        for (const auto& [path, text] : files)
+        {
+            const auto file = bank.getChildFile(path);
+            file.getParentDirectory().createDirectory();
+            if (!file.replaceWithText(text, false, false, nullptr))
+                throw std::runtime_error(("cannot write " + file.getFullPathName()).toStdString());
+        }
+        std::cout << "built " << files.size() << " files into " << bank.getFullPathName() << "\n";
+        return 0;
+    }
+
+    juce::StringArray faults;
+    for (const auto& [path, text] : files)
+    {
+        const auto file = bank.getChildFile(path);
+        if (!file.existsAsFile())
+            faults.add("missing: " + path);
+        else if (file.loadFileAsString() != text)
+            faults.add("differs from what its source builds: " + path);
+    }
+    for (const auto& path : bankFiles(bank))
+        if (files.count(path) == 0)
+            faults.add("has no source: " + path);
+    for (const auto& f : faults)
+        std::cout << f << "\n";
+    std::cout << files.size() << " files built, " << faults.size() << " differences\n";
+    return faults.isEmpty() ? 0 : 1;
+}
+
+std::unique_ptr<juce::XmlElement> readPreset(const juce::File& file)
+{
+    auto xml = juce::XmlDocument::parse(file);
+    if (xml == nullptr)
+        throw zezi::host::HostError(("cannot read the preset " + file.getFullPathName()).toStdString());
+    return xml;
+}
+
+juce::String categoryOf(const juce::XmlElement& preset)
+{
+    const auto* meta = preset.getChildByName("meta");
+    return meta != nullptr ? meta->getStringAttribute("tag") : juce::String();
+}
+
+int runRender(zezi::host::PluginHost& host, const Options& o)
+{
+    const auto preset = readPreset(fileArgument(o.positional[0]));
+    host.checkStateApplies(*preset, fileArgument(o.positional[0]));
+    host.loadStateAndSettle(*preset, 2000);
+    const auto category = o.category.empty() ? categoryOf(*preset) : juce::String(o.category);
+    auto phrase = BankPhrase::forCategory(category, false);
+    zezi::host::RenderSession session(host.instance(), BankRender::sampleRate, BankRender::blockSize, false);
+    session.schedule(phrase.events);
+    const auto tail = o.tail > 0.0 ? o.tail : 3.0;
+    const auto samples = (juce::int64)std::llround((phrase.lastNoteOff + tail) * BankRender::sampleRate);
+    const auto out = fileArgument(o.positional[1]);
+    const auto peak = session.renderToWav(samples, out).peak;
+    std::cout << "{\"output\": \"" << out.getFullPathName() << "\", \"category\": \"" << category
+              << "\", \"seconds\": " << (double)samples / BankRender::sampleRate << ", \"peak\": " << peak
+              << "}\n";
+    return 0;
+}
+
+// Each preset plays its category's phrase until its release has died away (or is faded out), followed by a
+// short silence; the parts are joined into one 24-bit file. Prints a line for each part.
+int runDemo(zezi::host::PluginHost& host, const Options& o)
+{
+    const auto maxTail = o.tail > 0.0 ? o.tail : demoMaxTailSeconds;
+    const auto gap = (int)std::llround(demoGapSeconds * BankRender::sampleRate);
+    std::vector<juce::AudioBuffer<float>> parts;
+    juce::int64 frames = 0;
+    for (size_t i = 1; i < o.positional.size(); ++i)
+    {
+        const auto file = fileArgument(o.positional[i]);
+        const auto preset = readPreset(file);
+        host.checkStateApplies(*preset, file);
+        host.loadStateAndSettle(*preset, 2000);
+        const auto category = categoryOf(*preset);
+        auto render = BankRender::play(host, BankPhrase::forCategory(category, false), maxTail, true);
+        auto& audio = render.audio;
+        const auto channels = audio.getNumChannels();
+        if (render.endSample >= 0)
+            audio.setSize(channels, (int)render.endSample, true, false, true);
+        else
+        {
+            const auto fade =
+                std::min(audio.getNumSamples(), (int)(demoFadeSeconds * BankRender::sampleRate));
+            audio.applyGainRamp(audio.getNumSamples() - fade, fade, 1.0f, 0.0f);
+            std::cerr << "zezi-bank: " << file.getFileName() << " still sounds " << maxTail
+                      << " s after its last note; faded out\n";
+        }
+        const auto length = audio.getNumSamples();
+        const auto peak = BankMeasure::samplePeak(audio, 0, length);
+        audio.setSize(channels, length + gap, true, true);
+        std::cout << "{\"preset\": " << juce::JSON::toString(file.getFileNameWithoutExtension())
+                  << ", \"category\": " << juce::JSON::toString(category)
+                  << ", \"start\": " << (double)frames / BankRender::sampleRate
+                  << ", \"seconds\": " << length / BankRender::sampleRate << ", \"peak\": " << peak << "}\n";
+        frames += audio.getNumSamples();
+        parts.push_back(std::move(audio));
+    }
+
+    const auto out = fileArgument(o.positional[0]);
+    zezi::host::WavWriter writer(out, BankRender::sampleRate, parts.front().getNumChannels(),
+                                 zezi::host::WavWriter::Format::pcm24, frames);
+    for (const auto& part : parts)
+        writer.write(part, 0, part.getNumSamples());
+    writer.finish();
+    std::cout << "{\"output\": " << juce::JSON::toString(out.getFullPathName())
+              << ", \"seconds\": " << (double)frames / BankRender::sampleRate << "}\n";
+    return 0;
+}
+
+int runMeasure(zezi::host::PluginHost& host, const Options& o)
+{
+    const auto bank = fileArgument(o.positional[0]);
+    auto presets = bank.findChildFiles(juce::File::findFiles, true, "*.qmp");
+    presets.sort();
+    struct Row
+    {
+        juce::String name, category;
+        double loudness, peak, tail;
+        BankMeasure::Fingerprint print;
+    };
+    std::vector<Row> rows;
+    for (const auto& file : presets)
+    {
+        const auto preset = readPreset(file);
+        if (categoryOf(*preset).isEmpty())
+            continue;
+        host.loadStateAndSettle(*preset, 2000);
+        const auto category = categoryOf(*preset);
+        const auto render = BankRender::play(host, BankPhrase::forCategory(category, false), 30.0);
+        rows.push_back({file.getFileNameWithoutExtension(), category,
+                        BankMeasure::integratedLoudness(render.audio, BankRender::sampleRate),
+                        BankMeasure::oversampledPeakDb(render.audio), render.tailSeconds,
+                        BankMeasure::fingerprint(render.audio, BankRender::sampleRate)});
+    }
+    std::cout << "| preset | category | LUFS | peak dBFS | tail s | nearest | distance "
+                 "|\n|---|---|---|---|---|---|---|\n";
+    for (const auto& r : rows)
+    {
+        double nearest = 1.0e9;
+        juce::String who;
+        for (const auto& other : rows)
+            if (&other != &r && other.category == r.category)
+                if (const double d = BankMeasure::distance(r.print, other.print); d < nearest)
+                {
+                    nearest = d;
+                    who = other.name;
+                }
+        std::cout << "| " << r.name << " | " << r.category << " | " << juce::String(r.loudness, 1) << " | "
+                  << juce::String(r.peak, 1) << " | " << juce::String(r.tail, 1) << " | " << who << " | "
+                  << juce::String(nearest, 2) << " |\n";
+    }
+    return 0;
+}
+
+Options parse(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        throw std::invalid_argument("no command given");
+    Options o;
+    o.command = args[0];
+    for (size_t i = 1; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto next = [&]() -> const std::string&
+        {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--module")
+            o.module = next();
+        else if (a == "--tunings")
+            o.tunings = next();
+        else if (a == "--category")
+            o.category = next();
+        else if (a == "--tail")
+        {
+            const auto& text = next();
+            o.tail = juce::String(text).getDoubleValue();
+            if (!juce::String(text).containsOnly("0123456789.") || !(o.tail > 0.0 && o.tail <= 60.0))
+                throw std::invalid_argument("--tail takes seconds above 0 and at most 60");
+        }
+        else if (a.size() > 1 && a[0] == '-')
+            throw std::invalid_argument("unknown option \"" + a + "\"");
+        else
+            o.positional.push_back(a);
+    }
+    const std::map<std::string, size_t> counts{
+        {"build", 2}, {"check", 2}, {"render", 2}, {"demo", 2}, {"measure", 1}};
+    const auto it = counts.find(o.command);
+    if (it == counts.end())
+        throw std::invalid_argument("unknown command \"" + o.command + "\"");
+    if (o.command == "demo" && o.positional.size() < it->second)
+        throw std::invalid_argument("demo takes the output file and at least one preset");
+    if (o.command != "demo" && o.positional.size() != it->second)
+        throw std::invalid_argument(o.command + " takes " + std::to_string(it->second) + " arguments");
+    if (o.module.empty())
+        throw std::invalid_argument("--module PATH is required");
+    return o;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h"))
+    {
+        std::cout << usageText;
+        return 0;
+    }
+    Options o;
+    try
+    {
+        o = parse(args);
+    }
+    catch (const std::invalid_argument& e)
+    {
+        std::cerr << "zezi-bank: " << e.what() << "\n\n" << usageText;
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    try
+    {
+        zezi::host::PluginHost host(fileArgument(o.module), BankRender::sampleRate, BankRender::blockSize);
+        if (o.command == "build" || o.command == "check")
+            return runBuildOrCheck(host, o);
+        if (o.command == "render")
+            return runRender(host, o);
+        if (o.command == "demo")
+            return runDemo(host, o);
+        return runMeasure(host, o);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "zezi-bank: " << e.what() << "\n";
+    }
+    return 1;
+}
