@@ -128,8 +128,9 @@ const juce::Component* coverOf(const juce::Label& title)
 }
 
 const Look looks[] = {
-    {false, false, true, 1.0f}, {true, false, true, 1.0f},  {false, false, false, 1.0f},
-    {true, false, false, 1.0f}, {false, false, true, 2.0f}, {true, false, false, 2.0f},
+    {false, false, true, 1.0f},  {true, false, true, 1.0f},  {false, false, false, 1.0f},
+    {true, false, false, 1.0f},  {false, false, true, 2.0f}, {true, false, true, 2.0f},
+    {false, false, false, 2.0f}, {true, false, false, 2.0f},
 };
 
 TEST_F(FrameLayout, EveryModulatorFrameShowsItsControlsApartAndItsTextsWhole)
@@ -188,7 +189,8 @@ TEST_F(FrameLayout, EveryEffectFrameShowsItsControlsApartAndItsTextsWhole)
     const Look effectLooks[] = {
         {false, false, true, 1.0f}, {true, false, true, 1.0f},   {false, true, true, 1.0f},
         {true, true, false, 1.0f},  {false, false, false, 1.0f}, {true, false, false, 1.0f},
-        {false, false, true, 2.0f}, {false, true, false, 2.0f},
+        {false, false, true, 2.0f}, {true, false, true, 2.0f},   {false, false, false, 2.0f},
+        {true, false, false, 2.0f}, {false, true, false, 2.0f},
     };
     for (int type = 1; type <= effectTypes; ++type)
     {

@@ -184,9 +184,12 @@ TEST_F(EffectSideStripFixture, EditsOfOneFrameSwitchTheStripsTogglesOff)
          {
              auto& frame = *row().getFrame(2);
              auto& label = frame.getController().getTitleLabel();
-             const auto title = frame.getLocalPoint(&label, label.getLocalBounds().getCentre()).toFloat();
-             frame.mouseDoubleClick(syntheticMouseEvent(frame, title, leftButton(), 2));
-             frame.mouseDoubleClick(syntheticMouseEvent(frame, title, leftButton(), 2));
+             const auto title = [&]
+             {
+                 return frame.getLocalPoint(&label, label.getLocalBounds().getCentre()).toFloat();
+             };
+             frame.mouseDoubleClick(syntheticMouseEvent(frame, title(), leftButton(), 2));
+             frame.mouseDoubleClick(syntheticMouseEvent(frame, title(), leftButton(), 2));
          }},
     };
     for (const auto& c : cases)

@@ -38,13 +38,17 @@ TEST_F(RowFixture, TheEditorShowsTheRowBehindTheModulationRowAndClicksReachIt)
     // A double click on the title collapses the frame, a second one expands it.
     auto* frame = row().getFrame(1);
     auto& title = frame->getController().getTitleLabel();
-    const auto onTitle = title.getLocalBounds().getCentre().toFloat();
+    const auto onTitle = [&title]
+    {
+        return title.getLocalBounds().getCentre().toFloat();
+    };
     const int wide = frame->getWidth();
-    frame->mouseDoubleClick(syntheticMouseEvent(title, onTitle, {}, 2));
+    frame->mouseDoubleClick(syntheticMouseEvent(title, onTitle(), {}, 2));
     EXPECT_TRUE(frame->isMinimised());
     EXPECT_LT(frame->getWidth(), wide);
     EXPECT_GE(frame->getWidth(), 37);
-    frame->mouseDoubleClick(syntheticMouseEvent(title, onTitle, {}, 2));
+    // The collapsed title is shorter: the second click lands on it where it is now.
+    frame->mouseDoubleClick(syntheticMouseEvent(title, onTitle(), {}, 2));
     EXPECT_EQ(frame->getWidth(), wide);
 
     // The power button switches the effect off and greys the frame's controls.

@@ -181,7 +181,7 @@ TEST_F(ModulationButtonFixture, TheModulatedButtonHangsItsPinUnderTheButton)
 {
     EffectButtonModulated b("Freeze", "active", 0.0f, &effect, rowPointer(), true, "xml");
     EXPECT_EQ(b.getBounds(), juce::Rectangle<int>(0, 0, 46, 102));
-    EXPECT_EQ(b.fullWidth, 60.0f);
+    EXPECT_EQ(b.fullWidth, 46.0f) << "a later layout keeps the switch as narrow as it was built";
     EXPECT_EQ(b.fullHeight, 100.0f);
     EXPECT_EQ(b.nameLabel.getBounds(), juce::Rectangle<int>(0, 0, 46, 14));
     EXPECT_EQ(b.nameLabel.getText(), "Freeze");

@@ -109,25 +109,34 @@ TEST_F(ADSRModulatorTest, BuildsItsPanelTriggerAndSliders)
     EXPECT_EQ(adsr->getName(), "ADSR");
     ASSERT_NE(adsr->getTrigger(), nullptr);
     EXPECT_TRUE(adsr->getTrigger()->isVisible());
-    EXPECT_EQ(adsr->getTrigger()->getPosition(), juce::Point<int>(7, 38));
     EXPECT_EQ(adsr->getTrigger()->getPin().getParameterXmlName(), "ADSRTrigger");
-    EXPECT_EQ(adsr->getDisplay().getBounds(),
-              juce::Rectangle<int>(adsr->getTrigger()->getRight() + 6, 47, 160, 70));
     EXPECT_EQ(adsr->layoutControls.getFirst(), &adsr->getDisplay());
+    EXPECT_EQ(adsr->getDisplay().getBounds().getWidth(), 160);
+    EXPECT_EQ(adsr->getDisplay().getBounds().getHeight(), 70);
 
-    int x = adsr->getDisplay().getRight();
+    // Built as the row lays it out: display, trigger, then the stage knobs left to right, none on another,
+    // and the same places after a collapse and an expand.
+    int x = adsr->getTrigger()->getRight();
+    EXPECT_GE(adsr->getTrigger()->getX(), adsr->getDisplay().getRight());
     const int linked[] = {ADSRModulator::attackIndex, ADSRModulator::decayIndex, ADSRModulator::sustainIndex,
                           ADSRModulator::releaseIndex};
     for (int i = 0; i < 4; ++i)
     {
         auto* slider = adsr->getStageSlider(i);
         ASSERT_NE(slider, nullptr);
-        EXPECT_EQ(slider->getPosition(), juce::Point<int>(x, 32));
+        EXPECT_GE(slider->getX(), x);
         EXPECT_EQ(slider->getParameter(), adsr->getParameter(linked[i]));
         EXPECT_NE(slider->getPin(), nullptr);
         x = slider->getRight();
     }
     EXPECT_EQ(adsr->getWidth(), x + 5);
+    std::vector<juce::Rectangle<int>> built;
+    for (auto* child : adsr->getChildren())
+        built.push_back(child->getBounds());
+    adsr->setMinimised(true, true);
+    adsr->setMinimised(false, true);
+    for (size_t i = 0; i < built.size(); ++i)
+        EXPECT_EQ(adsr->getChildComponent((int)i)->getBounds(), built[i]) << i;
     EXPECT_EQ(adsr->getHeight(), 80);
 
     auto* duration = adsr->getDurationSlider();

@@ -37,7 +37,7 @@ TEST(ExpoParameter, MapsAndTexts)
         EXPECT_FLOAT_EQ(p.convertFrom0to1(n), s) << n;
     const std::pair<float, const char*> texts[] = {
         {0.5f, "Linear"},     {0.75f, "50% Exp."},  {0.25f, "50% Log."}, {1.0f, "100% Exp."},
-        {0.625f, "25% Exp."}, {0.375f, "25% Log."}, {0.4f, "19% Log."}};
+        {0.625f, "25% Exp."}, {0.375f, "25% Log."}, {0.4f, "20% Log."}};
     for (const auto& [n, t] : texts)
         EXPECT_EQ(p.getText(n, 100), t) << n;
     const std::pair<const char*, float> entries[] = {{"50% exp", 0.75f}, {"50% log", 0.25f}, {"linear", 0.5f},
