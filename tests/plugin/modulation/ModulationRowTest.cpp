@@ -8,6 +8,7 @@
 #include "modulation/Modulator.h"
 #include "modulation/PinComponent.h"
 #include "modulation/modulators/ModulatorTypeTable.h"
+#include "processor/QMPluginPresetManager.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "support/DrawingProbes.h"
 #include "support/Gallery.h"
@@ -454,6 +455,38 @@ TEST_P(ModulationRowSnapshot, DefaultRowDrawsFramesAndAddButton)
     }
     // Above the row, between the logo and the Osc 1 panel, nothing but the editor's own painting.
     EXPECT_EQ(differing(image, {0, 46, 150, 10}), 0);
+    scheme.setDarkMode(true);
+}
+
+// Reset to Defaults from a patched row: the same frames, titles and places a fresh row shows, in either skin.
+TEST_P(ModulationRowSnapshot, ResetToDefaultsDrawsTheRowAFreshInstanceShows)
+{
+    auto& scheme = processor->colourScheme;
+    scheme.setDarkMode(GetParam() == Skin::dark);
+    auto* editor = processor->editorComponent.get();
+    row().setBounds(editor->getLocalBounds());
+    row().updateLayout(true);
+    const auto shown = []
+    {
+        std::vector<std::pair<juce::String, juce::Rectangle<int>>> frames;
+        for (int i = 0; i < row().getNumFrames(); ++i)
+            frames.emplace_back(frame(i).getController()->getTitleLabel().getText(),
+                                frame(i).getBoundsInParent());
+        return frames;
+    };
+    const auto fresh = shown();
+    const auto scroll = row().getViewport().getViewPosition();
+
+    row().addModulator(9); // ADSR
+    row().addModulator(ModulatorTypeTable::sineLfo);
+    row().updateLayout(true);
+    processor->presetManager->resetToDefaultPreset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+
+    EXPECT_EQ(shown(), fresh);
+    EXPECT_EQ(row().getViewport().getViewPosition(), scroll);
+    writeGalleryImage(juce::String("row_after_reset_") + probes::skinName(GetParam()),
+                      probes::render(*editor));
     scheme.setDarkMode(true);
 }
 
