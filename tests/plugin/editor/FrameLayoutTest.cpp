@@ -59,6 +59,20 @@ protected:
         effects().updateColours();
     }
 
+    // Controls that share pixels, and controls that lie on the frame's title.
+    template <class Controls>
+    static juce::StringArray placementProblems(juce::Component& frame, const Controls& controls,
+                                               const juce::Label& title)
+    {
+        auto problems = probes::overlaps(controls, frame.getLocalBounds());
+        const auto titleBounds = probes::place(frame, title).bounds;
+        for (const auto& c : controls)
+            if (c.bounds.intersects(titleBounds))
+                problems.add(probes::describe(*c.component) + " " + c.bounds.toString() +
+                             " lies on the title " + titleBounds.toString());
+        return problems;
+    }
+
     // What the frame's text drawing cut, at the look's scale; the picture goes to the gallery. A collapsed
     // frame is narrower than most names: its title may end in dots (the full name is its tooltip).
     static juce::StringArray cutTexts(juce::Component& frame, const juce::Label& title, const Look& look,
@@ -156,12 +170,7 @@ TEST_F(FrameLayout, EveryModulatorFrameShowsItsControlsApartAndItsTextsWhole)
             auto& title = controller.getTitleLabel();
             const auto controls = probes::shownChildren(*frame, {frame, &controller, &modulator},
                                                         {&title, &controller.getCoverButton()});
-            auto problems = probes::overlaps(controls, frame->getLocalBounds());
-            const auto titleBounds = probes::place(*frame, title).bounds;
-            for (const auto& c : controls)
-                if (c.bounds.intersects(titleBounds))
-                    problems.add(probes::describe(*c.component) + " " + c.bounds.toString() +
-                                 " lies on the title " + titleBounds.toString());
+            auto problems = placementProblems(*frame, controls, title);
             problems.addArray(cutTexts(*frame, title, look,
                                        look.scale == 1.0f
                                            ? "frame_modulator_" + modulator.getId() + "_" +
@@ -215,12 +224,7 @@ TEST_F(FrameLayout, EveryEffectFrameShowsItsControlsApartAndItsTextsWhole)
             auto& title = controller.getTitleLabel();
             const auto controls =
                 probes::shownChildren(*frame, {frame, &controller, &effect}, {&title, coverOf(title)});
-            auto problems = probes::overlaps(controls, frame->getLocalBounds());
-            const auto titleBounds = probes::place(*frame, title).bounds;
-            for (const auto& c : controls)
-                if (c.bounds.intersects(titleBounds))
-                    problems.add(probes::describe(*c.component) + " " + c.bounds.toString() +
-                                 " lies on the title " + titleBounds.toString());
+            auto problems = placementProblems(*frame, controls, title);
             problems.addArray(cutTexts(
                 *frame, title, look,
                 look.scale == 1.0f
