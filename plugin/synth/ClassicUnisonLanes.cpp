@@ -164,6 +164,21 @@ using DI = hn::RebindToSigned<DF>;
 using MF = hn::Mask<DF>;
 using State = ClassicUnisonLanes::State;
 
+// Stores a tick's phase and integrator (from `stored` to `next`, `before` to `after`); with Held, the lanes
+// in `hold` keep theirs.
+template <bool Held>
+HWY_INLINE void storeTick(float* phase, float* integrator, VF stored, VF next, VF before, VF after, MF hold)
+{
+    const DF df;
+    if constexpr (Held)
+    {
+        next = hn::IfThenElse(hold, stored, next);
+        after = hn::IfThenElse(hold, before, after);
+    }
+    hn::Store(next, df, phase);
+    hn::Store(after, df, integrator);
+}
+
 // One tick of the SUB saw of the lanes from i; lanes in `hold` keep their phase and integrator.
 template <bool Held> HWY_INLINE VF sawTick(State& s, size_t i, MF hold)
 {
@@ -178,16 +193,7 @@ template <bool Held> HWY_INLINE VF sawTick(State& s, size_t i, MF hold)
         hn::IfThenElse(hn::Abs(d) < hn::Set(df, 1.0e-6f), hn::Load(df, s.sawPeak.data() + i), pulse);
     const auto integrator = hn::Load(df, s.sawIntegrator.data() + i);
     const auto saw = integrator * hn::Set(df, 0.999f) + value;
-    if constexpr (Held)
-    {
-        hn::Store(hn::IfThenElse(hold, stored, next), df, s.sawPhase.data() + i);
-        hn::Store(hn::IfThenElse(hold, integrator, saw), df, s.sawIntegrator.data() + i);
-    }
-    else
-    {
-        hn::Store(next, df, s.sawPhase.data() + i);
-        hn::Store(saw, df, s.sawIntegrator.data() + i);
-    }
+    storeTick<Held>(s.sawPhase.data() + i, s.sawIntegrator.data() + i, stored, next, integrator, saw, hold);
     return saw;
 }
 
@@ -218,16 +224,8 @@ template <bool Held> HWY_INLINE VF squareTick(State& s, size_t i, MF hold)
     const auto value = hn::IfThenElse(hn::Abs(sq) < hn::Set(df, 1.0e-6f), edge, pulse);
     const auto integrator = hn::Load(df, s.squareIntegrator.data() + i);
     const auto square = integrator * hn::Set(df, 0.999f) + value;
-    if constexpr (Held)
-    {
-        hn::Store(hn::IfThenElse(hold, stored, next), df, s.squarePhase.data() + i);
-        hn::Store(hn::IfThenElse(hold, integrator, square), df, s.squareIntegrator.data() + i);
-    }
-    else
-    {
-        hn::Store(next, df, s.squarePhase.data() + i);
-        hn::Store(square, df, s.squareIntegrator.data() + i);
-    }
+    storeTick<Held>(s.squarePhase.data() + i, s.squareIntegrator.data() + i, stored, next, integrator, square,
+                    hold);
     return square;
 }
 

@@ -265,11 +265,7 @@ TEST(ZeziVoice, SectionsHoldThePresentPitchAfterEverySample)
         VoiceRig rig(48000.0, 1);
         rig.processor->setVoiceMode(legato ? 1 : 4, legato);
         rig.setScaled(I::legato, 0.3f);
-        rig.setItem(I::osc1Enable, 1, 2);
-        rig.setItem(I::osc2Enable, 1, 2);
-        rig.setScaled(I::osc1UniNum, 7.0f);
-        rig.setScaled(I::osc2UniNum, 2.0f);
-        rig.setNormalised(I::osc1UniTune, 0.3f);
+        rig.twoUnisonSections();
         rig.setNormalised(I::osc2UniTune, 0.5f);
         rig.render(1.0 / rig.sampleRate, {{0, on(57)}});
         for (const auto& step : steps)
@@ -322,11 +318,7 @@ std::vector<float> playSpans(const SpansCase& c, bool spans)
     rig.fastEnvelopes();
     rig.processor->setVoiceMode(c.legato ? 1 : 16, c.legato);
     rig.setScaled(I::legato, 0.2f);
-    rig.setItem(I::osc1Enable, 1, 2);
-    rig.setItem(I::osc2Enable, 1, 2);
-    rig.setScaled(I::osc1UniNum, 7.0f);
-    rig.setScaled(I::osc2UniNum, 2.0f);
-    rig.setNormalised(I::osc1UniTune, 0.3f);
+    rig.twoUnisonSections();
     rig.setNormalised(I::osc1Ctrl3, 0.0f);
     rig.setNormalised(I::osc2Mode, 5.0f / 25.0f);
     rig.setItem(I::filterEnable, 1, 2);
