@@ -34,31 +34,6 @@ inline double gainRatio(double before, double now) noexcept
     return before > 0.0 && now > 0.0 ? before / now : 1.0;
 }
 
-// float(std::tan(x)), bit for bit, at a fraction of its cost for |x| up to a little past pi / 4 (the
-// all-pass coefficients' range). tan is taken as the quotient of sine and cosine series, whose error is
-// below 1e-15 of the value there; where the float nearest to that could differ from the float nearest to
-// the library's tan, which the margin of 2^-40 of the value takes to be further apart than either error,
-// the library decides. Elsewhere it is the library's tan.
-inline float tanToFloat(double x) noexcept
-{
-    if (!(std::fabs(x) <= 0.79))
-        return float(std::tan(x));
-    // The series inside out (only their accuracy counts, not their roundings): sin x = x (1 - x^2 / (2 3) (1
-    // - x^2 / (4 5) (..))) up to the term in x^17, cos x = 1 - x^2 / (1 2) (1 - x^2 / (3 4) (..)) up to x^18.
-    const double x2 = x * x;
-    double sine = 1.0, cosine = 1.0;
-    for (int k = 17; k >= 3; k -= 2)
-        sine = 1.0 - x2 * (1.0 / double(k * (k - 1))) * sine;
-    for (int k = 18; k >= 2; k -= 2)
-        cosine = 1.0 - x2 * (1.0 / double(k * (k - 1))) * cosine;
-    sine *= x;
-    const double t = sine / cosine;
-    constexpr double margin = 0x1.0p-40;
-    const float low = float(t - std::fabs(t) * margin);
-    const float high = float(t + std::fabs(t) * margin);
-    return low == high ? low : float(std::tan(x));
-}
-
 // Parabolic sine with a polynomial correction, single precision throughout.
 inline float fastSine(float y) noexcept
 {

@@ -1,7 +1,5 @@
 #include "dsp/filters/MultiStageHervaneAllPass.h"
 
-#include "dsp/filters/FilterMath.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -21,6 +19,7 @@ void MultiStageHervaneAllPass::setSweepPosition(float p)
     for (size_t j = 0; j < size_t(activeStages); ++j)
     {
         const float f = base * (1.0f + float(j) * tune);
-        stages[j].coef(filtermath::tanToFloat(pi * std::clamp(double(f) / rate, 0.0, 0.499) - pi / 4.0));
+        const double k = std::tan(pi * std::clamp(double(f) / rate, 0.0, 0.499) - pi / 4.0);
+        stages[j].coef(float(k));
     }
 }

@@ -1,16 +1,10 @@
 #include "plugin/dsp/DspTestSupport.h"
-#include "dsp/filters/FilterMath.h"
 #include "dsp/modeffects/QMPhaser.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <memory>
-#include <random>
 
 namespace
 {
@@ -126,35 +120,6 @@ TEST(MultiStageHervaneAllPass, StagesSpreadUpwardFromTheSweptBase)
     d2.spu(2.0 * rate);
     chain.setSweepPosition(1.0f);
     EXPECT_EQ(chain.stages[3].coef(), tuned);
-}
-
-// The all-pass coefficients' tangent rounds to the library's float bit for bit: over the coefficients' whole
-// range (densely, and at every frequency step of a sweep at two rates), at the ends and zeros, and outside
-// it, where the library answers.
-TEST(FilterMath, TanToFloatRoundsAsTheLibrary)
-{
-    const auto same = [](double x)
-    {
-        return std::bit_cast<std::uint32_t>(filtermath::tanToFloat(x)) ==
-               std::bit_cast<std::uint32_t>(float(std::tan(x)));
-    };
-    std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> inRange(-0.79, 0.79);
-    for (int i = 0; i < 2000000; ++i)
-    {
-        const double x = inRange(random);
-        ASSERT_TRUE(same(x)) << std::hexfloat << x;
-    }
-    for (const double r : {44100.0, 96000.0})
-        for (float f = 20.0f; f < 30000.0f; f *= 1.0001f)
-        {
-            const double x = M_PI * std::clamp(double(f) / r, 0.0, 0.499) - M_PI / 4.0;
-            ASSERT_TRUE(same(x)) << f << " Hz at " << r;
-        }
-    for (const double x : {0.0, -0.0, 1.0e-300, -1.0e-20, M_PI / 4.0, -M_PI / 4.0, 0.79, -0.79, 0.7900001,
-                           1.5, -3.0, 1.0e6, std::numeric_limits<double>::infinity()})
-        EXPECT_TRUE(same(x)) << x;
-    EXPECT_TRUE(std::isnan(filtermath::tanToFloat(std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(QMPhaser, TheCentreDropsSoTheSweepStaysBelowOne)
