@@ -688,7 +688,7 @@ void ClassicUnisonLanes::takeControls(ZeziOscillatorBank* banks, int n) noexcept
     const bool skip = n > 0 && banks[0].classic.skipUnheard;
     state.skipUnheard = skip;
     state.fadesSettled = false;
-    state.replaySamples = n > 0 ? banks[0].classic.subSaw.replaySamples : 4096;
+    state.replaySamples = n > 0 ? banks[0].classic.subSaw.replaySamples : 2048;
     // Copies past the count may skip while skipping is on, so they never keep a group computed.
     const std::int32_t beyond = skip ? -1 : 0;
     state.mainMaySkip.fill(beyond);

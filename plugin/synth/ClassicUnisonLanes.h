@@ -72,7 +72,7 @@ public:
         // What the crossfades decided (all ones where a group is unheard), kept while they are settled.
         std::array<std::int32_t, maxCopies> mainOff{}, sawOff{}, squareOff{};
         // The arrays above are loaded whole by vector instructions: the scalars come after them.
-        int replaySamples = 4096;
+        int replaySamples = 2048;
         bool skipUnheard = false;
         // Set once a frame left every crossfade where it was: their steps stand still until the controls
         // change, and so does what they decide.

@@ -14,7 +14,7 @@ void QMBuzzBase::onDomainChange(double ratio)
     gam::AccumPhase<float>::onDomainChange(ratio);
     halfRate = static_cast<float>(spu() * 0.5);
     setHarmonics(halfRate / freq());
-    replaySamples = std::max(4096, static_cast<int>(6400.0 - spu() / 20.0));
+    replaySamples = std::max(2048, static_cast<int>(4448.0 - spu() / 20.0));
 }
 
 double QMBuzzBase::settledSum(double nextPhase, double increment, int first, int step, int last,

@@ -64,8 +64,8 @@ public:
         float replayPhase = 0.0f;
     };
     Skip skip;
-    // At least 4096, and enough that the replay and 50 ms after it span 6400 samples at low rates.
-    int replaySamples = 4096;
+    // At least 2048, and enough that the replay and 50 ms after it span 4448 samples at low rates.
+    int replaySamples = 2048;
     static constexpr float mostSkippableHarmonics = 16384.0f;
     static constexpr int lastSkipCount = 40960;
 

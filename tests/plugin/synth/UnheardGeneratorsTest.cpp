@@ -165,10 +165,10 @@ TEST_P(UnheardGeneratorsTest, ResumeCloseToTheFullyComputedRender)
 }
 
 const UnheardCase unheardCases[] = {
-    // Short skips replay bit for bit.
+    // Skips no longer than a replay (2048 samples or more) replay bit for bit.
     {48000.0, 1, 41.2f, 1000, Group::square, Event::none, false},
     {48000.0, 8, 41.2f, 1000, Group::square, Event::phaseReset, true},
-    {44100.0, 1, 220.0f, 3000, Group::saw, Event::pitchChange, false},
+    {44100.0, 1, 220.0f, 2000, Group::saw, Event::pitchChange, false},
     // Long skips replay from the settled integrator.
     {44100.0, 1, 41.2f, 30000, Group::square, Event::none, false},
     {44100.0, 8, 65.4f, 30000, Group::square, Event::none, true},
