@@ -32,8 +32,12 @@ constexpr float mixRandomMinimum = 0.6f;
 
 Effect::Effect(EffectRow* r, EffectComponent* f) : row(r), frame(f)
 {
-    leftMeter.peakMode = true;
-    rightMeter.peakMode = true;
+    // The meters keep their level per sample; the panel converts it to dB when it draws.
+    for (auto* meter : {&leftMeter, &rightMeter})
+    {
+        meter->peakMode = true;
+        meter->deferred = true;
+    }
     leftMeter.levelDb.store(QMMeterAmplitude::floorDb);
     rightMeter.levelDb.store(QMMeterAmplitude::floorDb);
 
@@ -253,18 +257,18 @@ float Effect::processMono(float input)
 
 StereoFrame Effect::applyOutput(StereoFrame out)
 {
-    const float g = gainSmoother.getNextValue();
+    const float g = nextGain();
     out.left *= g;
     out.right *= g;
-    leftMeter.stepTo(out.left);
-    rightMeter.stepTo(out.right);
+    leftMeter.stepLevel(out.left);
+    rightMeter.stepLevel(out.right);
     return out;
 }
 
 float Effect::applyOutput(float out)
 {
-    out *= gainSmoother.getNextValue();
-    leftMeter.stepTo(out);
+    out *= nextGain();
+    leftMeter.stepLevel(out);
     return out;
 }
 

@@ -205,6 +205,8 @@ private:
     StereoFrame runRoutine(StereoFrame input);
     StereoFrame applyOutput(StereoFrame out);
     float applyOutput(float out);
+    // The fader's gain for this sample; a settled glide would step to itself.
+    float nextGain() { return gainSmoother.isSettled() ? gainSmoother.current : gainSmoother.getNextValue(); }
     float runMonoRoutine(float input);
     // The crossfade's end: the routine that the ramp's target selects, unless a newer target came.
     void finishCrossfade(float reachedTarget);

@@ -22,7 +22,7 @@ constexpr float zeroDbMark = 0.2f; // from the top
 
 float levelOf(const QMMeterAmplitude* meter)
 {
-    return meter != nullptr ? meter->levelDb.load(std::memory_order_relaxed) : EffectMeter::lowestDb;
+    return meter != nullptr ? meter->reading() : EffectMeter::lowestDb;
 }
 } // namespace
 

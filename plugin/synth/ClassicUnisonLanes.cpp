@@ -9,6 +9,8 @@
 #include <hwy/highway.h>
 
 #include "synth/ClassicUnisonLanes.h"
+#include "synth/QMGamSaw.h"
+#include "synth/QMGamSquare.h"
 
 #include <algorithm>
 #include <limits>
@@ -158,122 +160,374 @@ HWY_INLINE SquareArguments squareArguments(hn::Vec<DH> theta, hn::Vec<DH> evenBo
             hn::DemoteTo(dh, kernel)};
 }
 
-StereoFrame renderLanes(ClassicUnisonLanes::State& s, int copies, float p, float step, bool panMoved)
+using DI = hn::RebindToSigned<DF>;
+using MF = hn::Mask<DF>;
+using State = ClassicUnisonLanes::State;
+
+// Stores a tick's phase and integrator (from `stored` to `next`, `before` to `after`); with Held, the lanes
+// in `hold` keep theirs.
+template <bool Held>
+HWY_INLINE void storeTick(float* phase, float* integrator, VF stored, VF next, VF before, VF after, MF hold)
 {
     const DF df;
-    const hn::CappedTag<float, 2> d2;
-    auto sum = hn::Zero(d2);
-    const DH dh;
-    const DU du;
-    const size_t n = hn::Lanes(df);
-    const auto epsilon = hn::Set(df, 1.0e-6f);
-    const auto leak = hn::Set(df, 0.999f);
-    for (size_t i = 0; i < static_cast<size_t>(copies); i += n)
+    if constexpr (Held)
     {
-        // Main: sine to triangle.
-        const auto sinePhase = wrapPhase(hn::Load(df, s.sinePhase.data() + i), 1.0f);
-        hn::Store(wrapPhase(sinePhase + hn::Load(df, s.sineIncrement.data() + i), 1.0f), df,
-                  s.sinePhase.data() + i);
-        const auto sine = sinPi9(sinePhase);
+        next = hn::IfThenElse(hold, stored, next);
+        after = hn::IfThenElse(hold, before, after);
+    }
+    hn::Store(next, df, phase);
+    hn::Store(after, df, integrator);
+}
 
-        const auto before = hn::Load(du, s.trianglePhase.data() + i);
-        const auto after = before + hn::Load(du, s.triangleIncrement.data() + i);
-        hn::Store(after, du, s.trianglePhase.data() + i);
-        const auto six = hn::Set(df, 6.0f);
-        const auto two = hn::Set(df, 2.0f);
-        const auto x0 = toFloat4To8(before) - six;
-        const auto x1 = toFloat4To8(after) - six;
-        const auto p0 = (hn::Abs(x0) - two) * x0;
-        const auto p1 = (hn::Abs(x1) - two) * x1;
-        const auto triangle = (p1 - p0) * hn::Set(df, -0.5f) * hn::Load(df, s.triangleScale.data() + i);
+// One tick of the SUB saw of the lanes from i; lanes in `hold` keep their phase and integrator.
+template <bool Held> HWY_INLINE VF sawTick(State& s, size_t i, MF hold)
+{
+    const DF df;
+    const auto stored = hn::Load(df, s.sawPhase.data() + i);
+    const auto theta = wrapPhase(stored, kPi);
+    const auto next = wrapPhase(theta + hn::Load(df, s.sawIncrement.data() + i), kPi);
+    const auto d = sinT7(theta * hn::Set(df, 0.5f));
+    const auto pulse = (sinT7(wrapPi(theta * hn::Load(df, s.sawKernel.data() + i))) - d) / d *
+                       hn::Load(df, s.sawAmplitude.data() + i);
+    const auto value =
+        hn::IfThenElse(hn::Abs(d) < hn::Set(df, 1.0e-6f), hn::Load(df, s.sawPeak.data() + i), pulse);
+    const auto integrator = hn::Load(df, s.sawIntegrator.data() + i);
+    const auto saw = integrator * hn::Set(df, 0.999f) + value;
+    storeTick<Held>(s.sawPhase.data() + i, s.sawIntegrator.data() + i, stored, next, integrator, saw, hold);
+    return saw;
+}
 
-        const auto a = fadeStep(s.shapeCurrent.data(), s.shapeTarget.data(), s.shapeCoefficient.data(), i);
-        const auto main = sine + (triangle - sine) * a;
+// One tick of the SUB square of the lanes from i, its arguments reduced in double precision; lanes in
+// `hold` keep their phase and integrator.
+template <bool Held> HWY_INLINE VF squareTick(State& s, size_t i, MF hold)
+{
+    const DF df;
+    const DH dh;
+    const auto stored = hn::Load(df, s.squarePhase.data() + i);
+    const auto theta = wrapPhase(stored, kPi);
+    const auto next = wrapPhase(theta + hn::Load(df, s.squareIncrement.data() + i), kPi);
+    const auto bound = hn::Load(df, s.squareEvenBound.data() + i);
+    const auto low = squareArguments(hn::LowerHalf(dh, theta), hn::LowerHalf(dh, bound));
+    const auto high = squareArguments(hn::UpperHalf(dh, theta), hn::UpperHalf(dh, bound));
+    const auto cosine = taylorCos8(hn::Combine(df, high.cosine, low.cosine));
+    const auto branch = hn::Combine(df, high.branch, low.branch);
+    auto sq =
+        hn::IfThenElse(branch == hn::Zero(df), cosine,
+                       hn::IfThenElse(branch == hn::Set(df, 1.0f),
+                                      taylorSin7(hn::Combine(df, high.sine, low.sine)), hn::Neg(cosine)));
+    sq = hn::IfThenZeroElse(branch == hn::Set(df, 3.0f), sq);
+    const auto peak = hn::Load(df, s.squarePeak.data() + i);
+    const auto halfPi = hn::Set(df, kHalfPi);
+    const auto edge = hn::IfThenElse(hn::And(theta > hn::Neg(halfPi), theta < halfPi), peak, hn::Neg(peak));
+    const auto pulse =
+        sinT7(hn::Combine(df, high.kernel, low.kernel)) / (sq * hn::Load(df, s.squareNormaliser.data() + i));
+    const auto value = hn::IfThenElse(hn::Abs(sq) < hn::Set(df, 1.0e-6f), edge, pulse);
+    const auto integrator = hn::Load(df, s.squareIntegrator.data() + i);
+    const auto square = integrator * hn::Set(df, 0.999f) + value;
+    storeTick<Held>(s.squarePhase.data() + i, s.squareIntegrator.data() + i, stored, next, integrator, square,
+                    hold);
+    return square;
+}
 
-        // SUB: band-limited saw.
-        const auto sawTheta = wrapPhase(hn::Load(df, s.sawPhase.data() + i), kPi);
-        hn::Store(wrapPhase(sawTheta + hn::Load(df, s.sawIncrement.data() + i), kPi), df,
-                  s.sawPhase.data() + i);
-        const auto d = sinT7(sawTheta * hn::Set(df, 0.5f));
-        const auto sawPulse = (sinT7(wrapPi(sawTheta * hn::Load(df, s.sawKernel.data() + i))) - d) / d *
-                              hn::Load(df, s.sawAmplitude.data() + i);
-        const auto sawValue =
-            hn::IfThenElse(hn::Abs(d) < epsilon, hn::Load(df, s.sawPeak.data() + i), sawPulse);
-        const auto saw = hn::Load(df, s.sawIntegrator.data() + i) * leak + sawValue;
-        hn::Store(saw, df, s.sawIntegrator.data() + i);
+// One SUB generator's arrays, as the skip bookkeeping and the resume see them.
+struct Generator
+{
+    float* phase;
+    float* integrator;
+    const float* increment;
+    std::int32_t* skipped;
+    float* startPhase;
+    float* startIntegrator;
+    float* replayPhase;
+};
 
-        // SUB: band-limited square, its arguments reduced in double precision.
-        const auto theta = wrapPhase(hn::Load(df, s.squarePhase.data() + i), kPi);
-        hn::Store(wrapPhase(theta + hn::Load(df, s.squareIncrement.data() + i), kPi), df,
-                  s.squarePhase.data() + i);
-        const auto bound = hn::Load(df, s.squareEvenBound.data() + i);
-        const auto low = squareArguments(hn::LowerHalf(dh, theta), hn::LowerHalf(dh, bound));
-        const auto high = squareArguments(hn::UpperHalf(dh, theta), hn::UpperHalf(dh, bound));
-        const auto cosine = taylorCos8(hn::Combine(df, high.cosine, low.cosine));
-        const auto branch = hn::Combine(df, high.branch, low.branch);
-        auto sq =
-            hn::IfThenElse(branch == hn::Zero(df), cosine,
-                           hn::IfThenElse(branch == hn::Set(df, 1.0f),
-                                          taylorSin7(hn::Combine(df, high.sine, low.sine)), hn::Neg(cosine)));
-        sq = hn::IfThenZeroElse(branch == hn::Set(df, 3.0f), sq);
-        const auto peak = hn::Load(df, s.squarePeak.data() + i);
-        const auto halfPi = hn::Set(df, kHalfPi);
-        const auto edge =
-            hn::IfThenElse(hn::And(theta > hn::Neg(halfPi), theta < halfPi), peak, hn::Neg(peak));
-        const auto squarePulse = sinT7(hn::Combine(df, high.kernel, low.kernel)) /
-                                 (sq * hn::Load(df, s.squareNormaliser.data() + i));
-        const auto squareValue = hn::IfThenElse(hn::Abs(sq) < epsilon, edge, squarePulse);
-        const auto square = hn::Load(df, s.squareIntegrator.data() + i) * leak + squareValue;
-        hn::Store(square, df, s.squareIntegrator.data() + i);
+HWY_INLINE Generator sawOf(State& s)
+{
+    return {s.sawPhase.data(),      s.sawIntegrator.data(),      s.sawIncrement.data(),  s.sawSkipped.data(),
+            s.sawStartPhase.data(), s.sawStartIntegrator.data(), s.sawReplayPhase.data()};
+}
 
-        const auto b =
-            fadeStep(s.subShapeCurrent.data(), s.subShapeTarget.data(), s.subShapeCoefficient.data(), i);
-        const auto sub = saw + (square - saw) * b;
-        const auto c = fadeStep(s.blendCurrent.data(), s.blendTarget.data(), s.blendCoefficient.data(), i);
-        const auto out = main + (sub - main) * c;
+HWY_INLINE Generator squareOf(State& s)
+{
+    return {s.squarePhase.data(),      s.squareIntegrator.data(), s.squareIncrement.data(),
+            s.squareSkipped.data(),    s.squareStartPhase.data(), s.squareStartIntegrator.data(),
+            s.squareReplayPhase.data()};
+}
 
-        // Pan: the copy's place right of p, clamped, through the bank's parabola; kept while p and the step
-        // stay.
-        auto leftGain = hn::Load(df, s.leftGain.data() + i);
-        auto rightGain = hn::Load(df, s.rightGain.data() + i);
+// The lanes in `off` skip a sample as QMBuzzBase::skipSample does: a skip begins with the present state,
+// counts, and past replaySamples moves the phase a replay starts from.
+HWY_INLINE void skipLanes(const Generator& g, size_t i, MF off, int replaySamples)
+{
+    const DF df;
+    const DI di;
+    const auto offI = hn::RebindMask(di, off);
+    auto count = hn::Load(di, g.skipped + i);
+    const auto first = hn::And(offI, count == hn::Zero(di));
+    if (!hn::AllFalse(di, first))
+    {
+        const auto f = hn::RebindMask(df, first);
+        const auto phase = hn::Load(df, g.phase + i);
+        hn::Store(hn::IfThenElse(f, phase, hn::Load(df, g.startPhase + i)), df, g.startPhase + i);
+        hn::Store(hn::IfThenElse(f, hn::Load(df, g.integrator + i), hn::Load(df, g.startIntegrator + i)), df,
+                  g.startIntegrator + i);
+        hn::Store(hn::IfThenElse(f, phase, hn::Load(df, g.replayPhase + i)), df, g.replayPhase + i);
+    }
+    count = hn::IfThenElse(hn::And(offI, hn::Set(di, QMBuzzBase::lastSkipCount + 1) > count),
+                           count + hn::Set(di, 1), count);
+    hn::Store(count, di, g.skipped + i);
+    const auto lag = hn::And(off, hn::RebindMask(df, count > hn::Set(di, replaySamples)));
+    if (!hn::AllFalse(df, lag))
+    {
+        const auto r = hn::Load(df, g.replayPhase + i);
+        const auto moved = wrapPhase(wrapPhase(r, kPi) + hn::Load(df, g.increment + i), kPi);
+        hn::Store(hn::IfThenElse(lag, moved, r), df, g.replayPhase + i);
+    }
+}
+
+// Resumes the SUB saw (square false) or square of the lanes whose bit is set, as QMBuzzBase::resume does:
+// each lane's replay starts where its own skip says and all of them end at the present sample.
+void resumeLanes(State& s, int copies, bool square, unsigned bits)
+{
+    const DF df;
+    const DI di;
+    const auto g = square ? squareOf(s) : sawOf(s);
+    alignas(32) std::array<std::int32_t, ClassicUnisonLanes::maxCopies> offset{};
+    int longest = 0;
+    for (int j = 0; j < copies; ++j)
+    {
+        const auto k = static_cast<size_t>(j);
+        offset[k] = 0;
+        if ((bits & (1u << j)) == 0)
+            continue;
+        const QMBuzzBase::Skip skip{g.skipped[k], g.startPhase[k], g.startIntegrator[k], g.replayPhase[k]};
+        const auto settled = [&s, k, square](double next)
+        {
+            if (square)
+                return QMGamSquare::settledValue(next, s.squareIncrement[k], s.squareEvenBound[k],
+                                                 s.squareNormaliser[k]);
+            return QMGamSaw::settledValue(next, s.sawIncrement[k], s.sawKernel[k] - 0.5f, s.sawAmplitude[k]);
+        };
+        offset[k] = QMBuzzBase::replayStart(skip, s.replaySamples, settled, g.phase[k], g.integrator[k]);
+        g.skipped[k] = 0;
+        longest = std::max(longest, static_cast<int>(offset[k]));
+    }
+    // A lane of length L starts at sample longest - L; lanes not resuming never start.
+    for (int j = 0; j < ClassicUnisonLanes::maxCopies; ++j)
+    {
+        const auto k = static_cast<size_t>(j);
+        offset[k] = j < copies && (bits & (1u << j)) != 0 ? longest - offset[k] : longest;
+    }
+    const size_t n = hn::Lanes(df);
+    for (int t = 0; t < longest; ++t)
+        for (size_t i = 0; i < static_cast<size_t>(copies); i += n)
+        {
+            const auto hold = hn::RebindMask(df, hn::Load(di, offset.data() + i) > hn::Set(di, t));
+            if (square)
+                squareTick<true>(s, i, hold);
+            else
+                sawTick<true>(s, i, hold);
+        }
+}
+
+// The lanes whose skipping generator is heard again resume before they tick.
+HWY_NOINLINE void resumeHeard(State& s, int copies, size_t i, MF sawHeard, MF squareHeard)
+{
+    const DF df;
+    const DI di;
+    const auto bitsOf = [&](MF heard, const std::int32_t* skipped)
+    {
+        const auto m = hn::And(hn::RebindMask(di, heard), hn::Load(di, skipped + i) != hn::Zero(di));
+        alignas(32) std::int32_t lanes[ClassicUnisonLanes::maxCopies];
+        hn::Store(hn::VecFromMask(di, m), di, lanes);
+        unsigned bits = 0;
+        for (size_t k = 0; k < hn::Lanes(df); ++k)
+            bits |= lanes[k] != 0 ? 1u << (i + k) : 0u;
+        return bits;
+    };
+    if (const unsigned bits = bitsOf(sawHeard, s.sawSkipped.data()))
+        resumeLanes(s, copies, false, bits);
+    if (const unsigned bits = bitsOf(squareHeard, s.squareSkipped.data()))
+        resumeLanes(s, copies, true, bits);
+}
+
+// Frames of every copy, panned from p[f] in steps of step[f], summed in copy order into left[f] and
+// right[f]. Returns whether any pan moved.
+bool renderLanes(State& s, int copies, const float* p, const float* step, int frames, float* left,
+                 float* right)
+{
+    const DF df;
+    const DI di;
+    const DU du;
+    const hn::CappedTag<float, 2> d2;
+    const size_t n = hn::Lanes(df);
+    const auto zero = hn::Zero(df);
+    const auto one = hn::Set(df, 1.0f);
+    const auto sawGenerator = sawOf(s);
+    const auto squareGenerator = squareOf(s);
+    const auto maskOf = [&](const std::int32_t* m, size_t i)
+    {
+        return hn::RebindMask(df, hn::Load(di, m + i) != hn::Zero(di));
+    };
+    const auto store = [&](MF m, std::int32_t* to, size_t i)
+    {
+        hn::Store(hn::VecFromMask(di, hn::RebindMask(di, m)), di, to + i);
+    };
+    bool anyPanMoved = false;
+    for (int f = 0; f < frames; ++f)
+    {
+        const bool panMoved = !s.panValid || p[f] != s.lastPan || step[f] != s.lastStep;
         if (panMoved)
         {
-            const auto one = hn::Set(df, 1.0f);
-            const auto place = hn::Load(df, s.copyIndex.data() + i) * hn::Set(df, step) + hn::Set(df, p);
-            const auto pan =
-                hn::IfThenElse(place < hn::Neg(one), hn::Neg(one), hn::IfThenElse(one < place, one, place));
-            leftGain = (pan + hn::Load(df, s.panC3.data() + i)) * (hn::Load(df, s.panC2.data() + i) * pan) +
-                       hn::Load(df, s.panC1.data() + i);
-            rightGain = leftGain + pan;
-            hn::Store(pan, df, s.pan.data() + i);
-            hn::Store(leftGain, df, s.leftGain.data() + i);
-            hn::Store(rightGain, df, s.rightGain.data() + i);
+            s.lastPan = p[f];
+            s.lastStep = step[f];
+            s.panValid = true;
+            anyPanMoved = true;
         }
-        // Summed in copy order, left and right side by side in two lanes, as the copies' frames add up one
-        // by one; copies past the count add +0, which leaves a sum that started at +0 as it is.
-        const auto active = hn::FirstN(df, static_cast<size_t>(copies) - i);
-        const auto left = hn::IfThenElseZero(active, out * leftGain);
-        const auto right = hn::IfThenElseZero(active, out * rightGain);
-        const auto lower = hn::InterleaveLower(df, left, right);
-        const auto upper = hn::InterleaveUpper(df, left, right);
-        alignas(32) float pairs[2 * ClassicUnisonLanes::maxCopies];
-        if constexpr (hn::MaxLanes(DF()) == 8)
+        // Settled crossfades stand still: their positions are a fixed point of their step, so the step
+        // and what it decides are skipped until the controls change.
+        const bool settled = s.fadesSettled;
+        bool moved = false;
+        auto sum = hn::Zero(d2);
+        for (size_t i = 0; i < static_cast<size_t>(copies); i += n)
         {
-            // Interleaving works within 128-bit blocks: put the blocks back in copy order.
-            hn::Store(hn::ConcatLowerLower(df, upper, lower), df, pairs);
-            hn::Store(hn::ConcatUpperUpper(df, upper, lower), df, pairs + n);
+            const auto active = hn::FirstN(df, static_cast<size_t>(copies) - i);
+            VF a, b, c;
+            MF mainOff, sawOff, squareOff;
+            if (settled)
+            {
+                a = hn::Load(df, s.shapeCurrent.data() + i);
+                b = hn::Load(df, s.subShapeCurrent.data() + i);
+                c = hn::Load(df, s.blendCurrent.data() + i);
+                mainOff = maskOf(s.mainOff.data(), i);
+                sawOff = maskOf(s.sawOff.data(), i);
+                squareOff = maskOf(s.squareOff.data(), i);
+            }
+            else
+            {
+                const auto wasA = hn::Load(df, s.shapeCurrent.data() + i);
+                const auto wasB = hn::Load(df, s.subShapeCurrent.data() + i);
+                const auto wasC = hn::Load(df, s.blendCurrent.data() + i);
+                a = fadeStep(s.shapeCurrent.data(), s.shapeTarget.data(), s.shapeCoefficient.data(), i);
+                b = fadeStep(s.subShapeCurrent.data(), s.subShapeTarget.data(), s.subShapeCoefficient.data(),
+                             i);
+                c = fadeStep(s.blendCurrent.data(), s.blendTarget.data(), s.blendCoefficient.data(), i);
+                moved = moved || !hn::AllTrue(df, hn::And(hn::And(a == wasA, b == wasB), c == wasC));
+
+                // What a weight of exactly 0 leaves unheard, where the copy may skip it. Copies past the
+                // count are never heard: their weights stay 0 and, while skipping is on, they may skip.
+                const auto subOff = c == zero;
+                mainOff = hn::Or(hn::Not(active), hn::And(c == one, maskOf(s.mainMaySkip.data(), i)));
+                sawOff = hn::And(hn::Or(subOff, b == one), maskOf(s.sawMaySkip.data(), i));
+                squareOff = hn::And(hn::Or(subOff, b == zero), maskOf(s.squareMaySkip.data(), i));
+                store(mainOff, s.mainOff.data(), i);
+                store(sawOff, s.sawOff.data(), i);
+                store(squareOff, s.squareOff.data(), i);
+
+                const auto sawResumes = hn::AndNot(sawOff, maskOf(s.sawSkipped.data(), i));
+                const auto squareResumes = hn::AndNot(squareOff, maskOf(s.squareSkipped.data(), i));
+                if (!hn::AllFalse(df, hn::Or(sawResumes, squareResumes)))
+                    resumeHeard(s, copies, i, sawResumes, squareResumes);
+            }
+
+            // Main: sine to triangle.
+            const auto sinePhase = wrapPhase(hn::Load(df, s.sinePhase.data() + i), 1.0f);
+            hn::Store(wrapPhase(sinePhase + hn::Load(df, s.sineIncrement.data() + i), 1.0f), df,
+                      s.sinePhase.data() + i);
+            const auto before = hn::Load(du, s.trianglePhase.data() + i);
+            const auto after = before + hn::Load(du, s.triangleIncrement.data() + i);
+            hn::Store(after, du, s.trianglePhase.data() + i);
+            auto main = zero;
+            if (!hn::AllTrue(df, mainOff))
+            {
+                const auto sine = sinPi9(sinePhase);
+                const auto six = hn::Set(df, 6.0f);
+                const auto two = hn::Set(df, 2.0f);
+                const auto x0 = toFloat4To8(before) - six;
+                const auto x1 = toFloat4To8(after) - six;
+                const auto p0 = (hn::Abs(x0) - two) * x0;
+                const auto p1 = (hn::Abs(x1) - two) * x1;
+                const auto triangle =
+                    (p1 - p0) * hn::Set(df, -0.5f) * hn::Load(df, s.triangleScale.data() + i);
+                main = sine + (triangle - sine) * a;
+            }
+
+            // SUB: band-limited saw and square, each ticked, held or skipped.
+            auto saw = zero;
+            if (hn::AllFalse(df, sawOff))
+                saw = sawTick<false>(s, i, sawOff);
+            else
+            {
+                if (!hn::AllTrue(df, sawOff))
+                    saw = sawTick<true>(s, i, sawOff);
+                skipLanes(sawGenerator, i, sawOff, s.replaySamples);
+            }
+            auto square = zero;
+            if (hn::AllFalse(df, squareOff))
+                square = squareTick<false>(s, i, squareOff);
+            else
+            {
+                if (!hn::AllTrue(df, squareOff))
+                    square = squareTick<true>(s, i, squareOff);
+                skipLanes(squareGenerator, i, squareOff, s.replaySamples);
+            }
+
+            auto sub = saw + (square - saw) * b;
+            VF out;
+            if (s.skipUnheard)
+            {
+                sub = hn::IfThenElse(b == zero, saw, hn::IfThenElse(b == one, square, sub));
+                out = hn::IfThenElse(c == one, sub, hn::IfThenElse(c == zero, main, main + (sub - main) * c));
+            }
+            else
+                out = main + (sub - main) * c;
+
+            // Pan: the copy's place right of p, clamped, through the bank's parabola; kept while p and the
+            // step stay.
+            auto leftGain = hn::Load(df, s.leftGain.data() + i);
+            auto rightGain = hn::Load(df, s.rightGain.data() + i);
+            if (panMoved)
+            {
+                const auto place =
+                    hn::Load(df, s.copyIndex.data() + i) * hn::Set(df, step[f]) + hn::Set(df, p[f]);
+                const auto pan = hn::IfThenElse(place < hn::Neg(one), hn::Neg(one),
+                                                hn::IfThenElse(one < place, one, place));
+                leftGain =
+                    (pan + hn::Load(df, s.panC3.data() + i)) * (hn::Load(df, s.panC2.data() + i) * pan) +
+                    hn::Load(df, s.panC1.data() + i);
+                rightGain = leftGain + pan;
+                hn::Store(pan, df, s.pan.data() + i);
+                hn::Store(leftGain, df, s.leftGain.data() + i);
+                hn::Store(rightGain, df, s.rightGain.data() + i);
+            }
+            // Summed in copy order, left and right side by side in two lanes, as the copies' frames add up
+            // one by one; copies past the count add +0, which leaves a sum that started at +0 as it is.
+            const auto l = hn::IfThenElseZero(active, out * leftGain);
+            const auto r = hn::IfThenElseZero(active, out * rightGain);
+            const auto lower = hn::InterleaveLower(df, l, r);
+            const auto upper = hn::InterleaveUpper(df, l, r);
+            alignas(32) float pairs[2 * ClassicUnisonLanes::maxCopies];
+            if constexpr (hn::MaxLanes(DF()) == 8)
+            {
+                // Interleaving works within 128-bit blocks: put the blocks back in copy order.
+                hn::Store(hn::ConcatLowerLower(df, upper, lower), df, pairs);
+                hn::Store(hn::ConcatUpperUpper(df, upper, lower), df, pairs + n);
+            }
+            else
+            {
+                hn::Store(lower, df, pairs);
+                hn::Store(upper, df, pairs + n);
+            }
+            for (size_t k = 0; k < n; ++k)
+                sum = sum + hn::Load(d2, pairs + 2 * k);
         }
-        else
-        {
-            hn::Store(lower, df, pairs);
-            hn::Store(upper, df, pairs + n);
-        }
-        for (size_t k = 0; k < n; ++k)
-            sum = sum + hn::Load(d2, pairs + 2 * k);
+        if (!settled && !moved)
+            s.fadesSettled = true;
+        alignas(16) float result[4];
+        hn::Store(sum, d2, result);
+        left[f] = result[0];
+        right[f] = result[1];
     }
-    alignas(16) float result[4];
-    hn::Store(sum, d2, result);
-    return {result[0], result[1]};
+    return anyPanMoved;
 }
 #endif
 } // namespace HWY_NAMESPACE
@@ -286,7 +540,15 @@ HWY_AFTER_NAMESPACE();
 
 namespace
 {
-using RenderFunction = StereoFrame (*)(ClassicUnisonLanes::State&, int, float, float, bool);
+using RenderFunction = bool (*)(ClassicUnisonLanes::State&, int, const float*, const float*, int, float*,
+                                float*);
+using ResumeFunction = void (*)(ClassicUnisonLanes::State&, int, bool, unsigned);
+
+struct Forms
+{
+    RenderFunction render;
+    ResumeFunction resume;
+};
 
 ClassicUnisonLanes::Form widestForm()
 {
@@ -303,30 +565,30 @@ ClassicUnisonLanes::Form widestForm()
     return sse4 ? ClassicUnisonLanes::Form::sse4 : ClassicUnisonLanes::Form::none;
 }
 
-RenderFunction renderFor(ClassicUnisonLanes::Form f)
+Forms formsFor(ClassicUnisonLanes::Form f)
 {
     switch (f)
     {
     case ClassicUnisonLanes::Form::avx512:
-        return classic_lanes::N_AVX3::renderLanes;
+        return {classic_lanes::N_AVX3::renderLanes, classic_lanes::N_AVX3::resumeLanes};
     case ClassicUnisonLanes::Form::avx2:
-        return classic_lanes::N_AVX2::renderLanes;
+        return {classic_lanes::N_AVX2::renderLanes, classic_lanes::N_AVX2::resumeLanes};
     case ClassicUnisonLanes::Form::sse4:
-        return classic_lanes::N_SSE4::renderLanes;
+        return {classic_lanes::N_SSE4::renderLanes, classic_lanes::N_SSE4::resumeLanes};
     case ClassicUnisonLanes::Form::none:
         break;
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
 
 const ClassicUnisonLanes::Form widest = widestForm();
 ClassicUnisonLanes::Form chosen = widest;
-RenderFunction renderForThisCpu = renderFor(widest);
+Forms formsForThisCpu = formsFor(widest);
 } // namespace
 
 bool ClassicUnisonLanes::available() noexcept
 {
-    return renderForThisCpu != nullptr;
+    return formsForThisCpu.render != nullptr;
 }
 
 ClassicUnisonLanes::Form ClassicUnisonLanes::form() noexcept
@@ -337,7 +599,7 @@ ClassicUnisonLanes::Form ClassicUnisonLanes::form() noexcept
 ClassicUnisonLanes::Form ClassicUnisonLanes::limitTo(Form f) noexcept
 {
     chosen = std::min(f, widest);
-    renderForThisCpu = renderFor(chosen);
+    formsForThisCpu = formsFor(chosen);
     return chosen;
 }
 
@@ -347,7 +609,7 @@ void ClassicUnisonLanes::load(ZeziOscillatorBank* banks, int n) noexcept
     state = {};
     for (int i = 0; i < n; ++i)
     {
-        const auto& bank = banks[i];
+        auto& bank = banks[i];
         const auto& k = bank.classic;
         const auto j = static_cast<size_t>(i);
         state.sinePhase[j] = k.mainSine.phase();
@@ -356,6 +618,19 @@ void ClassicUnisonLanes::load(ZeziOscillatorBank* banks, int n) noexcept
         state.sawIntegrator[j] = k.subSaw.integrator;
         state.squarePhase[j] = k.subSquare.phase();
         state.squareIntegrator[j] = k.subSquare.integrator;
+        // The lanes carry on with the kinds' skips, and the kinds hold none while the lanes are live.
+        const auto& saw = k.subSaw.skip;
+        state.sawSkipped[j] = saw.samples;
+        state.sawStartPhase[j] = saw.startPhase;
+        state.sawStartIntegrator[j] = saw.startIntegrator;
+        state.sawReplayPhase[j] = saw.replayPhase;
+        const auto& square = k.subSquare.skip;
+        state.squareSkipped[j] = square.samples;
+        state.squareStartPhase[j] = square.startPhase;
+        state.squareStartIntegrator[j] = square.startIntegrator;
+        state.squareReplayPhase[j] = square.replayPhase;
+        bank.classic.subSaw.skip.samples = 0;
+        bank.classic.subSquare.skip.samples = 0;
         state.shapeCurrent[j] = k.shapeFade.position.current;
         state.subShapeCurrent[j] = k.subShapeFade.position.current;
         state.blendCurrent[j] = k.blendFade.position.current;
@@ -364,12 +639,61 @@ void ClassicUnisonLanes::load(ZeziOscillatorBank* banks, int n) noexcept
         state.panC3[j] = bank.c3;
         state.copyIndex[j] = static_cast<float>(i);
     }
-    loadControls(banks, n);
-    bankPanValid = false;
+    takeControls(banks, n);
 }
 
 void ClassicUnisonLanes::loadControls(ZeziOscillatorBank* banks, int n) noexcept
 {
+    // A skipping generator whose settings change, or that may no longer skip, resumes with the old ones.
+    unsigned saw = 0, square = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& k = banks[i].classic;
+        const auto j = static_cast<size_t>(i);
+        const bool sawMoved = state.sawIncrement[j] != k.subSaw.phaseInc() ||
+                              state.sawAmplitude[j] != k.subSaw.amplitude ||
+                              state.sawKernel[j] != k.subSaw.kernelFactor ||
+                              state.sawPeak[j] != k.subSaw.peakValue || !k.skipUnheard || !k.subSaw.canSkip();
+        const bool squareMoved = state.squareIncrement[j] != k.subSquare.phaseInc() ||
+                                 state.squareEvenBound[j] != k.subSquare.evenBound ||
+                                 state.squareNormaliser[j] != k.subSquare.normaliser ||
+                                 state.squarePeak[j] != k.subSquare.peakValue || !k.skipUnheard ||
+                                 !k.subSquare.canSkip();
+        saw |= state.sawSkipped[j] != 0 && sawMoved ? 1u << i : 0u;
+        square |= state.squareSkipped[j] != 0 && squareMoved ? 1u << i : 0u;
+    }
+    if (saw != 0)
+        formsForThisCpu.resume(state, n, false, saw);
+    if (square != 0)
+        formsForThisCpu.resume(state, n, true, square);
+    takeControls(banks, n);
+}
+
+void ClassicUnisonLanes::resumeAll() noexcept
+{
+    unsigned saw = 0, square = 0;
+    for (int i = 0; i < copies; ++i)
+    {
+        saw |= state.sawSkipped[static_cast<size_t>(i)] != 0 ? 1u << i : 0u;
+        square |= state.squareSkipped[static_cast<size_t>(i)] != 0 ? 1u << i : 0u;
+    }
+    if (saw != 0)
+        formsForThisCpu.resume(state, copies, false, saw);
+    if (square != 0)
+        formsForThisCpu.resume(state, copies, true, square);
+}
+
+void ClassicUnisonLanes::takeControls(ZeziOscillatorBank* banks, int n) noexcept
+{
+    const bool skip = n > 0 && banks[0].classic.skipUnheard;
+    state.skipUnheard = skip;
+    state.fadesSettled = false;
+    state.replaySamples = n > 0 ? banks[0].classic.subSaw.replaySamples : 2048;
+    // Copies past the count may skip while skipping is on, so they never keep a group computed.
+    const std::int32_t beyond = skip ? -1 : 0;
+    state.mainMaySkip.fill(beyond);
+    state.sawMaySkip.fill(beyond);
+    state.squareMaySkip.fill(beyond);
     for (int i = 0; i < n; ++i)
     {
         const auto& k = banks[i].classic;
@@ -391,6 +715,9 @@ void ClassicUnisonLanes::loadControls(ZeziOscillatorBank* banks, int n) noexcept
         state.shapeCoefficient[j] = k.shapeFade.position.coefficient;
         state.subShapeCoefficient[j] = k.subShapeFade.position.coefficient;
         state.blendCoefficient[j] = k.blendFade.position.coefficient;
+        state.mainMaySkip[j] = k.skipUnheard ? -1 : 0;
+        state.sawMaySkip[j] = k.skipUnheard && k.subSaw.canSkip() ? -1 : 0;
+        state.squareMaySkip[j] = k.skipUnheard && k.subSquare.canSkip() ? -1 : 0;
     }
 }
 
@@ -406,6 +733,10 @@ void ClassicUnisonLanes::store(ZeziOscillatorBank* banks, int n) noexcept
         k.subSaw.integrator = state.sawIntegrator[j];
         k.subSquare.phase(state.squarePhase[j]);
         k.subSquare.integrator = state.squareIntegrator[j];
+        k.subSaw.skip = {state.sawSkipped[j], state.sawStartPhase[j], state.sawStartIntegrator[j],
+                         state.sawReplayPhase[j]};
+        k.subSquare.skip = {state.squareSkipped[j], state.squareStartPhase[j], state.squareStartIntegrator[j],
+                            state.squareReplayPhase[j]};
         k.shapeFade.position.current = state.shapeCurrent[j];
         k.shapeFade.position.target = state.shapeTarget[j];
         k.subShapeFade.position.current = state.subShapeCurrent[j];
@@ -415,24 +746,18 @@ void ClassicUnisonLanes::store(ZeziOscillatorBank* banks, int n) noexcept
     }
 }
 
-StereoFrame ClassicUnisonLanes::render(ZeziOscillatorBank* banks, float p, float step) noexcept
+void ClassicUnisonLanes::render(ZeziOscillatorBank* banks, const float* p, const float* step, int frames,
+                                float* left, float* right) noexcept
 {
-    const bool panMoved = !bankPanValid || p != bankPan || step != bankStep;
-    const auto sum = renderForThisCpu(state, copies, p, step, panMoved);
-    if (panMoved)
+    if (!formsForThisCpu.render(state, copies, p, step, frames, left, right))
+        return;
+    for (int i = 0; i < copies; ++i)
     {
-        for (int i = 0; i < copies; ++i)
-        {
-            const auto j = static_cast<size_t>(i);
-            banks[i].pan = state.pan[j];
-            banks[i].leftGain = state.leftGain[j];
-            banks[i].rightGain = state.rightGain[j];
-        }
-        bankPan = p;
-        bankStep = step;
-        bankPanValid = true;
+        const auto j = static_cast<size_t>(i);
+        banks[i].pan = state.pan[j];
+        banks[i].leftGain = state.leftGain[j];
+        banks[i].rightGain = state.rightGain[j];
     }
-    return sum;
 }
 
 #endif

@@ -35,13 +35,18 @@ public:
 
     // Takes the running state and the controls of the first `copies` banks' Classic kinds.
     void load(ZeziOscillatorBank* banks, int copies) noexcept;
-    // Takes what a pitch or control update changed: increments, harmonic sums, crossfade targets.
+    // Takes what a pitch or control update changed: increments, harmonic sums, crossfade targets. A SUB
+    // generator that skips while unheard resumes first where its settings change.
     void loadControls(ZeziOscillatorBank* banks, int copies) noexcept;
+    // Resumes every skipping SUB generator (QMBuzzBase::resume), so its state is its own again.
+    void resumeAll() noexcept;
     // Hands the running state back to the kinds, and the last pan positions and gains to the banks.
     void store(ZeziOscillatorBank* banks, int copies) noexcept;
 
-    // One sample of every copy, panned from p in steps of `step`, summed in copy order.
-    StereoFrame render(ZeziOscillatorBank* banks, float p, float step) noexcept;
+    // Frames of every copy, panned from p[f] in steps of step[f], summed in copy order into left[f] and
+    // right[f].
+    void render(ZeziOscillatorBank* banks, const float* p, const float* step, int frames, float* left,
+                float* right) noexcept;
 
     struct alignas(32) State
     {
@@ -58,12 +63,30 @@ public:
         Lanes panC1{}, panC2{}, panC3{}, copyIndex{};
         // The copies' last pan positions and gains.
         Lanes pan{}, leftGain{}, rightGain{};
+        // Skipping while unheard, as the kinds do it (QMOscClassic::skipUnheard, QMBuzzBase::skipSample):
+        // all ones where a copy's group may skip, else 0; and each SUB generator's skip.
+        std::array<std::int32_t, maxCopies> mainMaySkip{}, sawMaySkip{}, squareMaySkip{};
+        std::array<std::int32_t, maxCopies> sawSkipped{}, squareSkipped{};
+        Lanes sawStartPhase{}, sawStartIntegrator{}, sawReplayPhase{};
+        Lanes squareStartPhase{}, squareStartIntegrator{}, squareReplayPhase{};
+        // What the crossfades decided (all ones where a group is unheard), kept while they are settled.
+        std::array<std::int32_t, maxCopies> mainOff{}, sawOff{}, squareOff{};
+        // The arrays above are loaded whole by vector instructions: the scalars come after them.
+        int replaySamples = 2048;
+        bool skipUnheard = false;
+        // Set once a frame left every crossfade where it was: their steps stand still until the controls
+        // change, and so does what they decide.
+        bool fadesSettled = false;
+        // The pan position and step the gains were last computed for.
+        float lastPan = 0.0f;
+        float lastStep = 0.0f;
+        bool panValid = false;
     };
 
     State state;
     int copies = 0;
-    // The pan position and step the banks last saw.
-    float bankPan = 0.0f;
-    float bankStep = 0.0f;
-    bool bankPanValid = false;
+
+private:
+    // Writes the controls without looking at what they replace.
+    void takeControls(ZeziOscillatorBank* banks, int copies) noexcept;
 };

@@ -31,4 +31,13 @@ public:
 
     float peakValue = 0.0f;
     float kernelFactor = 0.5f;
+
+    // The integrator's settled value before a tick at the phase, for these settings (QMBuzzBase::skipSample).
+    static double settledValue(double nextPhase, float increment, float harmonics, float amplitude);
+
+protected:
+    double settledIntegrator(double nextPhase) const override;
+
+private:
+    void resumeSkipped() override { replaySkipped(*this); }
 };

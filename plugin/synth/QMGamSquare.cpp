@@ -18,3 +18,15 @@ void QMGamSquare::setHarmonics(float n)
     peakValue = evenBound / (n + 1.0f);
     amplitude = amplitudeFor(n, harmonicCount);
 }
+
+double QMGamSquare::settledValue(double nextPhase, float increment, float evenBound, float normaliser)
+{
+    // sin(M t) / sin t is the sum of 2 cos k t over the odd k below M.
+    return settledSum(nextPhase, double(increment), 1, 2, static_cast<int>(evenBound) - 1,
+                      2.0 / double(normaliser));
+}
+
+double QMGamSquare::settledIntegrator(double nextPhase) const
+{
+    return settledValue(nextPhase, phaseInc(), evenBound, normaliser);
+}

@@ -39,7 +39,15 @@ public:
     float normaliser = 0.0f;
     float peakValue = 0.0f;
 
+    // The integrator's settled value before a tick at the phase, for these settings (QMBuzzBase::skipSample).
+    static double settledValue(double nextPhase, float increment, float evenBound, float normaliser);
+
+protected:
+    double settledIntegrator(double nextPhase) const override;
+
 private:
+    void resumeSkipped() override { replaySkipped(*this); }
+
     // Folded into [-pi, pi) in double precision.
     static float wrapped(double x)
     {

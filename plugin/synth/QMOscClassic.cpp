@@ -18,6 +18,8 @@ QMOscClassic::QMOscClassic()
 
 StereoFrame QMOscClassic::tickStereo()
 {
+    subSaw.resume();
+    subSquare.resume();
     shapeFade.position.setTarget(param1);
     subShapeFade.position.setTarget(param3);
 
@@ -45,6 +47,8 @@ StereoFrame QMOscClassic::tickStereo()
 
 void QMOscClassic::clear()
 {
+    subSaw.resume();
+    subSquare.resume();
     subSaw.integrator = stereoSaw.integrator = subSquare.integrator = stereoSquare.integrator = 0.0f;
     for (auto* fade : {&shapeFade, &subShapeFade, &blendFade})
         fade->clear();
@@ -52,6 +56,8 @@ void QMOscClassic::clear()
 
 void QMOscClassic::setPhase(float p)
 {
+    subSaw.resume();
+    subSquare.resume();
     const float bandLimited = 2.0f * gam::kPi * p;
     subSaw.phase(bandLimited);
     stereoSaw.phase(bandLimited);

@@ -25,6 +25,8 @@ void ZeziUnisonOscillator::leaveLanes()
 {
     if (!lanesLive)
         return;
+    // The kinds take over whole states: the lanes' skips resume side by side first.
+    lanes.resumeAll();
     lanes.store(banks.data(), lanes.copies);
     lanesLive = false;
 }
@@ -51,6 +53,14 @@ void ZeziUnisonOscillator::setUnisonCount(int count)
     }
     unisonCount = std::clamp(count, 1, maxCopies);
     unisonGain = 1.0f / static_cast<float>(unisonCount);
+}
+
+void ZeziUnisonOscillator::setSkipUnheard(bool on)
+{
+    for (auto& bank : banks)
+        bank.classic.skipUnheard = on;
+    if (lanesLive)
+        lanes.loadControls(banks.data(), lanes.copies);
 }
 
 void ZeziUnisonOscillator::setOscillatorFlag(bool drift)
@@ -133,10 +143,15 @@ void ZeziUnisonOscillator::setControlSmoothing(int n)
     p3Smoother.setTime(time);
 }
 
-StereoFrame ZeziUnisonOscillator::renderEnabled()
+void ZeziUnisonOscillator::renderSpan(float* left, float* right, int frames)
 {
-    const float p = panSmoother.getNextValue();
-    auto& main = banks[0];
+    if (!enabled)
+    {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return;
+    }
+    // Counts, kinds and stereo change only between spans, at parameter updates.
     const int copies = copiesInUse();
     if (lanesLive && (copies != lanes.copies || stereo))
         leaveLanes();
@@ -145,14 +160,41 @@ StereoFrame ZeziUnisonOscillator::renderEnabled()
         lanes.load(banks.data(), copies);
         lanesLive = true;
     }
-    if (lanesLive)
+    if (!lanesLive)
     {
-        const float step = panSpreadSmoother.getNextValue() * unisonGain;
-        const auto sum = lanes.render(banks.data(), p, step);
-        const float v = levelSmoother.getNextValue();
-        return {sum.left * v * unisonGain, sum.right * v * unisonGain};
+        for (int f = 0; f < frames; ++f)
+        {
+            const auto frame = renderCopies(copies);
+            left[f] = frame.left;
+            right[f] = frame.right;
+        }
+        return;
     }
+    for (int start = 0; start < frames; start += maxSpan)
+    {
+        const int length = std::min(maxSpan, frames - start);
+        std::array<float, maxSpan> pans, steps;
+        for (int f = 0; f < length; ++f)
+        {
+            pans[(size_t)f] = panSmoother.getNextValue();
+            steps[(size_t)f] = panSpreadSmoother.getNextValue() * unisonGain;
+        }
+        float* l = left + start;
+        float* r = right + start;
+        lanes.render(banks.data(), pans.data(), steps.data(), length, l, r);
+        for (int f = 0; f < length; ++f)
+        {
+            const float v = levelSmoother.getNextValue();
+            l[f] = l[f] * v * unisonGain;
+            r[f] = r[f] * v * unisonGain;
+        }
+    }
+}
 
+StereoFrame ZeziUnisonOscillator::renderCopies(int copies)
+{
+    const float p = panSmoother.getNextValue();
+    auto& main = banks[0];
     main.setPan(p);
     if (copies == 1)
     {

@@ -35,7 +35,17 @@ public:
         writeFrequencies(f, copies);
     }
     // A section that is off costs no call.
-    StereoFrame renderFrame() { return enabled ? renderEnabled() : StereoFrame{}; }
+    StereoFrame renderFrame()
+    {
+        if (!enabled)
+            return {};
+        StereoFrame f;
+        renderSpan(&f.left, &f.right, 1);
+        return f;
+    }
+    // Consecutive frames into left and right, as many renderFrame() calls would give them; nothing but the
+    // section's own smoothers may change between them.
+    void renderSpan(float* left, float* right, int frames);
     // Steps the control smoothers once and hands the controls and a pitch update to the copies.
     void updateControls();
     // The copies take up their base frequencies without moving the controls.
@@ -60,6 +70,9 @@ public:
             leaveLanes();
         stereo = on;
     }
+    // Whether the Classic kinds skip the generators a crossfade leaves unheard (QMOscClassic::skipUnheard);
+    // on unless a test compares against the fully computed render.
+    void setSkipUnheard(bool on);
     // The drift flag of the selected kind of every active bank.
     void setOscillatorFlag(bool drift);
 
@@ -97,7 +110,9 @@ private:
     int copiesInUse() const { return unisonCount > 1 && banks[0].selected->supportsUnison ? unisonCount : 1; }
     void updateKindPitch(QMOscBase& kind) const;
     void writeFrequencies(float f, int copies);
-    StereoFrame renderEnabled();
+    // One frame copy by copy.
+    StereoFrame renderCopies(int copies);
+    static constexpr int maxSpan = 64;
 
     ClassicUnisonLanes lanes;
     bool lanesLive = false;

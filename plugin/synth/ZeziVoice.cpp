@@ -6,6 +6,7 @@
 #include "processor/parameters/ZeziParameterIndex.h"
 #include "synth/QMInstrument.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace I = ZeziParameterIndex;
@@ -132,8 +133,7 @@ StereoFrame ZeziVoice::renderNextFrame()
     return renderFrame();
 }
 
-// Inline in the block's loop: one call per sample less.
-forcedinline StereoFrame ZeziVoice::renderFrame()
+StereoFrame ZeziVoice::renderFrame()
 {
     if (finished)
         return {};
@@ -146,8 +146,16 @@ forcedinline StereoFrame ZeziVoice::renderFrame()
         finished = true;
         return {};
     }
-    if (filter.enabled)
-        filter.updateCoefficients();
+    frameControls();
+    const auto o2 = oscillator2.renderFrame();
+    const auto o1 = oscillator1.renderFrame();
+    const float g = velocityGain.getNextValue();
+    const float e = envelope.process();
+    return finishFrame(o1, o2, g, e);
+}
+
+void ZeziVoice::frameControls()
+{
     envelope.setSustainLevel(sustainLevel.target);
     if (legato)
     {
@@ -156,13 +164,15 @@ forcedinline StereoFrame ZeziVoice::renderFrame()
         if (isActive() && currentlyPlayingNote.keyState == juce::MPENote::off)
             idle = true;
     }
-
     voicePitch = getTunedFrequency();
     if (!pitchWritten || voicePitch != writtenPitch)
         writeFrequencies();
-    const auto o2 = oscillator2.renderFrame();
-    const auto o1 = oscillator1.renderFrame();
+}
 
+StereoFrame ZeziVoice::finishFrame(StereoFrame o1, StereoFrame o2, float g, float e)
+{
+    if (filter.enabled)
+        filter.updateCoefficients();
     if (mixer.on)
     {
         const float left = mixer.mix(o1.left, o2.left);
@@ -173,8 +183,6 @@ forcedinline StereoFrame ZeziVoice::renderFrame()
     else
         mixedFrame = {o1.left + o2.left, o1.right + o2.right};
 
-    const float g = velocityGain.getNextValue();
-    const float e = envelope.process();
     const auto f = filter.processStereo(mixedFrame);
     amplifiedFrame = {f.left * e * g, f.right * e * g};
     return panner.process(amplifiedFrame);
@@ -182,7 +190,79 @@ forcedinline StereoFrame ZeziVoice::renderFrame()
 
 void ZeziVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    addFrames(output, startSample, numSamples, [this] { return renderFrame(); });
+    if (!spans)
+    {
+        addFrames(output, startSample, numSamples, [this] { return renderFrame(); });
+        return;
+    }
+    if (!isActive() || output.getNumChannels() < 2)
+        return;
+    auto* left = output.getWritePointer(0, startSample);
+    auto* right = output.getWritePointer(1, startSample);
+    // Spans of frames: first every frame's controls (the row's clock, the envelope, the gains, the pitch),
+    // then both sections' frames in one go, then the frames' mix, filter, gain and pan. Nothing the
+    // sections play changes inside a span: a parameter read ends it, and the frame that asked for the read
+    // begins the next one.
+    int done = 0;
+    while (done < numSamples && !finished)
+    {
+        const int frames = controlSpan(std::min(numSamples - done, maxSpan));
+        oscillator2.renderSpan(o2Left.data(), o2Right.data(), frames);
+        oscillator1.renderSpan(o1Left.data(), o1Right.data(), frames);
+        for (int f = 0; f < frames; ++f)
+        {
+            const auto k = static_cast<size_t>(f);
+            const auto frame =
+                finishFrame({o1Left[k], o1Right[k]}, {o2Left[k], o2Right[k]}, gains[k], levels[k]);
+            left[done + f] += frame.left;
+            right[done + f] += frame.right;
+        }
+        done += frames;
+    }
+    // A finished voice adds silence, as its frames would.
+    for (; done < numSamples; ++done)
+    {
+        left[done] += 0.0f;
+        right[done] += 0.0f;
+    }
+}
+
+int ZeziVoice::controlSpan(int most)
+{
+    int frames = 0;
+    for (; frames < most; ++frames)
+    {
+        if (refreshPending)
+        {
+            // The frame whose clock asked for a read after the last span: its read comes now.
+            refreshPending = false;
+            updateParameters();
+        }
+        else
+        {
+            pressure.getNextValue();
+            timbre.getNextValue();
+            if (modulationManager != nullptr && modulationManager->tickVoice(voiceRecord, voiceIndex))
+            {
+                if (frames > 0)
+                {
+                    refreshPending = true;
+                    break;
+                }
+                updateParameters();
+            }
+        }
+        if (envelope.done)
+        {
+            finished = true;
+            break;
+        }
+        frameControls();
+        const auto k = static_cast<size_t>(frames);
+        gains[k] = velocityGain.getNextValue();
+        levels[k] = envelope.process();
+    }
+    return frames;
 }
 
 void ZeziVoice::killVoice()

@@ -44,10 +44,21 @@ public:
     StereoFrame amplifiedFrame;
     StereoFrame mixedFrame;
     QMPanner panner;
+    // False: blocks render frame by frame (the reference the spans must match).
+    bool spans = true;
 
 private:
-    // One frame; renderNextFrame and the block's loop share it.
+    static constexpr int maxSpan = 64;
+
+    // One frame, as renderNextFrame gives it.
     StereoFrame renderFrame();
+    // The controls of up to `most` frames of a span: the clock and parameter reads, the envelope's and
+    // velocity gain's values (into levels and gains), the pitch. Returns the frames the span holds.
+    int controlSpan(int most);
+    // A frame's controls after its clock: sustain, glide and the pitch written to the sections.
+    void frameControls();
+    // A frame's mix, filter, gains and pan.
+    StereoFrame finishFrame(StereoFrame o1, StereoFrame o2, float g, float e);
     // Writes the voice pitch to both sections.
     void writeFrequencies()
     {
@@ -61,6 +72,9 @@ private:
     // counts or kinds. While it holds, writing the same pitch again would change nothing.
     float writtenPitch = 0.0f;
     bool pitchWritten = false;
+    // The clock asked for a parameter read at the frame after the last span.
+    bool refreshPending = false;
+    std::array<float, maxSpan> o1Left{}, o1Right{}, o2Left{}, o2Right{}, gains{}, levels{};
     float parameter(int index) const { return getVoiceParameterValue(index); }
     bool flag(int index) const { return parameter(index) != 0.0f; }
     int whole(int index) const;

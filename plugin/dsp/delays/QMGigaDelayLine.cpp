@@ -21,7 +21,10 @@ double QMGigaDelayLine::read(float length) const
     const float whole = std::floor(e);
     const float frac = e - whole;
     // Wrap in double so a length past the ring (or a non-finite one) never indexes outside it.
-    double w = std::fmod(double(whole), double(size));
+    // fmod is exact: within one or two rings it is the whole itself or one ring less.
+    const double ring = double(size);
+    const double x = double(whole);
+    double w = x >= 0.0 && x < ring ? x : (x >= ring && x < 2.0 * ring ? x - ring : std::fmod(x, ring));
     if (!std::isfinite(w))
         w = 0.0;
     if (w < 0.0)

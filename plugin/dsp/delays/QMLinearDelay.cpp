@@ -19,9 +19,13 @@ int sizeFor(double seconds, double rate)
     return int(std::min(samples, double(1 << 28)));
 }
 
-// Wraps i into [0, n) for any integer offset.
+// Wraps i into [0, n) for any integer offset; within one ring of [0, n) without a division.
 int wrapIndex(long long i, int n)
 {
+    if (i >= 0 && i < n)
+        return int(i);
+    if (i < 0 && i >= -(long long)n)
+        return int(i + n);
     long long r = i % n;
     if (r < 0)
         r += n;
@@ -64,7 +68,9 @@ float QMLinearDelay::readSamples(double s) const
     const double whole = std::floor(s);
     const float f = float(s - whole);
     // Delays past the buffer wrap onto newer samples, as a ring does.
-    const long long n = (long long)std::fmod(whole, double(size));
+    // fmod gives a whole in [0, size) back as it is.
+    const double ring = double(size);
+    const long long n = (long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring));
     const int newest = writeIndex - 1;
     const float a = buffer[size_t(wrapIndex(newest - n, size))];
     const float b = buffer[size_t(wrapIndex(newest - n - 1, size))];

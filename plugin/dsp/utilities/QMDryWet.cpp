@@ -48,7 +48,8 @@ float QMDryWet::nextMix()
 {
     if (forceDry)
         mix.setTarget(0.0f);
-    return mix.getNextValue();
+    // A settled mix would step to itself.
+    return mix.isSettled() ? mix.current : mix.getNextValue();
 }
 
 float QMDryWet::blend(float dry, float wet, float m) const

@@ -2,7 +2,9 @@
 
 #include "dsp/utilities/QMTolmarListener.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // One-pole value smoother. With the default rule a step reaches 99 % of its
 // way in `time` seconds; with rcMode, 63.2 % (an RC time constant).
@@ -37,6 +39,14 @@ public:
     }
     // Rising values use `coefficient`, falling ones `fallCoefficient`.
     virtual float stepAsymmetric(float value);
+    // Whether step() would leave current as it is, bit for bit: a finite current equal to the target in
+    // every bit, and not one the step would flush to +0.
+    bool isSettled() const noexcept
+    {
+        const auto bits = std::bit_cast<std::uint32_t>(current);
+        return bits == std::bit_cast<std::uint32_t>(target) && std::isfinite(current) &&
+               (std::fabs(current) >= flushBelow || bits == 0u);
+    }
     virtual void jumpTo(float value);
     virtual void setTarget(float value) { target = value; }
     virtual void setValue(float value);

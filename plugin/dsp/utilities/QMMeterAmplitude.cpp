@@ -11,19 +11,7 @@ float QMMeterAmplitude::toDb(float value) noexcept
 
 float QMMeterAmplitude::stepTo(float x)
 {
-    const float a = std::fabs(x);
-    if (asymmetric)
-        stepAsymmetric(a);
-    else if (peakMode)
-    {
-        target = a;
-        if (current > a)
-            step();
-        else
-            current = a;
-    }
-    else
-        QMInterpolator::stepTo(a);
+    follow(x);
 
     const float db = toDb(current);
     levelDb.store(db, std::memory_order_relaxed);
@@ -37,5 +25,7 @@ float QMMeterAmplitude::stepWithCoefficient(float leftLevel, float rightLevel)
 
 void QMMeterAmplitude::jumpTo(float value)
 {
+    if (deferred)
+        level.store(value, std::memory_order_relaxed);
     levelDb.store(toDb(value), std::memory_order_relaxed);
 }

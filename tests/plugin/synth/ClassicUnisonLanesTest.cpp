@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -35,13 +36,22 @@ struct LanesPair
         f(*lanes);
     }
 
-    // Renders n frames of both; the first difference is reported with where it happened.
+    // Renders n frames of both, the scalar one frame by frame and the lanes in spans of changing length;
+    // the first difference is reported with where it happened.
     ::testing::AssertionResult agree(int n, const std::string& where)
     {
+        std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
+        const int spans[] = {1, 7, 64, 3, 100};
+        for (int i = 0, k = 0; i < n; k = (k + 1) % 5)
+        {
+            const int length = std::min(spans[k], n - i);
+            lanes->renderSpan(left.data() + i, right.data() + i, length);
+            i += length;
+        }
         for (int i = 0; i < n; ++i)
         {
             const auto a = scalar->renderFrame();
-            const auto b = lanes->renderFrame();
+            const StereoFrame b{left[static_cast<size_t>(i)], right[static_cast<size_t>(i)]};
             if (std::bit_cast<std::uint32_t>(a.left) != std::bit_cast<std::uint32_t>(b.left) ||
                 std::bit_cast<std::uint32_t>(a.right) != std::bit_cast<std::uint32_t>(b.right))
                 return ::testing::AssertionFailure()
@@ -132,6 +142,43 @@ TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
     gam::Domain other(rate * 2.0);
     pair.both([&](ZeziUnisonOscillator& s) { s.setDomain(other); });
     ASSERT_TRUE(pair.agree(400, "at twice the rate"));
+
+    // Groups unheard for longer than a replay, through a pitch change and a phase reset, then heard again:
+    // the skips resume alike copy by copy and in lanes.
+    pair.both(
+        [](ZeziUnisonOscillator& s)
+        {
+            s.p2Smoother.jumpTo(1.0f);
+            s.p3Smoother.jumpTo(0.0f);
+            s.updateControls();
+        });
+    ASSERT_TRUE(pair.agree(9000, "square unheard"));
+    pair.both(
+        [](ZeziUnisonOscillator& s)
+        {
+            s.setFrequency(97.0f);
+            s.updatePitch();
+        });
+    ASSERT_TRUE(pair.agree(9000, "square unheard at another pitch"));
+    pair.both([](ZeziUnisonOscillator& s) { s.resetPhases(); });
+    ASSERT_TRUE(pair.agree(9000, "square unheard after a phase reset"));
+    pair.both(
+        [](ZeziUnisonOscillator& s)
+        {
+            s.p3Smoother.setTarget(1.0f);
+            s.p2Smoother.setTarget(0.0f);
+            for (int i = 0; i < 40; ++i)
+                s.updateControls();
+        });
+    ASSERT_TRUE(pair.agree(12000, "square heard, saw and then the SUB unheard"));
+    pair.both(
+        [](ZeziUnisonOscillator& s)
+        {
+            s.p2Smoother.setTarget(0.7f);
+            s.p3Smoother.setTarget(0.2f);
+            s.updateControls();
+        });
+    ASSERT_TRUE(pair.agree(3000, "all heard again"));
 }
 
 TEST_P(ClassicUnisonLanesTest, TheKindsHoldTheLanesStateWhenHandedBack)

@@ -52,6 +52,16 @@ struct VoiceRig
         setItem(I::osc2Enable, 0, 2);
     }
 
+    // Both sections on, oscillator 1 in unison of 7 detuned by 0.3, oscillator 2 in unison of 2.
+    void twoUnisonSections()
+    {
+        setItem(I::osc1Enable, 1, 2);
+        setItem(I::osc2Enable, 1, 2);
+        setScaled(I::osc1UniNum, 7.0f);
+        setScaled(I::osc2UniNum, 2.0f);
+        setNormalised(I::osc1UniTune, 0.3f);
+    }
+
     // Renders whole blocks for at least `seconds`; events at host sample offsets from now.
     void render(double seconds, std::vector<std::pair<int, juce::MidiMessage>> events = {})
     {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 namespace
@@ -263,11 +265,7 @@ TEST(ZeziVoice, SectionsHoldThePresentPitchAfterEverySample)
         VoiceRig rig(48000.0, 1);
         rig.processor->setVoiceMode(legato ? 1 : 4, legato);
         rig.setScaled(I::legato, 0.3f);
-        rig.setItem(I::osc1Enable, 1, 2);
-        rig.setItem(I::osc2Enable, 1, 2);
-        rig.setScaled(I::osc1UniNum, 7.0f);
-        rig.setScaled(I::osc2UniNum, 2.0f);
-        rig.setNormalised(I::osc1UniTune, 0.3f);
+        rig.twoUnisonSections();
         rig.setNormalised(I::osc2UniTune, 0.5f);
         rig.render(1.0 / rig.sampleRate, {{0, on(57)}});
         for (const auto& step : steps)
@@ -291,5 +289,74 @@ TEST(ZeziVoice, SectionsHoldThePresentPitchAfterEverySample)
         }
     }
 }
+
+// Blocks render the voices in spans (controls, then both sections, then mix, filter, gain and pan); frame
+// by frame is the reference. Every voice, seed and clock runs alike, so the outputs agree bit for bit:
+// through chords, releases that end voices mid-block, bends, a moving cutoff, legato glides and oversampling.
+struct SpansCase
+{
+    const char* name;
+    int factor;
+    bool legato;
+};
+
+class ZeziVoiceSpansTest : public ::testing::TestWithParam<SpansCase>
+{
+};
+
+struct SeededRigProcessor : ZeziAudioProcessor
+{
+    SeededRigProcessor() : ZeziAudioProcessor(4321u) {}
+};
+
+std::vector<float> playSpans(const SpansCase& c, bool spans)
+{
+    VoiceRig rig(44100.0, 96);
+    rig.processor = std::make_unique<SeededRigProcessor>();
+    rig.processor->onlineOversampling = c.factor;
+    rig.processor->prepareToPlay(44100.0, 96);
+    rig.fastEnvelopes();
+    rig.processor->setVoiceMode(c.legato ? 1 : 16, c.legato);
+    rig.setScaled(I::legato, 0.2f);
+    rig.twoUnisonSections();
+    rig.setNormalised(I::osc1Ctrl3, 0.0f);
+    rig.setNormalised(I::osc2Mode, 5.0f / 25.0f);
+    rig.setItem(I::filterEnable, 1, 2);
+    rig.setNormalised(I::filterMode, 7.0f / 14.0f);
+    for (int i = 0; i < rig.voiceCount(); ++i)
+        rig.voice(i)->spans = spans;
+    std::vector<std::pair<int, juce::MidiMessage>> events;
+    for (int n = 0; n < 12; ++n)
+    {
+        events.emplace_back(rig.at(0.013 * n) + n, on(40 + 5 * n, 60 + 5 * n));
+        events.emplace_back(rig.at(0.05 + 0.011 * n) + 3 * n, off(40 + 5 * n));
+    }
+    events.emplace_back(rig.at(0.09), juce::MidiMessage::pitchWheel(1, 11000));
+    events.emplace_back(rig.at(0.12), on(52));
+    rig.render(0.1, events);
+    rig.setNormalised(I::cutoff, 0.2f);
+    rig.render(0.15);
+    auto out = rig.left;
+    out.insert(out.end(), rig.right.begin(), rig.right.end());
+    return out;
+}
+
+TEST_P(ZeziVoiceSpansTest, BlocksSoundAsFrameByFrame)
+{
+    const auto frames = playSpans(GetParam(), false);
+    const auto spans = playSpans(GetParam(), true);
+    ASSERT_EQ(frames.size(), spans.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        differing +=
+            std::bit_cast<std::uint32_t>(frames[i]) != std::bit_cast<std::uint32_t>(spans[i]) ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(rms(frames), 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZeziVoiceSpansTest,
+                         ::testing::Values(SpansCase{"Poly", 1, false}, SpansCase{"PolyTwice", 2, false},
+                                           SpansCase{"Legato", 1, true}),
+                         [](const ::testing::TestParamInfo<SpansCase>& info) { return info.param.name; });
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "plugin/dsp/DspTestSupport.h"
+#include "dsp/delays/QMGigaDelayLine.h"
 #include "dsp/reverbs/QMGigaReverb.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -254,6 +256,55 @@ TEST(QMGigaReverb, ANonFiniteInputDoesNotCirculate)
         float l = n < 1000 ? 0.5f : 0.0f, rr = l;
         r->processStereo(l, rr);
         ASSERT_TRUE(std::isfinite(l) && std::isfinite(rr)) << n;
+    }
+}
+
+// The ring's read wraps any length into the ring, as a read through fmod does: lengths within the ring,
+// past it by one or several rings, negative and not finite, at every write position.
+TEST(QMGigaDelayLine, ReadWrapsEveryLengthLikeTheRemainder)
+{
+    QMGigaDelayLine line;
+    line.resize(7);
+    for (int i = 0; i < 7; ++i)
+        line.write(double(i + 1) * 0.125);
+    const float lengths[] = {0.0f,
+                             0.5f,
+                             1.0f,
+                             6.75f,
+                             7.0f,
+                             7.25f,
+                             13.5f,
+                             14.0f,
+                             20.25f,
+                             -0.5f,
+                             -3.0f,
+                             -8.25f,
+                             1.0e9f,
+                             std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    for (int w = 0; w < 7; ++w)
+    {
+        line.writeIndex = w;
+        for (const float length : lengths)
+        {
+            const float e = float(line.size) + (float(line.writeIndex) - length);
+            const float whole = std::floor(e);
+            const float frac = e - whole;
+            double r = std::fmod(double(whole), double(line.size));
+            if (!std::isfinite(r))
+                r = 0.0;
+            if (r < 0.0)
+                r += double(line.size);
+            const int i = std::min(int(r), line.size - 1);
+            const int j = i + 1 < line.size ? i + 1 : 0;
+            const double expected =
+                line.buffer[size_t(i)] * (1.0 - double(frac)) + line.buffer[size_t(j)] * double(frac);
+            const double got = line.read(length);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(got)) << length;
+            else
+                EXPECT_EQ(got, expected) << "length " << length << " at " << w;
+        }
     }
 }
 

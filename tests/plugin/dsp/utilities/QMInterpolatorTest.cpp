@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -134,6 +137,39 @@ TEST(QMInterpolator, TinyValuesAreFlushedToZero)
     for (int i = 0; i < 44100; ++i)
         s.step();
     EXPECT_EQ(s.current, 0.0f);
+}
+
+// isSettled promises that a step would leave the value as it is, bit for bit: checked against the step
+// itself, at the edges where it would not (flushing, signed zeros, infinities, NaN).
+TEST(QMInterpolator, SettledMeansTheStepKeepsEveryBit)
+{
+    ScopedMasterRate master(44100.0);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float current, target;
+        bool settled;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, true},          {-0.3f, -0.3f, true},  {1.0e-6f, 1.0e-6f, true}, {0.0f, 0.0f, true},
+        {9.0e-7f, 9.0e-7f, false},   {-0.0f, -0.0f, false}, {0.0f, -0.0f, false},     {-0.0f, 0.0f, false},
+        {0.5f, 0.5000001f, false},   {inf, inf, false},     {-inf, -inf, false},      {nan, nan, false},
+        {1.0e-30f, 1.0e-30f, false},
+    };
+    for (const float pole : {0.0f, 0.5f, 0.999f})
+        for (const auto& c : cases)
+        {
+            QMInterpolator s(0.01f, 0.0f);
+            s.coefficient = pole;
+            s.current = c.current;
+            s.target = c.target;
+            EXPECT_EQ(s.isSettled(), c.settled) << c.current << " to " << c.target;
+            const auto before = std::bit_cast<std::uint32_t>(s.current);
+            s.step();
+            if (c.settled)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(s.current), before) << c.current;
+        }
 }
 
 TEST(QMInterpolator, ResetSnapsToTheTarget)
@@ -351,6 +387,42 @@ TEST(QMMeterAmplitude, StereoLevelsFeedTheirMean)
     EXPECT_FLOAT_EQ(m.stepWithCoefficient(0.25f, 0.75f), 20.0f * std::log10(0.5f));
     m.reset();
     EXPECT_FLOAT_EQ(m.levelDb, 20.0f * std::log10(m.target));
+}
+
+// A deferred meter keeps its level and converts when read: its reading is the one stepTo would have
+// stored after every sample, in every mode.
+TEST(QMMeterAmplitude, DeferredReadingEqualsTheSteppedOne)
+{
+    ScopedMasterRate master(48000.0);
+    for (const int mode : {0, 1, 2})
+    {
+        QMMeterAmplitude stepped(0.3f, 0.0f), deferred(0.3f, 0.0f);
+        deferred.deferred = true;
+        for (auto* m : {&stepped, &deferred})
+        {
+            m->peakMode = mode == 1;
+            if (mode == 2)
+            {
+                m->asymmetric = true;
+                m->fallTime = 0.05f;
+                m->updateCoefficients();
+            }
+        }
+        EXPECT_EQ(deferred.reading(), QMMeterAmplitude::floorDb);
+        for (int i = 0; i < 20000; ++i)
+        {
+            // A burst, then a decay into silence.
+            const float x = i < 5000 ? 0.8f * std::sin(0.01f * float(i)) : (i == 9000 ? -0.25f : 0.0f);
+            stepped.stepTo(x);
+            deferred.stepLevel(x);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(deferred.reading()),
+                      std::bit_cast<std::uint32_t>(stepped.levelDb.load()))
+                << "mode " << mode << " sample " << i;
+        }
+        deferred.jumpTo(0.5f);
+        stepped.jumpTo(0.5f);
+        EXPECT_EQ(deferred.reading(), stepped.reading());
+    }
 }
 
 } // namespace
