@@ -56,20 +56,20 @@ struct Placed
 };
 
 // Where a control shows, in its parent's coordinates: a pin's disc rather than its larger box, and for a
-// control made of parts the parts that show (an icon switch is a 20 x 33 box whose letter shows only
-// when it is collapsed), within the control's own bounds.
+// control built of children the union of the children that show (an icon switch is a 20 x 33 box whose
+// letter shows only when it is collapsed), within the control's own bounds.
 inline juce::Rectangle<int> shownArea(const juce::Component& c)
 {
     if (dynamic_cast<const PinComponent*>(&c) != nullptr)
         return c.getBounds().reduced((int)PinComponent::discInset);
-    juce::Rectangle<int> parts;
+    juce::Rectangle<int> shown;
     for (auto* child : c.getChildren())
         if (child->isVisible() && dynamic_cast<QMLockIndicator*>(child) == nullptr)
         {
             const auto area = shownArea(*child).getIntersection(c.getLocalBounds());
-            parts = parts.isEmpty() ? area : parts.getUnion(area);
+            shown = shown.isEmpty() ? area : shown.getUnion(area);
         }
-    return parts.isEmpty() ? c.getBounds() : parts + c.getPosition();
+    return shown.isEmpty() ? c.getBounds() : shown + c.getPosition();
 }
 
 inline Placed place(const juce::Component& root, const juce::Component& c)
