@@ -9,11 +9,18 @@ namespace QMFittedFont
 inline constexpr float smallestHeight = 9.0f;
 inline constexpr float heightStep = 0.5f;
 
-inline juce::Font fitting(juce::Font font, const juce::String& text, float width, float narrowest = 1.0f)
+// Steps `font` down to the floor until `measure`'s width of it, narrowed to `narrowest`, fits `width`.
+template <class Measure> juce::Font shrunk(juce::Font font, float width, float narrowest, Measure&& measure)
 {
-    while (font.getHeight() > smallestHeight && font.getStringWidthFloat(text) * narrowest > width)
+    while (font.getHeight() > smallestHeight && measure(font) * narrowest > width)
         font.setHeight(font.getHeight() - heightStep);
     return font;
+}
+
+inline juce::Font fitting(juce::Font font, const juce::String& text, float width, float narrowest = 1.0f)
+{
+    return shrunk(font, width, narrowest,
+                  [&text](const juce::Font& f) { return f.getStringWidthFloat(text); });
 }
 
 // Gives the label the largest font, from `font` down, whose drawing fits the label's text area as fitted
@@ -22,13 +29,11 @@ inline void fitLabel(juce::Label& label, juce::Font font)
 {
     const auto text = label.getText();
     const float width = (float)label.getBorderSize().subtractedFrom(label.getLocalBounds()).getWidth();
-    const float narrowest = juce::Font::getDefaultMinimumHorizontalScaleFactor();
-    label.setFont(font);
-    while (font.getHeight() > smallestHeight &&
-           label.getLookAndFeel().getLabelFont(label).getStringWidthFloat(text) * narrowest > width)
-    {
-        font.setHeight(font.getHeight() - heightStep);
-        label.setFont(font);
-    }
+    label.setFont(shrunk(font, width, juce::Font::getDefaultMinimumHorizontalScaleFactor(),
+                         [&label, &text](const juce::Font& f)
+                         {
+                             label.setFont(f);
+                             return label.getLookAndFeel().getLabelFont(label).getStringWidthFloat(text);
+                         }));
 }
 } // namespace QMFittedFont
