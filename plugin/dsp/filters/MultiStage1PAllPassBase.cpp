@@ -7,7 +7,7 @@
 
 MultiStage1PAllPassBase::MultiStage1PAllPassBase(int maximumStages)
     : stages(size_t(std::max(2, maximumStages)), gam::AllPass1<float, float>(1000.0f)),
-      stageOutputs(size_t(std::max(2, maximumStages)), 0.0f), maxStages(std::max(2, maximumStages))
+      maxStages(std::max(2, maximumStages))
 {
     activeStages = std::min(activeStages, maxStages);
 }
@@ -52,13 +52,17 @@ void MultiStage1PAllPassBase::setStageCount(int n)
 
 float MultiStage1PAllPassBase::process(float x)
 {
-    for (size_t j = 0; j < size_t(activeStages); ++j)
+    const size_t count = size_t(activeStages);
+    auto* stage = stages.data();
+    for (size_t j = 0; j + 1 < count; ++j)
     {
-        auto& stage = stages[j];
-        x = stage(x);
-        if (std::fabs(stage.state()) < filtermath::stateFloor)
-            stage.zero();
-        stageOutputs[j] = x;
+        x = stage[j](x);
+        if (std::fabs(stage[j].state()) < filtermath::stateFloor)
+            stage[j].zero();
     }
+    lastButOneOutput = x;
+    x = stage[count - 1](x);
+    if (std::fabs(stage[count - 1].state()) < filtermath::stateFloor)
+        stage[count - 1].zero();
     return stageFader.mix(x, 0.0f);
 }

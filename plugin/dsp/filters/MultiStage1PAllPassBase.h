@@ -33,11 +33,10 @@ public:
     int getMaximumStages() const { return maxStages; }
     int getActiveStages() const { return activeStages; }
     // The output of the last stage but one, from the last process call.
-    float secondToLastOutput() const { return stageOutputs[size_t(activeStages - 2)]; }
+    float secondToLastOutput() const { return lastButOneOutput; }
 
     QMSwitchedCrossfader stageFader{0.01f};
     std::vector<gam::AllPass1<float, float>> stages;
-    std::vector<float> stageOutputs;
     float tune = 1.0f;
     float topBaseFrequency = 2000.0f;
 
@@ -46,4 +45,5 @@ protected:
     int activeStages = 6;
     // The stage coefficients no longer match the last sweep.
     bool retuneNeeded = true;
+    float lastButOneOutput = 0.0f;
 };

@@ -1,7 +1,9 @@
 #include "dsp/filters/MultiStageHervaneAllPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 void MultiStageHervaneAllPass::setSweepPosition(float p)
@@ -16,10 +18,18 @@ void MultiStageHervaneAllPass::setSweepPosition(float p)
 
     const float base = 20.0f + (topBaseFrequency - 20.0f) * p;
     constexpr double pi = std::numbers::pi;
+    // Stages at the same frequency (all of them at no tune) share one coefficient.
+    std::uint32_t lastBits = 0;
+    float k = 0.0f;
     for (size_t j = 0; j < size_t(activeStages); ++j)
     {
         const float f = base * (1.0f + float(j) * tune);
-        const double k = std::tan(pi * std::clamp(double(f) / rate, 0.0, 0.499) - pi / 4.0);
-        stages[j].coef(float(k));
+        const auto bits = std::bit_cast<std::uint32_t>(f);
+        if (j == 0 || bits != lastBits)
+        {
+            k = float(std::tan(pi * std::clamp(double(f) / rate, 0.0, 0.499) - pi / 4.0));
+            lastBits = bits;
+        }
+        stages[j].coef(k);
     }
 }

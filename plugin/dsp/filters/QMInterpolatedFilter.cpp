@@ -1,5 +1,19 @@
 #include "dsp/filters/QMInterpolatedFilter.h"
 
+#include <bit>
+#include <cstdint>
+
+namespace
+{
+// The coefficients depend only on the cutoff, Q, type and rate, and every other setter recomputes
+// them: a cutoff equal in every bit to the last one leaves them as they are.
+void glideTo(QMBiquad& biquad, float hz)
+{
+    if (std::bit_cast<std::uint64_t>(double(hz)) != std::bit_cast<std::uint64_t>(biquad.freq()))
+        biquad.freq(hz);
+}
+} // namespace
+
 QMInterpolatedFilter::QMInterpolatedFilter(int filterType)
 {
     if (filterType != 0)
@@ -27,12 +41,12 @@ void QMInterpolatedFilter::setDomain(gam::Domain& d)
 
 StereoFrame QMInterpolatedFilter::processStereo(StereoFrame in)
 {
-    biquad.freq(cutoffSmoother.getNextValue());
+    glideTo(biquad, cutoffSmoother.getNextValue());
     return enableFader.mixStereo(in, biquad.processStereo(in));
 }
 
 float QMInterpolatedFilter::processMono(float x)
 {
-    biquad.freq(cutoffSmoother.getNextValue());
+    glideTo(biquad, cutoffSmoother.getNextValue());
     return enableFader.mix(x, biquad.processMono(x));
 }

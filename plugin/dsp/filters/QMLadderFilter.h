@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/utilities/QMTolmarListener.h"
+#include "dsp/utilities/StereoFrame.h"
 
 // Nonlinear four-stage transistor ladder: four coupled differential equations
 // with tanh stage saturation, integrated by classical Runge-Kutta at twice
@@ -33,6 +34,8 @@ public:
     void clear() override;
 
     float processSample(Channel& channel, float x);
+    // Both channels at once, bit for bit as processSample on each.
+    StereoFrame processStereo(StereoFrame x);
 
     Channel left, right;
     int oversampling = 2;

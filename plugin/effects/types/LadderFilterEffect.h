@@ -23,10 +23,7 @@ public:
     void updateParameters() override;
     void clear() override { core.clear(); }
     void setDomain(gam::Domain& domain) override;
-    StereoFrame processStereoFrame(StereoFrame input) override
-    {
-        return {core.processSample(core.left, input.left), core.processSample(core.right, input.right)};
-    }
+    StereoFrame processStereoFrame(StereoFrame input) override { return core.processStereo(input); }
     float processMonoSample(float input) override { return core.processSample(core.left, input); }
 
     QMLadderFilter core;
