@@ -3,7 +3,9 @@
 #include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -17,19 +19,6 @@ int sizeFor(double seconds, double rate)
         return minimumSize;
     // Anything past a few minutes at any rate is a caller's mistake; stay in int range.
     return int(std::min(samples, double(1 << 28)));
-}
-
-// Wraps i into [0, n) for any integer offset; within one ring of [0, n) without a division.
-int wrapIndex(long long i, int n)
-{
-    if (i >= 0 && i < n)
-        return int(i);
-    if (i < 0 && i >= -(long long)n)
-        return int(i + n);
-    long long r = i % n;
-    if (r < 0)
-        r += n;
-    return int(r);
 }
 } // namespace
 
@@ -61,7 +50,7 @@ void QMLinearDelay::setDomain(gam::Domain& d)
     delaySmoother.setDomain(d);
 }
 
-float QMLinearDelay::readSamples(double s) const
+QMLinearDelay::ReadPoint QMLinearDelay::pointAt(double s) const
 {
     if (!std::isfinite(s))
         s = 0.0;
@@ -70,16 +59,22 @@ float QMLinearDelay::readSamples(double s) const
     // Delays past the buffer wrap onto newer samples, as a ring does.
     // fmod gives a whole in [0, size) back as it is.
     const double ring = double(size);
-    const long long n = (long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring));
-    const int newest = writeIndex - 1;
-    const float a = buffer[size_t(wrapIndex(newest - n, size))];
-    const float b = buffer[size_t(wrapIndex(newest - n - 1, size))];
-    return (1.0f - f) * a + f * b;
+    return {(long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring)), f};
 }
 
 float QMLinearDelay::read(float seconds) const
 {
-    return readSamples(double(seconds) * spu());
+    const double rate = spu();
+    if (std::bit_cast<std::uint32_t>(seconds) != std::bit_cast<std::uint32_t>(lastReadSeconds) ||
+        std::bit_cast<std::uint64_t>(rate) != std::bit_cast<std::uint64_t>(lastReadRate) ||
+        size != lastReadSize)
+    {
+        lastReadPoint = pointAt(double(seconds) * rate);
+        lastReadSeconds = seconds;
+        lastReadRate = rate;
+        lastReadSize = size;
+    }
+    return readAt(lastReadPoint);
 }
 
 float QMLinearDelay::readCurrent() const

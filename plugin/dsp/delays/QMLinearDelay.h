@@ -40,12 +40,48 @@ public:
 
     QMInterpolatorLinear delaySmoother;
 
+    // Where a read of s samples behind the most recent write falls: whole samples within the ring and
+    // the fraction towards the older neighbour. Holds while the rate and the size stay.
+    struct ReadPoint
+    {
+        long long whole = 0;
+        float fraction = 0.0f;
+    };
+    ReadPoint pointAt(double s) const;
+    float readAt(ReadPoint p) const
+    {
+        const int newest = writeIndex - 1;
+        const float a = buffer[size_t(wrapIndex(newest - p.whole, size))];
+        const float b = buffer[size_t(wrapIndex(newest - p.whole - 1, size))];
+        return (1.0f - p.fraction) * a + p.fraction * b;
+    }
+
 protected:
     // The read at s samples behind the most recent write.
-    float readSamples(double s) const;
+    float readSamples(double s) const { return readAt(pointAt(s)); }
 
     std::vector<float> buffer;
     int writeIndex = 0;
     int size = 0;
     float maxDelay;
+
+private:
+    // Wraps i into [0, n) for any integer offset; within one ring of [0, n) without a division.
+    static int wrapIndex(long long i, int n)
+    {
+        if (i >= 0 && i < n)
+            return int(i);
+        if (i < 0 && i >= -(long long)n)
+            return int(i + n);
+        long long r = i % n;
+        if (r < 0)
+            r += n;
+        return int(r);
+    }
+
+    // The last read(seconds): the delay smoother mostly holds still, so its conversion is reused.
+    mutable float lastReadSeconds = 0.0f;
+    mutable double lastReadRate = 0.0;
+    mutable int lastReadSize = 0;
+    mutable ReadPoint lastReadPoint;
 };

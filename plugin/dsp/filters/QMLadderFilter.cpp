@@ -116,26 +116,16 @@ inline Pair splat(double v)
     return _mm_set1_pd(v);
 }
 
-// e^r for |r| <= ln 2 / 2: Taylor to the 12th power, relative error below 2e-16 before rounding.
-inline Pair expReduced(Pair r)
+// e^r - 1 for |r| <= ln 2 / 2: Taylor to the 11th power, relative error below 1e-12 before rounding.
+inline Pair expm1Reduced(Pair r)
 {
-    constexpr double inverseFactorials[] = {1.0,
-                                            1.0,
-                                            1.0 / 2.0,
-                                            1.0 / 6.0,
-                                            1.0 / 24.0,
-                                            1.0 / 120.0,
-                                            1.0 / 720.0,
-                                            1.0 / 5040.0,
-                                            1.0 / 40320.0,
-                                            1.0 / 362880.0,
-                                            1.0 / 3628800.0,
-                                            1.0 / 39916800.0,
-                                            1.0 / 479001600.0};
-    Pair p = splat(inverseFactorials[12]);
-    for (int n = 11; n >= 0; --n)
+    constexpr double inverseFactorials[] = {
+        1.0,          1.0 / 2.0,     1.0 / 6.0,      1.0 / 24.0,      1.0 / 120.0,     1.0 / 720.0,
+        1.0 / 5040.0, 1.0 / 40320.0, 1.0 / 362880.0, 1.0 / 3628800.0, 1.0 / 39916800.0};
+    Pair p = splat(inverseFactorials[10]);
+    for (int n = 9; n >= 0; --n)
         p = add(mul(p, r), splat(inverseFactorials[n]));
-    return p;
+    return mul(p, r);
 }
 
 // float(3 tanh(double(float(v)) / 3)) per lane, bit for bit as the scalar saturator with the library.
@@ -144,18 +134,10 @@ inline __m128 saturatePair(Pair v)
     const __m128 vf = _mm_cvtpd_ps(v);
     const Pair u = mul(_mm_cvtps_pd(vf), splat(1.0 / 3.0));
     const Pair signBit = splat(-0.0);
-    const Pair a = _mm_andnot_pd(signBit, u);
 
-    // Below 1/64 the odd series to the 9th power: what it leaves out is below 1e-20 relative.
-    const Pair a2 = mul(a, a);
-    Pair series = splat(62.0 / 2835.0);
-    for (const double c : {-17.0 / 315.0, 2.0 / 15.0, -1.0 / 3.0, 1.0})
-        series = add(mul(series, a2), splat(c));
-    const Pair small = mul(a, series);
-
-    // Above, (1 - e) / (1 + e) with e = exp(-2 a); a is held at 9.5, past which 3 tanh rounds to 3
-    // (a NaN stays NaN and goes to the library).
-    const Pair x = mul(_mm_min_pd(splat(9.5), a), splat(-2.0));
+    // tanh |u| = m / (m + 2) with m = e^(2 |u|) - 1, reduced to 2^k (e^r - 1) + 2^k - 1. |u| is held at
+    // 9.5, past which 3 tanh rounds to 3 (a NaN stays NaN and goes to the library).
+    const Pair x = mul(_mm_min_pd(splat(9.5), _mm_andnot_pd(signBit, u)), splat(2.0));
     constexpr double roundingShift = 6755399441055744.0; // 1.5 x 2^52
     const Pair shifted = add(mul(x, splat(1.4426950408889634)), splat(roundingShift));
     const Pair k = sub(shifted, splat(roundingShift));
@@ -163,16 +145,13 @@ inline __m128 saturatePair(Pair v)
         sub(sub(x, mul(k, splat(6.93147180369123816490e-01))), mul(k, splat(1.90821492927058770002e-10)));
     const Pair scale = _mm_castsi128_pd(
         _mm_add_epi64(_mm_slli_epi64(_mm_castpd_si128(shifted), 52), _mm_set1_epi64x(0x3ff0000000000000LL)));
-    const Pair e = mul(expReduced(r), scale);
-    const Pair large = _mm_div_pd(sub(splat(1.0), e), add(splat(1.0), e));
-
-    const Pair useSeries = _mm_cmplt_pd(a, splat(1.0 / 64.0));
-    const Pair magnitude = _mm_or_pd(_mm_and_pd(useSeries, small), _mm_andnot_pd(useSeries, large));
+    const Pair m = add(mul(scale, expm1Reduced(r)), sub(scale, splat(1.0)));
+    const Pair magnitude = _mm_div_pd(m, add(m, splat(2.0)));
     const Pair y = mul(splat(3.0), _mm_or_pd(magnitude, _mm_and_pd(signBit, u)));
 
-    // The approximation is within 1e-13 relative of 3 tanh, the library within 1e-15: when y widened
-    // by 2^-40 of itself rounds to one float at both ends, the library's value rounds to it too.
-    const Pair margin = mul(_mm_andnot_pd(signBit, y), splat(0x1p-40));
+    // The approximation is within 1e-12 relative of 3 tanh, the library within 1e-15: when y widened
+    // by 2^-36 of itself rounds to one float at both ends, the library's value rounds to it too.
+    const Pair margin = mul(_mm_andnot_pd(signBit, y), splat(0x1p-36));
     const __m128 out = _mm_cvtpd_ps(y);
     const int agree =
         _mm_movemask_ps(_mm_cmpeq_ps(_mm_cvtpd_ps(sub(y, margin)), _mm_cvtpd_ps(add(y, margin))));

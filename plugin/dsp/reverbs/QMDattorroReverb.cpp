@@ -3,7 +3,9 @@
 #include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 namespace
@@ -18,11 +20,10 @@ constexpr float seconds(int samples)
     return float(samples) / plateRate;
 }
 
-// The plate's output taps, in samples at 44.1 kHz.
-float tap(const QMLinearDelay& line, int samples)
-{
-    return line.read(seconds(samples));
-}
+// The plate's output taps, in samples at 44.1 kHz: left channel then right, each summed with the signs
+// + + - + - - -.
+constexpr int tapSamples[QMDattorroReverb::outputTaps] = {266, 2974, 1913, 1996, 1990, 187, 1066,
+                                                          353, 3627, 1228, 2673, 2111, 335, 121};
 
 // y = (1 - |k|) x + k y with k written every sample.
 float lowPass(gam::OnePole<float, float>& filter, float k, float x)
@@ -186,12 +187,26 @@ StereoFrame QMDattorroReverb::tick(StereoFrame in, float gain)
     const float lR = lowPass(rightDampingFilter, cR, uR);
     rightTankDelay2.write(filtermath::flush(allPass(rightTankAllPass, g4, a * lR)));
 
-    const float left = tap(rightTankDelay1, 266) + tap(rightTankDelay1, 2974) - tap(rightTankAllPass, 1913) +
-                       tap(rightTankDelay2, 1996) - tap(leftTankDelay1, 1990) - tap(leftTankAllPass, 187) -
-                       tap(leftTankDelay2, 1066);
-    const float right = tap(leftTankDelay1, 353) + tap(leftTankDelay1, 3627) - tap(leftTankAllPass, 1228) +
-                        tap(leftTankDelay2, 2673) - tap(rightTankDelay1, 2111) - tap(rightTankAllPass, 335) -
-                        tap(rightTankDelay2, 121);
+    const QMLinearDelay* const lines[outputTaps] = {
+        &rightTankDelay1, &rightTankDelay1, &rightTankAllPass, &rightTankDelay2, &leftTankDelay1,
+        &leftTankAllPass, &leftTankDelay2,  &leftTankDelay1,   &leftTankDelay1,  &leftTankAllPass,
+        &leftTankDelay2,  &rightTankDelay1, &rightTankAllPass, &rightTankDelay2};
+    // Where each tap reads depends only on the rate and the lines' sizes.
+    const double rate = leftTankDelay1.spu();
+    if (std::bit_cast<std::uint64_t>(rate) != std::bit_cast<std::uint64_t>(tapRate) ||
+        leftTankDelay1.getSize() != tapLineSize)
+    {
+        for (int i = 0; i < outputTaps; ++i)
+            tapPoints[i] = lines[i]->pointAt(double(seconds(tapSamples[i])) * lines[i]->spu());
+        tapRate = rate;
+        tapLineSize = leftTankDelay1.getSize();
+    }
+    const auto tap = [&](int i)
+    {
+        return lines[i]->readAt(tapPoints[i]);
+    };
+    const float left = tap(0) + tap(1) - tap(2) + tap(3) - tap(4) - tap(5) - tap(6);
+    const float right = tap(7) + tap(8) - tap(9) + tap(10) - tap(11) - tap(12) - tap(13);
     return {filtermath::flush(gain * left), filtermath::flush(gain * right)};
 }
 

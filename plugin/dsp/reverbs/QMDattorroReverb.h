@@ -68,4 +68,11 @@ public:
     QMInterpolator rightDamping{0.01f, 0.0f};
     QMInterpolator modulationRate{0.01f, 0.0f};
     QMInterpolator modulationDepth{0.01f, 0.0f};
+
+    static constexpr int outputTaps = 14;
+
+private:
+    QMLinearDelay::ReadPoint tapPoints[outputTaps];
+    double tapRate = 0.0;
+    int tapLineSize = 0;
 };

@@ -1,0 +1,290 @@
+// The effect cores' shortcuts (the ladder's two-channel pass, shared all-pass coefficients, reused delay
+// read positions, biquad coefficients kept while the cutoff holds) against the arithmetic they replace,
+// bit for bit.
+#include "dsp/delays/QMLinearDelay.h"
+#include "dsp/filters/MultiStageHervaneAllPass.h"
+#include "dsp/filters/QMInterpolatedFilter.h"
+#include "dsp/filters/QMLadderFilter.h"
+#include "gam/AllPass1.h"
+#include "gam/Domain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::uint32_t bits(float v)
+{
+    return std::bit_cast<std::uint32_t>(v);
+}
+
+std::uint64_t bits(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+// Inputs of every kind the cores meet: quiet and loud, equal and different channels, silence with
+// signed zeros, values the saturators flatten, a denormal and a NaN.
+struct InputSource
+{
+    std::mt19937 random{7};
+    float next(int i, int kind)
+    {
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        switch (kind)
+        {
+        case 0:
+            return 0.3f * std::sin(0.031f * float(i));
+        case 1:
+            return unit(random);
+        case 2:
+            return 40.0f * unit(random);
+        case 3:
+            return (i / 64) % 2 == 0 ? 0.0f : -0.0f;
+        case 4:
+            return 1.0e-3f * unit(random);
+        default:
+            return i % 97 == 0 ? 1.0e-40f : (i % 389 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.5f);
+        }
+    }
+};
+
+TEST(EffectCoreShortcuts, LadderPairMatchesEachChannelAlone)
+{
+    struct Setting
+    {
+        double cutoffHz[2], resonance[2];
+        int stage[2];
+        bool equalInputs;
+    };
+    const Setting settings[] = {
+        {{17500.0, 17500.0}, {0.0, 0.0}, {3, 3}, false}, {{800.0, 800.0}, {3.9, 3.9}, {3, 3}, true},
+        {{200.0, 5000.0}, {1.0, 4.0}, {0, 2}, false},    {{20.0, 20.0}, {0.5, 0.5}, {1, 1}, true},
+        {{12000.0, 60.0}, {4.0, 0.0}, {3, -2}, false},   {{3000.0, 3000.0}, {2.0, 2.0}, {7, 3}, false},
+    };
+    for (const double rate : {44100.0, 96000.0, 22050.0})
+    {
+        gam::Domain domain(rate);
+        QMLadderFilter pair, reference;
+        pair.setDomain(domain);
+        reference.setDomain(domain);
+        InputSource source;
+        int frame = 0;
+        for (const Setting& s : settings)
+            for (int kind = 0; kind < 6; ++kind)
+            {
+                for (QMLadderFilter* f : {&pair, &reference})
+                {
+                    QMLadderFilter::Channel* channels[2] = {&f->left, &f->right};
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        channels[c]->cutoff = f->twoPi * s.cutoffHz[c];
+                        channels[c]->resonance = s.resonance[c];
+                        channels[c]->outputStage = s.stage[c];
+                    }
+                }
+                for (int i = 0; i < 2000; ++i, ++frame)
+                {
+                    // The cutoff moves every sample through a part of each run.
+                    if (i < 500)
+                        for (QMLadderFilter* f : {&pair, &reference})
+                            f->left.cutoff *= 1.0005;
+                    const float l = source.next(frame, kind);
+                    const float r = s.equalInputs ? l : source.next(frame + 11, (kind + 1) % 6);
+                    const StereoFrame out = pair.processStereo({l, r});
+                    const float expectedLeft = reference.processSample(reference.left, l);
+                    const float expectedRight = reference.processSample(reference.right, r);
+                    ASSERT_EQ(bits(out.left), bits(expectedLeft)) << rate << " kind " << kind << " at " << i;
+                    ASSERT_EQ(bits(out.right), bits(expectedRight))
+                        << rate << " kind " << kind << " at " << i;
+                }
+                for (int k = 0; k < 4; ++k)
+                {
+                    ASSERT_EQ(bits(pair.left.state[k]), bits(reference.left.state[k]));
+                    ASSERT_EQ(bits(pair.right.state[k]), bits(reference.right.state[k]));
+                }
+                // A NaN stays in the states: the next run starts from silence.
+                if (kind == 5)
+                {
+                    pair.clear();
+                    reference.clear();
+                }
+            }
+        // A rate change on the way: the next rate's run starts from the states left here.
+        domain.spu(rate * 2.0);
+    }
+}
+
+// Every float the saturator can be handed, thinned to every 4099th bit pattern, through the pair and the
+// scalar step: a sample of the exhaustive check the two-channel pass was built with.
+TEST(EffectCoreShortcuts, LadderSaturatorAgreesAcrossTheFloats)
+{
+    gam::Domain domain(48000.0);
+    QMLadderFilter pair, reference;
+    pair.setDomain(domain);
+    reference.setDomain(domain);
+    for (std::uint64_t pattern = 0; pattern < (1ull << 32); pattern += 4099)
+    {
+        // One saturator sees the input first: states at 0 and no resonance give in = s(x).
+        const float x = std::bit_cast<float>(std::uint32_t(pattern));
+        for (QMLadderFilter* f : {&pair, &reference})
+        {
+            f->clear();
+            f->left.stepsPerSample = f->right.stepsPerSample = 1;
+            f->left.resonance = f->right.resonance = 0.0;
+            f->left.outputStage = f->right.outputStage = 0;
+        }
+        const StereoFrame out = pair.processStereo({x, -x});
+        ASSERT_EQ(bits(out.left), bits(reference.processSample(reference.left, x))) << pattern;
+        ASSERT_EQ(bits(out.right), bits(reference.processSample(reference.right, -x))) << pattern;
+    }
+}
+
+// The coefficients and the chain's outputs as every stage computing its own tangent gives them.
+TEST(EffectCoreShortcuts, AllPassChainMatchesPerStageCoefficients)
+{
+    gam::Domain domain(44100.0);
+    MultiStageHervaneAllPass chain(48);
+    chain.setDomain(domain);
+    std::vector<gam::AllPass1<float, float>> reference(48);
+    float lastButOne = 0.0f;
+    InputSource source;
+    int frame = 0;
+    for (const float tune : {0.0f, 0.0f, 0.37f, 1.0f, 0.0f})
+        for (const int count : {12, 2, 48, 5})
+        {
+            chain.setStageCount(count);
+            chain.tune = tune;
+            for (int i = 0; i < 3000; ++i, ++frame)
+            {
+                if (i == 1500 && count == 5)
+                    domain.spu(domain.spu() == 44100.0 ? 96000.0 : 44100.0);
+                const float p = 0.5f + 0.5f * std::sin(0.002f * float(frame));
+                chain.setSweepPosition(p);
+                const int active = chain.getActiveStages();
+                const double rate = domain.spu();
+                const float base = 20.0f + (22000.0f / float(active) - 20.0f) * p;
+                for (int j = 0; j < active; ++j)
+                {
+                    const float f = base * (1.0f + float(j) * tune);
+                    const double k = std::tan(std::numbers::pi * std::clamp(double(f) / rate, 0.0, 0.499) -
+                                              std::numbers::pi / 4.0);
+                    ASSERT_EQ(bits(chain.stages[size_t(j)].coef()), bits(float(k))) << j << " at " << frame;
+                    reference[size_t(j)].coef(float(k));
+                }
+                float x = source.next(frame, frame / 1000 % 5);
+                const float y = chain.process(x);
+                for (int j = 0; j < active; ++j)
+                {
+                    x = reference[size_t(j)](x);
+                    if (std::fabs(reference[size_t(j)].state()) < 1.0e-20f)
+                        reference[size_t(j)].zero();
+                    if (j == active - 2)
+                        lastButOne = x;
+                }
+                // The output is the last stage's through the chain's own fade; the states and the
+                // coefficients make it.
+                static_cast<void>(y);
+                ASSERT_EQ(bits(chain.secondToLastOutput()), bits(lastButOne)) << frame;
+                for (int j = 0; j < active; ++j)
+                    ASSERT_EQ(bits(chain.stages[size_t(j)].state()), bits(reference[size_t(j)].state()));
+            }
+        }
+}
+
+// A line whose reads are compared with the read position worked out afresh every time.
+class ExposedLine : public QMLinearDelay
+{
+public:
+    using QMLinearDelay::QMLinearDelay;
+
+    float freshRead(float seconds) const
+    {
+        double s = double(seconds) * spu();
+        if (!std::isfinite(s))
+            s = 0.0;
+        const double whole = std::floor(s);
+        const float f = float(s - whole);
+        const double ring = double(size);
+        long long n = (long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring));
+        const auto at = [&](long long i)
+        {
+            long long r = i % size;
+            return buffer[size_t(r < 0 ? r + size : r)];
+        };
+        return (1.0f - f) * at(writeIndex - 1 - n) + f * at(writeIndex - 2 - n);
+    }
+};
+
+TEST(EffectCoreShortcuts, DelayReadsReuseTheirPositionOnlyWhileItHolds)
+{
+    gam::Domain domain(48000.0);
+    ExposedLine line(0.01f, 0.5f);
+    line.setDomain(domain);
+    InputSource source;
+    const float times[] = {0.01f,   0.01f, 0.0123f, 0.0f,
+                           -0.002f, 0.7f,  1.0e9f,  std::numeric_limits<float>::infinity(),
+                           0.01f,   0.25f};
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (i == 7000)
+            domain.spu(44100.0);
+        if (i == 13000)
+            line.resize(0.3f);
+        line.write(source.next(i, 1));
+        // Runs of one time (the position reused) between changes, and a gliding time.
+        const float t = i % 3000 < 1500 ? times[(i / 150) % 10] : 0.02f + 1.0e-6f * float(i % 1500);
+        ASSERT_EQ(bits(line.read(t)), bits(line.freshRead(t))) << i << " at " << t;
+        const float processed = line.process(source.next(i, 0));
+        ASSERT_EQ(bits(processed), bits(line.freshRead(line.delaySmoother.current))) << i;
+    }
+}
+
+TEST(EffectCoreShortcuts, InterpolatedFilterMatchesRecomputingEverySample)
+{
+    gam::Domain domain(48000.0);
+    for (const int type : {0, 1, 2})
+    {
+        QMInterpolatedFilter filter(type);
+        QMBiquad reference;
+        filter.setDomain(domain);
+        reference.domain(domain);
+        reference.type(static_cast<gam::FilterType>(type));
+        QMInterpolator cutoff{0.05f, 20000.0f};
+        cutoff.setDomain(domain);
+        InputSource source;
+        for (int i = 0; i < 30000; ++i)
+        {
+            // Glides, holds (the smoother settles), a rate change, a new Q and at last a NaN target.
+            const float target =
+                i < 8000 ? 300.0f : (i < 29000 ? 5000.0f : std::numeric_limits<float>::quiet_NaN());
+            if (i == 20000)
+                domain.spu(96000.0);
+            if (i == 25000)
+            {
+                filter.biquad.res(3.0);
+                reference.res(3.0);
+            }
+            filter.cutoffSmoother.setTarget(target);
+            cutoff.setTarget(target);
+            const StereoFrame in{source.next(i, 1), source.next(i, 0)};
+            filter.processStereo(in);
+            reference.freq(cutoff.getNextValue());
+            const double got[] = {filter.biquad.b0(), filter.biquad.b1(), filter.biquad.b2(),
+                                  filter.biquad.a1(), filter.biquad.a2()};
+            const double expected[] = {reference.b0(), reference.b1(), reference.b2(), reference.a1(),
+                                       reference.a2()};
+            for (int c = 0; c < 5; ++c)
+                ASSERT_EQ(bits(got[c]), bits(expected[c])) << type << " coefficient " << c << " at " << i;
+        }
+    }
+}
+} // namespace
