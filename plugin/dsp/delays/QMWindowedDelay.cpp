@@ -117,14 +117,18 @@ void QMWindowedDelay::writeLine(Line& line, gam::RingClear& pending, float x)
         for (int i = 0; i < line.tapCount(); ++i)
             farthest = std::max(farthest, line.tapPhase(i) / inc);
         const double target =
-            std::max({leftDelay.target, rightDelay.target, leftDelay.current, rightDelay.current}) * line.spu();
+            std::max({leftDelay.target, rightDelay.target, leftDelay.current, rightDelay.current}) *
+            line.spu();
         if (std::isfinite(target))
             farthest = std::max(farthest, (std::uint32_t)std::min(target, (double)line.size()));
         farthest = std::min(farthest + readMargin, line.size() - 1);
         line.delayPhase(farthest * inc);
         pending.step(line, clearChunk);
     }
-    line.write(filtermath::flush(x));
+    const float v = filtermath::flush(x);
+    if (!(std::fabs(v) <= 1.0e30f))
+        wildSample = true;
+    line.write(v);
     pending.wrote();
 }
 

@@ -46,6 +46,9 @@ protected:
     float heldTime(float seconds) const;
 
     const float maxDelay;
+    // Set for good once a line was written a value past 1e30 or not a number: until then every read of
+    // the lines is finite, so a read weighted by a gain of 0 adds nothing to a sum.
+    bool wildSample = false;
 
     // Moves tap 0 (window 1) and tap 1 (window 2) to the given times when
     // their windows wrap.

@@ -3,7 +3,9 @@
 #include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -62,6 +64,24 @@ void QMWindowedMultitapDelay::setDomain(gam::Domain& d)
         g.setDomain(d);
 }
 
+int QMWindowedMultitapDelay::tapsToSum(int n) const
+{
+    // Taps past the count whose gains rest at +0 add nothing while the reads are finite (a sum never
+    // holds -0, so adding a signed zero leaves it as it is); their gains would stay at +0.
+    int used = maxTaps;
+    if (wildSample)
+        return used;
+    while (used > n)
+    {
+        const QMInterpolator& g = tapGains[size_t(used - 1)];
+        if (std::bit_cast<std::uint32_t>(g.current) != 0u || std::bit_cast<std::uint32_t>(g.target) != 0u ||
+            !std::isfinite(g.coefficient))
+            break;
+        --used;
+    }
+    return used;
+}
+
 int QMWindowedMultitapDelay::clampedCount() const
 {
     // One tap would divide 0 by 0 in the spacing; more than maxTaps has no line taps.
@@ -114,7 +134,8 @@ StereoFrame QMWindowedMultitapDelay::processStereo(StereoFrame in)
 
     // Each gain is stepped once per channel, so twice per frame.
     double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
-    for (int j = 0; j < maxTaps; ++j)
+    const int used = tapsToSum(n);
+    for (int j = 0; j < used; ++j)
     {
         QMInterpolator& g = tapGains[size_t(j)];
         l1 += double(leftLine.readTap(j) * g.getNextValue());
@@ -145,7 +166,8 @@ float QMWindowedMultitapDelay::processMono(float x)
     writeLine(leftLine, leftClear, QMFilteredFeedbackEffect::feedbackMono(x));
 
     double l1 = 0.0, l2 = 0.0;
-    for (int j = 0; j < maxTaps; ++j)
+    const int used = tapsToSum(n);
+    for (int j = 0; j < used; ++j)
     {
         QMInterpolator& g = tapGains[size_t(j)];
         l1 += double(leftLine.readTap(j) * g.getNextValue());

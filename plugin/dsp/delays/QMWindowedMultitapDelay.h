@@ -47,6 +47,8 @@ public:
 
 private:
     int clampedCount() const;
+    // How many taps from the first the output sums must visit.
+    int tapsToSum(int n) const;
     void updateGains(int n);
     void anchorMultitaps(int n);
 };

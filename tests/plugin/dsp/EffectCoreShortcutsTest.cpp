@@ -2,6 +2,7 @@
 // read positions, biquad coefficients kept while the cutoff holds) against the arithmetic they replace,
 // bit for bit.
 #include "dsp/delays/QMLinearDelay.h"
+#include "dsp/delays/QMWindowedMultitapDelay.h"
 #include "dsp/filters/MultiStageHervaneAllPass.h"
 #include "dsp/filters/QMInterpolatedFilter.h"
 #include "dsp/filters/QMLadderFilter.h"
@@ -285,6 +286,52 @@ TEST(EffectCoreShortcuts, InterpolatedFilterMatchesRecomputingEverySample)
             for (int c = 0; c < 5; ++c)
                 ASSERT_EQ(bits(got[c]), bits(expected[c])) << type << " coefficient " << c << " at " << i;
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// The multitap core with its sums over every tap forced, as before taps resting at 0 were passed over.
+class EveryTapMultitap : public QMWindowedMultitapDelay
+{
+public:
+    using QMWindowedMultitapDelay::QMWindowedMultitapDelay;
+    void visitEveryTap() { wildSample = true; }
+};
+
+TEST(EffectCoreShortcuts, MultitapSumsMatchVisitingEveryTap)
+{
+    gam::Domain domain(48000.0);
+    EveryTapMultitap fast(2.0f, 16), reference(2.0f, 16);
+    reference.visitEveryTap();
+    for (EveryTapMultitap* core : {&fast, &reference})
+    {
+        core->setDomain(domain);
+        core->setDelayTimes(0.05f, 0.08f);
+        core->setFeedback(0.6f);
+        core->reset();
+    }
+    InputSource source;
+    const int counts[] = {8, 16, 2, 5, 16, 3};
+    for (int i = 0; i < 60000; ++i)
+    {
+        if (i == 40000)
+            domain.spu(44100.0);
+        for (EveryTapMultitap* core : {&fast, &reference})
+        {
+            core->activeTaps = counts[(i / 5000) % 6];
+            core->amps = i < 30000 ? 0.8f : 1.3f;
+            core->space = i < 20000 ? 1.0f : 0.6f;
+        }
+        const float l = source.next(i, 1);
+        const StereoFrame in{l, (i / 10000) % 2 == 0 ? l : source.next(i, 0)};
+        const StereoFrame a = fast.processStereo(in);
+        const StereoFrame b = reference.processStereo(in);
+        ASSERT_EQ(bits(a.left), bits(b.left)) << i;
+        ASSERT_EQ(bits(a.right), bits(b.right)) << i;
+        const float m = fast.processMono(in.left);
+        ASSERT_EQ(bits(m), bits(reference.processMono(in.left))) << i;
     }
 }
 } // namespace
