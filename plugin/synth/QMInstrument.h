@@ -83,6 +83,7 @@ public:
     std::atomic<float> lastNoteRatio{1.0f};
     // False: the voices render one after the other (the reference the phases must match).
     bool phased = true;
+    const LadderVoiceLanes& getLadderLanes() const noexcept { return *ladderLanes; }
 
 private:
     juce::dsp::Oversampling<float>* oversamplerFor(int factor) const;

@@ -231,6 +231,7 @@ void LadderVoiceLanes::run(std::uint32_t mask) noexcept
             z.z4[j] = lanes[j].state[3];
             z.written[j] = -1;
             end = std::max(end, lanes[j].frames);
+            framesRun += static_cast<std::uint64_t>(lanes[j].frames);
         }
         // Runs of frames over which no lane of the group changes its coefficients or ends.
         for (int f = 0; f < end;)

@@ -72,6 +72,8 @@ public:
     void run(std::uint32_t mask) noexcept;
 
     std::array<Lane, maxLanes> lanes{};
+    // Frames run in lanes so far, summed over the lanes.
+    std::uint64_t framesRun = 0;
 
     // Where the vector forms keep the lanes between runs of frames.
     struct alignas(64) State
