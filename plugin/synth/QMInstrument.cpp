@@ -1,5 +1,6 @@
 #include "synth/QMInstrument.h"
 
+#include "dsp/filters/LadderVoiceLanes.h"
 #include "processor/QMPluginProcessor.h"
 #include "synth/QMTuningManager.h"
 
@@ -11,7 +12,8 @@ constexpr int defaultPreparedBlockSize = 512;
 }
 
 QMInstrument::QMInstrument(QMPluginProcessor& p)
-    : juce::MPESynthesiser(*mpeInstrument), monophonic(mpeInstrument->mono), processor(p)
+    : juce::MPESynthesiser(*mpeInstrument), monophonic(mpeInstrument->mono), processor(p),
+      ladderLanes(std::make_unique<LadderVoiceLanes>())
 {
     setCurrentPlaybackSampleRate(44100.0);
 
@@ -254,4 +256,30 @@ void QMInstrument::renderScaled(juce::AudioBuffer<float>& target, const juce::Mi
     }
     if (previous < end)
         renderNextSubBlock(target, previous, end - previous);
+}
+
+void QMInstrument::renderNextSubBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const juce::ScopedLock sl(voicesLock);
+    bool inPhases = phased && numSamples <= LadderVoiceLanes::maxFrames && output.getNumChannels() >= 2 &&
+                    LadderVoiceLanes::available();
+    for (auto* v : voices)
+        if (auto* voice = dynamic_cast<QMInstrumentVoice*>(v); voice == nullptr || !voice->rendersPhased())
+            inPhases = false;
+    if (!inPhases)
+    {
+        for (auto* voice : voices)
+            if (voice->isActive())
+                voice->renderNextBlock(output, startSample, numSamples);
+        return;
+    }
+    std::uint32_t lanes = 0;
+    int lane = 0;
+    for (auto* v : voices)
+        if (static_cast<QMInstrumentVoice*>(v)->beginPhased(numSamples, *ladderLanes,
+                                                            lane < LadderVoiceLanes::maxLanes ? lane : -1))
+            lanes |= 1u << lane++;
+    ladderLanes->run(lanes);
+    for (auto* v : voices)
+        static_cast<QMInstrumentVoice*>(v)->endPhased(output, startSample, numSamples, *ladderLanes);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class LadderVoiceLanes;
 class QMPluginProcessor;
 class QMTuningManager;
 
@@ -62,6 +63,10 @@ public:
     std::int64_t getLastNoteOnTime() const noexcept { return lastNoteOnTime.load(std::memory_order_relaxed); }
 
     void noteAdded(juce::MPENote newNote) override;
+    // The voices in turn; in phases (QMInstrumentVoice::beginPhased) when every voice takes part, the
+    // sub-block fits the lanes and this CPU runs them.
+    void renderNextSubBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::MPESynthesiser::renderNextSubBlock;
     void handleController(int midiChannel, int controllerNumber, int controllerValue) override;
     void handleProgramChange(int, int) override {}
 
@@ -76,6 +81,9 @@ public:
     std::atomic<bool> legatoRate{false};
     // 2^((note - 69) / 12) of the last started note: the effects' key tracking reads it.
     std::atomic<float> lastNoteRatio{1.0f};
+    // False: the voices render one after the other (the reference the phases must match).
+    bool phased = true;
+    const LadderVoiceLanes& getLadderLanes() const noexcept { return *ladderLanes; }
 
 private:
     juce::dsp::Oversampling<float>* oversamplerFor(int factor) const;
@@ -91,4 +99,5 @@ private:
     std::atomic<double> playbackRate{44100.0};
     std::atomic<float> modWheel{0.0f};
     std::atomic<std::int64_t> lastNoteOnTime{0};
+    std::unique_ptr<LadderVoiceLanes> ladderLanes;
 };

@@ -10,6 +10,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+class LadderVoiceLanes;
 class QMPluginProcessor;
 class QMTuningManager;
 class ModulationManager;
@@ -54,6 +55,17 @@ public:
     virtual void resetVoice() {}
     // Ends the voice at once and zeroes its memory: a new session hears nothing of the last one.
     virtual void clearVoice();
+
+    // The instrument renders a sub-block in phases while every voice's rendersPhased() holds: each voice in
+    // turn renders its frames up to its filter (beginPhased; it may take ladder lane `lane`, -1 for none,
+    // and says whether it did), then the lanes run, then each voice in turn adds its frames to the output
+    // (endPhased). Each voice's work stays in the order of renderNextBlock, and so do the output's sums.
+    virtual bool rendersPhased() const { return false; }
+    virtual bool beginPhased(int /*numSamples*/, LadderVoiceLanes& /*lanes*/, int /*lane*/) { return false; }
+    virtual void endPhased(juce::AudioBuffer<float>& /*output*/, int /*startSample*/, int /*numSamples*/,
+                           LadderVoiceLanes& /*lanes*/)
+    {
+    }
     float getPressure() const noexcept { return pressure.current; }
     float getTimbre() const noexcept { return timbre.current - 0.5f; }
 

@@ -7,6 +7,7 @@
 #include "synth/QMInstrument.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace I = ZeziParameterIndex;
@@ -169,10 +170,8 @@ void ZeziVoice::frameControls()
         writeFrequencies();
 }
 
-StereoFrame ZeziVoice::finishFrame(StereoFrame o1, StereoFrame o2, float g, float e)
+inline void ZeziVoice::mixFrame(StereoFrame o1, StereoFrame o2)
 {
-    if (filter.enabled)
-        filter.updateCoefficients();
     if (mixer.on)
     {
         const float left = mixer.mix(o1.left, o2.left);
@@ -182,10 +181,21 @@ StereoFrame ZeziVoice::finishFrame(StereoFrame o1, StereoFrame o2, float g, floa
     }
     else
         mixedFrame = {o1.left + o2.left, o1.right + o2.right};
+}
 
+inline StereoFrame ZeziVoice::finishMixed(float g, float e)
+{
     const auto f = filter.processStereo(mixedFrame);
     amplifiedFrame = {f.left * e * g, f.right * e * g};
     return panner.process(amplifiedFrame);
+}
+
+StereoFrame ZeziVoice::finishFrame(StereoFrame o1, StereoFrame o2, float g, float e)
+{
+    if (filter.enabled)
+        filter.updateCoefficients();
+    mixFrame(o1, o2);
+    return finishMixed(g, e);
 }
 
 void ZeziVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -224,6 +234,155 @@ void ZeziVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     {
         left[done] += 0.0f;
         right[done] += 0.0f;
+    }
+}
+
+bool ZeziVoice::beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane)
+{
+    phased = {};
+    phased.active = isActive();
+    if (!phased.active)
+        return false;
+    const auto& moog = filter.moog;
+    // Pan law 1 scales in double; the others are the frame times the pan's factors.
+    if (lane >= 0 && filter.ladderFitsLanes() && filter.ladderChannelsLinked() && panner.getPanLaw() != 1)
+    {
+        phased.lane = lane;
+        phased.inLane = true;
+        phased.invert = filter.invert;
+        // The first frame takes the coefficients.
+        phased.computations = moog.computations - 1u;
+        phased.clears = moog.clears;
+        auto& l = lanes.lanes[static_cast<size_t>(lane)];
+        l.events = ladderEvents.data();
+        l.eventCount = 0;
+        l.frames = 0;
+        for (int i = 0; i < 4; ++i)
+            l.state[static_cast<size_t>(i)] = moog.state(i);
+    }
+    float* const inputs = phased.inLane ? lanes.input(lane) : nullptr;
+    // As renderNextBlock, but a frame in the lane stops before its ladder and keeps what it needs after.
+    int done = 0;
+    while (done < numSamples && !finished)
+    {
+        const int frames = controlSpan(std::min(numSamples - done, maxSpan));
+        oscillator2.renderSpan(o2Left.data(), o2Right.data(), frames);
+        oscillator1.renderSpan(o1Left.data(), o1Right.data(), frames);
+        // Only a parameter read at the span's start changes the filter's settings.
+        if (phased.inLane && !(filter.ladderFitsLanes() && filter.invert == phased.invert))
+            leaveLane(lanes, done);
+        for (int f = 0; f < frames; ++f)
+        {
+            const auto k = static_cast<size_t>(f);
+            const auto at = static_cast<size_t>(done + f);
+            StereoFrame frame;
+            if (phased.inLane)
+            {
+                // The bank's update of its active ladder.
+                filter.moog.updateCoefficients();
+                mixFrame({o1Left[k], o1Right[k]}, {o2Left[k], o2Right[k]});
+                const bool moved =
+                    filter.moog.computations != phased.computations || filter.moog.clears != phased.clears;
+                if (std::bit_cast<std::uint32_t>(mixedFrame.left) ==
+                        std::bit_cast<std::uint32_t>(mixedFrame.right) &&
+                    (!moved || recordLadder(lanes, done + f)))
+                {
+                    inputs[at * LadderVoiceLanes::maxLanes] = mixedFrame.left;
+                    const auto pan = panner.process({1.0f, 1.0f});
+                    frameLevels[at] = levels[k];
+                    frameGains[at] = gains[k];
+                    frameLeft[at] = pan.left;
+                    frameRight[at] = pan.right;
+                    continue;
+                }
+                leaveLane(lanes, done + f);
+                frame = finishMixed(gains[k], levels[k]);
+            }
+            else
+                frame = finishFrame({o1Left[k], o1Right[k]}, {o2Left[k], o2Right[k]}, gains[k], levels[k]);
+            frameLeft[at] = frame.left;
+            frameRight[at] = frame.right;
+        }
+        done += frames;
+    }
+    phased.frames = done;
+    if (phased.inLane)
+    {
+        phased.laneFrames = done;
+        lanes.lanes[static_cast<size_t>(lane)].frames = done;
+    }
+    return phased.lane >= 0;
+}
+
+bool ZeziVoice::recordLadder(LadderVoiceLanes& lanes, int frame)
+{
+    const auto& moog = filter.moog;
+    auto& lane = lanes.lanes[static_cast<size_t>(phased.lane)];
+    if (lane.eventCount == maxLadderEvents)
+        return false;
+    ladderEvents[static_cast<size_t>(lane.eventCount++)] = {frame, moog.clears != phased.clears,
+                                                            moog.coefficients()};
+    phased.computations = moog.computations;
+    phased.clears = moog.clears;
+    return true;
+}
+
+void ZeziVoice::leaveLane(LadderVoiceLanes& lanes, int frame)
+{
+    auto& lane = lanes.lanes[static_cast<size_t>(phased.lane)];
+    phased.inLane = false;
+    phased.laneFrames = frame;
+    lane.frames = frame;
+    if (frame > 0)
+    {
+        lanes.run(1u << phased.lane);
+        filter.setLinkedLadderState(lane.state);
+        // A clear since the lane's last frame comes after them.
+        if (filter.moog.clears != phased.clears)
+            filter.moog.clear();
+    }
+    lane.frames = 0;
+}
+
+void ZeziVoice::endPhased(juce::AudioBuffer<float>& output, int startSample, int numSamples,
+                          LadderVoiceLanes& lanes)
+{
+    if (!phased.active)
+        return;
+    if (phased.inLane && phased.laneFrames > 0)
+    {
+        filter.setLinkedLadderState(lanes.lanes[static_cast<size_t>(phased.lane)].state);
+        if (filter.moog.clears != phased.clears)
+            filter.moog.clear();
+    }
+    auto* left = output.getWritePointer(0, startSample);
+    auto* right = output.getWritePointer(1, startSample);
+    int f = 0;
+    if (phased.laneFrames > 0)
+    {
+        // The rest of processStereo at the fade's end, then finishMixed's gains and pan.
+        const float* x = lanes.input(phased.lane);
+        const float* y = lanes.output(phased.lane);
+        for (; f < phased.laneFrames; ++f)
+        {
+            const auto at = static_cast<size_t>(f);
+            const auto i = at * LadderVoiceLanes::maxLanes;
+            const float filtered = phased.invert ? x[i] - y[i] : y[i];
+            const float amplified = filtered * frameLevels[at] * frameGains[at];
+            left[f] += amplified * frameLeft[at];
+            right[f] += amplified * frameRight[at];
+        }
+    }
+    for (; f < phased.frames; ++f)
+    {
+        left[f] += frameLeft[static_cast<size_t>(f)];
+        right[f] += frameRight[static_cast<size_t>(f)];
+    }
+    // A finished voice adds silence, as its frames would.
+    for (; f < numSamples; ++f)
+    {
+        left[f] += 0.0f;
+        right[f] += 0.0f;
     }
 }
 

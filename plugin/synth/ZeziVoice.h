@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/utilities/QMPanner.h"
+#include "dsp/filters/LadderVoiceLanes.h"
 #include "dsp/filters/ZeziFilterBank.h"
 #include "synth/QMInstrumentVoice.h"
 #include "synth/ZeziOscillatorMixer.h"
@@ -33,6 +34,10 @@ public:
     void updateParameters() override;
     void resetVoice() override;
     void clearVoice() override;
+    bool rendersPhased() const override { return spans; }
+    bool beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane) override;
+    void endPhased(juce::AudioBuffer<float>& output, int startSample, int numSamples,
+                   LadderVoiceLanes& lanes) override;
 
     ZeziUnisonOscillator oscillator1;
     ZeziUnisonOscillator oscillator2;
@@ -44,11 +49,13 @@ public:
     StereoFrame amplifiedFrame;
     StereoFrame mixedFrame;
     QMPanner panner;
-    // False: blocks render frame by frame (the reference the spans must match).
+    // False: blocks render frame by frame (the reference the spans must match), and not in phases.
     bool spans = true;
 
 private:
     static constexpr int maxSpan = 64;
+    // Coefficient changes of a ladder in a lane per sub-block; a voice with more leaves the lane.
+    static constexpr int maxLadderEvents = 256;
 
     // One frame, as renderNextFrame gives it.
     StereoFrame renderFrame();
@@ -59,6 +66,15 @@ private:
     void frameControls();
     // A frame's mix, filter, gains and pan.
     StereoFrame finishFrame(StereoFrame o1, StereoFrame o2, float g, float e);
+    // The sections' frames mixed, into mixedFrame.
+    void mixFrame(StereoFrame o1, StereoFrame o2);
+    // The mixed frame's filter, gains and pan.
+    StereoFrame finishMixed(float g, float e);
+    // Notes the ladder's coefficients (and a clear) for the lane from this frame on; false when the lane
+    // can take no more changes.
+    bool recordLadder(LadderVoiceLanes& lanes, int frame);
+    // Runs the lane's frames before `frame` here and goes on without the lane.
+    void leaveLane(LadderVoiceLanes& lanes, int frame);
     // Writes the voice pitch to both sections.
     void writeFrequencies()
     {
@@ -75,6 +91,24 @@ private:
     // The clock asked for a parameter read at the frame after the last span.
     bool refreshPending = false;
     std::array<float, maxSpan> o1Left{}, o1Right{}, o2Left{}, o2Right{}, gains{}, levels{};
+
+    // A phased sub-block: frames [0, laneFrames) ran their ladder in lane `lane` and keep the envelope
+    // level, the velocity gain and the pan factors; frames [laneFrames, frames) keep their output frame in
+    // frameLeft and frameRight; the voice had finished by the rest.
+    struct Phased
+    {
+        bool active = false;
+        int frames = 0;
+        int lane = -1;
+        bool inLane = false;
+        int laneFrames = 0;
+        bool invert = false;
+        // The ladder's counts of computations and clears that the lane has taken.
+        std::uint32_t computations = 0, clears = 0;
+    };
+    Phased phased;
+    std::array<float, LadderVoiceLanes::maxFrames> frameLevels{}, frameGains{}, frameLeft{}, frameRight{};
+    std::array<LadderEvent, maxLadderEvents> ladderEvents{};
     float parameter(int index) const { return getVoiceParameterValue(index); }
     bool flag(int index) const { return parameter(index) != 0.0f; }
     int whole(int index) const;

@@ -15,6 +15,7 @@ void QMVantrelMoogFilter::reset()
 
 void QMVantrelMoogFilter::clear()
 {
+    ++clears;
     stage1.clear();
     stage2.clear();
     stage3.clear();
@@ -43,28 +44,10 @@ void QMVantrelMoogFilter::computeCoefficients(float fc)
     gamma4 = G * G * G * G;
     alpha0 = 1.0 / (1.0 + k * gamma4);
 
-    switch (mode)
-    {
-    case lp12:
-        A = 0.0, B = 0.0, C = 1.0, D = 0.0, E = 0.0;
-        break;
-    case bp24:
-        A = 0.0, B = 0.0, C = 4.0, D = -8.0, E = 4.0;
-        break;
-    case bp12:
-        A = 0.0, B = 2.0, C = -2.0, D = 0.0, E = 0.0;
-        break;
-    case hp24:
-        A = 1.0, B = -4.0, C = 6.0, D = -4.0, E = 1.0;
-        break;
-    case hp12:
-        A = 1.0, B = -2.0, C = 1.0, D = 0.0, E = 0.0;
-        break;
-    case lp24:
-    default:
-        A = 0.0, B = 0.0, C = 0.0, D = 0.0, E = 1.0;
-        break;
-    }
+    weightsMode = mode >= 0 && mode < static_cast<int>(ladderWeights.size()) ? mode : lp24;
+    const auto& w = ladderWeights[static_cast<size_t>(weightsMode)];
+    A = w.a, B = w.b, C = w.c, D = w.d, E = w.e;
+    ++computations;
     const bool onlyTaps = A == 0.0 && B == 0.0 && D == 0.0;
     taps = onlyTaps && C == 1.0 && E == 0.0 ? Taps::second
                                             : (onlyTaps && C == 0.0 && E == 1.0 ? Taps::fourth : Taps::mixed);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dsp/filters/LadderVoiceLanes.h"
 #include "dsp/filters/QMVantrelVAOnePole.h"
+
+#include <cstdint>
 
 // Four-stage transistor-ladder model with six outputs mixed from the ladder taps.
 class QMVantrelMoogFilter final : public QMVantrelBase
@@ -39,6 +42,23 @@ public:
     // The left channel alone, with the drive step of a whole frame; the right channel's state is left as it
     // was.
     float processLeft(float x) { return tick<Channel::left>(x, nextDrive()); }
+    // What a tick of the left channel reads now, for a run in lanes (the drive off).
+    LadderCoefficients coefficients() const
+    {
+        return {{stage1.alpha, stage2.alpha, stage3.alpha, stage4.alpha},
+                {stage1.beta, stage2.beta, stage3.beta, stage4.beta},
+                k,
+                alpha0,
+                double(auxControl) * k + 1.0,
+                weightsMode};
+    }
+    float state(int stage) const { return stages()[stage]->z1L; }
+    // Both channels' states, as a linked run leaves them.
+    void setLinkedState(const std::array<float, 4>& z)
+    {
+        for (int i = 0; i < 4; ++i)
+            stages()[i]->z1L = stages()[i]->z1R = z[static_cast<size_t>(i)];
+    }
 
     QMVantrelVAOnePole stage1, stage2, stage3, stage4;
     double k = 0.0;
@@ -49,6 +69,9 @@ public:
     double A = 0.0, B = 0.0, C = 0.0, D = 0.0, E = 1.0;
     // Written directly by the bank; applies at the next coefficient computation.
     int mode = lp24;
+    // Counts the coefficient computations and the clears, so a caller sees that they happened.
+    std::uint32_t computations = 0;
+    std::uint32_t clears = 0;
 
 private:
     using Channel = QMVantrelVAOnePole::Channel;
@@ -62,6 +85,8 @@ private:
     };
 
     void computeCoefficients(float fc);
+    std::array<QMVantrelVAOnePole*, 4> stages() { return {&stage1, &stage2, &stage3, &stage4}; }
+    std::array<const QMVantrelVAOnePole*, 4> stages() const { return {&stage1, &stage2, &stage3, &stage4}; }
 
     // The stages keep their neutral input terms, so a stage's feedback output beta (0 delta + z) is beta z
     // (the state is never -0). With finite values the output is the weighted sum's bit for bit: the zero
@@ -92,4 +117,6 @@ private:
 
     // A to E are written only where this is set.
     Taps taps = Taps::fourth;
+    // The output mode that A to E were taken from (lp24 for modes out of range).
+    int weightsMode = lp24;
 };

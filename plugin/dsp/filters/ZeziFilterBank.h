@@ -52,6 +52,22 @@ public:
 
     int getFilterType() const { return filterType; }
 
+    // The ladder may run in lanes (LadderVoiceLanes) on frames with equal channels: it is the active
+    // filter, enabled with the fade at its end, and the drive is off.
+    bool ladderFitsLanes() const
+    {
+        return family == Family::ladder && enabled && !enableFader.isRamping() &&
+               enableFader.getPosition() == 1.0f && !moog.driveOn;
+    }
+    // Both ladder channels hold the same state, so equal inputs keep them so.
+    bool ladderChannelsLinked() const { return ladderLinked || ladderChannelsEqual(); }
+    // The state of a linked run of frames, to both channels.
+    void setLinkedLadderState(const std::array<float, 4>& z)
+    {
+        moog.setLinkedState(z);
+        ladderLinked = true;
+    }
+
     QMVantrelizedBiquad vantrelizedBiquad;
     QMVantrelKorgThreeFiveFilter korg35;
     QMVantrelTBFilter tb;
