@@ -227,8 +227,28 @@ void ZeziVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     }
 }
 
+namespace
+{
+// A settled ramp: its step returns at once and changes nothing.
+bool holds(const QMInterpolatorLinear& s)
+{
+    return s.rampFinished && s.target == s.rampTarget;
+}
+} // namespace
+
 int ZeziVoice::controlSpan(int most)
 {
+    // Nothing between the frames of a span sets the pressure's or timbre's targets, the velocity gain's or
+    // the envelope's settings but a read at its first frame (a read asked for later ends the span), and
+    // nothing that runs between them reads the gain or the envelope: a settled ramp is not stepped, the
+    // gains and levels come after the clock, and without legato the pitch and sustain are set at the first
+    // frame, after its read, as every later frame would set them again.
+    const bool inputsHeld = holds(pressure) && holds(timbre);
+    const bool open = envelope.staysOpen();
+    // The clock's ticks that only count are counted together, before the next tick that may step or
+    // refresh and when the span ends.
+    int quiet = modulationManager != nullptr ? modulationManager->quietVoiceTicks(voiceIndex) : 0;
+    int counted = 0;
     int frames = 0;
     for (; frames < most; ++frames)
     {
@@ -240,16 +260,32 @@ int ZeziVoice::controlSpan(int most)
         }
         else
         {
-            pressure.getNextValue();
-            timbre.getNextValue();
-            if (modulationManager != nullptr && modulationManager->tickVoice(voiceRecord, voiceIndex))
+            if (!inputsHeld)
             {
-                if (frames > 0)
+                pressure.getNextValue();
+                timbre.getNextValue();
+            }
+            if (quiet > 0)
+            {
+                --quiet;
+                ++counted;
+            }
+            else if (modulationManager != nullptr)
+            {
+                if (counted > 0)
+                    modulationManager->countQuietVoiceTicks(voiceIndex, counted);
+                counted = 0;
+                const bool read = modulationManager->tickVoice(voiceRecord, voiceIndex);
+                quiet = modulationManager->quietVoiceTicks(voiceIndex);
+                if (read)
                 {
-                    refreshPending = true;
-                    break;
+                    if (frames > 0)
+                    {
+                        refreshPending = true;
+                        break;
+                    }
+                    updateParameters();
                 }
-                updateParameters();
             }
         }
         if (envelope.done)
@@ -257,11 +293,20 @@ int ZeziVoice::controlSpan(int most)
             finished = true;
             break;
         }
-        frameControls();
-        const auto k = static_cast<size_t>(frames);
-        gains[k] = velocityGain.getNextValue();
-        levels[k] = envelope.process();
+        if (legato || frames == 0)
+            frameControls();
+        if (!open)
+            levels[static_cast<size_t>(frames)] = envelope.process();
     }
+    if (counted > 0)
+        modulationManager->countQuietVoiceTicks(voiceIndex, counted);
+    if (velocityGain.isSettled())
+        std::fill(gains.begin(), gains.begin() + frames, velocityGain.current);
+    else
+        for (int f = 0; f < frames; ++f)
+            gains[static_cast<size_t>(f)] = velocityGain.getNextValue();
+    if (open)
+        envelope.processSpan(levels.data(), frames);
     return frames;
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/utilities/QMADSR.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -157,23 +158,82 @@ float QMADSR::processStages()
     // high rate) and stall the stage.
     phase += increment.current == increment.target ? increment.target : increment.getNextValue();
     if (phase >= 1.0f)
-    {
-        ++stage;
-        if (stage == sustainStage)
-        {
-            if (skipSustain)
-                stage = releaseStage;
-            if (endAfterDecay)
-            {
-                stage = doneStage;
-                done = true;
-            }
-        }
-        else if (stage == doneStage)
-            done = true;
-        enterStage();
-    }
+        nextStage();
     return output;
+}
+
+void QMADSR::nextStage()
+{
+    ++stage;
+    if (stage == sustainStage)
+    {
+        if (skipSustain)
+            stage = releaseStage;
+        if (endAfterDecay)
+        {
+            stage = doneStage;
+            done = true;
+        }
+    }
+    else if (stage == doneStage)
+        done = true;
+    enterStage();
+}
+
+void QMADSR::processSpan(float* levels, int n)
+{
+    int i = 0;
+    while (i < n)
+    {
+        if (done || releasePending)
+            levels[i++] = processStages();
+        else if (stage == sustainStage)
+        {
+            if (!sustain.isSettled())
+            {
+                levels[i++] = process();
+                continue;
+            }
+            // Stepping a settled sustain leaves it as it is.
+            output = sustain.current;
+            std::fill(levels + i, levels + n, output);
+            return;
+        }
+        else if ((stage == attackStage || stage == decayStage) && curve.isSettled() &&
+                 increment.current == increment.target && (stage == attackStage || sustain.isSettled()))
+            i = settledStage(levels, i, n);
+        else
+            levels[i++] = processStages();
+    }
+}
+
+int QMADSR::settledStage(float* levels, int i, int n)
+{
+    // processStages with the bend, the step and the sustain as their steps would leave them.
+    const float c = curve.current;
+    const float step = increment.target;
+    const bool straight = std::fabs(c) < 1.0e-5f;
+    const bool attack = stage == attackStage;
+    const float from = attack ? startLevel : sustain.current;
+    const float scale = 1.0f - from;
+    float p = phase;
+    float level = output;
+    while (i < n)
+    {
+        const float u = attack ? p : 1.0f - p;
+        level = from + (straight ? u : shape(u, c)) * scale;
+        if (level < 1.0e-30f)
+            level = 0.0f;
+        levels[i++] = level;
+        p += step;
+        if (p >= 1.0f)
+            break;
+    }
+    output = level;
+    phase = p;
+    if (p >= 1.0f)
+        nextStage();
+    return i;
 }
 
 void QMADSR::setAttackTime(float seconds)
