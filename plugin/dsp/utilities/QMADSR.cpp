@@ -212,28 +212,46 @@ int QMADSR::settledStage(float* levels, int i, int n)
     // processStages with the bend, the step and the sustain as their steps would leave them.
     const float c = curve.current;
     const float step = increment.target;
-    const bool straight = std::fabs(c) < 1.0e-5f;
     const bool attack = stage == attackStage;
     const float from = attack ? startLevel : sustain.current;
     const float scale = 1.0f - from;
+    // The stage's positions up to n or the frame that finishes it.
+    const int first = i;
     float p = phase;
-    float level = output;
-    while (i < n)
+    int end = i;
+    while (end < n)
     {
-        const float u = attack ? p : 1.0f - p;
-        level = from + (straight ? u : shape(u, c)) * scale;
-        if (level < 1.0e-30f)
-            level = 0.0f;
-        levels[i++] = level;
+        levels[end++] = attack ? p : 1.0f - p;
         p += step;
         if (p >= 1.0f)
             break;
     }
-    output = level;
+    if (std::fabs(c) < 1.0e-5f)
+        for (int k = first; k < end; ++k)
+            levels[k] = from + levels[k] * scale;
+    else
+    {
+        // shape() in three passes, so that no value lives across the exponentials' calls.
+        if (!(c == shapeBend))
+            prepareShape(c);
+        const bool steep = c > 80.0f;
+        for (int k = first; k < end; ++k)
+            levels[k] = steep ? c * (levels[k] - 1.0f) : c * levels[k];
+        for (int k = first; k < end; ++k)
+            levels[k] = std::exp(levels[k]);
+        const float top = steep ? shapeFloor : 1.0f;
+        for (int k = first; k < end; ++k)
+            levels[k] = from + (top - levels[k]) / shapeDenominator * scale;
+    }
+    // Steep bends can leave levels far below anything audible.
+    for (int k = first; k < end; ++k)
+        if (levels[k] < 1.0e-30f)
+            levels[k] = 0.0f;
+    output = levels[end - 1];
     phase = p;
     if (p >= 1.0f)
         nextStage();
-    return i;
+    return end;
 }
 
 void QMADSR::setAttackTime(float seconds)
