@@ -226,9 +226,14 @@ int QMADSR::settledStage(float* levels, int i, int n)
         if (p >= 1.0f)
             break;
     }
+    // Steep bends can leave levels far below anything audible.
+    const auto audible = [](float level)
+    {
+        return level < 1.0e-30f ? 0.0f : level;
+    };
     if (std::fabs(c) < 1.0e-5f)
         for (int k = first; k < end; ++k)
-            levels[k] = from + levels[k] * scale;
+            levels[k] = audible(from + levels[k] * scale);
     else
     {
         // shape() in three passes, so that no value lives across the exponentials' calls.
@@ -241,12 +246,8 @@ int QMADSR::settledStage(float* levels, int i, int n)
             levels[k] = std::exp(levels[k]);
         const float top = steep ? shapeFloor : 1.0f;
         for (int k = first; k < end; ++k)
-            levels[k] = from + (top - levels[k]) / shapeDenominator * scale;
+            levels[k] = audible(from + (top - levels[k]) / shapeDenominator * scale);
     }
-    // Steep bends can leave levels far below anything audible.
-    for (int k = first; k < end; ++k)
-        if (levels[k] < 1.0e-30f)
-            levels[k] = 0.0f;
     output = levels[end - 1];
     phase = p;
     if (p >= 1.0f)
