@@ -47,6 +47,12 @@ constexpr ZeziVoice::SectionKeys section2Keys{
     I::osc2UniNum, I::osc2Mode,  I::sub2Tune,   I::osc2Ctrl1,   I::osc2Ctrl2,  I::osc2Ctrl3,
     I::gain2,      I::osc2Pan,   I::osc2Drift,  I::osc2UniTune, I::osc2UniSub, I::osc2UniP1,
     I::osc2UniP2,  I::osc2UniP3, I::osc2UniPan, I::osc2Stereo,  I::osc2Enable};
+
+// A settled ramp: its step returns at once and changes nothing.
+bool holds(const QMInterpolatorLinear& s)
+{
+    return s.rampFinished && s.target == s.rampTarget;
+}
 } // namespace
 
 void ZeziVoice::applySectionParameters(ZeziUnisonOscillator& section, const SectionKeys& keys,
@@ -226,15 +232,6 @@ void ZeziVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
         right[done] += 0.0f;
     }
 }
-
-namespace
-{
-// A settled ramp: its step returns at once and changes nothing.
-bool holds(const QMInterpolatorLinear& s)
-{
-    return s.rampFinished && s.target == s.rampTarget;
-}
-} // namespace
 
 int ZeziVoice::controlSpan(int most)
 {
