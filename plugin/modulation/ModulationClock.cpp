@@ -10,6 +10,8 @@
 #include "modulation/modulators/ADSRModulator.h"
 #include "processor/QMPluginProcessor.h"
 
+#include <algorithm>
+
 bool ModulationManager::tickModulation(ModulationInput& input)
 {
     if (freeze.load(std::memory_order_acquire))
@@ -58,6 +60,19 @@ bool ModulationManager::tickVoice(QMVoiceRecord& record, int voice)
         return true;
     }
     return false;
+}
+
+int ModulationManager::quietVoiceTicks(int voice) const
+{
+    if (freeze.load(std::memory_order_acquire) || refreshInterval <= 0)
+        return 0;
+    const auto slot = (size_t)clampVoice(voice);
+    // tickVoice steps once its counter reaches the interval ...
+    const int steps = voiceTickInterval() - 1 - voiceCounters[slot];
+    // ... and refreshes when its refresh counter reaches a multiple of the refresh interval.
+    const int rest = voiceRefreshCounters[slot] % refreshInterval;
+    const int refreshes = (rest >= 0 ? refreshInterval - rest : -rest) - 1;
+    return std::max(0, std::min(steps, refreshes));
 }
 
 void ModulationManager::runVoiceStep(QMVoiceRecord& record, int voice) noexcept

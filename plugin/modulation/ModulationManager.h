@@ -308,6 +308,16 @@ public:
     bool tickVoice(QMVoiceRecord& record, int voice);
     // 16 times the oversampling factor in use, so the voice step comes about every 16 host samples.
     int voiceTickInterval() const;
+    // How many of the voice's next tickVoice calls would only count, without a step or a refresh; 0 while
+    // frozen. A voice counts them at once with countQuietVoiceTicks instead of calling tickVoice for each.
+    int quietVoiceTicks(int voice) const;
+    // As many tickVoice calls that only counted (at most quietVoiceTicks of them).
+    void countQuietVoiceTicks(int voice, int ticks) noexcept
+    {
+        const auto slot = (size_t)clampVoice(voice);
+        voiceCounters[slot] += ticks;
+        voiceRefreshCounters[slot] += ticks;
+    }
 
     // Both counters of the voice restart and every modulator restarts that voice's phase.
     void resetVoice(int voice);

@@ -48,6 +48,12 @@ constexpr ZeziVoice::SectionKeys section2Keys{
     I::osc2UniNum, I::osc2Mode,  I::sub2Tune,   I::osc2Ctrl1,   I::osc2Ctrl2,  I::osc2Ctrl3,
     I::gain2,      I::osc2Pan,   I::osc2Drift,  I::osc2UniTune, I::osc2UniSub, I::osc2UniP1,
     I::osc2UniP2,  I::osc2UniP3, I::osc2UniPan, I::osc2Stereo,  I::osc2Enable};
+
+// A settled ramp: its step returns at once and changes nothing.
+bool holds(const QMInterpolatorLinear& s)
+{
+    return s.rampFinished && s.target == s.rampTarget;
+}
 } // namespace
 
 void ZeziVoice::applySectionParameters(ZeziUnisonOscillator& section, const SectionKeys& keys,
@@ -388,6 +394,17 @@ void ZeziVoice::endPhased(juce::AudioBuffer<float>& output, int startSample, int
 
 int ZeziVoice::controlSpan(int most)
 {
+    // Nothing between the frames of a span sets the pressure's or timbre's targets, the velocity gain's or
+    // the envelope's settings but a read at its first frame (a read asked for later ends the span), and
+    // nothing that runs between them reads the gain or the envelope: a settled ramp is not stepped, the
+    // gains and levels come after the clock, and without legato the pitch and sustain are set at the first
+    // frame, after its read, as every later frame would set them again.
+    const bool inputsHeld = holds(pressure) && holds(timbre);
+    const bool open = envelope.staysOpen();
+    // The clock's ticks that only count are counted together, before the next tick that may step or
+    // refresh and when the span ends.
+    int quiet = modulationManager != nullptr ? modulationManager->quietVoiceTicks(voiceIndex) : 0;
+    int counted = 0;
     int frames = 0;
     for (; frames < most; ++frames)
     {
@@ -399,16 +416,32 @@ int ZeziVoice::controlSpan(int most)
         }
         else
         {
-            pressure.getNextValue();
-            timbre.getNextValue();
-            if (modulationManager != nullptr && modulationManager->tickVoice(voiceRecord, voiceIndex))
+            if (!inputsHeld)
             {
-                if (frames > 0)
+                pressure.getNextValue();
+                timbre.getNextValue();
+            }
+            if (quiet > 0)
+            {
+                --quiet;
+                ++counted;
+            }
+            else if (modulationManager != nullptr)
+            {
+                if (counted > 0)
+                    modulationManager->countQuietVoiceTicks(voiceIndex, counted);
+                counted = 0;
+                const bool read = modulationManager->tickVoice(voiceRecord, voiceIndex);
+                quiet = modulationManager->quietVoiceTicks(voiceIndex);
+                if (read)
                 {
-                    refreshPending = true;
-                    break;
+                    if (frames > 0)
+                    {
+                        refreshPending = true;
+                        break;
+                    }
+                    updateParameters();
                 }
-                updateParameters();
             }
         }
         if (envelope.done)
@@ -416,11 +449,20 @@ int ZeziVoice::controlSpan(int most)
             finished = true;
             break;
         }
-        frameControls();
-        const auto k = static_cast<size_t>(frames);
-        gains[k] = velocityGain.getNextValue();
-        levels[k] = envelope.process();
+        if (legato || frames == 0)
+            frameControls();
+        if (!open)
+            levels[static_cast<size_t>(frames)] = envelope.process();
     }
+    if (counted > 0)
+        modulationManager->countQuietVoiceTicks(voiceIndex, counted);
+    if (velocityGain.isSettled())
+        std::fill(gains.begin(), gains.begin() + frames, velocityGain.current);
+    else
+        for (int f = 0; f < frames; ++f)
+            gains[static_cast<size_t>(f)] = velocityGain.getNextValue();
+    if (open)
+        envelope.processSpan(levels.data(), frames);
     return frames;
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/utilities/QMADSR.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -157,23 +158,101 @@ float QMADSR::processStages()
     // high rate) and stall the stage.
     phase += increment.current == increment.target ? increment.target : increment.getNextValue();
     if (phase >= 1.0f)
-    {
-        ++stage;
-        if (stage == sustainStage)
-        {
-            if (skipSustain)
-                stage = releaseStage;
-            if (endAfterDecay)
-            {
-                stage = doneStage;
-                done = true;
-            }
-        }
-        else if (stage == doneStage)
-            done = true;
-        enterStage();
-    }
+        nextStage();
     return output;
+}
+
+void QMADSR::nextStage()
+{
+    ++stage;
+    if (stage == sustainStage)
+    {
+        if (skipSustain)
+            stage = releaseStage;
+        if (endAfterDecay)
+        {
+            stage = doneStage;
+            done = true;
+        }
+    }
+    else if (stage == doneStage)
+        done = true;
+    enterStage();
+}
+
+void QMADSR::processSpan(float* levels, int n)
+{
+    int i = 0;
+    while (i < n)
+    {
+        if (done || releasePending)
+            levels[i++] = processStages();
+        else if (stage == sustainStage)
+        {
+            if (!sustain.isSettled())
+            {
+                levels[i++] = process();
+                continue;
+            }
+            // Stepping a settled sustain leaves it as it is.
+            output = sustain.current;
+            std::fill(levels + i, levels + n, output);
+            return;
+        }
+        else if ((stage == attackStage || stage == decayStage) && curve.isSettled() &&
+                 increment.current == increment.target && (stage == attackStage || sustain.isSettled()))
+            i = settledStage(levels, i, n);
+        else
+            levels[i++] = processStages();
+    }
+}
+
+int QMADSR::settledStage(float* levels, int i, int n)
+{
+    // processStages with the bend, the step and the sustain as their steps would leave them.
+    const float c = curve.current;
+    const float step = increment.target;
+    const bool attack = stage == attackStage;
+    const float from = attack ? startLevel : sustain.current;
+    const float scale = 1.0f - from;
+    // The stage's positions up to n or the frame that finishes it.
+    const int first = i;
+    float p = phase;
+    int end = i;
+    while (end < n)
+    {
+        levels[end++] = attack ? p : 1.0f - p;
+        p += step;
+        if (p >= 1.0f)
+            break;
+    }
+    // Steep bends can leave levels far below anything audible.
+    const auto audible = [](float level)
+    {
+        return level < 1.0e-30f ? 0.0f : level;
+    };
+    if (std::fabs(c) < 1.0e-5f)
+        for (int k = first; k < end; ++k)
+            levels[k] = audible(from + levels[k] * scale);
+    else
+    {
+        // shape() in three passes, so that no value lives across the exponentials' calls.
+        if (!(c == shapeBend))
+            prepareShape(c);
+        const bool steep = c > 80.0f;
+        for (int k = first; k < end; ++k)
+            levels[k] = steep ? c * (levels[k] - 1.0f) : c * levels[k];
+        for (int k = first; k < end; ++k)
+            levels[k] = std::exp(levels[k]);
+        const float top = steep ? shapeFloor : 1.0f;
+        for (int k = first; k < end; ++k)
+            levels[k] = audible(from + (top - levels[k]) / shapeDenominator * scale);
+    }
+    output = levels[end - 1];
+    phase = p;
+    if (p >= 1.0f)
+        nextStage();
+    return end;
 }
 
 void QMADSR::setAttackTime(float seconds)

@@ -44,6 +44,16 @@ public:
         return processStages();
     }
 
+    // No run of process() calls can end the envelope: it is in its attack, decay or sustain, with no release
+    // pending and a sustain stage to hold in.
+    bool staysOpen() const noexcept
+    {
+        return !done && !releasePending && !skipSustain && !endAfterDecay && stage <= sustainStage;
+    }
+    // The levels of the next n process() calls, bit for bit, with nothing else changing the envelope between
+    // them. A stage whose bend, step and sustain have settled runs without stepping them.
+    void processSpan(float* levels, int n);
+
     void setAttackTime(float seconds);
     void setDecayTime(float seconds);
     void setReleaseTime(float seconds);
@@ -77,6 +87,11 @@ private:
     // Every case of process but the held sustain.
     float processStages();
     void enterStage();
+    // The stage after a finished one, entered.
+    void nextStage();
+    // Frames from levels[i] on of an attack or decay whose bend, step and sustain have settled, up to n or
+    // the frame that finishes the stage; returns the index after the last.
+    int settledStage(float* levels, int i, int n);
     float incrementFor(float seconds) const;
     // The curve at u for the bend; the bend's own exponentials are kept while it holds.
     float shape(float u, float bend)

@@ -2,6 +2,9 @@
 #include "VoiceTestSupport.h"
 #include "support/AllocationCounter.h"
 
+#include "modulation/ModulationComponent.h"
+#include "modulation/PinComponent.h"
+#include "modulation/modulators/MidiInModulator.h"
 #include "processor/parameters/QMPitchParameters.h"
 
 #include <gtest/gtest.h>
@@ -293,11 +296,16 @@ TEST(ZeziVoice, SectionsHoldThePresentPitchAfterEverySample)
 // Blocks render the voices in spans (controls, then both sections, then mix, filter, gain and pan); frame
 // by frame is the reference. Every voice, seed and clock runs alike, so the outputs agree bit for bit:
 // through chords, releases that end voices mid-block, bends, a moving cutoff, legato glides and oversampling.
+// A span takes once what holds over its frames (the clock's quiet ticks, the pitch, a settled envelope stage,
+// velocity gain, pressure and timbre); the moving cases change each of these inputs while notes sound: bent
+// envelope stages whose times, bends and sustain change mid-stage, the velocity depth, the transposition and
+// tuning, pressure and timbre, and row cables into voice parameters and the transposition.
 struct SpansCase
 {
     const char* name;
     int factor;
     bool legato;
+    bool moving = false;
 };
 
 class ZeziVoiceSpansTest : public ::testing::TestWithParam<SpansCase>
@@ -308,6 +316,59 @@ struct SeededRigProcessor : ZeziAudioProcessor
 {
     SeededRigProcessor() : ZeziAudioProcessor(4321u) {}
 };
+
+// Long bent envelope stages, cables from the last LFO into voice parameters and the transposition, and
+// changes of the envelope, velocity depth, transposition, pressure and timbre while notes sound.
+void playMovingInputs(VoiceRig& rig, std::vector<std::pair<int, juce::MidiMessage>> events)
+{
+    mastertest::setMasterEnvelope(*rig.processor, {0.03f, 0.04f, 0.6f, 0.02f});
+    rig.setNormalised(I::attackCurve, 0.2f);
+    rig.setNormalised(I::decayCurve, 0.8f);
+    rig.setNormalised(I::releaseCurve, 0.8f);
+    auto& row = *rig.processor->modulationManager;
+    auto* lfo = row.getFrame(row.getNumFrames() - 1);
+    ASSERT_NE(lfo, nullptr);
+    const auto pin = [&rig](int index)
+    {
+        return dynamic_cast<PinComponent*>(rig.parameter(index).getModulationPin());
+    };
+    for (const int target : {I::cutoff, I::osc1Tune, I::transpose})
+        row.connectPins(lfo->getOutputSource(0), pin(target));
+    // The MIDI Input frame's pressure and timbre, which the voice's clock reads.
+    auto* midi = row.getFrame(1);
+    ASSERT_NE(midi, nullptr);
+    ASSERT_NE(dynamic_cast<MidiInModulator*>(midi->getModulator()), nullptr);
+    row.connectPins(midi->getOutputSource(MidiInModulator::pressureOutput), pin(I::osc1Ctrl1));
+    row.connectPins(midi->getOutputSource(MidiInModulator::timbreOutput), pin(I::pan));
+    row.refreshAllFrames();
+    events.emplace_back(rig.at(0.02), juce::MidiMessage::channelPressureChange(1, 90));
+    events.emplace_back(rig.at(0.035), juce::MidiMessage::controllerEvent(1, 74, 20));
+    events.emplace_back(rig.at(0.2), juce::MidiMessage::pitchWheel(1, 3000));
+    events.emplace_back(rig.at(0.21), on(47, 30));
+    events.emplace_back(rig.at(0.22), on(59, 127));
+    // Each setting alone, so a stage's step glides under a settled bend and the other way round.
+    // Every render takes the events of its own stretch.
+    const auto play = [&rig, &events](double seconds)
+    {
+        rig.render(seconds, events);
+    };
+    play(0.02);
+    rig.setScaled(I::attack, 0.05f);
+    play(0.015);
+    rig.setNormalised(I::attackCurve, 0.9f);
+    play(0.015);
+    rig.setScaled(I::decay, 0.02f);
+    play(0.02);
+    rig.setNormalised(I::decayCurve, 0.3f);
+    play(0.015);
+    rig.setScaled(I::sustain, 0.3f);
+    play(0.015);
+    ASSERT_TRUE(mastertest::setVelocityDepth(*rig.processor, 0.4f));
+    rig.setNormalised(I::transpose, 0.6f);
+    play(0.05);
+    rig.setScaled(I::sustain, 0.8f);
+    play(0.15);
+}
 
 std::vector<float> playSpans(const SpansCase& c, bool spans)
 {
@@ -333,9 +394,14 @@ std::vector<float> playSpans(const SpansCase& c, bool spans)
     }
     events.emplace_back(rig.at(0.09), juce::MidiMessage::pitchWheel(1, 11000));
     events.emplace_back(rig.at(0.12), on(52));
-    rig.render(0.1, events);
-    rig.setNormalised(I::cutoff, 0.2f);
-    rig.render(0.15);
+    if (!c.moving)
+    {
+        rig.render(0.1, events);
+        rig.setNormalised(I::cutoff, 0.2f);
+        rig.render(0.15);
+    }
+    else
+        playMovingInputs(rig, events);
     auto out = rig.left;
     out.insert(out.end(), rig.right.begin(), rig.right.end());
     return out;
@@ -356,7 +422,10 @@ TEST_P(ZeziVoiceSpansTest, BlocksSoundAsFrameByFrame)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZeziVoiceSpansTest,
                          ::testing::Values(SpansCase{"Poly", 1, false}, SpansCase{"PolyTwice", 2, false},
-                                           SpansCase{"Legato", 1, true}),
+                                           SpansCase{"Legato", 1, true},
+                                           SpansCase{"PolyMoving", 1, false, true},
+                                           SpansCase{"PolyTwiceMoving", 2, false, true},
+                                           SpansCase{"LegatoMoving", 1, true, true}),
                          [](const ::testing::TestParamInfo<SpansCase>& info) { return info.param.name; });
 
 } // namespace

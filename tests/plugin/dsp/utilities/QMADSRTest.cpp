@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -387,33 +390,36 @@ float referenceLevel(int stage, float p, float c, float startLevel, float s)
     return out < 1.0e-30f ? 0.0f : out;
 }
 
-// The bend's own exponentials are kept while the bend holds: every sample must still give the bits of the
-// full arithmetic, through bends that glide, jump across the overflow guard, retriggers and releases.
-TEST(QMADSR, KeptCurveTermsGiveTheBitsOfTheFullArithmetic)
+enum Action
 {
-    enum Action
-    {
-        release,
-        retrigger,
-        retriggerFromZero,
-        attackCurve,
-        decayCurve,
-        releaseCurve,
-        sustainLevel
-    };
-    struct Change
-    {
-        int at;
-        Action action;
-        float value;
-    };
-    struct Case
-    {
-        const char* name;
-        float attackCurve, decayCurve, releaseCurve;
-        std::vector<Change> changes;
-    };
-    const std::vector<Case> cases{
+    release,
+    retrigger,
+    retriggerFromZero,
+    attackCurve,
+    decayCurve,
+    releaseCurve,
+    sustainLevel,
+    attackTime,
+    decayTime
+};
+struct Change
+{
+    int at;
+    Action action;
+    float value;
+};
+struct BendCase
+{
+    const char* name;
+    float attackCurve, decayCurve, releaseCurve;
+    std::vector<Change> changes;
+};
+
+// Bends held, gliding and past the overflow guard, times and sustain changed mid-stage, releases and
+// retriggers: over 1400 samples at 44.1 kHz of stages 5 to 8 ms long.
+const std::vector<BendCase>& bendCases()
+{
+    static const std::vector<BendCase> cases{
         {"held bends", 3.0f, -4.0f, 5.0f, {{900, release, 0.0f}}},
         {"bends past the overflow guard", 85.0f, 120.0f, 90.0f, {{900, release, 0.0f}}},
         {"attack bend gliding mid-stage",
@@ -431,6 +437,11 @@ TEST(QMADSR, KeptCurveTermsGiveTheBitsOfTheFullArithmetic)
          -3.0f,
          7.0f,
          {{320, sustainLevel, 0.2f}, {900, release, 0.0f}}},
+        {"times changed mid-stage",
+         -2.0f,
+         3.0f,
+         1.0f,
+         {{100, attackTime, 0.009f}, {520, decayTime, 0.003f}, {900, release, 0.0f}}},
         {"release mid-attack, then a retrigger from the level",
          4.0f,
          4.0f,
@@ -443,44 +454,63 @@ TEST(QMADSR, KeptCurveTermsGiveTheBitsOfTheFullArithmetic)
          {{500, release, 0.0f}, {700, retriggerFromZero, 0.0f}}},
         {"bends near straight", 2.0e-5f, -1.0e-5f, 1.5e-5f, {{900, release, 0.0f}}},
     };
-    auto apply = [](QMADSR& e, const Change& change)
+    return cases;
+}
+
+void apply(QMADSR& e, const Change& change)
+{
+    switch (change.action)
     {
-        switch (change.action)
-        {
-        case release:
-            e.release();
-            break;
-        case retrigger:
-        case retriggerFromZero:
-            e.trigger(change.action == retriggerFromZero);
-            break;
-        case attackCurve:
-            e.setAttackCurve(change.value);
-            break;
-        case decayCurve:
-            e.setDecayCurve(change.value);
-            break;
-        case releaseCurve:
-            e.setReleaseCurve(change.value);
-            break;
-        case sustainLevel:
-            e.setSustainLevel(change.value);
-            break;
-        }
-    };
-    for (const auto& c : cases)
+    case release:
+        e.release();
+        break;
+    case retrigger:
+    case retriggerFromZero:
+        e.trigger(change.action == retriggerFromZero);
+        break;
+    case attackCurve:
+        e.setAttackCurve(change.value);
+        break;
+    case decayCurve:
+        e.setDecayCurve(change.value);
+        break;
+    case releaseCurve:
+        e.setReleaseCurve(change.value);
+        break;
+    case sustainLevel:
+        e.setSustainLevel(change.value);
+        break;
+    case attackTime:
+        e.setAttackTime(change.value);
+        break;
+    case decayTime:
+        e.setDecayTime(change.value);
+        break;
+    }
+}
+
+void startBendCase(Envelope& e, const BendCase& c)
+{
+    e.env.setAttackTime(0.005f);
+    e.env.setDecayTime(0.008f);
+    e.env.setReleaseTime(0.006f);
+    e.env.setAttackCurve(c.attackCurve);
+    e.env.setDecayCurve(c.decayCurve);
+    e.env.setReleaseCurve(c.releaseCurve);
+    e.env.setSustainLevel(0.5f);
+    e.env.reset();
+    e.env.trigger(true);
+}
+
+// The bend's own exponentials are kept while the bend holds: every sample must still give the bits of the
+// full arithmetic, through bends that glide, jump across the overflow guard, retriggers and releases.
+TEST(QMADSR, KeptCurveTermsGiveTheBitsOfTheFullArithmetic)
+{
+    for (const auto& c : bendCases())
     {
         SCOPED_TRACE(c.name);
         Envelope e(44100.0);
-        e.env.setAttackTime(0.005f);
-        e.env.setDecayTime(0.008f);
-        e.env.setReleaseTime(0.006f);
-        e.env.setAttackCurve(c.attackCurve);
-        e.env.setDecayCurve(c.decayCurve);
-        e.env.setReleaseCurve(c.releaseCurve);
-        e.env.setSustainLevel(0.5f);
-        e.env.reset();
-        e.env.trigger(true);
+        startBendCase(e, c);
         int moving = 0;
         for (int n = 0; n < 1400; ++n)
         {
@@ -503,6 +533,50 @@ TEST(QMADSR, KeptCurveTermsGiveTheBitsOfTheFullArithmetic)
                 << "sample " << n << " stage " << stage;
         }
         EXPECT_GT(moving, 600);
+    }
+}
+
+// Spans of frames give the levels and leave the state of as many process() calls, bit for bit: spans of 1 to
+// 64 frames, across stage ends, through every bend case (the changes come between spans).
+TEST(QMADSR, SpansGiveTheBitsOfSampleBySample)
+{
+    const int lengths[] = {64, 1, 7, 33, 2, 64, 13};
+    for (const auto& c : bendCases())
+    {
+        SCOPED_TRACE(c.name);
+        Envelope single(44100.0), spans(44100.0);
+        startBendCase(single, c);
+        startBendCase(spans, c);
+        std::vector<float> levels(64);
+        int n = 0;
+        for (int span = 0; n < 1400; ++span)
+        {
+            for (const auto& change : c.changes)
+                if (change.at == n)
+                {
+                    apply(single.env, change);
+                    apply(spans.env, change);
+                }
+            // A span ends before the next change.
+            int length = lengths[span % 7];
+            for (const auto& change : c.changes)
+                if (change.at > n)
+                    length = std::min(length, change.at - n);
+            spans.env.processSpan(levels.data(), length);
+            for (int k = 0; k < length; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(levels[(size_t)k]),
+                          std::bit_cast<std::uint32_t>(single.env.process()))
+                    << "sample " << n + k;
+            n += length;
+            ASSERT_EQ(spans.env.stage, single.env.stage);
+            ASSERT_EQ(spans.env.done, single.env.done);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(spans.env.phase),
+                      std::bit_cast<std::uint32_t>(single.env.phase));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(spans.env.output),
+                      std::bit_cast<std::uint32_t>(single.env.output));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(spans.env.increment.current),
+                      std::bit_cast<std::uint32_t>(single.env.increment.current));
+        }
     }
 }
 
