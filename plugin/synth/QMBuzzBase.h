@@ -24,7 +24,8 @@ public:
     // The frequency in Hz, with harmonics up to half the sample rate.
     void setFrequency(float hz)
     {
-        if (skip.samples != 0 && (hz * freqFactor() != phaseInc() || halfRate / hz != requestedHarmonics))
+        if ((skip.samples != 0 || correction.active) &&
+            (hz * freqFactor() != phaseInc() || halfRate / hz != requestedHarmonics))
             resume();
         freq(hz);
         setHarmonics(halfRate / hz);
