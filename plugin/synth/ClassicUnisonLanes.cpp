@@ -299,7 +299,7 @@ void tickLanes(State& s, int copies, bool square,
 }
 
 // The replays of the corrections of the lanes in `bits` tick up to where they stand before the frame at
-// clock `end` (correctionTicks per frame since the resume), or to their ends when `all`.
+// clock `end` (QMBuzzBase::replayDue), or to their ends when `all`.
 void replayCorrections(State& s, int copies, bool square, unsigned bits, std::uint32_t end, bool all)
 {
     const auto g = generatorOf(s, square);
@@ -310,7 +310,7 @@ void replayCorrections(State& s, int copies, bool square, unsigned bits, std::ui
         {
             const auto k = static_cast<size_t>(j);
             const auto since = static_cast<std::int64_t>(end - g.resumedAt[k]);
-            const auto due = std::min<std::int64_t>(s.replaySamples, s.correctionTicks * since);
+            const auto due = QMBuzzBase::replayDue(s.replaySamples, s.correctionFrames, since);
             count[k] = all ? g.correctionLeft[k]
                            : static_cast<std::int32_t>(due - (s.replaySamples - g.correctionLeft[k]));
             count[k] = std::max(count[k], 0);
@@ -874,8 +874,7 @@ void ClassicUnisonLanes::takeControls(ZeziOscillatorBank* banks, int n) noexcept
     state.skipUnheard = skip;
     state.fadesSettled = false;
     state.replaySamples = n > 0 ? banks[0].classic.subSaw.replaySamples : 2048;
-    state.correctionTicks = n > 0 ? banks[0].classic.subSaw.correctionTicks : 2;
-    state.correctionFrames = n > 0 ? banks[0].classic.subSaw.correctionFrames : 1024;
+    state.correctionFrames = n > 0 ? banks[0].classic.subSaw.correctionFrames : 1440;
     // Copies past the count may skip while skipping is on, so they never keep a group computed.
     const std::int32_t beyond = skip ? -1 : 0;
     state.mainMaySkip.fill(beyond);

@@ -82,8 +82,7 @@ public:
         std::array<std::uint32_t, maxCopies> sawResumedAt{}, squareResumedAt{};
         // The arrays above are loaded whole by vector instructions: the scalars come after them.
         int replaySamples = 2048;
-        int correctionTicks = 2;
-        int correctionFrames = 1024;
+        int correctionFrames = 1440;
         // Frames rendered, for the corrections' decay; and whether any correction runs.
         std::uint32_t clock = 0;
         bool correcting = false;

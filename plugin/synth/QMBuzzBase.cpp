@@ -14,9 +14,7 @@ void QMBuzzBase::onDomainChange(double ratio)
     halfRate = static_cast<float>(spu() * 0.5);
     setHarmonics(halfRate / freq());
     replaySamples = std::max(2048, static_cast<int>(4448.0 - spu() / 20.0));
-    correctionTicks =
-        std::max(1, static_cast<int>(std::ceil(replaySamples / std::max(128.0, 0.025 * spu()))));
-    correctionFrames = (replaySamples + correctionTicks - 1) / correctionTicks;
+    correctionFrames = std::max(128, static_cast<int>(0.03 * spu()));
 }
 
 void QMBuzzBase::settledSums(const double* nextPhases, int count, double* out, double increment, int first,

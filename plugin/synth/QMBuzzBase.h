@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // Band-limited pulse-train generator on a phase in [-pi, pi): a closed-form sum of harmonics up to the
 // Nyquist frequency, run through a leaky integrator by the saw and square kinds. Copyable: a copy follows
@@ -40,7 +41,7 @@ public:
     // replay earlier: the leak shrinks the model's error below 1e-5 by the end of the replay and below 1e-6
     // within 50 ms after it, and the difference the replay finds, decayed as the leak decays it, is added to
     // the integrator when the correction ends. resumeForTick() runs before a tick: it spreads the replay over
-    // the next ticks (correctionTicks per tick) and ends the correction before the tick correctionFrames
+    // the next correctionFrames ticks (replayDue) and ends the correction before the tick correctionFrames
     // after the resume, where resume() ends it at once.
     void skipSample()
     {
@@ -101,10 +102,14 @@ public:
     Correction correction;
     // At least 2048, and enough that the replay and 50 ms after it span 4448 samples at low rates.
     int replaySamples = 2048;
-    // Replay ticks per tick, so that a correction ends within 25 ms (and at least 64 ticks after the resume),
-    // and the ticks after which it ends.
-    int correctionTicks = 2;
-    int correctionFrames = 1024;
+    // The ticks after a resume at which its correction ends: 30 ms, and at least 128.
+    int correctionFrames = 1440;
+    // The replay ticks due once `ticks` ticks have passed since the resume: evenly spread.
+    static int replayDue(int replaySamples, int correctionFrames, std::int64_t ticks)
+    {
+        const auto due = (std::int64_t{replaySamples} * ticks + correctionFrames - 1) / correctionFrames;
+        return static_cast<int>(std::min<std::int64_t>(replaySamples, due));
+    }
     static constexpr float mostSkippableHarmonics = 16384.0f;
     static constexpr int lastSkipCount = 28672;
 
@@ -171,10 +176,10 @@ template <class Generator> void QMBuzzBase::resumeWith(Generator& g, bool gradua
     auto& c = g.correction;
     if (!c.active)
         return;
-    // The replay ticks in the generator's place: by now, correctionTicks per tick since the resume.
+    // The replay ticks in the generator's place, as many as are due by the end of this tick.
     const int done = g.replaySamples - c.remaining;
     const int ticks =
-        gradually ? std::min(g.replaySamples, g.correctionTicks * (c.elapsed + 1)) - done : c.remaining;
+        gradually ? replayDue(g.replaySamples, g.correctionFrames, c.elapsed + 1) - done : c.remaining;
     if (ticks > 0)
     {
         const float phase = g.phase();
