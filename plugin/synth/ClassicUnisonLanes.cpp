@@ -386,22 +386,26 @@ HWY_INLINE void skipLanes(State& s, int copies, bool square, size_t i, MF off, s
         }
         const auto f = hn::RebindMask(df, first);
         const auto phase = hn::Load(df, g.phase + i);
+        // Folded into range once, so that the skip's phases move on with one fold a sample, as ticking
+        // would move them.
+        hn::Store(hn::IfThenElse(f, wrapPhase(phase, kPi), phase), df, g.phase + i);
         hn::Store(hn::IfThenElse(f, phase, hn::Load(df, g.startPhase + i)), df, g.startPhase + i);
         hn::Store(hn::IfThenElse(f, hn::Load(df, g.integrator + i), hn::Load(df, g.startIntegrator + i)), df,
                   g.startIntegrator + i);
-        hn::Store(hn::IfThenElse(f, phase, hn::Load(df, g.replayPhase + i)), df, g.replayPhase + i);
+        hn::Store(hn::IfThenElse(f, wrapPhase(phase, kPi), hn::Load(df, g.replayPhase + i)), df,
+                  g.replayPhase + i);
     }
     count = hn::IfThenElse(hn::And(offI, hn::Set(di, QMBuzzBase::lastSkipCount + 1) > count),
                            count + hn::Set(di, 1), count);
     hn::Store(count, di, g.skipped + i);
     const auto increment = hn::Load(df, g.increment + i);
     const auto phase = hn::Load(df, g.phase + i);
-    hn::Store(hn::IfThenElse(off, wrapPhase(wrapPhase(phase, kPi) + increment, kPi), phase), df, g.phase + i);
+    hn::Store(hn::IfThenElse(off, wrapPhase(phase + increment, kPi), phase), df, g.phase + i);
     const auto lag = hn::And(off, hn::RebindMask(df, count > hn::Set(di, s.replaySamples)));
     if (!hn::AllFalse(df, lag))
     {
         const auto r = hn::Load(df, g.replayPhase + i);
-        const auto moved = wrapPhase(wrapPhase(r, kPi) + increment, kPi);
+        const auto moved = wrapPhase(r + increment, kPi);
         hn::Store(hn::IfThenElse(lag, moved, r), df, g.replayPhase + i);
     }
 }
