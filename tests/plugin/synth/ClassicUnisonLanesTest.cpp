@@ -153,12 +153,15 @@ TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
             s.updateControls();
         });
     ASSERT_TRUE(pair.agree(9000, "square unheard"));
-    pair.both(
-        [](ZeziUnisonOscillator& s)
+    const auto retuneTo = [](float hz)
+    {
+        return [hz](ZeziUnisonOscillator& s)
         {
-            s.setFrequency(97.0f);
+            s.setFrequency(hz);
             s.updatePitch();
-        });
+        };
+    };
+    pair.both(retuneTo(97.0f));
     ASSERT_TRUE(pair.agree(9000, "square unheard at another pitch"));
     pair.both([](ZeziUnisonOscillator& s) { s.resetPhases(); });
     ASSERT_TRUE(pair.agree(9000, "square unheard after a phase reset"));
@@ -199,12 +202,7 @@ TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
     ASSERT_TRUE(pair.agree(9000, "square unheard again"));
     pair.both(squareBack);
     ASSERT_TRUE(pair.agree(300, "square correcting"));
-    pair.both(
-        [](ZeziUnisonOscillator& s)
-        {
-            s.setFrequency(130.0f);
-            s.updatePitch();
-        });
+    pair.both(retuneTo(130.0f));
     ASSERT_TRUE(pair.agree(600, "pitch changed while correcting"));
     pair.both(squareAway);
     ASSERT_TRUE(pair.agree(9000, "square unheard once more"));

@@ -120,16 +120,20 @@ Measured measure(const UnheardCase& c)
                 into = &m.after50ms;
         }
     };
+    // The case's event, if it is one of these: the pitch moves by the ratio, or the phases reset.
+    const auto happen = [&](Event pitchChange, Event phaseReset, float ratio)
+    {
+        for (auto* s : {skipping.get(), full.get()})
+            if (c.event == pitchChange)
+            {
+                s->setFrequency(c.frequency * ratio);
+                s->updatePitch();
+            }
+            else if (c.event == phaseReset)
+                s->resetPhases();
+    };
     render(c.skipFrames / 2);
-    if (c.event == Event::pitchChange)
-        for (auto* s : {skipping.get(), full.get()})
-        {
-            s->setFrequency(c.frequency * 1.5f);
-            s->updatePitch();
-        }
-    else if (c.event == Event::phaseReset)
-        for (auto* s : {skipping.get(), full.get()})
-            s->resetPhases();
+    happen(Event::pitchChange, Event::phaseReset, 1.5f);
     render(c.skipFrames - c.skipFrames / 2);
 
     for (auto* s : {skipping.get(), full.get()})
@@ -143,15 +147,7 @@ Measured measure(const UnheardCase& c)
     sinceResume = 0;
     const int soon = static_cast<int>(0.005 * c.rate);
     render(soon);
-    if (c.event == Event::pitchChangeAfterResume)
-        for (auto* s : {skipping.get(), full.get()})
-        {
-            s->setFrequency(c.frequency * 0.75f);
-            s->updatePitch();
-        }
-    else if (c.event == Event::phaseResetAfterResume)
-        for (auto* s : {skipping.get(), full.get()})
-            s->resetPhases();
+    happen(Event::pitchChangeAfterResume, Event::phaseResetAfterResume, 0.75f);
     render(static_cast<int>(0.3 * c.rate) - soon);
     return m;
 }
