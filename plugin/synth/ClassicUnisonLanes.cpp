@@ -485,8 +485,8 @@ HWY_NOINLINE void resumeHeard(State& s, int copies, size_t i, MF sawHeard, MF sq
 
 // Frames `from` to `to` of every copy, panned from p[f] in steps of step[f], summed in copy order into
 // left[f] and right[f]. Returns whether any pan moved.
-HWY_INLINE bool renderFrames(State& s, int copies, const float* p, const float* step, int from, int to,
-                             float* left, float* right)
+HWY_NOINLINE bool renderFrames(State& s, int copies, const float* p, const float* step, int from, int to,
+                               float* left, float* right)
 {
     const DF df;
     const DI di;
@@ -694,21 +694,17 @@ int landDue(State& s, int copies, int from, int frames)
 bool renderLanes(State& s, int copies, const float* p, const float* step, int frames, float* left,
                  float* right)
 {
-    bool anyPanMoved = false;
-    if (!s.correcting)
-        anyPanMoved = renderFrames(s, copies, p, step, 0, frames, left, right);
-    else
-    {
-        const auto end = s.clock + static_cast<std::uint32_t>(frames);
+    if (s.correcting)
         for (const bool square : {false, true})
             if (const unsigned bits = lanesWith(generatorOf(s, square).correcting, copies, ~0u))
-                replayCorrections(s, copies, square, bits, end, false);
-        for (int from = 0; from < frames;)
-        {
-            const int to = landDue(s, copies, from, frames);
-            anyPanMoved = renderFrames(s, copies, p, step, from, to, left, right) || anyPanMoved;
-            from = to;
-        }
+                replayCorrections(s, copies, square, bits, s.clock + static_cast<std::uint32_t>(frames),
+                                  false);
+    bool anyPanMoved = false;
+    for (int from = 0; from < frames;)
+    {
+        const int to = s.correcting ? landDue(s, copies, from, frames) : frames;
+        anyPanMoved = renderFrames(s, copies, p, step, from, to, left, right) || anyPanMoved;
+        from = to;
     }
     s.clock += static_cast<std::uint32_t>(frames);
     return anyPanMoved;
