@@ -229,7 +229,7 @@ template <bool Held> HWY_INLINE VF squareTick(State& s, size_t i, MF hold)
     return square;
 }
 
-// One SUB generator's arrays, as the skip bookkeeping and the resume see them.
+// One SUB generator's arrays, as the skip bookkeeping, the resume and the correction see them.
 struct Generator
 {
     float* phase;
@@ -239,89 +239,58 @@ struct Generator
     float* startPhase;
     float* startIntegrator;
     float* replayPhase;
+    std::int32_t* correcting;
+    std::int32_t* correctionLeft;
+    float* correctionPhase;
+    float* correctionIntegrator;
+    float* resumedIntegrator;
+    std::uint32_t* resumedAt;
 };
 
-HWY_INLINE Generator sawOf(State& s)
+HWY_INLINE Generator generatorOf(State& s, bool square)
 {
-    return {s.sawPhase.data(),      s.sawIntegrator.data(),      s.sawIncrement.data(),  s.sawSkipped.data(),
-            s.sawStartPhase.data(), s.sawStartIntegrator.data(), s.sawReplayPhase.data()};
+    if (square)
+        return {s.squarePhase.data(),
+                s.squareIntegrator.data(),
+                s.squareIncrement.data(),
+                s.squareSkipped.data(),
+                s.squareStartPhase.data(),
+                s.squareStartIntegrator.data(),
+                s.squareReplayPhase.data(),
+                s.squareCorrecting.data(),
+                s.squareCorrectionLeft.data(),
+                s.squareCorrectionPhase.data(),
+                s.squareCorrectionIntegrator.data(),
+                s.squareResumedIntegrator.data(),
+                s.squareResumedAt.data()};
+    return {s.sawPhase.data(),           s.sawIntegrator.data(),           s.sawIncrement.data(),
+            s.sawSkipped.data(),         s.sawStartPhase.data(),           s.sawStartIntegrator.data(),
+            s.sawReplayPhase.data(),     s.sawCorrecting.data(),           s.sawCorrectionLeft.data(),
+            s.sawCorrectionPhase.data(), s.sawCorrectionIntegrator.data(), s.sawResumedIntegrator.data(),
+            s.sawResumedAt.data()};
 }
 
-HWY_INLINE Generator squareOf(State& s)
+// The lanes whose bit is set and whose count is above 0.
+unsigned lanesWith(const std::int32_t* count, int copies, unsigned bits)
 {
-    return {s.squarePhase.data(),      s.squareIntegrator.data(), s.squareIncrement.data(),
-            s.squareSkipped.data(),    s.squareStartPhase.data(), s.squareStartIntegrator.data(),
-            s.squareReplayPhase.data()};
-}
-
-// The lanes in `off` skip a sample as QMBuzzBase::skipSample does: a skip begins with the present state,
-// counts, and past replaySamples moves the phase a replay starts from.
-HWY_INLINE void skipLanes(const Generator& g, size_t i, MF off, int replaySamples)
-{
-    const DF df;
-    const DI di;
-    const auto offI = hn::RebindMask(di, off);
-    auto count = hn::Load(di, g.skipped + i);
-    const auto first = hn::And(offI, count == hn::Zero(di));
-    if (!hn::AllFalse(di, first))
-    {
-        const auto f = hn::RebindMask(df, first);
-        const auto phase = hn::Load(df, g.phase + i);
-        hn::Store(hn::IfThenElse(f, phase, hn::Load(df, g.startPhase + i)), df, g.startPhase + i);
-        hn::Store(hn::IfThenElse(f, hn::Load(df, g.integrator + i), hn::Load(df, g.startIntegrator + i)), df,
-                  g.startIntegrator + i);
-        hn::Store(hn::IfThenElse(f, phase, hn::Load(df, g.replayPhase + i)), df, g.replayPhase + i);
-    }
-    count = hn::IfThenElse(hn::And(offI, hn::Set(di, QMBuzzBase::lastSkipCount + 1) > count),
-                           count + hn::Set(di, 1), count);
-    hn::Store(count, di, g.skipped + i);
-    const auto lag = hn::And(off, hn::RebindMask(df, count > hn::Set(di, replaySamples)));
-    if (!hn::AllFalse(df, lag))
-    {
-        const auto r = hn::Load(df, g.replayPhase + i);
-        const auto moved = wrapPhase(wrapPhase(r, kPi) + hn::Load(df, g.increment + i), kPi);
-        hn::Store(hn::IfThenElse(lag, moved, r), df, g.replayPhase + i);
-    }
-}
-
-// Resumes the SUB saw (square false) or square of the lanes whose bit is set, as QMBuzzBase::resume does:
-// each lane's replay starts where its own skip says and all of them end at the present sample.
-void resumeLanes(State& s, int copies, bool square, unsigned bits)
-{
-    const DF df;
-    const DI di;
-    const auto g = square ? squareOf(s) : sawOf(s);
-    alignas(32) std::array<std::int32_t, ClassicUnisonLanes::maxCopies> offset{};
-    int longest = 0;
+    unsigned found = 0;
     for (int j = 0; j < copies; ++j)
-    {
-        const auto k = static_cast<size_t>(j);
-        offset[k] = 0;
-        if ((bits & (1u << j)) == 0)
-            continue;
-        const QMBuzzBase::Skip skip{g.skipped[k], g.startPhase[k], g.startIntegrator[k], g.replayPhase[k]};
-        const auto settled = [&s, k, square](double next)
-        {
-            if (square)
-                return QMGamSquare::settledValue(next, s.squareIncrement[k], s.squareEvenBound[k],
-                                                 s.squareNormaliser[k]);
-            return QMGamSaw::settledValue(next, s.sawIncrement[k], s.sawKernel[k] - 0.5f, s.sawAmplitude[k]);
-        };
-        offset[k] = QMBuzzBase::replayStart(skip, s.replaySamples, settled, g.phase[k], g.integrator[k]);
-        g.skipped[k] = 0;
-        longest = std::max(longest, static_cast<int>(offset[k]));
-    }
-    // A lane of length L starts at sample longest - L; lanes not resuming never start.
-    for (int j = 0; j < ClassicUnisonLanes::maxCopies; ++j)
-    {
-        const auto k = static_cast<size_t>(j);
-        offset[k] = j < copies && (bits & (1u << j)) != 0 ? longest - offset[k] : longest;
-    }
+        found |= (bits & (1u << j)) != 0 && count[j] != 0 ? 1u << j : 0u;
+    return found;
+}
+
+// Ticks the lanes of one generator ticks[k] times each (the others held), in copy-vector steps.
+void tickLanes(State& s, int copies, bool square,
+               const std::array<std::int32_t, ClassicUnisonLanes::maxCopies>& ticks)
+{
+    const DF df;
+    const DI di;
     const size_t n = hn::Lanes(df);
+    const int longest = *std::max_element(ticks.begin(), ticks.end());
     for (int t = 0; t < longest; ++t)
         for (size_t i = 0; i < static_cast<size_t>(copies); i += n)
         {
-            const auto hold = hn::RebindMask(df, hn::Load(di, offset.data() + i) > hn::Set(di, t));
+            const auto hold = hn::RebindMask(df, hn::Not(hn::Load(di, ticks.data() + i) > hn::Set(di, t)));
             if (square)
                 squareTick<true>(s, i, hold);
             else
@@ -329,8 +298,172 @@ void resumeLanes(State& s, int copies, bool square, unsigned bits)
         }
 }
 
+// The replays of the corrections of the lanes in `bits` tick up to where they stand before the frame at
+// clock `end` (QMBuzzBase::replayDue), or to their ends when `all`.
+void replayCorrections(State& s, int copies, bool square, unsigned bits, std::uint32_t end, bool all)
+{
+    const auto g = generatorOf(s, square);
+    alignas(32) std::array<std::int32_t, ClassicUnisonLanes::maxCopies> count{};
+    bool any = false;
+    for (int j = 0; j < copies; ++j)
+        if ((bits & (1u << j)) != 0)
+        {
+            const auto k = static_cast<size_t>(j);
+            const auto since = static_cast<std::int64_t>(end - g.resumedAt[k]);
+            const auto due = QMBuzzBase::replayDue(s.replaySamples, s.correctionFrames, since);
+            count[k] = all ? g.correctionLeft[k]
+                           : static_cast<std::int32_t>(due - (s.replaySamples - g.correctionLeft[k]));
+            count[k] = std::max(count[k], 0);
+            any = any || count[k] > 0;
+        }
+    if (!any)
+        return;
+    // The replays tick in their generators' places.
+    const auto swapIn = [&]
+    {
+        for (int j = 0; j < copies; ++j)
+            if (count[static_cast<size_t>(j)] > 0)
+            {
+                std::swap(g.phase[j], g.correctionPhase[j]);
+                std::swap(g.integrator[j], g.correctionIntegrator[j]);
+            }
+    };
+    swapIn();
+    tickLanes(s, copies, square, count);
+    swapIn();
+    for (int j = 0; j < copies; ++j)
+        g.correctionLeft[j] -= count[static_cast<size_t>(j)];
+}
+
+// Ends the corrections of the lanes in `bits` before the frame at clock `now`: what each replay found,
+// decayed over the ticks since the resume, is added to its generator's integrator.
+void landCorrections(State& s, int copies, bool square, unsigned bits, std::uint32_t now)
+{
+    const auto g = generatorOf(s, square);
+    for (int j = 0; j < copies; ++j)
+        if ((bits & (1u << j)) != 0)
+        {
+            QMBuzzBase::Correction c;
+            c.elapsed = static_cast<int>(now - g.resumedAt[j]);
+            c.integrator = g.correctionIntegrator[j];
+            c.resumedIntegrator = g.resumedIntegrator[j];
+            g.integrator[j] = QMBuzzBase::corrected(g.integrator[j], c);
+            g.correcting[j] = 0;
+        }
+    s.correcting = lanesWith(s.sawCorrecting.data(), copies, ~0u) != 0 ||
+                   lanesWith(s.squareCorrecting.data(), copies, ~0u) != 0;
+}
+
+// Ends the corrections of the lanes in `bits` at once, before the frame at clock `now`.
+void finishCorrections(State& s, int copies, bool square, unsigned bits, std::uint32_t now)
+{
+    replayCorrections(s, copies, square, bits, now, true);
+    landCorrections(s, copies, square, bits, now);
+}
+
+// The lanes in `off` skip a sample as QMBuzzBase::skipSample does: a skip begins with the present state
+// (once a correction still running has ended), counts, moves the phase on, and past replaySamples moves the
+// phase a replay starts from.
+HWY_INLINE void skipLanes(State& s, int copies, bool square, size_t i, MF off, std::uint32_t now)
+{
+    const DF df;
+    const DI di;
+    const auto g = generatorOf(s, square);
+    const auto offI = hn::RebindMask(di, off);
+    auto count = hn::Load(di, g.skipped + i);
+    const auto first = hn::And(offI, count == hn::Zero(di));
+    if (!hn::AllFalse(di, first))
+    {
+        if (s.correcting)
+        {
+            alignas(32) std::int32_t lanes[ClassicUnisonLanes::maxCopies];
+            hn::Store(hn::VecFromMask(di, first), di, lanes);
+            unsigned bits = 0;
+            for (size_t k = 0; k < hn::Lanes(df); ++k)
+                bits |= lanes[k] != 0 ? 1u << (i + k) : 0u;
+            if (const unsigned correcting = lanesWith(g.correcting, copies, bits))
+                finishCorrections(s, copies, square, correcting, now);
+        }
+        const auto f = hn::RebindMask(df, first);
+        const auto phase = hn::Load(df, g.phase + i);
+        // Folded into range once, so that the skip's phases move on with one fold a sample, as ticking
+        // would move them.
+        hn::Store(hn::IfThenElse(f, wrapPhase(phase, kPi), phase), df, g.phase + i);
+        hn::Store(hn::IfThenElse(f, phase, hn::Load(df, g.startPhase + i)), df, g.startPhase + i);
+        hn::Store(hn::IfThenElse(f, hn::Load(df, g.integrator + i), hn::Load(df, g.startIntegrator + i)), df,
+                  g.startIntegrator + i);
+        hn::Store(hn::IfThenElse(f, wrapPhase(phase, kPi), hn::Load(df, g.replayPhase + i)), df,
+                  g.replayPhase + i);
+    }
+    count = hn::IfThenElse(hn::And(offI, hn::Set(di, QMBuzzBase::lastSkipCount + 1) > count),
+                           count + hn::Set(di, 1), count);
+    hn::Store(count, di, g.skipped + i);
+    const auto increment = hn::Load(df, g.increment + i);
+    const auto phase = hn::Load(df, g.phase + i);
+    hn::Store(hn::IfThenElse(off, wrapPhase(phase + increment, kPi), phase), df, g.phase + i);
+    const auto lag = hn::And(off, hn::RebindMask(df, count > hn::Set(di, s.replaySamples)));
+    if (!hn::AllFalse(df, lag))
+    {
+        const auto r = hn::Load(df, g.replayPhase + i);
+        const auto moved = wrapPhase(r + increment, kPi);
+        hn::Store(hn::IfThenElse(lag, moved, r), df, g.replayPhase + i);
+    }
+}
+
+// Resumes the SUB saw (square false) or square of the lanes whose bit is set, as QMBuzzBase does: a short
+// skip replays from its start, side by side with the others; a long one starts from the settled value and
+// starts its correction. Unless `gradually`, the corrections of these lanes then end at once. `now` is the
+// clock of the next frame.
+void resumeLanes(State& s, int copies, bool square, unsigned bits, bool gradually, std::uint32_t now)
+{
+    const auto g = generatorOf(s, square);
+    // Short skips replay from their starts, each lane as many ticks as it skipped.
+    alignas(32) std::array<std::int32_t, ClassicUnisonLanes::maxCopies> replay{};
+    for (int j = 0; j < copies; ++j)
+    {
+        const auto k = static_cast<size_t>(j);
+        if ((bits & (1u << j)) == 0 || g.skipped[k] == 0)
+            continue;
+        const QMBuzzBase::Skip skip{g.skipped[k], g.startPhase[k], g.startIntegrator[k], g.replayPhase[k]};
+        g.skipped[k] = 0;
+        if (skip.samples <= s.replaySamples)
+        {
+            g.phase[k] = skip.startPhase;
+            g.integrator[k] = skip.startIntegrator;
+            replay[k] = skip.samples;
+            continue;
+        }
+        QMBuzzBase::Correction c;
+        if (square)
+            QMBuzzBase::startCorrection(skip, s.replaySamples, g.phase[k], &QMGamSquare::settledValues,
+                                        s.squareIncrement[k], s.squareEvenBound[k], s.squareNormaliser[k],
+                                        g.integrator[k], c);
+        else
+            QMBuzzBase::startCorrection(skip, s.replaySamples, g.phase[k], &QMGamSaw::settledValues,
+                                        s.sawIncrement[k], s.sawKernel[k] - 0.5f, s.sawAmplitude[k],
+                                        g.integrator[k], c);
+        g.correcting[k] = -1;
+        g.correctionLeft[k] = c.remaining;
+        g.correctionPhase[k] = c.phase;
+        g.correctionIntegrator[k] = c.integrator;
+        g.resumedIntegrator[k] = c.resumedIntegrator;
+        g.resumedAt[k] = now;
+        s.correcting = true;
+    }
+    tickLanes(s, copies, square, replay);
+    if (!gradually)
+        if (const unsigned correcting = lanesWith(g.correcting, copies, bits))
+            finishCorrections(s, copies, square, correcting, now);
+}
+
+// Resumes at once, as QMBuzzBase::resume does: every skip and correction of the lanes whose bit is set.
+void resumeNow(State& s, int copies, bool square, unsigned bits)
+{
+    resumeLanes(s, copies, square, bits, false, s.clock);
+}
+
 // The lanes whose skipping generator is heard again resume before they tick.
-HWY_NOINLINE void resumeHeard(State& s, int copies, size_t i, MF sawHeard, MF squareHeard)
+HWY_NOINLINE void resumeHeard(State& s, int copies, size_t i, MF sawHeard, MF squareHeard, std::uint32_t now)
 {
     const DF df;
     const DI di;
@@ -345,15 +478,15 @@ HWY_NOINLINE void resumeHeard(State& s, int copies, size_t i, MF sawHeard, MF sq
         return bits;
     };
     if (const unsigned bits = bitsOf(sawHeard, s.sawSkipped.data()))
-        resumeLanes(s, copies, false, bits);
+        resumeLanes(s, copies, false, bits, true, now);
     if (const unsigned bits = bitsOf(squareHeard, s.squareSkipped.data()))
-        resumeLanes(s, copies, true, bits);
+        resumeLanes(s, copies, true, bits, true, now);
 }
 
-// Frames of every copy, panned from p[f] in steps of step[f], summed in copy order into left[f] and
-// right[f]. Returns whether any pan moved.
-bool renderLanes(State& s, int copies, const float* p, const float* step, int frames, float* left,
-                 float* right)
+// Frames `from` to `to` of every copy, panned from p[f] in steps of step[f], summed in copy order into
+// left[f] and right[f]. Returns whether any pan moved.
+HWY_NOINLINE bool renderFrames(State& s, int copies, const float* p, const float* step, int from, int to,
+                               float* left, float* right)
 {
     const DF df;
     const DI di;
@@ -362,8 +495,6 @@ bool renderLanes(State& s, int copies, const float* p, const float* step, int fr
     const size_t n = hn::Lanes(df);
     const auto zero = hn::Zero(df);
     const auto one = hn::Set(df, 1.0f);
-    const auto sawGenerator = sawOf(s);
-    const auto squareGenerator = squareOf(s);
     const auto maskOf = [&](const std::int32_t* m, size_t i)
     {
         return hn::RebindMask(df, hn::Load(di, m + i) != hn::Zero(di));
@@ -373,7 +504,7 @@ bool renderLanes(State& s, int copies, const float* p, const float* step, int fr
         hn::Store(hn::VecFromMask(di, hn::RebindMask(di, m)), di, to + i);
     };
     bool anyPanMoved = false;
-    for (int f = 0; f < frames; ++f)
+    for (int f = from; f < to; ++f)
     {
         const bool panMoved = !s.panValid || p[f] != s.lastPan || step[f] != s.lastStep;
         if (panMoved)
@@ -426,7 +557,8 @@ bool renderLanes(State& s, int copies, const float* p, const float* step, int fr
                 const auto sawResumes = hn::AndNot(sawOff, maskOf(s.sawSkipped.data(), i));
                 const auto squareResumes = hn::AndNot(squareOff, maskOf(s.squareSkipped.data(), i));
                 if (!hn::AllFalse(df, hn::Or(sawResumes, squareResumes)))
-                    resumeHeard(s, copies, i, sawResumes, squareResumes);
+                    resumeHeard(s, copies, i, sawResumes, squareResumes,
+                                s.clock + static_cast<std::uint32_t>(f));
             }
 
             // Main: sine to triangle.
@@ -459,7 +591,7 @@ bool renderLanes(State& s, int copies, const float* p, const float* step, int fr
             {
                 if (!hn::AllTrue(df, sawOff))
                     saw = sawTick<true>(s, i, sawOff);
-                skipLanes(sawGenerator, i, sawOff, s.replaySamples);
+                skipLanes(s, copies, false, i, sawOff, s.clock + static_cast<std::uint32_t>(f));
             }
             auto square = zero;
             if (hn::AllFalse(df, squareOff))
@@ -468,7 +600,7 @@ bool renderLanes(State& s, int copies, const float* p, const float* step, int fr
             {
                 if (!hn::AllTrue(df, squareOff))
                     square = squareTick<true>(s, i, squareOff);
-                skipLanes(squareGenerator, i, squareOff, s.replaySamples);
+                skipLanes(s, copies, true, i, squareOff, s.clock + static_cast<std::uint32_t>(f));
             }
 
             auto sub = saw + (square - saw) * b;
@@ -529,6 +661,54 @@ bool renderLanes(State& s, int copies, const float* p, const float* step, int fr
     }
     return anyPanMoved;
 }
+
+// Ends the corrections due before frame `from` of a span that starts at the clock; returns the frame before
+// which the next one is due, or `frames`.
+int landDue(State& s, int copies, int from, int frames)
+{
+    int next = frames;
+    for (const bool square : {false, true})
+    {
+        const auto g = generatorOf(s, square);
+        unsigned due = 0;
+        for (int j = 0; j < copies; ++j)
+        {
+            if (g.correcting[j] == 0)
+                continue;
+            const auto at = static_cast<std::int64_t>(
+                g.resumedAt[j] + static_cast<std::uint32_t>(s.correctionFrames) - s.clock);
+            if (at <= from)
+                due |= 1u << j;
+            else
+                next = static_cast<int>(std::min<std::int64_t>(next, at));
+        }
+        if (due != 0)
+            landCorrections(s, copies, square, due, s.clock + static_cast<std::uint32_t>(from));
+    }
+    return next;
+}
+
+// Frames of every copy, panned from p[f] in steps of step[f], summed in copy order into left[f] and
+// right[f]. Returns whether any pan moved. A correction's replay moves on by its share of the frames at the
+// start, and ends before the frame correctionFrames after its resume, as the kinds end it.
+bool renderLanes(State& s, int copies, const float* p, const float* step, int frames, float* left,
+                 float* right)
+{
+    if (s.correcting)
+        for (const bool square : {false, true})
+            if (const unsigned bits = lanesWith(generatorOf(s, square).correcting, copies, ~0u))
+                replayCorrections(s, copies, square, bits, s.clock + static_cast<std::uint32_t>(frames),
+                                  false);
+    bool anyPanMoved = false;
+    for (int from = 0; from < frames;)
+    {
+        const int to = s.correcting ? landDue(s, copies, from, frames) : frames;
+        anyPanMoved = renderFrames(s, copies, p, step, from, to, left, right) || anyPanMoved;
+        from = to;
+    }
+    s.clock += static_cast<std::uint32_t>(frames);
+    return anyPanMoved;
+}
 #endif
 } // namespace HWY_NAMESPACE
 } // namespace classic_lanes
@@ -570,11 +750,11 @@ Forms formsFor(ClassicUnisonLanes::Form f)
     switch (f)
     {
     case ClassicUnisonLanes::Form::avx512:
-        return {classic_lanes::N_AVX3::renderLanes, classic_lanes::N_AVX3::resumeLanes};
+        return {classic_lanes::N_AVX3::renderLanes, classic_lanes::N_AVX3::resumeNow};
     case ClassicUnisonLanes::Form::avx2:
-        return {classic_lanes::N_AVX2::renderLanes, classic_lanes::N_AVX2::resumeLanes};
+        return {classic_lanes::N_AVX2::renderLanes, classic_lanes::N_AVX2::resumeNow};
     case ClassicUnisonLanes::Form::sse4:
-        return {classic_lanes::N_SSE4::renderLanes, classic_lanes::N_SSE4::resumeLanes};
+        return {classic_lanes::N_SSE4::renderLanes, classic_lanes::N_SSE4::resumeNow};
     case ClassicUnisonLanes::Form::none:
         break;
     }
@@ -610,6 +790,9 @@ void ClassicUnisonLanes::load(ZeziOscillatorBank* banks, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         auto& bank = banks[i];
+        // A correction the kinds run ends first; their skips carry on.
+        bank.classic.subSaw.finishCorrection();
+        bank.classic.subSquare.finishCorrection();
         const auto& k = bank.classic;
         const auto j = static_cast<size_t>(i);
         state.sinePhase[j] = k.mainSine.phase();
@@ -659,8 +842,9 @@ void ClassicUnisonLanes::loadControls(ZeziOscillatorBank* banks, int n) noexcept
                                  state.squareNormaliser[j] != k.subSquare.normaliser ||
                                  state.squarePeak[j] != k.subSquare.peakValue || !k.skipUnheard ||
                                  !k.subSquare.canSkip();
-        saw |= state.sawSkipped[j] != 0 && sawMoved ? 1u << i : 0u;
-        square |= state.squareSkipped[j] != 0 && squareMoved ? 1u << i : 0u;
+        saw |= (state.sawSkipped[j] != 0 || state.sawCorrecting[j] != 0) && sawMoved ? 1u << i : 0u;
+        square |=
+            (state.squareSkipped[j] != 0 || state.squareCorrecting[j] != 0) && squareMoved ? 1u << i : 0u;
     }
     if (saw != 0)
         formsForThisCpu.resume(state, n, false, saw);
@@ -674,8 +858,9 @@ void ClassicUnisonLanes::resumeAll() noexcept
     unsigned saw = 0, square = 0;
     for (int i = 0; i < copies; ++i)
     {
-        saw |= state.sawSkipped[static_cast<size_t>(i)] != 0 ? 1u << i : 0u;
-        square |= state.squareSkipped[static_cast<size_t>(i)] != 0 ? 1u << i : 0u;
+        const auto j = static_cast<size_t>(i);
+        saw |= state.sawSkipped[j] != 0 || state.sawCorrecting[j] != 0 ? 1u << i : 0u;
+        square |= state.squareSkipped[j] != 0 || state.squareCorrecting[j] != 0 ? 1u << i : 0u;
     }
     if (saw != 0)
         formsForThisCpu.resume(state, copies, false, saw);
@@ -689,6 +874,7 @@ void ClassicUnisonLanes::takeControls(ZeziOscillatorBank* banks, int n) noexcept
     state.skipUnheard = skip;
     state.fadesSettled = false;
     state.replaySamples = n > 0 ? banks[0].classic.subSaw.replaySamples : 2048;
+    state.correctionFrames = n > 0 ? banks[0].classic.subSaw.correctionFrames : 1440;
     // Copies past the count may skip while skipping is on, so they never keep a group computed.
     const std::int32_t beyond = skip ? -1 : 0;
     state.mainMaySkip.fill(beyond);
@@ -737,6 +923,16 @@ void ClassicUnisonLanes::store(ZeziOscillatorBank* banks, int n) noexcept
                          state.sawReplayPhase[j]};
         k.subSquare.skip = {state.squareSkipped[j], state.squareStartPhase[j], state.squareStartIntegrator[j],
                             state.squareReplayPhase[j]};
+        const auto since = [this](std::uint32_t at)
+        {
+            return static_cast<int>(state.clock - at);
+        };
+        k.subSaw.correction = {state.sawCorrecting[j] != 0,      state.sawCorrectionLeft[j],
+                               since(state.sawResumedAt[j]),     state.sawCorrectionPhase[j],
+                               state.sawCorrectionIntegrator[j], state.sawResumedIntegrator[j]};
+        k.subSquare.correction = {state.squareCorrecting[j] != 0,      state.squareCorrectionLeft[j],
+                                  since(state.squareResumedAt[j]),     state.squareCorrectionPhase[j],
+                                  state.squareCorrectionIntegrator[j], state.squareResumedIntegrator[j]};
         k.shapeFade.position.current = state.shapeCurrent[j];
         k.shapeFade.position.target = state.shapeTarget[j];
         k.subShapeFade.position.current = state.subShapeCurrent[j];

@@ -38,7 +38,8 @@ public:
     // Takes what a pitch or control update changed: increments, harmonic sums, crossfade targets. A SUB
     // generator that skips while unheard resumes first where its settings change.
     void loadControls(ZeziOscillatorBank* banks, int copies) noexcept;
-    // Resumes every skipping SUB generator (QMBuzzBase::resume), so its state is its own again.
+    // Resumes every skipping SUB generator and ends every correction (QMBuzzBase::resume), so its state is
+    // its own again.
     void resumeAll() noexcept;
     // Hands the running state back to the kinds, and the last pan positions and gains to the banks.
     void store(ZeziOscillatorBank* banks, int copies) noexcept;
@@ -71,8 +72,20 @@ public:
         Lanes squareStartPhase{}, squareStartIntegrator{}, squareReplayPhase{};
         // What the crossfades decided (all ones where a group is unheard), kept while they are settled.
         std::array<std::int32_t, maxCopies> mainOff{}, sawOff{}, squareOff{};
+        // Each SUB generator's correction after a long skip (QMBuzzBase::Correction): whether it runs, the
+        // replay ticks it has left, its phase and integrator, the generator's integrator when it resumed,
+        // and the clock then.
+        std::array<std::int32_t, maxCopies> sawCorrecting{}, squareCorrecting{};
+        std::array<std::int32_t, maxCopies> sawCorrectionLeft{}, squareCorrectionLeft{};
+        Lanes sawCorrectionPhase{}, sawCorrectionIntegrator{}, sawResumedIntegrator{};
+        Lanes squareCorrectionPhase{}, squareCorrectionIntegrator{}, squareResumedIntegrator{};
+        std::array<std::uint32_t, maxCopies> sawResumedAt{}, squareResumedAt{};
         // The arrays above are loaded whole by vector instructions: the scalars come after them.
         int replaySamples = 2048;
+        int correctionFrames = 1440;
+        // Frames rendered, for the corrections' decay; and whether any correction runs.
+        std::uint32_t clock = 0;
+        bool correcting = false;
         bool skipUnheard = false;
         // Set once a frame left every crossfade where it was: their steps stand still until the controls
         // change, and so does what they decide.

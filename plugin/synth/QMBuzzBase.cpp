@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 QMBuzzBase::QMBuzzBase() : gam::AccumPhase<float>(440.0f, 0.0f, gam::kPi)
 {
@@ -15,27 +14,77 @@ void QMBuzzBase::onDomainChange(double ratio)
     halfRate = static_cast<float>(spu() * 0.5);
     setHarmonics(halfRate / freq());
     replaySamples = std::max(2048, static_cast<int>(4448.0 - spu() / 20.0));
+    correctionFrames = std::max(128, static_cast<int>(0.03 * spu()));
 }
 
-double QMBuzzBase::settledSum(double nextPhase, double increment, int first, int step, int last,
-                              double weight)
+void QMBuzzBase::settledSums(const double* nextPhases, int count, double* out, double increment, int first,
+                             int step, int last, double weight)
 {
-    // Sum over k of weight Re(e^{ik t} / (1 - leak e^{-ik w})), with t the phase of the last tick: both
-    // exponentials advance by rotation.
-    const double t = nextPhase - increment;
-    const std::complex<double> turn = std::polar(1.0, double(step) * t);
-    const std::complex<double> back = std::polar(1.0, -double(step) * increment);
-    std::complex<double> e = std::polar(1.0, double(first) * t);
-    std::complex<double> d = std::polar(1.0, -double(first) * increment);
+    // Sum over k of weight Re(e^{ik t} / (1 - leak e^{-ik w})), with t the phase of the last tick: the
+    // exponentials advance by rotation, and one reciprocal serves every phase.
+    constexpr int most = 3;
+    count = std::min(count, most);
+    double eRe[most], eIm[most], turnRe[most], turnIm[most], sum[most];
+    for (int j = 0; j < count; ++j)
+    {
+        const double t = nextPhases[j] - increment;
+        eRe[j] = std::cos(double(first) * t);
+        eIm[j] = std::sin(double(first) * t);
+        turnRe[j] = std::cos(double(step) * t);
+        turnIm[j] = std::sin(double(step) * t);
+        sum[j] = 0.0;
+    }
+    double dRe = std::cos(double(first) * increment);
+    double dIm = -std::sin(double(first) * increment);
+    const double backRe = std::cos(double(step) * increment);
+    const double backIm = -std::sin(double(step) * increment);
     const double l = double(leak);
-    double sum = 0.0;
     for (int k = first; k <= last; k += step)
     {
-        sum += (e / (1.0 - l * d)).real();
-        e *= turn;
-        d *= back;
+        // e / q = e conj(q) / |q|^2 with q = 1 - l d.
+        const double qRe = 1.0 - l * dRe;
+        const double qIm = -l * dIm;
+        const double r = 1.0 / (qRe * qRe + qIm * qIm);
+        for (int j = 0; j < count; ++j)
+        {
+            sum[j] += (eRe[j] * qRe + eIm[j] * qIm) * r;
+            const double re = eRe[j] * turnRe[j] - eIm[j] * turnIm[j];
+            eIm[j] = eRe[j] * turnIm[j] + eIm[j] * turnRe[j];
+            eRe[j] = re;
+        }
+        const double re = dRe * backRe - dIm * backIm;
+        dIm = dRe * backIm + dIm * backRe;
+        dRe = re;
     }
-    return weight * sum;
+    for (int j = 0; j < count; ++j)
+        out[j] = weight * sum[j];
+}
+
+void QMBuzzBase::startCorrection(const Skip& s, int replaySamples, float presentPhase, SettledValues settled,
+                                 float increment, float a, float b, float& integrator, Correction& c)
+{
+    // The start's own difference from the settled value, decayed over the samples before the replay; past
+    // lastSkipCount it is below 1e-10 and left out.
+    const double phases[3] = {double(presentPhase), double(s.replayPhase), double(s.startPhase)};
+    const bool rest = s.samples <= lastSkipCount;
+    double values[3] = {};
+    settled(phases, rest ? 3 : 2, values, increment, a, b);
+    const double l = double(leak);
+    const double left =
+        rest ? std::pow(l, double(s.samples - replaySamples)) * (double(s.startIntegrator) - values[2]) : 0.0;
+    c.active = true;
+    c.remaining = replaySamples;
+    c.elapsed = 0;
+    c.phase = s.replayPhase;
+    c.integrator = static_cast<float>(values[1] + left);
+    integrator = static_cast<float>(values[0] + left * std::pow(l, double(replaySamples)));
+    c.resumedIntegrator = integrator;
+}
+
+float QMBuzzBase::corrected(float integrator, const Correction& c)
+{
+    const double found = double(c.integrator) - double(c.resumedIntegrator);
+    return static_cast<float>(double(integrator) + found * std::pow(double(leak), double(c.elapsed)));
 }
 
 bool QMBuzzBase::acceptHarmonics(float& n)

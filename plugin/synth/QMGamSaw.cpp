@@ -14,13 +14,9 @@ void QMGamSaw::setHarmonics(float n)
     peakValue = 2.0f * harmonicCount * amplitude;
 }
 
-double QMGamSaw::settledValue(double nextPhase, float increment, float harmonics, float amplitude)
+void QMGamSaw::settledValues(const double* nextPhases, int count, double* out, float increment,
+                             float harmonics, float amplitude)
 {
-    return settledSum(nextPhase, double(increment), 1, 1, static_cast<int>(harmonics),
-                      2.0 * double(amplitude));
-}
-
-double QMGamSaw::settledIntegrator(double nextPhase) const
-{
-    return settledValue(nextPhase, phaseInc(), harmonicCount, amplitude);
+    settledSums(nextPhases, count, out, double(increment), 1, 1, static_cast<int>(harmonics),
+                2.0 * double(amplitude));
 }

@@ -32,12 +32,12 @@ public:
     float peakValue = 0.0f;
     float kernelFactor = 0.5f;
 
-    // The integrator's settled value before a tick at the phase, for these settings (QMBuzzBase::skipSample).
-    static double settledValue(double nextPhase, float increment, float harmonics, float amplitude);
-
-protected:
-    double settledIntegrator(double nextPhase) const override;
+    // The integrator's settled values before ticks at the phases, for these settings
+    // (QMBuzzBase::skipSample).
+    static void settledValues(const double* nextPhases, int count, double* out, float increment,
+                              float harmonics, float amplitude);
+    SettledArguments settledArguments() const { return {harmonicCount, amplitude}; }
 
 private:
-    void resumeSkipped() override { replaySkipped(*this); }
+    void resumeSkipped(bool gradually) override { resumeWith(*this, gradually); }
 };

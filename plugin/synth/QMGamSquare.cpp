@@ -19,14 +19,10 @@ void QMGamSquare::setHarmonics(float n)
     amplitude = amplitudeFor(n, harmonicCount);
 }
 
-double QMGamSquare::settledValue(double nextPhase, float increment, float evenBound, float normaliser)
+void QMGamSquare::settledValues(const double* nextPhases, int count, double* out, float increment,
+                                float evenBound, float normaliser)
 {
     // sin(M t) / sin t is the sum of 2 cos k t over the odd k below M.
-    return settledSum(nextPhase, double(increment), 1, 2, static_cast<int>(evenBound) - 1,
-                      2.0 / double(normaliser));
-}
-
-double QMGamSquare::settledIntegrator(double nextPhase) const
-{
-    return settledValue(nextPhase, phaseInc(), evenBound, normaliser);
+    settledSums(nextPhases, count, out, double(increment), 1, 2, static_cast<int>(evenBound) - 1,
+                2.0 / double(normaliser));
 }

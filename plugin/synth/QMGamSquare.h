@@ -39,14 +39,14 @@ public:
     float normaliser = 0.0f;
     float peakValue = 0.0f;
 
-    // The integrator's settled value before a tick at the phase, for these settings (QMBuzzBase::skipSample).
-    static double settledValue(double nextPhase, float increment, float evenBound, float normaliser);
-
-protected:
-    double settledIntegrator(double nextPhase) const override;
+    // The integrator's settled values before ticks at the phases, for these settings
+    // (QMBuzzBase::skipSample).
+    static void settledValues(const double* nextPhases, int count, double* out, float increment,
+                              float evenBound, float normaliser);
+    SettledArguments settledArguments() const { return {evenBound, normaliser}; }
 
 private:
-    void resumeSkipped() override { replaySkipped(*this); }
+    void resumeSkipped(bool gradually) override { resumeWith(*this, gradually); }
 
     // Folded into [-pi, pi) in double precision.
     static float wrapped(double x)

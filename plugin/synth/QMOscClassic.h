@@ -75,7 +75,7 @@ private:
     {
         if (heard || !skipUnheard || !g.canSkip())
         {
-            g.resume();
+            g.resumeForTick();
             return g.tick();
         }
         g.skipSample();

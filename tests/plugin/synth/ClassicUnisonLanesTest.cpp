@@ -153,12 +153,15 @@ TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
             s.updateControls();
         });
     ASSERT_TRUE(pair.agree(9000, "square unheard"));
-    pair.both(
-        [](ZeziUnisonOscillator& s)
+    const auto retuneTo = [](float hz)
+    {
+        return [hz](ZeziUnisonOscillator& s)
         {
-            s.setFrequency(97.0f);
+            s.setFrequency(hz);
             s.updatePitch();
-        });
+        };
+    };
+    pair.both(retuneTo(97.0f));
     ASSERT_TRUE(pair.agree(9000, "square unheard at another pitch"));
     pair.both([](ZeziUnisonOscillator& s) { s.resetPhases(); });
     ASSERT_TRUE(pair.agree(9000, "square unheard after a phase reset"));
@@ -179,6 +182,34 @@ TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
             s.updateControls();
         });
     ASSERT_TRUE(pair.agree(3000, "all heard again"));
+
+    // A long-skipped square heard again corrects itself over the next frames; a pitch change or a phase
+    // reset ends the correction at once, alike copy by copy and in lanes.
+    const auto squareAway = [](ZeziUnisonOscillator& s)
+    {
+        s.p3Smoother.jumpTo(0.0f);
+        s.leaveLanes();
+        for (auto& bank : s.banks)
+            bank.classic.subShapeFade.position.jumpTo(0.0f);
+        s.updateControls();
+    };
+    const auto squareBack = [](ZeziUnisonOscillator& s)
+    {
+        s.p3Smoother.setTarget(0.6f);
+        s.updateControls();
+    };
+    pair.both(squareAway);
+    ASSERT_TRUE(pair.agree(9000, "square unheard again"));
+    pair.both(squareBack);
+    ASSERT_TRUE(pair.agree(300, "square correcting"));
+    pair.both(retuneTo(130.0f));
+    ASSERT_TRUE(pair.agree(600, "pitch changed while correcting"));
+    pair.both(squareAway);
+    ASSERT_TRUE(pair.agree(9000, "square unheard once more"));
+    pair.both(squareBack);
+    ASSERT_TRUE(pair.agree(200, "square correcting again"));
+    pair.both([](ZeziUnisonOscillator& s) { s.resetPhases(); });
+    ASSERT_TRUE(pair.agree(3000, "phases reset while correcting"));
 }
 
 TEST_P(ClassicUnisonLanesTest, TheKindsHoldTheLanesStateWhenHandedBack)

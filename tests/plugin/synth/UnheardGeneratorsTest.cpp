@@ -20,7 +20,10 @@ enum class Event
 {
     none,
     pitchChange,
-    phaseReset
+    phaseReset,
+    // 5 ms after the group is heard again, while a long skip's correction runs.
+    pitchChangeAfterResume,
+    phaseResetAfterResume
 };
 
 enum class Group
@@ -57,7 +60,8 @@ struct Measured
 std::string nameOf(const UnheardCase& c)
 {
     const char* groups[] = {"Square", "Saw", "Sub", "Main"};
-    const char* events[] = {"", "PitchChange", "PhaseReset"};
+    const char* events[] = {"", "PitchChange", "PhaseReset", "PitchChangeAfterResume",
+                            "PhaseResetAfterResume"};
     return std::string(groups[static_cast<int>(c.group)]) + "After" + std::to_string(c.skipFrames) + "At" +
            std::to_string(static_cast<int>(c.rate)) + "Hz" + std::to_string(c.copies) + "Copies" +
            std::to_string(static_cast<int>(c.frequency)) + "Hz" + events[static_cast<int>(c.event)] +
@@ -116,16 +120,20 @@ Measured measure(const UnheardCase& c)
                 into = &m.after50ms;
         }
     };
+    // The case's event, if it is one of these: the pitch moves by the ratio, or the phases reset.
+    const auto happen = [&](Event pitchChange, Event phaseReset, float ratio)
+    {
+        for (auto* s : {skipping.get(), full.get()})
+            if (c.event == pitchChange)
+            {
+                s->setFrequency(c.frequency * ratio);
+                s->updatePitch();
+            }
+            else if (c.event == phaseReset)
+                s->resetPhases();
+    };
     render(c.skipFrames / 2);
-    if (c.event == Event::pitchChange)
-        for (auto* s : {skipping.get(), full.get()})
-        {
-            s->setFrequency(c.frequency * 1.5f);
-            s->updatePitch();
-        }
-    else if (c.event == Event::phaseReset)
-        for (auto* s : {skipping.get(), full.get()})
-            s->resetPhases();
+    happen(Event::pitchChange, Event::phaseReset, 1.5f);
     render(c.skipFrames - c.skipFrames / 2);
 
     for (auto* s : {skipping.get(), full.get()})
@@ -137,7 +145,10 @@ Measured measure(const UnheardCase& c)
     }
     into = &m.afterResume;
     sinceResume = 0;
-    render(static_cast<int>(0.3 * c.rate));
+    const int soon = static_cast<int>(0.005 * c.rate);
+    render(soon);
+    happen(Event::pitchChangeAfterResume, Event::phaseResetAfterResume, 0.75f);
+    render(static_cast<int>(0.3 * c.rate) - soon);
     return m;
 }
 
@@ -177,6 +188,10 @@ const UnheardCase unheardCases[] = {
     {22050.0, 1, 55.0f, 30000, Group::saw, Event::none, false},
     {96000.0, 5, 30.0f, 50000, Group::sub, Event::pitchChange, true},
     {384000.0, 1, 41.2f, 60000, Group::square, Event::none, false},
+    // A pitch change or phase reset while the long skip's correction runs ends it at once.
+    {48000.0, 8, 65.4f, 30000, Group::square, Event::pitchChangeAfterResume, true},
+    {44100.0, 1, 98.0f, 30000, Group::square, Event::pitchChangeAfterResume, false},
+    {22050.0, 8, 41.2f, 30000, Group::sub, Event::phaseResetAfterResume, true},
     // The main pair holds no state: it comes back exactly.
     {48000.0, 8, 220.0f, 30000, Group::main, Event::none, true},
 };
