@@ -45,10 +45,14 @@ public:
     TapSet rightTaps;
     std::vector<QMInterpolator> tapGains;
 
-private:
+protected:
     int clampedCount() const;
     // How many taps from the first the output sums must visit.
     int tapsToSum(int n) const;
     void updateGains(int n);
     void anchorMultitaps(int n);
+    // The output sums over the first `used` taps, stepping their gains; also the four raw reads of tap
+    // `longest` (left window 1 and 2, right window 1 and 2).
+    StereoFrame sumTaps(int used, int longest, float (&longestReads)[4]);
+    StereoFrame sumTapsScalar(int used, int longest, float (&longestReads)[4]);
 };

@@ -335,3 +335,82 @@ TEST(EffectCoreShortcuts, MultitapSumsMatchVisitingEveryTap)
     }
 }
 } // namespace
+
+namespace
+{
+// The multitap core summing its taps one read at a time, as before the sums ran side by side.
+class TapByTapMultitap : public QMWindowedMultitapDelay
+{
+public:
+    using QMWindowedMultitapDelay::QMWindowedMultitapDelay;
+    StereoFrame processStereo(StereoFrame in) override
+    {
+        const int n = clampedCount();
+        updateGains(n);
+        leftTaps.space = space;
+        rightTaps.space = space;
+        leftTaps.update(leftDelay.getNextValue(), n);
+        rightTaps.update(rightDelay.getNextValue(), n);
+        anchorMultitaps(n);
+        writeLines(QMFilteredFeedbackEffect::feedbackStereo(in));
+        double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
+        const int used = tapsToSum(n);
+        for (int j = 0; j < used; ++j)
+        {
+            QMInterpolator& g = tapGains[size_t(j)];
+            l1 += double(leftLine.readTap(j) * g.getNextValue());
+            l2 += double(leftLine.readTap(maxTaps + j) * g.current);
+            r1 += double(rightLine.readTap(j) * g.getNextValue());
+            r2 += double(rightLine.readTap(maxTaps + j) * g.current);
+        }
+        const StereoFrame out{reader.mixTaps(float(l1), float(l2)), reader.mixTaps(float(r1), float(r2))};
+        const int longest = n - 1;
+        feedbackFrame = {reader.mixTaps(leftLine.readTap(longest), leftLine.readTap(maxTaps + longest)),
+                         reader.mixTaps(rightLine.readTap(longest), rightLine.readTap(maxTaps + longest))};
+        return dcFilter.processStereo(out);
+    }
+};
+
+TEST(EffectCoreShortcuts, MultitapLanesMatchSummingTapByTap)
+{
+    gam::Domain domain(48000.0);
+    QMWindowedMultitapDelay fast(2.0f, 16);
+    TapByTapMultitap reference(2.0f, 16);
+    for (QMWindowedMultitapDelay* core : {&fast, static_cast<QMWindowedMultitapDelay*>(&reference)})
+    {
+        core->setDomain(domain);
+        core->setDelayTimes(0.05f, 0.08f);
+        core->setFeedback(0.9f);
+        core->reset();
+    }
+    InputSource source;
+    const int counts[] = {8, 16, 2, 5, 16, 3, 9};
+    for (int i = 0; i < 70000; ++i)
+    {
+        if (i == 40000)
+            domain.spu(44100.0);
+        for (QMWindowedMultitapDelay* core : {&fast, static_cast<QMWindowedMultitapDelay*>(&reference)})
+        {
+            core->activeTaps = counts[(i / 5000) % 7];
+            core->amps = i < 30000 ? 0.8f : 1.3f;
+            core->space = i < 20000 ? 1.0f : 0.6f;
+            // Times that glide, differ per channel and wrap the ring's fractions.
+            core->setDelayTimes(0.01f + 0.3f * float((i / 7000) % 3), 0.0123f + 0.2f * float((i / 9000) % 4));
+        }
+        const int kind = (i / 10000) % 6;
+        const float l = source.next(i, kind);
+        const StereoFrame in{l, (i / 10000) % 2 == 0 ? -0.5f * l : source.next(i, 1)};
+        const StereoFrame a = fast.processStereo(in);
+        const StereoFrame b = reference.processStereo(in);
+        ASSERT_EQ(bits(a.left), bits(b.left)) << i;
+        ASSERT_EQ(bits(a.right), bits(b.right)) << i;
+        ASSERT_EQ(bits(fast.feedbackFrame.left), bits(reference.feedbackFrame.left)) << i;
+        ASSERT_EQ(bits(fast.feedbackFrame.right), bits(reference.feedbackFrame.right)) << i;
+        // Mono frames now and then leave the two lines' write phases apart.
+        if (i % 1000 == 999)
+        {
+            ASSERT_EQ(bits(fast.processMono(l)), bits(reference.processMono(l))) << i;
+        }
+    }
+}
+} // namespace
