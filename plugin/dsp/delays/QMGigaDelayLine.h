@@ -18,6 +18,13 @@ public:
     double read(float length) const;
     void write(double x);
 
+    // read() of four rings at once, rings[k] at lengths[k], to the bit (four lanes when the rings
+    // share their size and write index).
+    static void readFour(const QMGigaDelayLine* const (&rings)[4], const float (&lengths)[4],
+                         double (&out)[4]);
+    // write() of values[k] into rings[k].
+    static void writeFour(QMGigaDelayLine* const (&rings)[4], const double (&values)[4]);
+
     int size = 0;
     int writeIndex = 0;
     std::vector<double> buffer;

@@ -299,17 +299,31 @@ void QMGigaReverb::step(double x, double& left, double& right)
     inputState = normalOrZero((1.0 - inputCoefficient) * x1 + inputCoefficient * inputState);
     const double z = leftDiffusers[0].process(inputState);
 
+    // The smoothers are plain QMInterpolator members: step() is their getNextValue().
+    float tapGainValues[4], tapLengths[4], lineGainValues[4], lineLengthValues[4];
     for (size_t i = 0; i < 4; ++i)
     {
-        const double g = tapGainSmoothers[i].getNextValue();
-        tapOutputs[i] = g * earlyLine.read(tapPositionSmoothers[i].getNextValue());
+        tapGainValues[i] = tapGainSmoothers[i].QMInterpolator::step();
+        tapLengths[i] = tapPositionSmoothers[i].QMInterpolator::step();
     }
+    double taps[4];
+    const QMGigaDelayLine* const early[4] = {&earlyLine, &earlyLine, &earlyLine, &earlyLine};
+    QMGigaDelayLine::readFour(early, tapLengths, taps);
+    for (size_t i = 0; i < 4; ++i)
+        tapOutputs[i] = double(tapGainValues[i]) * taps[i];
     earlyLine.write(z);
 
     for (size_t j = 0; j < 4; ++j)
     {
-        const double g = lineGainSmoothers[j].getNextValue();
-        const double v = g * lines[j].read(lines[j].lengthSmoother.getNextValue());
+        lineGainValues[j] = lineGainSmoothers[j].QMInterpolator::step();
+        lineLengthValues[j] = lines[j].lengthSmoother.QMInterpolator::step();
+    }
+    double reads[4];
+    const QMGigaDelayLine* const network[4] = {&lines[0], &lines[1], &lines[2], &lines[3]};
+    QMGigaDelayLine::readFour(network, lineLengthValues, reads);
+    for (size_t j = 0; j < 4; ++j)
+    {
+        const double v = double(lineGainValues[j]) * reads[j];
         const double c = damperCoefficients[j];
         damperStates[j] = normalOrZero((1.0 - c) * v + c * damperStates[j]);
         lineOutputs[j] = damperStates[j];
@@ -320,8 +334,10 @@ void QMGigaReverb::step(double x, double& left, double& right)
     mixed[1] = 0.5 * (d0 - d1 - d2 + d3);
     mixed[2] = 0.5 * (-d0 + d1 - d2 + d3);
     mixed[3] = 0.5 * (d0 + d1 + d2 + d3);
-    for (size_t j = 0; j < 4; ++j)
-        lines[j].write(tapOutputs[j] + mixed[j]);
+    const double written[4] = {tapOutputs[0] + mixed[0], tapOutputs[1] + mixed[1], tapOutputs[2] + mixed[2],
+                               tapOutputs[3] + mixed[3]};
+    QMGigaDelayLine* const writable[4] = {&lines[0], &lines[1], &lines[2], &lines[3]};
+    QMGigaDelayLine::writeFour(writable, written);
 
     const double t = tailLevel, e = earlyLevel;
     const double sum = (t * d0 + e * tapOutputs[0]) - (t * d1 + e * tapOutputs[1]) +

@@ -1,6 +1,7 @@
 // The effect cores' shortcuts (the ladder's two-channel pass, shared all-pass coefficients, reused delay
 // read positions, biquad coefficients kept while the cutoff holds) against the arithmetic they replace,
 // bit for bit.
+#include "dsp/delays/QMGigaDelayLine.h"
 #include "dsp/delays/QMLinearDelay.h"
 #include "dsp/delays/QMWindowedMultitapDelay.h"
 #include "dsp/filters/MultiStageHervaneAllPass.h"
@@ -411,6 +412,81 @@ TEST(EffectCoreShortcuts, MultitapLanesMatchSummingTapByTap)
         {
             ASSERT_EQ(bits(fast.processMono(l)), bits(reference.processMono(l))) << i;
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// Four rings read and written side by side against one at a time: positions within a ring, past it,
+// before 0, at the wrap, huge and not finite; rings that share their layout and rings that do not.
+TEST(EffectCoreShortcuts, GigaRingsSideBySideMatchOneAtATime)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float odd[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         0.5f,
+                         -3.0f,
+                         1.0e9f,
+                         -1.0e9f,
+                         std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    for (const bool sameLayout : {true, false})
+    {
+        QMGigaDelayLine fast[4], reference[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const int size = sameLayout ? 37 : 37 + 5 * k;
+            fast[k].resize(size);
+            reference[k].resize(size);
+        }
+        const QMGigaDelayLine* const fastRings[4] = {&fast[0], &fast[1], &fast[2], &fast[3]};
+        QMGigaDelayLine* const writable[4] = {&fast[0], &fast[1], &fast[2], &fast[3]};
+        for (int i = 0; i < 20000; ++i)
+        {
+            float lengths[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                const float size = float(fast[k].size);
+                switch ((i / 500 + k) % 5)
+                {
+                case 0:
+                    lengths[k] = unit(random) * size;
+                    break;
+                case 1:
+                    lengths[k] = float((i + k) % (fast[k].size + 2)); // whole positions, the wrap, past it
+                    break;
+                case 2:
+                    lengths[k] = (unit(random) - 0.5f) * 5.0f * size;
+                    break;
+                case 3:
+                    lengths[k] = odd[size_t(i + k) % 9];
+                    break;
+                default:
+                    lengths[k] = size - unit(random) * 2.0f;
+                    break;
+                }
+            }
+            double got[4];
+            QMGigaDelayLine::readFour(fastRings, lengths, got);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(bits(got[k]), bits(reference[k].read(lengths[k])))
+                    << i << " ring " << k << " at " << lengths[k];
+            double values[4];
+            for (int k = 0; k < 4; ++k)
+                values[k] = i % 211 == k ? std::numeric_limits<double>::quiet_NaN()
+                                         : (i % 307 == k ? 1.0e-310 : double(unit(random)) - 0.5);
+            QMGigaDelayLine::writeFour(writable, values);
+            for (int k = 0; k < 4; ++k)
+                reference[k].write(values[k]);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(fast[k].writeIndex, reference[k].writeIndex) << i;
+        }
+        for (int k = 0; k < 4; ++k)
+            for (size_t n = 0; n < fast[k].buffer.size(); ++n)
+                ASSERT_EQ(bits(fast[k].buffer[n]), bits(reference[k].buffer[n]));
     }
 }
 } // namespace
