@@ -62,19 +62,12 @@ QMLinearDelay::ReadPoint QMLinearDelay::pointAt(double s) const
     return {(long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring)), f};
 }
 
-float QMLinearDelay::read(float seconds) const
+void QMLinearDelay::refreshReadPoint(float seconds, double rate) const
 {
-    const double rate = spu();
-    if (std::bit_cast<std::uint32_t>(seconds) != std::bit_cast<std::uint32_t>(lastReadSeconds) ||
-        std::bit_cast<std::uint64_t>(rate) != std::bit_cast<std::uint64_t>(lastReadRate) ||
-        size != lastReadSize)
-    {
-        lastReadPoint = pointAt(double(seconds) * rate);
-        lastReadSeconds = seconds;
-        lastReadRate = rate;
-        lastReadSize = size;
-    }
-    return readAt(lastReadPoint);
+    lastReadPoint = pointAt(double(seconds) * rate);
+    lastReadSeconds = seconds;
+    lastReadRate = rate;
+    lastReadSize = size;
 }
 
 float QMLinearDelay::readCurrent() const
@@ -91,14 +84,14 @@ void QMLinearDelay::write(float x)
 
 float QMLinearDelay::process(float x)
 {
-    const float d = delaySmoother.getNextValue();
+    const float d = nextDelay();
     write(x);
     return read(d);
 }
 
 float QMLinearDelay::processComb(float& input, float& feedForward, float& feedback)
 {
-    const float d = delaySmoother.getNextValue();
+    const float d = nextDelay();
     const float o = read(d);
     const float v = filtermath::flush(input + feedback * o);
     write(v);

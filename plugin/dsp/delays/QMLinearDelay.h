@@ -3,6 +3,8 @@
 #include "dsp/utilities/QMInterpolatorLinear.h"
 #include "dsp/utilities/QMTolmarListener.h"
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 // Fractional delay line with its own buffer, linear interpolation and a
@@ -26,7 +28,15 @@ public:
     // Steps the delay, writes x, then reads: a delay of 0 returns x.
     float process(float x);
     // Interpolated read relative to the most recent write.
-    float read(float seconds) const;
+    float read(float seconds) const
+    {
+        const double rate = spu();
+        if (std::bit_cast<std::uint32_t>(seconds) != std::bit_cast<std::uint32_t>(lastReadSeconds) ||
+            std::bit_cast<std::uint64_t>(rate) != std::bit_cast<std::uint64_t>(lastReadRate) ||
+            size != lastReadSize)
+            refreshReadPoint(seconds, rate);
+        return readAt(lastReadPoint);
+    }
     float readCurrent() const;
     void write(float x);
     // With wholeSamples the target is rounded to a whole number of samples.
@@ -57,6 +67,12 @@ public:
     }
 
 protected:
+    // The smoother is a plain QMInterpolatorLinear member: its step() is its getNextValue().
+    float nextDelay()
+    {
+        delaySmoother.QMInterpolatorLinear::step();
+        return delaySmoother.current;
+    }
     // The read at s samples behind the most recent write.
     float readSamples(double s) const { return readAt(pointAt(s)); }
 
@@ -66,6 +82,7 @@ protected:
     float maxDelay;
 
 private:
+    void refreshReadPoint(float seconds, double rate) const;
     // Wraps i into [0, n) for any integer offset; within one ring of [0, n) without a division.
     static int wrapIndex(long long i, int n)
     {

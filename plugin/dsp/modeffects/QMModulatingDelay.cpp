@@ -21,7 +21,7 @@ void QMModulatingDelay::update(float rateHz, float depthSamples)
 
 float QMModulatingDelay::processComb(float& input, float& feedForward, float& feedback)
 {
-    const float d = delaySmoother.getNextValue();
+    const float d = nextDelay();
     const double rate = spu();
     const float m = lfo();
     const float o = readSamples((double(d) + double(m) * double(depth) / rate) * rate);

@@ -38,14 +38,21 @@ float lowPass(gam::OnePole<float, float>& filter, float k, float x)
 float allPass(QMLinearDelay& line, float g, float x)
 {
     float ff = g, fb = -g;
-    return line.processComb(x, ff, fb);
+    return line.QMLinearDelay::processComb(x, ff, fb);
 }
 
 // The tank's modulated all-passes use the opposite sign.
 float modulatedAllPass(QMModulatingDelay& line, float g, float x)
 {
     float ff = -g, fb = g;
-    return line.processComb(x, ff, fb);
+    return line.QMModulatingDelay::processComb(x, ff, fb);
+}
+
+// The coefficient smoothers are plain QMInterpolator members: step() is their getNextValue().
+float nextValue(QMInterpolator& smoother)
+{
+    smoother.QMInterpolator::step();
+    return smoother.current;
 }
 
 // Writes zeros over every sample a read of the line can reach: its delay (the
@@ -154,16 +161,16 @@ void QMDattorroReverb::setModulation(float rateHz, float depthSamples)
 
 StereoFrame QMDattorroReverb::tick(StereoFrame in, float gain)
 {
-    const float a = decay.getNextValue();
-    const float g1 = inputDiffusion1.getNextValue();
-    const float g2 = inputDiffusion2.getNextValue();
-    const float g3 = decayDiffusion1.getNextValue();
-    const float g4 = decayDiffusion2.getNextValue();
-    const float b = bandwidth.getNextValue();
-    const float cL = leftDamping.getNextValue();
-    const float cR = rightDamping.getNextValue();
-    const float r = modulationRate.getNextValue();
-    const float m = modulationDepth.getNextValue();
+    const float a = nextValue(decay);
+    const float g1 = nextValue(inputDiffusion1);
+    const float g2 = nextValue(inputDiffusion2);
+    const float g3 = nextValue(decayDiffusion1);
+    const float g4 = nextValue(decayDiffusion2);
+    const float b = nextValue(bandwidth);
+    const float cL = nextValue(leftDamping);
+    const float cR = nextValue(rightDamping);
+    const float r = nextValue(modulationRate);
+    const float m = nextValue(modulationDepth);
     leftModulatedAllPass.update(r, m);
     rightModulatedAllPass.update(rightRateRatio * r, m);
 
