@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "dsp/delays/QMTapLanes.h"
 
 namespace
 {
@@ -148,55 +146,18 @@ StereoFrame QMWindowedMultitapDelay::sumTaps(int used, int longest, float (&long
 {
 #if defined(__SSE2__)
     // The four sums side by side (lanes: left window 1 and 2, right window 1 and 2), each read and
-    // product in the scalar order and precision; the lines must share their ring layout.
-    if (leftLine.phaseInc() != rightLine.phaseInc() || leftLine.size() != rightLine.size())
+    // product in the scalar order and precision.
+    const QMTapLanes lanes(leftLine, rightLine);
+    if (!lanes.usable)
         return sumTapsScalar(used, longest, longestReads);
-    const std::uint32_t inc = leftLine.phaseInc();
-    const __m128i writePhases = _mm_setr_epi32(int(leftLine.phase()), int(leftLine.phase()),
-                                               int(rightLine.phase()), int(rightLine.phase()));
-    const __m128i fractionBits = _mm_set1_epi32(int(inc - 1));
-    const __m128i shift = _mm_cvtsi32_si128(std::countr_zero(inc));
-    const __m128i ringMask = _mm_set1_epi32(int(leftLine.size() - 1));
-    const __m128i oneIndex = _mm_set1_epi32(1);
-    const __m128 fracScale = _mm_set1_ps(1.0f / float(inc));
-    const __m128 one = _mm_set1_ps(1.0f);
-    const float* left = leftLine.data();
-    const float* right = rightLine.data();
-    __m128d leftSums = _mm_setzero_pd();
-    __m128d rightSums = _mm_setzero_pd();
     const std::uint32_t* leftPhases = leftLine.tapPhases();
     const std::uint32_t* rightPhases = rightLine.tapPhases();
-    alignas(16) std::uint32_t first[4];
-    alignas(16) std::uint32_t second[4];
+    __m128d leftSums = _mm_setzero_pd();
+    __m128d rightSums = _mm_setzero_pd();
     for (int j = 0; j < used; ++j)
     {
-        const __m128i taps = _mm_setr_epi32(int(leftPhases[j]), int(leftPhases[maxTaps + j]),
-                                            int(rightPhases[j]), int(rightPhases[maxTaps + j]));
-        const __m128i p = _mm_sub_epi32(writePhases, taps);
-        const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, fractionBits)), fracScale);
-        const __m128i i0 = _mm_srl_epi32(p, shift);
-        _mm_store_si128(reinterpret_cast<__m128i*>(first), i0);
-        __m128 x0, x1;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(i0, ringMask)) == 0)
-        {
-            // No read wraps: each pair of neighbours is one 64-bit load.
-            const __m128 leftPairs =
-                _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(left + first[0])),
-                             reinterpret_cast<const __m64*>(left + first[1]));
-            const __m128 rightPairs =
-                _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(right + first[2])),
-                             reinterpret_cast<const __m64*>(right + first[3]));
-            x0 = _mm_shuffle_ps(leftPairs, rightPairs, _MM_SHUFFLE(2, 0, 2, 0));
-            x1 = _mm_shuffle_ps(leftPairs, rightPairs, _MM_SHUFFLE(3, 1, 3, 1));
-        }
-        else
-        {
-            _mm_store_si128(reinterpret_cast<__m128i*>(second),
-                            _mm_and_si128(_mm_add_epi32(i0, oneIndex), ringMask));
-            x0 = _mm_setr_ps(left[first[0]], left[first[1]], right[first[2]], right[first[3]]);
-            x1 = _mm_setr_ps(left[second[0]], left[second[1]], right[second[2]], right[second[3]]);
-        }
-        const __m128 reads = _mm_add_ps(_mm_mul_ps(x0, _mm_sub_ps(one, f)), _mm_mul_ps(x1, f));
+        const __m128 reads =
+            lanes.read(leftPhases[j], leftPhases[maxTaps + j], rightPhases[j], rightPhases[maxTaps + j]);
         if (j == longest)
             _mm_storeu_ps(longestReads, reads);
 
