@@ -48,13 +48,6 @@ float modulatedAllPass(QMModulatingDelay& line, float g, float x)
     return line.QMModulatingDelay::processComb(x, ff, fb);
 }
 
-// The coefficient smoothers are plain QMInterpolator members: step() is their getNextValue().
-float nextValue(QMInterpolator& smoother)
-{
-    smoother.QMInterpolator::step();
-    return smoother.current;
-}
-
 // Writes zeros over every sample a read of the line can reach: its delay (the
 // larger of the smoother's value and target), the modulation swing and the
 // interpolation neighbours.
@@ -84,6 +77,7 @@ QMDattorroReverb::QMDattorroReverb()
 
 void QMDattorroReverb::reset()
 {
+    smootherRest.wake();
     for (QMLinearDelay* line :
          {&leftTankDelay1, &leftTankDelay2, &rightTankDelay1, &rightTankDelay2, &inputDiffuser1,
           &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &leftTankAllPass, &rightTankAllPass,
@@ -114,6 +108,7 @@ void QMDattorroReverb::clear()
 
 void QMDattorroReverb::setDomain(gam::Domain& d)
 {
+    smootherRest.wake();
     bandwidthFilter.domain(d);
     leftDampingFilter.domain(d);
     rightDampingFilter.domain(d);
@@ -131,22 +126,26 @@ void QMDattorroReverb::setDomain(gam::Domain& d)
 
 void QMDattorroReverb::setInputBandwidth(float x)
 {
+    smootherRest.wake();
     bandwidth.setTarget(1.0f - x);
 }
 
 void QMDattorroReverb::setDamping(float x)
 {
+    smootherRest.wake();
     leftDamping.setTarget(x);
     rightDamping.setTarget(x);
 }
 
 void QMDattorroReverb::setDecay(float x)
 {
+    smootherRest.wake();
     decay.setTarget(x);
 }
 
 void QMDattorroReverb::setDiffusion(float input1, float input2, float decay1, float decay2)
 {
+    smootherRest.wake();
     inputDiffusion1.setTarget(input1);
     inputDiffusion2.setTarget(input2);
     decayDiffusion1.setTarget(decay1);
@@ -155,22 +154,31 @@ void QMDattorroReverb::setDiffusion(float input1, float input2, float decay1, fl
 
 void QMDattorroReverb::setModulation(float rateHz, float depthSamples)
 {
+    smootherRest.wake();
     modulationRate.setTarget(rateHz);
     modulationDepth.setTarget(depthSamples);
 }
 
 StereoFrame QMDattorroReverb::tick(StereoFrame in, float gain)
 {
-    const float a = nextValue(decay);
-    const float g1 = nextValue(inputDiffusion1);
-    const float g2 = nextValue(inputDiffusion2);
-    const float g3 = nextValue(decayDiffusion1);
-    const float g4 = nextValue(decayDiffusion2);
-    const float b = nextValue(bandwidth);
-    const float cL = nextValue(leftDamping);
-    const float cR = nextValue(rightDamping);
-    const float r = nextValue(modulationRate);
-    const float m = nextValue(modulationDepth);
+    if (!smootherRest.skip(decay.spu()))
+    {
+        for (QMInterpolator* c :
+             {&decay, &inputDiffusion1, &inputDiffusion2, &decayDiffusion1, &decayDiffusion2, &bandwidth,
+              &leftDamping, &rightDamping, &modulationRate, &modulationDepth})
+            smootherRest.step(*c);
+        smootherRest.finishPass();
+    }
+    const float a = decay.current;
+    const float g1 = inputDiffusion1.current;
+    const float g2 = inputDiffusion2.current;
+    const float g3 = decayDiffusion1.current;
+    const float g4 = decayDiffusion2.current;
+    const float b = bandwidth.current;
+    const float cL = leftDamping.current;
+    const float cR = rightDamping.current;
+    const float r = modulationRate.current;
+    const float m = modulationDepth.current;
     leftModulatedAllPass.update(r, m);
     rightModulatedAllPass.update(rightRateRatio * r, m);
 

@@ -2,6 +2,7 @@
 
 #include "dsp/reverbs/QMEffectLR.h"
 #include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMSmootherRest.h"
 #include "dsp/delays/QMLinearDelay.h"
 #include "dsp/modeffects/QMModulatingDelay.h"
 #include "dsp/utilities/QMTolmarListener.h"
@@ -72,6 +73,8 @@ public:
     static constexpr int outputTaps = 14;
 
 private:
+    // The ten coefficient smoothers above.
+    QMSmootherRest smootherRest;
     QMLinearDelay::ReadPoint tapPoints[outputTaps];
     double tapRate = 0.0;
     int tapLineSize = 0;

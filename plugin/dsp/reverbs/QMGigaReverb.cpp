@@ -56,6 +56,7 @@ QMGigaReverb::QMGigaReverb(double maximumRoomSize) : sampleRate(wholeRate(spu())
 
 void QMGigaReverb::setupDelays()
 {
+    smootherRest.wake();
     for (auto& line : lines)
         line.resize(int(maxDelay) + lineHeadroom);
     alpha = std::pow(0.001, 1.0 / double(std::max(1, int(double(sampleRate) * initialReverbTime))));
@@ -84,6 +85,7 @@ void QMGigaReverb::setupDelays()
 
 void QMGigaReverb::onDomainChange(double)
 {
+    smootherRest.wake();
     zeroAll();
     sampleRate = wholeRate(spu());
     earlyLine.resize(sampleRate);
@@ -96,6 +98,7 @@ void QMGigaReverb::onDomainChange(double)
 
 void QMGigaReverb::reset()
 {
+    smootherRest.wake();
     for (size_t i = 0; i < 4; ++i)
     {
         lines[i].lengthSmoother.reset();
@@ -108,6 +111,7 @@ void QMGigaReverb::reset()
 
 void QMGigaReverb::setDomain(gam::Domain& d)
 {
+    smootherRest.wake();
     QMTolmarListener::setDomain(d);
     for (size_t i = 0; i < 4; ++i)
     {
@@ -124,6 +128,7 @@ void QMGigaReverb::setRoomSize(double x)
     if (!std::isfinite(x))
         return;
     roomSize = x <= 1.0 ? 1.0 : std::min(x, maxRoomSize);
+    smootherRest.wake();
     largestDelay = double(sampleRate) * roomSize * roomToSamples;
     for (size_t i = 0; i < 4; ++i)
     {
@@ -140,6 +145,7 @@ void QMGigaReverb::setRoomSize(double x)
 
 void QMGigaReverb::applyReverbTime()
 {
+    smootherRest.wake();
     alpha = std::pow(0.001, 1.0 / (double(sampleRate) * reverbTime));
     for (size_t i = 0; i < 4; ++i)
     {
@@ -299,12 +305,24 @@ void QMGigaReverb::step(double x, double& left, double& right)
     inputState = normalOrZero((1.0 - inputCoefficient) * x1 + inputCoefficient * inputState);
     const double z = leftDiffusers[0].process(inputState);
 
-    // The smoothers are plain QMInterpolator members: step() is their getNextValue().
+    if (!smootherRest.skip(tapGainSmoothers[0].spu()))
+    {
+        for (size_t i = 0; i < 4; ++i)
+        {
+            smootherRest.step(tapGainSmoothers[i]);
+            smootherRest.step(tapPositionSmoothers[i]);
+            smootherRest.step(lineGainSmoothers[i]);
+            smootherRest.step(lines[i].lengthSmoother);
+        }
+        smootherRest.finishPass();
+    }
     float tapGainValues[4], tapLengths[4], lineGainValues[4], lineLengthValues[4];
     for (size_t i = 0; i < 4; ++i)
     {
-        tapGainValues[i] = tapGainSmoothers[i].QMInterpolator::step();
-        tapLengths[i] = tapPositionSmoothers[i].QMInterpolator::step();
+        tapGainValues[i] = tapGainSmoothers[i].current;
+        tapLengths[i] = tapPositionSmoothers[i].current;
+        lineGainValues[i] = lineGainSmoothers[i].current;
+        lineLengthValues[i] = lines[i].lengthSmoother.current;
     }
     double taps[4];
     const QMGigaDelayLine* const early[4] = {&earlyLine, &earlyLine, &earlyLine, &earlyLine};
@@ -313,11 +331,6 @@ void QMGigaReverb::step(double x, double& left, double& right)
         tapOutputs[i] = double(tapGainValues[i]) * taps[i];
     earlyLine.write(z);
 
-    for (size_t j = 0; j < 4; ++j)
-    {
-        lineGainValues[j] = lineGainSmoothers[j].QMInterpolator::step();
-        lineLengthValues[j] = lines[j].lengthSmoother.QMInterpolator::step();
-    }
     double reads[4];
     const QMGigaDelayLine* const network[4] = {&lines[0], &lines[1], &lines[2], &lines[3]};
     QMGigaDelayLine::readFour(network, lineLengthValues, reads);

@@ -4,6 +4,7 @@
 #include "dsp/delays/QMGigaDelayLine.h"
 #include "dsp/reverbs/QMGigaDiffuser.h"
 #include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMSmootherRest.h"
 #include "dsp/utilities/QMTolmarListener.h"
 
 #include <array>
@@ -102,6 +103,8 @@ private:
     void beginClear();
     void clearStep();
 
+    // The sixteen smoothers of the taps and lines.
+    QMSmootherRest smootherRest;
     bool flushing = false;
     bool cleared = false;
     bool clearing = false;

@@ -7,6 +7,8 @@
 #include "dsp/filters/MultiStageHervaneAllPass.h"
 #include "dsp/filters/QMInterpolatedFilter.h"
 #include "dsp/filters/QMLadderFilter.h"
+#include "dsp/reverbs/QMDattorroReverb.h"
+#include "dsp/reverbs/QMGigaReverb.h"
 #include "gam/AllPass1.h"
 #include "gam/Domain.h"
 
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -487,6 +490,67 @@ TEST(EffectCoreShortcuts, GigaRingsSideBySideMatchOneAtATime)
         for (int k = 0; k < 4; ++k)
             for (size_t n = 0; n < fast[k].buffer.size(); ++n)
                 ASSERT_EQ(bits(fast[k].buffer[n]), bits(reference[k].buffer[n]));
+    }
+}
+} // namespace
+
+namespace
+{
+// The reverbs skip their smoothers' steps while the steps change nothing; a reference woken every
+// sample (a setter wakes it, setting what is already set) steps them all as before.
+TEST(EffectCoreShortcuts, ReverbsSkipOnlyStepsThatChangeNothing)
+{
+    gam::Domain domain(48000.0);
+    auto fast = std::make_unique<QMGigaReverb>(), reference = std::make_unique<QMGigaReverb>();
+    auto plateFast = std::make_unique<QMDattorroReverb>(),
+         plateReference = std::make_unique<QMDattorroReverb>();
+    for (QMGigaReverb* r : {fast.get(), reference.get()})
+    {
+        r->setDomain(domain);
+        r->setRoomSize(100.0);
+        r->setReverbTime(5.0);
+        r->setDamping(0.3);
+        r->setEarlyLevel(-6.0);
+        r->setTailLevel(-3.0);
+    }
+    for (QMDattorroReverb* r : {plateFast.get(), plateReference.get()})
+    {
+        r->setDomain(domain);
+        r->setDecay(0.7f);
+        r->setDiffusion(0.75f, 0.625f, 0.7f, 0.5f);
+        r->setDamping(0.2f);
+        r->setInputBandwidth(0.9f);
+        r->setModulation(0.5f, 8.0f);
+    }
+    InputSource source;
+    for (int i = 0; i < 260000; ++i)
+    {
+        if (i == 120000)
+            for (QMGigaReverb* r : {fast.get(), reference.get()})
+                r->setRoomSize(40.0);
+        if (i == 150000)
+            for (QMDattorroReverb* r : {plateFast.get(), plateReference.get()})
+            {
+                r->setDecay(0.4f);
+                r->setModulation(1.5f, 3.0f);
+            }
+        if (i == 200000)
+            domain.spu(44100.0);
+        reference->setReverbTime(reference->reverbTime);
+        plateReference->setDecay(plateReference->decay.target);
+
+        const int kind = (i / 20000) % 3 == 2 ? 3 : (i / 20000) % 2;
+        float l = source.next(i, kind), r = source.next(i, 0);
+        float l2 = l, r2 = r;
+        fast->processStereo(l, r);
+        reference->processStereo(l2, r2);
+        ASSERT_EQ(bits(l), bits(l2)) << i;
+        ASSERT_EQ(bits(r), bits(r2)) << i;
+        const StereoFrame in{source.next(i, 1), source.next(i, 0)};
+        const StereoFrame a = plateFast->tick(in, 0.9f);
+        const StereoFrame b = plateReference->tick(in, 0.9f);
+        ASSERT_EQ(bits(a.left), bits(b.left)) << i;
+        ASSERT_EQ(bits(a.right), bits(b.right)) << i;
     }
 }
 } // namespace
