@@ -70,32 +70,9 @@ void QMLinearDelay::refreshReadPoint(float seconds, double rate) const
     lastReadSize = size;
 }
 
-float QMLinearDelay::readCurrent() const
-{
-    return read(delaySmoother.current);
-}
-
-void QMLinearDelay::write(float x)
-{
-    buffer[size_t(writeIndex)] = x;
-    if (++writeIndex >= size)
-        writeIndex = 0;
-}
-
-float QMLinearDelay::process(float x)
-{
-    const float d = nextDelay();
-    write(x);
-    return read(d);
-}
-
 float QMLinearDelay::processComb(float& input, float& feedForward, float& feedback)
 {
-    const float d = nextDelay();
-    const float o = read(d);
-    const float v = filtermath::flush(input + feedback * o);
-    write(v);
-    return o + feedForward * v;
+    return combStep(input, feedForward, feedback);
 }
 
 void QMLinearDelay::setDelay(float seconds, bool wholeSamples)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/filters/FilterMath.h"
 #include "dsp/utilities/QMInterpolatorLinear.h"
 #include "dsp/utilities/QMTolmarListener.h"
 
@@ -24,9 +25,23 @@ public:
     // Reads before it writes (a comb or all-pass section): the loop delay is
     // the smoothed delay plus one sample.
     virtual float processComb(float& input, float& feedForward, float& feedback);
+    // processComb of this class itself, inline.
+    float combStep(float input, float feedForward, float feedback)
+    {
+        const float d = nextDelay();
+        const float o = read(d);
+        const float v = filtermath::flush(input + feedback * o);
+        write(v);
+        return o + feedForward * v;
+    }
 
     // Steps the delay, writes x, then reads: a delay of 0 returns x.
-    float process(float x);
+    float process(float x)
+    {
+        const float d = nextDelay();
+        write(x);
+        return read(d);
+    }
     // Interpolated read relative to the most recent write.
     float read(float seconds) const
     {
@@ -37,8 +52,13 @@ public:
             refreshReadPoint(seconds, rate);
         return readAt(lastReadPoint);
     }
-    float readCurrent() const;
-    void write(float x);
+    float readCurrent() const { return read(delaySmoother.current); }
+    void write(float x)
+    {
+        buffer[size_t(writeIndex)] = x;
+        if (++writeIndex >= size)
+            writeIndex = 0;
+    }
     // With wholeSamples the target is rounded to a whole number of samples.
     void setDelay(float seconds, bool wholeSamples = false);
     // Re-sizes for a new maximum at the current rate; a new size loses the contents.

@@ -21,11 +21,5 @@ void QMModulatingDelay::update(float rateHz, float depthSamples)
 
 float QMModulatingDelay::processComb(float& input, float& feedForward, float& feedback)
 {
-    const float d = nextDelay();
-    const double rate = spu();
-    const float m = lfo();
-    const float o = readSamples((double(d) + double(m) * double(depth) / rate) * rate);
-    const float v = filtermath::flush(input + feedback * o);
-    write(v);
-    return o + feedForward * v;
+    return modulatedCombStep(input, feedForward, feedback);
 }

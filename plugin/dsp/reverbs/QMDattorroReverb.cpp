@@ -37,15 +37,13 @@ float lowPass(gam::OnePole<float, float>& filter, float k, float x)
 
 float allPass(QMLinearDelay& line, float g, float x)
 {
-    float ff = g, fb = -g;
-    return line.QMLinearDelay::processComb(x, ff, fb);
+    return line.combStep(x, g, -g);
 }
 
 // The tank's modulated all-passes use the opposite sign.
 float modulatedAllPass(QMModulatingDelay& line, float g, float x)
 {
-    float ff = -g, fb = g;
-    return line.QMModulatingDelay::processComb(x, ff, fb);
+    return line.modulatedCombStep(x, -g, g);
 }
 
 // Writes zeros over every sample a read of the line can reach: its delay (the
