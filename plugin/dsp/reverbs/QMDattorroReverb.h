@@ -72,9 +72,11 @@ public:
 
     static constexpr int outputTaps = 14;
 
-private:
+protected:
     // The ten coefficient smoothers above.
     QMSmootherRest smootherRest;
+
+private:
     QMLinearDelay::ReadPoint tapPoints[outputTaps];
     double tapRate = 0.0;
     int tapLineSize = 0;

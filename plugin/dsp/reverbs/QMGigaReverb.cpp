@@ -3,6 +3,8 @@
 #include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace
@@ -25,6 +27,11 @@ constexpr size_t clearChunk = 4096; // values zeroed per sample while emptying
 int wholeRate(double spu)
 {
     return spu >= 1.0 ? int(std::min(spu, 1.0e7)) : 1;
+}
+
+std::uint64_t bitsOf(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
 }
 
 double normalOrZero(double v)
@@ -57,6 +64,8 @@ QMGigaReverb::QMGigaReverb(double maximumRoomSize) : sampleRate(wholeRate(spu())
 void QMGigaReverb::setupDelays()
 {
     smootherRest.wake();
+    roomSet = false;
+    reverbTimeSet = false;
     for (auto& line : lines)
         line.resize(int(maxDelay) + lineHeadroom);
     alpha = std::pow(0.001, 1.0 / double(std::max(1, int(double(sampleRate) * initialReverbTime))));
@@ -128,6 +137,15 @@ void QMGigaReverb::setRoomSize(double x)
     if (!std::isfinite(x))
         return;
     roomSize = x <= 1.0 ? 1.0 : std::min(x, maxRoomSize);
+    // The same room at the same rate and decay sets the targets it set last time: nothing to redo.
+    if (roomSet && bitsOf(roomSize) == bitsOf(roomSetSize) && bitsOf(alpha) == bitsOf(roomSetAlpha) &&
+        sampleRate == roomSetRate)
+        return;
+    roomSet = true;
+    roomSetSize = roomSize;
+    roomSetAlpha = alpha;
+    roomSetRate = sampleRate;
+    reverbTimeSet = false;
     smootherRest.wake();
     largestDelay = double(sampleRate) * roomSize * roomToSamples;
     for (size_t i = 0; i < 4; ++i)
@@ -145,6 +163,12 @@ void QMGigaReverb::setRoomSize(double x)
 
 void QMGigaReverb::applyReverbTime()
 {
+    // The same time over the same lines at the same rate gives the same decay and gains.
+    if (reverbTimeSet && bitsOf(reverbTime) == bitsOf(reverbTimeSetTo) && sampleRate == reverbTimeSetRate)
+        return;
+    reverbTimeSet = true;
+    reverbTimeSetTo = reverbTime;
+    reverbTimeSetRate = sampleRate;
     smootherRest.wake();
     alpha = std::pow(0.001, 1.0 / (double(sampleRate) * reverbTime));
     for (size_t i = 0; i < 4; ++i)
@@ -188,14 +212,22 @@ double levelFromDb(double dB)
 
 void QMGigaReverb::setEarlyLevel(double dB)
 {
-    if (!std::isnan(dB))
-        earlyLevel = levelFromDb(dB);
+    setLevel(dB, earlyLevel, earlyLevelSet);
 }
 
 void QMGigaReverb::setTailLevel(double dB)
 {
-    if (!std::isnan(dB))
-        tailLevel = levelFromDb(dB);
+    setLevel(dB, tailLevel, tailLevelSet);
+}
+
+void QMGigaReverb::setLevel(double dB, double& level, LevelSet& set)
+{
+    if (std::isnan(dB))
+        return;
+    // The same decibels give the same level: the power is taken only for a new value.
+    if (!(set.valid && bitsOf(dB) == bitsOf(set.dB) && bitsOf(level) == bitsOf(set.level)))
+        set = {true, dB, levelFromDb(dB)};
+    level = set.level;
 }
 
 void QMGigaReverb::setFlush(bool on)

@@ -496,24 +496,40 @@ TEST(EffectCoreShortcuts, GigaRingsSideBySideMatchOneAtATime)
 
 namespace
 {
-// The reverbs skip their smoothers' steps while the steps change nothing; a reference woken every
-// sample (a setter wakes it, setting what is already set) steps them all as before.
-TEST(EffectCoreShortcuts, ReverbsSkipOnlyStepsThatChangeNothing)
+// The reverbs as before their shortcuts: every smoother stepped every sample, every setter computing
+// afresh.
+class AlwaysSteppingGiga : public QMGigaReverb
+{
+public:
+    void forget()
+    {
+        smootherRest.wake();
+        roomSet = false;
+        reverbTimeSet = false;
+        earlyLevelSet = {};
+        tailLevelSet = {};
+    }
+};
+
+class AlwaysSteppingPlate : public QMDattorroReverb
+{
+public:
+    void forget() { smootherRest.wake(); }
+};
+
+TEST(EffectCoreShortcuts, ReverbsSkipOnlyWorkThatChangesNothing)
 {
     gam::Domain domain(48000.0);
-    auto fast = std::make_unique<QMGigaReverb>(), reference = std::make_unique<QMGigaReverb>();
-    auto plateFast = std::make_unique<QMDattorroReverb>(),
-         plateReference = std::make_unique<QMDattorroReverb>();
-    for (QMGigaReverb* r : {fast.get(), reference.get()})
+    auto fast = std::make_unique<QMGigaReverb>();
+    auto reference = std::make_unique<AlwaysSteppingGiga>();
+    auto plateFast = std::make_unique<QMDattorroReverb>();
+    auto plateReference = std::make_unique<AlwaysSteppingPlate>();
+    for (QMGigaReverb* r : {fast.get(), static_cast<QMGigaReverb*>(reference.get())})
     {
         r->setDomain(domain);
-        r->setRoomSize(100.0);
-        r->setReverbTime(5.0);
         r->setDamping(0.3);
-        r->setEarlyLevel(-6.0);
-        r->setTailLevel(-3.0);
     }
-    for (QMDattorroReverb* r : {plateFast.get(), plateReference.get()})
+    for (QMDattorroReverb* r : {plateFast.get(), static_cast<QMDattorroReverb*>(plateReference.get())})
     {
         r->setDomain(domain);
         r->setDecay(0.7f);
@@ -525,19 +541,33 @@ TEST(EffectCoreShortcuts, ReverbsSkipOnlyStepsThatChangeNothing)
     InputSource source;
     for (int i = 0; i < 260000; ++i)
     {
-        if (i == 120000)
-            for (QMGigaReverb* r : {fast.get(), reference.get()})
-                r->setRoomSize(40.0);
+        if (i == 200000)
+            domain.spu(44100.0);
+        reference->forget();
+        plateReference->forget();
+        if (i % 100 == 0)
+        {
+            // As the effect does: every setter every 100 samples, most of the time with what it had.
+            const double room = i < 120000 ? 100.0 : 40.0;
+            const double time = i < 60000 ? 5.0 : (i < 160000 ? 2.0 : 9.0);
+            const double early = i < 90000 ? -6.0 : -12.0;
+            for (QMGigaReverb* r : {fast.get(), static_cast<QMGigaReverb*>(reference.get())})
+            {
+                if (r == reference.get())
+                    reference->forget();
+                r->setRoomSize(room);
+                r->setReverbTime(time);
+                r->setEarlyLevel(early);
+                r->setTailLevel(-3.0);
+            }
+        }
         if (i == 150000)
-            for (QMDattorroReverb* r : {plateFast.get(), plateReference.get()})
+            for (QMDattorroReverb* r :
+                 {plateFast.get(), static_cast<QMDattorroReverb*>(plateReference.get())})
             {
                 r->setDecay(0.4f);
                 r->setModulation(1.5f, 3.0f);
             }
-        if (i == 200000)
-            domain.spu(44100.0);
-        reference->setReverbTime(reference->reverbTime);
-        plateReference->setDecay(plateReference->decay.target);
 
         const int kind = (i / 20000) % 3 == 2 ? 3 : (i / 20000) % 2;
         float l = source.next(i, kind), r = source.next(i, 0);
