@@ -50,18 +50,6 @@ void QMLinearDelay::setDomain(gam::Domain& d)
     delaySmoother.setDomain(d);
 }
 
-QMLinearDelay::ReadPoint QMLinearDelay::pointAt(double s) const
-{
-    if (!std::isfinite(s))
-        s = 0.0;
-    const double whole = std::floor(s);
-    const float f = float(s - whole);
-    // Delays past the buffer wrap onto newer samples, as a ring does.
-    // fmod gives a whole in [0, size) back as it is.
-    const double ring = double(size);
-    return {(long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring)), f};
-}
-
 void QMLinearDelay::refreshReadPoint(float seconds, double rate) const
 {
     lastReadPoint = pointAt(double(seconds) * rate);

@@ -5,6 +5,7 @@
 #include "dsp/utilities/QMTolmarListener.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -77,7 +78,17 @@ public:
         long long whole = 0;
         float fraction = 0.0f;
     };
-    ReadPoint pointAt(double s) const;
+    ReadPoint pointAt(double s) const
+    {
+        if (!std::isfinite(s))
+            s = 0.0;
+        const double whole = std::floor(s);
+        const float f = float(s - whole);
+        // Delays past the buffer wrap onto newer samples, as a ring does.
+        // fmod gives a whole in [0, size) back as it is.
+        const double ring = double(size);
+        return {(long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring)), f};
+    }
     float readAt(ReadPoint p) const
     {
         const int newest = writeIndex - 1;

@@ -13,12 +13,6 @@ void QMModulatingDelay::setDomain(gam::Domain& d)
     lfo.domain(d);
 }
 
-void QMModulatingDelay::update(float rateHz, float depthSamples)
-{
-    lfo.freq(rateHz);
-    depth = depthSamples;
-}
-
 float QMModulatingDelay::processComb(float& input, float& feedForward, float& feedback)
 {
     return modulatedCombStep(input, feedForward, feedback);

@@ -25,7 +25,11 @@ public:
     }
 
     // LFO rate in Hz, depth in samples.
-    void update(float rateHz, float depthSamples);
+    void update(float rateHz, float depthSamples)
+    {
+        lfo.freq(rateHz);
+        depth = depthSamples;
+    }
 
     gam::Sine<float> lfo;
     float depth = 1.0f;
