@@ -180,6 +180,11 @@ StereoFrame QMWindowedMultitapDelay::sumTaps(int used, int longest, float (&long
 
 StereoFrame QMWindowedMultitapDelay::processStereo(StereoFrame in)
 {
+    return processStereoSumming(in, true);
+}
+
+StereoFrame QMWindowedMultitapDelay::processStereoSumming(StereoFrame in, bool lanes)
+{
     const int n = clampedCount();
     updateGains(n);
     leftTaps.space = space;
@@ -192,7 +197,8 @@ StereoFrame QMWindowedMultitapDelay::processStereo(StereoFrame in)
     const int used = tapsToSum(n);
     const int longest = n - 1;
     float longestReads[4];
-    const StereoFrame out = sumTaps(used, longest, longestReads);
+    const StereoFrame out =
+        lanes ? sumTaps(used, longest, longestReads) : sumTapsScalar(used, longest, longestReads);
     feedbackFrame = {reader.mixTaps(longestReads[0], longestReads[1]),
                      reader.mixTaps(longestReads[2], longestReads[3])};
     return dcFilter.processStereo(out);

@@ -347,32 +347,7 @@ class TapByTapMultitap : public QMWindowedMultitapDelay
 {
 public:
     using QMWindowedMultitapDelay::QMWindowedMultitapDelay;
-    StereoFrame processStereo(StereoFrame in) override
-    {
-        const int n = clampedCount();
-        updateGains(n);
-        leftTaps.space = space;
-        rightTaps.space = space;
-        leftTaps.update(leftDelay.getNextValue(), n);
-        rightTaps.update(rightDelay.getNextValue(), n);
-        anchorMultitaps(n);
-        writeLines(QMFilteredFeedbackEffect::feedbackStereo(in));
-        double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
-        const int used = tapsToSum(n);
-        for (int j = 0; j < used; ++j)
-        {
-            QMInterpolator& g = tapGains[size_t(j)];
-            l1 += double(leftLine.readTap(j) * g.getNextValue());
-            l2 += double(leftLine.readTap(maxTaps + j) * g.current);
-            r1 += double(rightLine.readTap(j) * g.getNextValue());
-            r2 += double(rightLine.readTap(maxTaps + j) * g.current);
-        }
-        const StereoFrame out{reader.mixTaps(float(l1), float(l2)), reader.mixTaps(float(r1), float(r2))};
-        const int longest = n - 1;
-        feedbackFrame = {reader.mixTaps(leftLine.readTap(longest), leftLine.readTap(maxTaps + longest)),
-                         reader.mixTaps(rightLine.readTap(longest), rightLine.readTap(maxTaps + longest))};
-        return dcFilter.processStereo(out);
-    }
+    StereoFrame processStereo(StereoFrame in) override { return processStereoSumming(in, false); }
 };
 
 TEST(EffectCoreShortcuts, MultitapLanesMatchSummingTapByTap)
