@@ -38,8 +38,9 @@ void QMFeedbackEffect::clearFeedback()
 
 StereoFrame QMFeedbackEffect::feedbackStereo(StereoFrame in)
 {
-    const float fb = feedback.getNextValue();
-    const float cf = crossFeedback.getNextValue();
+    // Plain QMInterpolator members: step() is their getNextValue().
+    const float fb = feedback.QMInterpolator::step();
+    const float cf = crossFeedback.QMInterpolator::step();
     const StereoFrame s = feedbackFrame;
     return {in.left + fb * s.left + cf * s.right, in.right + fb * s.right + cf * s.left};
 }

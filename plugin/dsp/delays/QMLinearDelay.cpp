@@ -50,59 +50,17 @@ void QMLinearDelay::setDomain(gam::Domain& d)
     delaySmoother.setDomain(d);
 }
 
-QMLinearDelay::ReadPoint QMLinearDelay::pointAt(double s) const
+void QMLinearDelay::refreshReadPoint(float seconds, double rate) const
 {
-    if (!std::isfinite(s))
-        s = 0.0;
-    const double whole = std::floor(s);
-    const float f = float(s - whole);
-    // Delays past the buffer wrap onto newer samples, as a ring does.
-    // fmod gives a whole in [0, size) back as it is.
-    const double ring = double(size);
-    return {(long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring)), f};
-}
-
-float QMLinearDelay::read(float seconds) const
-{
-    const double rate = spu();
-    if (std::bit_cast<std::uint32_t>(seconds) != std::bit_cast<std::uint32_t>(lastReadSeconds) ||
-        std::bit_cast<std::uint64_t>(rate) != std::bit_cast<std::uint64_t>(lastReadRate) ||
-        size != lastReadSize)
-    {
-        lastReadPoint = pointAt(double(seconds) * rate);
-        lastReadSeconds = seconds;
-        lastReadRate = rate;
-        lastReadSize = size;
-    }
-    return readAt(lastReadPoint);
-}
-
-float QMLinearDelay::readCurrent() const
-{
-    return read(delaySmoother.current);
-}
-
-void QMLinearDelay::write(float x)
-{
-    buffer[size_t(writeIndex)] = x;
-    if (++writeIndex >= size)
-        writeIndex = 0;
-}
-
-float QMLinearDelay::process(float x)
-{
-    const float d = delaySmoother.getNextValue();
-    write(x);
-    return read(d);
+    lastReadPoint = pointAt(double(seconds) * rate);
+    lastReadSeconds = seconds;
+    lastReadRate = rate;
+    lastReadSize = size;
 }
 
 float QMLinearDelay::processComb(float& input, float& feedForward, float& feedback)
 {
-    const float d = delaySmoother.getNextValue();
-    const float o = read(d);
-    const float v = filtermath::flush(input + feedback * o);
-    write(v);
-    return o + feedForward * v;
+    return combStep(input, feedForward, feedback);
 }
 
 void QMLinearDelay::setDelay(float seconds, bool wholeSamples)

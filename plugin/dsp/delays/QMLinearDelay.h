@@ -1,8 +1,12 @@
 #pragma once
 
+#include "dsp/filters/FilterMath.h"
 #include "dsp/utilities/QMInterpolatorLinear.h"
 #include "dsp/utilities/QMTolmarListener.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 // Fractional delay line with its own buffer, linear interpolation and a
@@ -22,13 +26,40 @@ public:
     // Reads before it writes (a comb or all-pass section): the loop delay is
     // the smoothed delay plus one sample.
     virtual float processComb(float& input, float& feedForward, float& feedback);
+    // processComb of this class itself, inline.
+    float combStep(float input, float feedForward, float feedback)
+    {
+        const float d = nextDelay();
+        const float o = read(d);
+        const float v = filtermath::flush(input + feedback * o);
+        write(v);
+        return o + feedForward * v;
+    }
 
     // Steps the delay, writes x, then reads: a delay of 0 returns x.
-    float process(float x);
+    float process(float x)
+    {
+        const float d = nextDelay();
+        write(x);
+        return read(d);
+    }
     // Interpolated read relative to the most recent write.
-    float read(float seconds) const;
-    float readCurrent() const;
-    void write(float x);
+    float read(float seconds) const
+    {
+        const double rate = spu();
+        if (std::bit_cast<std::uint32_t>(seconds) != std::bit_cast<std::uint32_t>(lastReadSeconds) ||
+            std::bit_cast<std::uint64_t>(rate) != std::bit_cast<std::uint64_t>(lastReadRate) ||
+            size != lastReadSize)
+            refreshReadPoint(seconds, rate);
+        return readAt(lastReadPoint);
+    }
+    float readCurrent() const { return read(delaySmoother.current); }
+    void write(float x)
+    {
+        buffer[size_t(writeIndex)] = x;
+        if (++writeIndex >= size)
+            writeIndex = 0;
+    }
     // With wholeSamples the target is rounded to a whole number of samples.
     void setDelay(float seconds, bool wholeSamples = false);
     // Re-sizes for a new maximum at the current rate; a new size loses the contents.
@@ -47,7 +78,17 @@ public:
         long long whole = 0;
         float fraction = 0.0f;
     };
-    ReadPoint pointAt(double s) const;
+    ReadPoint pointAt(double s) const
+    {
+        if (!std::isfinite(s))
+            s = 0.0;
+        const double whole = std::floor(s);
+        const float f = float(s - whole);
+        // Delays past the buffer wrap onto newer samples, as a ring does.
+        // fmod gives a whole in [0, size) back as it is.
+        const double ring = double(size);
+        return {(long long)(whole >= 0.0 && whole < ring ? whole : std::fmod(whole, ring)), f};
+    }
     float readAt(ReadPoint p) const
     {
         const int newest = writeIndex - 1;
@@ -57,6 +98,12 @@ public:
     }
 
 protected:
+    // The smoother is a plain QMInterpolatorLinear member: its step() is its getNextValue().
+    float nextDelay()
+    {
+        delaySmoother.QMInterpolatorLinear::step();
+        return delaySmoother.current;
+    }
     // The read at s samples behind the most recent write.
     float readSamples(double s) const { return readAt(pointAt(s)); }
 
@@ -66,6 +113,7 @@ protected:
     float maxDelay;
 
 private:
+    void refreshReadPoint(float seconds, double rate) const;
     // Wraps i into [0, n) for any integer offset; within one ring of [0, n) without a division.
     static int wrapIndex(long long i, int n)
     {

@@ -26,6 +26,7 @@ public:
     void setTap(int i, double seconds) { taps[size_t(i)] = this->phaseOffset(seconds); }
     void setTapPhase(int i, std::uint32_t phaseUnits) { taps[size_t(i)] = phaseUnits; }
     std::uint32_t tapPhase(int i) const { return taps[size_t(i)]; }
+    const std::uint32_t* tapPhases() const { return taps.data(); }
 
     Tv readTap(int i) const { return this->readPhase(taps[size_t(i)]); }
 

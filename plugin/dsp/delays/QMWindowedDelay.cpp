@@ -134,8 +134,19 @@ void QMWindowedDelay::writeLine(Line& line, gam::RingClear& pending, float x)
 
 void QMWindowedDelay::writeLines(StereoFrame x)
 {
-    writeLine(leftLine, leftClear, x.left);
-    writeLine(rightLine, rightClear, x.right);
+    if (leftClear.pending() || rightClear.pending())
+    {
+        writeLine(leftLine, leftClear, x.left);
+        writeLine(rightLine, rightClear, x.right);
+        return;
+    }
+    // No clear pending: writeLine without its clearing steps.
+    const float l = filtermath::flush(x.left);
+    const float r = filtermath::flush(x.right);
+    if (!(std::fabs(l) <= 1.0e30f) || !(std::fabs(r) <= 1.0e30f))
+        wildSample = true;
+    leftLine.write(l);
+    rightLine.write(r);
 }
 
 StereoFrame QMWindowedDelay::readWindowed() const

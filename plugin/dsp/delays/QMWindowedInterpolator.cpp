@@ -67,11 +67,6 @@ bool QMWindowedInterpolator::stepWindow2()
     return wrapped;
 }
 
-float QMWindowedInterpolator::mixTaps(float a, float b) const
-{
-    return float(window1 * window1 * double(a) + window2 * window2 * double(b));
-}
-
 float QMWindowedInterpolator::phase1() const
 {
     return gam::unitPhase(accumulator1.phaseI());

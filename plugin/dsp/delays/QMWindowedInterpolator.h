@@ -28,7 +28,10 @@ public:
     bool stepWindow2();
 
     // window1^2 x a + window2^2 x b, in double precision.
-    float mixTaps(float a, float b) const;
+    float mixTaps(float a, float b) const
+    {
+        return float(window1 * window1 * double(a) + window2 * window2 * double(b));
+    }
 
     // Phases as fractions of a cycle, [0, 1).
     float phase1() const;

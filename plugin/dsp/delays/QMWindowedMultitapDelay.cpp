@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/delays/QMTapLanes.h"
+
 namespace
 {
 constexpr float gainSmoothing = 0.01f;
@@ -121,7 +123,67 @@ void QMWindowedMultitapDelay::anchorMultitaps(int n)
         }
 }
 
+StereoFrame QMWindowedMultitapDelay::sumTapsScalar(int used, int longest, float (&longestReads)[4])
+{
+    // Each gain is stepped once per channel, so twice per frame.
+    double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
+    for (int j = 0; j < used; ++j)
+    {
+        QMInterpolator& g = tapGains[size_t(j)];
+        l1 += double(leftLine.readTap(j) * g.getNextValue());
+        l2 += double(leftLine.readTap(maxTaps + j) * g.current);
+        r1 += double(rightLine.readTap(j) * g.getNextValue());
+        r2 += double(rightLine.readTap(maxTaps + j) * g.current);
+    }
+    longestReads[0] = leftLine.readTap(longest);
+    longestReads[1] = leftLine.readTap(maxTaps + longest);
+    longestReads[2] = rightLine.readTap(longest);
+    longestReads[3] = rightLine.readTap(maxTaps + longest);
+    return {reader.mixTaps(float(l1), float(l2)), reader.mixTaps(float(r1), float(r2))};
+}
+
+StereoFrame QMWindowedMultitapDelay::sumTaps(int used, int longest, float (&longestReads)[4])
+{
+#if defined(__SSE2__)
+    // The four sums side by side (lanes: left window 1 and 2, right window 1 and 2), each read and
+    // product in the scalar order and precision.
+    const QMTapLanes lanes(leftLine, rightLine);
+    if (!lanes.usable)
+        return sumTapsScalar(used, longest, longestReads);
+    const std::uint32_t* leftPhases = leftLine.tapPhases();
+    const std::uint32_t* rightPhases = rightLine.tapPhases();
+    __m128d leftSums = _mm_setzero_pd();
+    __m128d rightSums = _mm_setzero_pd();
+    for (int j = 0; j < used; ++j)
+    {
+        const __m128 reads =
+            lanes.read(leftPhases[j], leftPhases[maxTaps + j], rightPhases[j], rightPhases[maxTaps + j]);
+        if (j == longest)
+            _mm_storeu_ps(longestReads, reads);
+
+        // Each gain is stepped once per channel, so twice per frame.
+        QMInterpolator& g = tapGains[size_t(j)];
+        const float leftGain = g.QMInterpolator::step();
+        const float rightGain = g.QMInterpolator::step();
+        const __m128 products = _mm_mul_ps(reads, _mm_setr_ps(leftGain, leftGain, rightGain, rightGain));
+        leftSums = _mm_add_pd(leftSums, _mm_cvtps_pd(products));
+        rightSums = _mm_add_pd(rightSums, _mm_cvtps_pd(_mm_movehl_ps(products, products)));
+    }
+    alignas(16) double sums[4];
+    _mm_store_pd(sums, leftSums);
+    _mm_store_pd(sums + 2, rightSums);
+    return {reader.mixTaps(float(sums[0]), float(sums[1])), reader.mixTaps(float(sums[2]), float(sums[3]))};
+#else
+    return sumTapsScalar(used, longest, longestReads);
+#endif
+}
+
 StereoFrame QMWindowedMultitapDelay::processStereo(StereoFrame in)
+{
+    return processStereoSumming(in, true);
+}
+
+StereoFrame QMWindowedMultitapDelay::processStereoSumming(StereoFrame in, bool lanes)
 {
     const int n = clampedCount();
     updateGains(n);
@@ -132,22 +194,13 @@ StereoFrame QMWindowedMultitapDelay::processStereo(StereoFrame in)
     anchorMultitaps(n);
     writeLines(QMFilteredFeedbackEffect::feedbackStereo(in));
 
-    // Each gain is stepped once per channel, so twice per frame.
-    double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
     const int used = tapsToSum(n);
-    for (int j = 0; j < used; ++j)
-    {
-        QMInterpolator& g = tapGains[size_t(j)];
-        l1 += double(leftLine.readTap(j) * g.getNextValue());
-        l2 += double(leftLine.readTap(maxTaps + j) * g.current);
-        r1 += double(rightLine.readTap(j) * g.getNextValue());
-        r2 += double(rightLine.readTap(maxTaps + j) * g.current);
-    }
-    const StereoFrame out{reader.mixTaps(float(l1), float(l2)), reader.mixTaps(float(r1), float(r2))};
-
     const int longest = n - 1;
-    feedbackFrame = {reader.mixTaps(leftLine.readTap(longest), leftLine.readTap(maxTaps + longest)),
-                     reader.mixTaps(rightLine.readTap(longest), rightLine.readTap(maxTaps + longest))};
+    float longestReads[4];
+    const StereoFrame out =
+        lanes ? sumTaps(used, longest, longestReads) : sumTapsScalar(used, longest, longestReads);
+    feedbackFrame = {reader.mixTaps(longestReads[0], longestReads[1]),
+                     reader.mixTaps(longestReads[2], longestReads[3])};
     return dcFilter.processStereo(out);
 }
 

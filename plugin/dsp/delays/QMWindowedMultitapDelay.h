@@ -45,10 +45,17 @@ public:
     TapSet rightTaps;
     std::vector<QMInterpolator> tapGains;
 
-private:
+protected:
     int clampedCount() const;
     // How many taps from the first the output sums must visit.
     int tapsToSum(int n) const;
     void updateGains(int n);
     void anchorMultitaps(int n);
+    // The output sums over the first `used` taps, stepping their gains; also the four raw reads of tap
+    // `longest` (left window 1 and 2, right window 1 and 2).
+    StereoFrame sumTaps(int used, int longest, float (&longestReads)[4]);
+    // The same one tap and one read at a time (also where lanes cannot serve).
+    StereoFrame sumTapsScalar(int used, int longest, float (&longestReads)[4]);
+    // processStereo, with the sums in lanes or one tap at a time.
+    StereoFrame processStereoSumming(StereoFrame in, bool lanes);
 };

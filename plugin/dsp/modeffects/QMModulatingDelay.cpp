@@ -13,19 +13,7 @@ void QMModulatingDelay::setDomain(gam::Domain& d)
     lfo.domain(d);
 }
 
-void QMModulatingDelay::update(float rateHz, float depthSamples)
-{
-    lfo.freq(rateHz);
-    depth = depthSamples;
-}
-
 float QMModulatingDelay::processComb(float& input, float& feedForward, float& feedback)
 {
-    const float d = delaySmoother.getNextValue();
-    const double rate = spu();
-    const float m = lfo();
-    const float o = readSamples((double(d) + double(m) * double(depth) / rate) * rate);
-    const float v = filtermath::flush(input + feedback * o);
-    write(v);
-    return o + feedForward * v;
+    return modulatedCombStep(input, feedForward, feedback);
 }

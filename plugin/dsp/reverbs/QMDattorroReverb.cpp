@@ -37,15 +37,13 @@ float lowPass(gam::OnePole<float, float>& filter, float k, float x)
 
 float allPass(QMLinearDelay& line, float g, float x)
 {
-    float ff = g, fb = -g;
-    return line.processComb(x, ff, fb);
+    return line.combStep(x, g, -g);
 }
 
 // The tank's modulated all-passes use the opposite sign.
 float modulatedAllPass(QMModulatingDelay& line, float g, float x)
 {
-    float ff = -g, fb = g;
-    return line.processComb(x, ff, fb);
+    return line.modulatedCombStep(x, -g, g);
 }
 
 // Writes zeros over every sample a read of the line can reach: its delay (the
@@ -77,6 +75,7 @@ QMDattorroReverb::QMDattorroReverb()
 
 void QMDattorroReverb::reset()
 {
+    smootherRest.wake();
     for (QMLinearDelay* line :
          {&leftTankDelay1, &leftTankDelay2, &rightTankDelay1, &rightTankDelay2, &inputDiffuser1,
           &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &leftTankAllPass, &rightTankAllPass,
@@ -107,6 +106,7 @@ void QMDattorroReverb::clear()
 
 void QMDattorroReverb::setDomain(gam::Domain& d)
 {
+    smootherRest.wake();
     bandwidthFilter.domain(d);
     leftDampingFilter.domain(d);
     rightDampingFilter.domain(d);
@@ -124,22 +124,26 @@ void QMDattorroReverb::setDomain(gam::Domain& d)
 
 void QMDattorroReverb::setInputBandwidth(float x)
 {
+    smootherRest.wake();
     bandwidth.setTarget(1.0f - x);
 }
 
 void QMDattorroReverb::setDamping(float x)
 {
+    smootherRest.wake();
     leftDamping.setTarget(x);
     rightDamping.setTarget(x);
 }
 
 void QMDattorroReverb::setDecay(float x)
 {
+    smootherRest.wake();
     decay.setTarget(x);
 }
 
 void QMDattorroReverb::setDiffusion(float input1, float input2, float decay1, float decay2)
 {
+    smootherRest.wake();
     inputDiffusion1.setTarget(input1);
     inputDiffusion2.setTarget(input2);
     decayDiffusion1.setTarget(decay1);
@@ -148,22 +152,31 @@ void QMDattorroReverb::setDiffusion(float input1, float input2, float decay1, fl
 
 void QMDattorroReverb::setModulation(float rateHz, float depthSamples)
 {
+    smootherRest.wake();
     modulationRate.setTarget(rateHz);
     modulationDepth.setTarget(depthSamples);
 }
 
 StereoFrame QMDattorroReverb::tick(StereoFrame in, float gain)
 {
-    const float a = decay.getNextValue();
-    const float g1 = inputDiffusion1.getNextValue();
-    const float g2 = inputDiffusion2.getNextValue();
-    const float g3 = decayDiffusion1.getNextValue();
-    const float g4 = decayDiffusion2.getNextValue();
-    const float b = bandwidth.getNextValue();
-    const float cL = leftDamping.getNextValue();
-    const float cR = rightDamping.getNextValue();
-    const float r = modulationRate.getNextValue();
-    const float m = modulationDepth.getNextValue();
+    if (!smootherRest.skip(decay.spu()))
+    {
+        for (QMInterpolator* c :
+             {&decay, &inputDiffusion1, &inputDiffusion2, &decayDiffusion1, &decayDiffusion2, &bandwidth,
+              &leftDamping, &rightDamping, &modulationRate, &modulationDepth})
+            smootherRest.step(*c);
+        smootherRest.finishPass();
+    }
+    const float a = decay.current;
+    const float g1 = inputDiffusion1.current;
+    const float g2 = inputDiffusion2.current;
+    const float g3 = decayDiffusion1.current;
+    const float g4 = decayDiffusion2.current;
+    const float b = bandwidth.current;
+    const float cL = leftDamping.current;
+    const float cR = rightDamping.current;
+    const float r = modulationRate.current;
+    const float m = modulationDepth.current;
     leftModulatedAllPass.update(r, m);
     rightModulatedAllPass.update(rightRateRatio * r, m);
 

@@ -2,6 +2,7 @@
 
 #include "dsp/reverbs/QMEffectLR.h"
 #include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMSmootherRest.h"
 #include "dsp/delays/QMLinearDelay.h"
 #include "dsp/modeffects/QMModulatingDelay.h"
 #include "dsp/utilities/QMTolmarListener.h"
@@ -70,6 +71,10 @@ public:
     QMInterpolator modulationDepth{0.01f, 0.0f};
 
     static constexpr int outputTaps = 14;
+
+protected:
+    // The ten coefficient smoothers above.
+    QMSmootherRest smootherRest;
 
 private:
     QMLinearDelay::ReadPoint tapPoints[outputTaps];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 // Schroeder all-pass on a ring of `size` samples, in double precision. The
@@ -18,3 +19,15 @@ public:
     int index = 0;
     std::vector<double> buffer;
 };
+
+inline double QMGigaDiffuser::process(double in)
+{
+    const double b = buffer[size_t(index)];
+    double w = in - coefficient * b;
+    // The output uses the stored value, so a NaN at the input ends here.
+    w = std::isnormal(w) ? w : 0.0;
+    buffer[size_t(index)] = w;
+    if (++index >= size)
+        index = 0;
+    return coefficient * w + b;
+}

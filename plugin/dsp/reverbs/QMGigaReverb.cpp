@@ -3,6 +3,8 @@
 #include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace
@@ -25,6 +27,11 @@ constexpr size_t clearChunk = 4096; // values zeroed per sample while emptying
 int wholeRate(double spu)
 {
     return spu >= 1.0 ? int(std::min(spu, 1.0e7)) : 1;
+}
+
+std::uint64_t bitsOf(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
 }
 
 double normalOrZero(double v)
@@ -56,6 +63,9 @@ QMGigaReverb::QMGigaReverb(double maximumRoomSize) : sampleRate(wholeRate(spu())
 
 void QMGigaReverb::setupDelays()
 {
+    smootherRest.wake();
+    roomSet = false;
+    reverbTimeSet = false;
     for (auto& line : lines)
         line.resize(int(maxDelay) + lineHeadroom);
     alpha = std::pow(0.001, 1.0 / double(std::max(1, int(double(sampleRate) * initialReverbTime))));
@@ -84,6 +94,7 @@ void QMGigaReverb::setupDelays()
 
 void QMGigaReverb::onDomainChange(double)
 {
+    smootherRest.wake();
     zeroAll();
     sampleRate = wholeRate(spu());
     earlyLine.resize(sampleRate);
@@ -96,6 +107,7 @@ void QMGigaReverb::onDomainChange(double)
 
 void QMGigaReverb::reset()
 {
+    smootherRest.wake();
     for (size_t i = 0; i < 4; ++i)
     {
         lines[i].lengthSmoother.reset();
@@ -108,6 +120,7 @@ void QMGigaReverb::reset()
 
 void QMGigaReverb::setDomain(gam::Domain& d)
 {
+    smootherRest.wake();
     QMTolmarListener::setDomain(d);
     for (size_t i = 0; i < 4; ++i)
     {
@@ -124,6 +137,16 @@ void QMGigaReverb::setRoomSize(double x)
     if (!std::isfinite(x))
         return;
     roomSize = x <= 1.0 ? 1.0 : std::min(x, maxRoomSize);
+    // The same room at the same rate and decay sets the targets it set last time: nothing to redo.
+    if (roomSet && bitsOf(roomSize) == bitsOf(roomSetSize) && bitsOf(alpha) == bitsOf(roomSetAlpha) &&
+        sampleRate == roomSetRate)
+        return;
+    roomSet = true;
+    roomSetSize = roomSize;
+    roomSetAlpha = alpha;
+    roomSetRate = sampleRate;
+    reverbTimeSet = false;
+    smootherRest.wake();
     largestDelay = double(sampleRate) * roomSize * roomToSamples;
     for (size_t i = 0; i < 4; ++i)
     {
@@ -140,6 +163,13 @@ void QMGigaReverb::setRoomSize(double x)
 
 void QMGigaReverb::applyReverbTime()
 {
+    // The same time over the same lines at the same rate gives the same decay and gains.
+    if (reverbTimeSet && bitsOf(reverbTime) == bitsOf(reverbTimeSetTo) && sampleRate == reverbTimeSetRate)
+        return;
+    reverbTimeSet = true;
+    reverbTimeSetTo = reverbTime;
+    reverbTimeSetRate = sampleRate;
+    smootherRest.wake();
     alpha = std::pow(0.001, 1.0 / (double(sampleRate) * reverbTime));
     for (size_t i = 0; i < 4; ++i)
     {
@@ -182,14 +212,22 @@ double levelFromDb(double dB)
 
 void QMGigaReverb::setEarlyLevel(double dB)
 {
-    if (!std::isnan(dB))
-        earlyLevel = levelFromDb(dB);
+    setLevel(dB, earlyLevel, earlyLevelSet);
 }
 
 void QMGigaReverb::setTailLevel(double dB)
 {
-    if (!std::isnan(dB))
-        tailLevel = levelFromDb(dB);
+    setLevel(dB, tailLevel, tailLevelSet);
+}
+
+void QMGigaReverb::setLevel(double dB, double& level, LevelSet& set)
+{
+    if (std::isnan(dB))
+        return;
+    // The same decibels give the same level: the power is taken only for a new value.
+    if (!(set.valid && bitsOf(dB) == bitsOf(set.dB) && bitsOf(level) == bitsOf(set.level)))
+        set = {true, dB, levelFromDb(dB)};
+    level = set.level;
 }
 
 void QMGigaReverb::setFlush(bool on)
@@ -299,17 +337,38 @@ void QMGigaReverb::step(double x, double& left, double& right)
     inputState = normalOrZero((1.0 - inputCoefficient) * x1 + inputCoefficient * inputState);
     const double z = leftDiffusers[0].process(inputState);
 
+    if (!smootherRest.skip(tapGainSmoothers[0].spu()))
+    {
+        for (size_t i = 0; i < 4; ++i)
+        {
+            smootherRest.step(tapGainSmoothers[i]);
+            smootherRest.step(tapPositionSmoothers[i]);
+            smootherRest.step(lineGainSmoothers[i]);
+            smootherRest.step(lines[i].lengthSmoother);
+        }
+        smootherRest.finishPass();
+    }
+    float tapGainValues[4], tapLengths[4], lineGainValues[4], lineLengthValues[4];
     for (size_t i = 0; i < 4; ++i)
     {
-        const double g = tapGainSmoothers[i].getNextValue();
-        tapOutputs[i] = g * earlyLine.read(tapPositionSmoothers[i].getNextValue());
+        tapGainValues[i] = tapGainSmoothers[i].current;
+        tapLengths[i] = tapPositionSmoothers[i].current;
+        lineGainValues[i] = lineGainSmoothers[i].current;
+        lineLengthValues[i] = lines[i].lengthSmoother.current;
     }
+    double taps[4];
+    const QMGigaDelayLine* const early[4] = {&earlyLine, &earlyLine, &earlyLine, &earlyLine};
+    QMGigaDelayLine::readFour(early, tapLengths, taps);
+    for (size_t i = 0; i < 4; ++i)
+        tapOutputs[i] = double(tapGainValues[i]) * taps[i];
     earlyLine.write(z);
 
+    double reads[4];
+    const QMGigaDelayLine* const network[4] = {&lines[0], &lines[1], &lines[2], &lines[3]};
+    QMGigaDelayLine::readFour(network, lineLengthValues, reads);
     for (size_t j = 0; j < 4; ++j)
     {
-        const double g = lineGainSmoothers[j].getNextValue();
-        const double v = g * lines[j].read(lines[j].lengthSmoother.getNextValue());
+        const double v = double(lineGainValues[j]) * reads[j];
         const double c = damperCoefficients[j];
         damperStates[j] = normalOrZero((1.0 - c) * v + c * damperStates[j]);
         lineOutputs[j] = damperStates[j];
@@ -320,8 +379,10 @@ void QMGigaReverb::step(double x, double& left, double& right)
     mixed[1] = 0.5 * (d0 - d1 - d2 + d3);
     mixed[2] = 0.5 * (-d0 + d1 - d2 + d3);
     mixed[3] = 0.5 * (d0 + d1 + d2 + d3);
-    for (size_t j = 0; j < 4; ++j)
-        lines[j].write(tapOutputs[j] + mixed[j]);
+    const double written[4] = {tapOutputs[0] + mixed[0], tapOutputs[1] + mixed[1], tapOutputs[2] + mixed[2],
+                               tapOutputs[3] + mixed[3]};
+    QMGigaDelayLine* const writable[4] = {&lines[0], &lines[1], &lines[2], &lines[3]};
+    QMGigaDelayLine::writeFour(writable, written);
 
     const double t = tailLevel, e = earlyLevel;
     const double sum = (t * d0 + e * tapOutputs[0]) - (t * d1 + e * tapOutputs[1]) +

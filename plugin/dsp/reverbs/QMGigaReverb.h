@@ -4,6 +4,7 @@
 #include "dsp/delays/QMGigaDelayLine.h"
 #include "dsp/reverbs/QMGigaDiffuser.h"
 #include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMSmootherRest.h"
 #include "dsp/utilities/QMTolmarListener.h"
 
 #include <array>
@@ -102,6 +103,28 @@ private:
     void beginClear();
     void clearStep();
 
+protected:
+    // The sixteen smoothers of the taps and lines.
+    QMSmootherRest smootherRest;
+    // What the room, the reverb time and the levels were last computed from.
+    struct LevelSet
+    {
+        bool valid = false;
+        double dB = 0.0;
+        double level = 0.0;
+    };
+    void setLevel(double dB, double& level, LevelSet& set);
+    bool roomSet = false;
+    double roomSetSize = 0.0;
+    double roomSetAlpha = 0.0;
+    int roomSetRate = 0;
+    bool reverbTimeSet = false;
+    double reverbTimeSetTo = 0.0;
+    int reverbTimeSetRate = 0;
+    LevelSet earlyLevelSet;
+    LevelSet tailLevelSet;
+
+private:
     bool flushing = false;
     bool cleared = false;
     bool clearing = false;

@@ -1,11 +1,14 @@
 // The effect cores' shortcuts (the ladder's two-channel pass, shared all-pass coefficients, reused delay
 // read positions, biquad coefficients kept while the cutoff holds) against the arithmetic they replace,
 // bit for bit.
+#include "dsp/delays/QMGigaDelayLine.h"
 #include "dsp/delays/QMLinearDelay.h"
 #include "dsp/delays/QMWindowedMultitapDelay.h"
 #include "dsp/filters/MultiStageHervaneAllPass.h"
 #include "dsp/filters/QMInterpolatedFilter.h"
 #include "dsp/filters/QMLadderFilter.h"
+#include "dsp/reverbs/QMDattorroReverb.h"
+#include "dsp/reverbs/QMGigaReverb.h"
 #include "gam/AllPass1.h"
 #include "gam/Domain.h"
 
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -332,6 +336,226 @@ TEST(EffectCoreShortcuts, MultitapSumsMatchVisitingEveryTap)
         ASSERT_EQ(bits(a.right), bits(b.right)) << i;
         const float m = fast.processMono(in.left);
         ASSERT_EQ(bits(m), bits(reference.processMono(in.left))) << i;
+    }
+}
+} // namespace
+
+namespace
+{
+// The multitap core summing its taps one read at a time, as before the sums ran side by side.
+class TapByTapMultitap : public QMWindowedMultitapDelay
+{
+public:
+    using QMWindowedMultitapDelay::QMWindowedMultitapDelay;
+    StereoFrame processStereo(StereoFrame in) override { return processStereoSumming(in, false); }
+};
+
+TEST(EffectCoreShortcuts, MultitapLanesMatchSummingTapByTap)
+{
+    gam::Domain domain(48000.0);
+    QMWindowedMultitapDelay fast(2.0f, 16);
+    TapByTapMultitap reference(2.0f, 16);
+    for (QMWindowedMultitapDelay* core : {&fast, static_cast<QMWindowedMultitapDelay*>(&reference)})
+    {
+        core->setDomain(domain);
+        core->setDelayTimes(0.05f, 0.08f);
+        core->setFeedback(0.9f);
+        core->reset();
+    }
+    InputSource source;
+    const int counts[] = {8, 16, 2, 5, 16, 3, 9};
+    for (int i = 0; i < 70000; ++i)
+    {
+        if (i == 40000)
+            domain.spu(44100.0);
+        for (QMWindowedMultitapDelay* core : {&fast, static_cast<QMWindowedMultitapDelay*>(&reference)})
+        {
+            core->activeTaps = counts[(i / 5000) % 7];
+            core->amps = i < 30000 ? 0.8f : 1.3f;
+            core->space = i < 20000 ? 1.0f : 0.6f;
+            // Times that glide, differ per channel and wrap the ring's fractions.
+            core->setDelayTimes(0.01f + 0.3f * float((i / 7000) % 3), 0.0123f + 0.2f * float((i / 9000) % 4));
+        }
+        const int kind = (i / 10000) % 6;
+        const float l = source.next(i, kind);
+        const StereoFrame in{l, (i / 10000) % 2 == 0 ? -0.5f * l : source.next(i, 1)};
+        const StereoFrame a = fast.processStereo(in);
+        const StereoFrame b = reference.processStereo(in);
+        ASSERT_EQ(bits(a.left), bits(b.left)) << i;
+        ASSERT_EQ(bits(a.right), bits(b.right)) << i;
+        ASSERT_EQ(bits(fast.feedbackFrame.left), bits(reference.feedbackFrame.left)) << i;
+        ASSERT_EQ(bits(fast.feedbackFrame.right), bits(reference.feedbackFrame.right)) << i;
+        // Mono frames now and then leave the two lines' write phases apart.
+        if (i % 1000 == 999)
+        {
+            ASSERT_EQ(bits(fast.processMono(l)), bits(reference.processMono(l))) << i;
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// Four rings read and written side by side against one at a time: positions within a ring, past it,
+// before 0, at the wrap, huge and not finite; rings that share their layout and rings that do not.
+TEST(EffectCoreShortcuts, GigaRingsSideBySideMatchOneAtATime)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float odd[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         0.5f,
+                         -3.0f,
+                         1.0e9f,
+                         -1.0e9f,
+                         std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    for (const bool sameLayout : {true, false})
+    {
+        QMGigaDelayLine fast[4], reference[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const int size = sameLayout ? 37 : 37 + 5 * k;
+            fast[k].resize(size);
+            reference[k].resize(size);
+        }
+        const QMGigaDelayLine* const fastRings[4] = {&fast[0], &fast[1], &fast[2], &fast[3]};
+        QMGigaDelayLine* const writable[4] = {&fast[0], &fast[1], &fast[2], &fast[3]};
+        for (int i = 0; i < 20000; ++i)
+        {
+            float lengths[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                const float size = float(fast[k].size);
+                switch ((i / 500 + k) % 5)
+                {
+                case 0:
+                    lengths[k] = unit(random) * size;
+                    break;
+                case 1:
+                    lengths[k] = float((i + k) % (fast[k].size + 2)); // whole positions, the wrap, past it
+                    break;
+                case 2:
+                    lengths[k] = (unit(random) - 0.5f) * 5.0f * size;
+                    break;
+                case 3:
+                    lengths[k] = odd[size_t(i + k) % 9];
+                    break;
+                default:
+                    lengths[k] = size - unit(random) * 2.0f;
+                    break;
+                }
+            }
+            double got[4];
+            QMGigaDelayLine::readFour(fastRings, lengths, got);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(bits(got[k]), bits(reference[k].read(lengths[k])))
+                    << i << " ring " << k << " at " << lengths[k];
+            double values[4];
+            for (int k = 0; k < 4; ++k)
+                values[k] = i % 211 == k ? std::numeric_limits<double>::quiet_NaN()
+                                         : (i % 307 == k ? 1.0e-310 : double(unit(random)) - 0.5);
+            QMGigaDelayLine::writeFour(writable, values);
+            for (int k = 0; k < 4; ++k)
+                reference[k].write(values[k]);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(fast[k].writeIndex, reference[k].writeIndex) << i;
+        }
+        for (int k = 0; k < 4; ++k)
+            for (size_t n = 0; n < fast[k].buffer.size(); ++n)
+                ASSERT_EQ(bits(fast[k].buffer[n]), bits(reference[k].buffer[n]));
+    }
+}
+} // namespace
+
+namespace
+{
+// The reverbs as before their shortcuts: every smoother stepped every sample, every setter computing
+// afresh.
+class AlwaysSteppingGiga : public QMGigaReverb
+{
+public:
+    void forget()
+    {
+        smootherRest.wake();
+        roomSet = false;
+        reverbTimeSet = false;
+        earlyLevelSet = {};
+        tailLevelSet = {};
+    }
+};
+
+class AlwaysSteppingPlate : public QMDattorroReverb
+{
+public:
+    void forget() { smootherRest.wake(); }
+};
+
+TEST(EffectCoreShortcuts, ReverbsSkipOnlyWorkThatChangesNothing)
+{
+    gam::Domain domain(48000.0);
+    auto fast = std::make_unique<QMGigaReverb>();
+    auto reference = std::make_unique<AlwaysSteppingGiga>();
+    auto plateFast = std::make_unique<QMDattorroReverb>();
+    auto plateReference = std::make_unique<AlwaysSteppingPlate>();
+    for (QMGigaReverb* r : {fast.get(), static_cast<QMGigaReverb*>(reference.get())})
+    {
+        r->setDomain(domain);
+        r->setDamping(0.3);
+    }
+    for (QMDattorroReverb* r : {plateFast.get(), static_cast<QMDattorroReverb*>(plateReference.get())})
+    {
+        r->setDomain(domain);
+        r->setDecay(0.7f);
+        r->setDiffusion(0.75f, 0.625f, 0.7f, 0.5f);
+        r->setDamping(0.2f);
+        r->setInputBandwidth(0.9f);
+        r->setModulation(0.5f, 8.0f);
+    }
+    InputSource source;
+    for (int i = 0; i < 260000; ++i)
+    {
+        if (i == 200000)
+            domain.spu(44100.0);
+        reference->forget();
+        plateReference->forget();
+        if (i % 100 == 0)
+        {
+            // As the effect does: every setter every 100 samples, most of the time with what it had.
+            const double room = i < 120000 ? 100.0 : 40.0;
+            const double time = i < 60000 ? 5.0 : (i < 160000 ? 2.0 : 9.0);
+            const double early = i < 90000 ? -6.0 : -12.0;
+            for (QMGigaReverb* r : {fast.get(), static_cast<QMGigaReverb*>(reference.get())})
+            {
+                if (r == reference.get())
+                    reference->forget();
+                r->setRoomSize(room);
+                r->setReverbTime(time);
+                r->setEarlyLevel(early);
+                r->setTailLevel(-3.0);
+            }
+        }
+        if (i == 150000)
+            for (QMDattorroReverb* r :
+                 {plateFast.get(), static_cast<QMDattorroReverb*>(plateReference.get())})
+            {
+                r->setDecay(0.4f);
+                r->setModulation(1.5f, 3.0f);
+            }
+
+        const int kind = (i / 20000) % 3 == 2 ? 3 : (i / 20000) % 2;
+        float l = source.next(i, kind), r = source.next(i, 0);
+        float l2 = l, r2 = r;
+        fast->processStereo(l, r);
+        reference->processStereo(l2, r2);
+        ASSERT_EQ(bits(l), bits(l2)) << i;
+        ASSERT_EQ(bits(r), bits(r2)) << i;
+        const StereoFrame in{source.next(i, 1), source.next(i, 0)};
+        const StereoFrame a = plateFast->tick(in, 0.9f);
+        const StereoFrame b = plateReference->tick(in, 0.9f);
+        ASSERT_EQ(bits(a.left), bits(b.left)) << i;
+        ASSERT_EQ(bits(a.right), bits(b.right)) << i;
     }
 }
 } // namespace
