@@ -436,7 +436,9 @@ void resumeLanes(State& s, int copies, bool square, unsigned bits, bool graduall
             continue;
         const QMBuzzBase::Skip skip{g.skipped[k], g.startPhase[k], g.startIntegrator[k], g.replayPhase[k]};
         g.skipped[k] = 0;
-        if (skip.samples <= (gradually ? QMBuzzBase::exactReplaySamples : s.replaySamples))
+        const int terms = square ? QMGamSquare::settledTerms(s.squareEvenBound[k])
+                                 : QMGamSaw::settledTerms(s.sawKernel[k] - 0.5f);
+        if (QMBuzzBase::replaysAtOnce(skip.samples, s.replaySamples, terms, gradually))
         {
             g.phase[k] = skip.startPhase;
             g.integrator[k] = skip.startIntegrator;

@@ -115,6 +115,14 @@ public:
     // Skips up to this long replay at once, bit for bit, when a tick resumes them: about what a few blocks
     // of ticking cost.
     static constexpr int exactReplaySamples = 128;
+    // Whether a skip of `samples` replays at once, bit for bit: always within replaySamples unless a tick
+    // resumes it, and then up to exactReplaySamples, or as long as the replay costs no more than the
+    // settled values would (a tick about as much as one of their `settledTerms` at each of two phases).
+    static bool replaysAtOnce(int samples, int replaySamples, int settledTerms, bool gradually)
+    {
+        return samples <= replaySamples &&
+               (!gradually || samples <= std::max(exactReplaySamples, 2 * settledTerms));
+    }
     static constexpr float mostSkippableHarmonics = 16384.0f;
     static constexpr int lastSkipCount = 28672;
 
@@ -164,7 +172,8 @@ template <class Generator> void QMBuzzBase::resumeWith(Generator& g, bool gradua
     {
         const Skip s = g.skip;
         g.skip.samples = 0;
-        if (s.samples <= (gradually ? exactReplaySamples : g.replaySamples))
+        const auto [a, b] = g.settledArguments();
+        if (replaysAtOnce(s.samples, g.replaySamples, Generator::settledTerms(a), gradually))
         {
             g.phase(s.startPhase);
             g.integrator = s.startIntegrator;
@@ -173,7 +182,6 @@ template <class Generator> void QMBuzzBase::resumeWith(Generator& g, bool gradua
         }
         else
         {
-            const auto [a, b] = g.settledArguments();
             startCorrection(s, g.replaySamples, g.phase(), &Generator::settledValues, g.phaseInc(), a, b,
                             g.integrator, g.correction);
         }
