@@ -372,8 +372,8 @@ void finishCorrections(State& s, int copies, bool square, unsigned bits, std::ui
 }
 
 // The lanes in `off` skip a sample as QMBuzzBase::skipSample does: a skip begins with the present state
-// (once a correction still running has ended), counts, and past replaySamples moves the phase a replay
-// starts from.
+// (once a correction still running has ended), counts, moves the phase on, and past replaySamples moves the
+// phase a replay starts from.
 HWY_INLINE void skipLanes(State& s, int copies, bool square, size_t i, MF off, std::uint32_t now)
 {
     const DF df;
@@ -396,59 +396,27 @@ HWY_INLINE void skipLanes(State& s, int copies, bool square, size_t i, MF off, s
         }
         const auto f = hn::RebindMask(df, first);
         const auto phase = hn::Load(df, g.phase + i);
+        // Folded into range once, so that the skip's phases move on with one fold a sample, as ticking
+        // would move them.
+        hn::Store(hn::IfThenElse(f, wrapPhase(phase, kPi), phase), df, g.phase + i);
         hn::Store(hn::IfThenElse(f, phase, hn::Load(df, g.startPhase + i)), df, g.startPhase + i);
         hn::Store(hn::IfThenElse(f, hn::Load(df, g.integrator + i), hn::Load(df, g.startIntegrator + i)), df,
                   g.startIntegrator + i);
-        // Folded into range once, so that the replay's phase moves on with one fold a sample, as ticking
-        // would move it.
         hn::Store(hn::IfThenElse(f, wrapPhase(phase, kPi), hn::Load(df, g.replayPhase + i)), df,
                   g.replayPhase + i);
     }
     count = hn::IfThenElse(hn::And(offI, hn::Set(di, QMBuzzBase::lastSkipCount + 1) > count),
                            count + hn::Set(di, 1), count);
     hn::Store(count, di, g.skipped + i);
+    const auto increment = hn::Load(df, g.increment + i);
+    const auto phase = hn::Load(df, g.phase + i);
+    hn::Store(hn::IfThenElse(off, wrapPhase(phase + increment, kPi), phase), df, g.phase + i);
     const auto lag = hn::And(off, hn::RebindMask(df, count > hn::Set(di, s.replaySamples)));
     if (!hn::AllFalse(df, lag))
     {
         const auto r = hn::Load(df, g.replayPhase + i);
-        const auto moved = wrapPhase(r + hn::Load(df, g.increment + i), kPi);
+        const auto moved = wrapPhase(r + increment, kPi);
         hn::Store(hn::IfThenElse(lag, moved, r), df, g.replayPhase + i);
-    }
-}
-
-// Moves the phases of one generator's lanes on steps[k] samples each (the others held), as ticking would.
-// Every lane of a vector steps alike, and each keeps its phase when its count is reached: the steps form one
-// short chain of dependent operations.
-void stepPhases(const Generator& g, int copies,
-                const std::array<std::int32_t, ClassicUnisonLanes::maxCopies>& steps)
-{
-    const DF df;
-    const DI di;
-    const size_t n = hn::Lanes(df);
-    for (size_t i = 0; i < static_cast<size_t>(copies); i += n)
-    {
-        const auto count = hn::Load(di, steps.data() + i);
-        const auto moves = hn::RebindMask(df, count > hn::Zero(di));
-        if (hn::AllFalse(df, moves))
-            continue;
-        const auto increment = hn::Load(df, g.increment + i);
-        const auto start = hn::Load(df, g.phase + i);
-        // Folded into range first, the phase folds once a step, as a tick folds it twice.
-        auto phase = hn::IfThenElse(moves, wrapPhase(start, kPi), start);
-        auto result = phase;
-        for (int t = 0;;)
-        {
-            int next = 0;
-            for (size_t k = 0; k < n; ++k)
-                if (steps[i + k] > t && (next == 0 || steps[i + k] < next))
-                    next = steps[i + k];
-            if (next == 0)
-                break;
-            for (; t < next; ++t)
-                phase = wrapPhase(phase + increment, kPi);
-            result = hn::IfThenElse(hn::RebindMask(df, count == hn::Set(di, t)), phase, result);
-        }
-        hn::Store(result, df, g.phase + i);
     }
 }
 
@@ -459,37 +427,24 @@ void stepPhases(const Generator& g, int copies,
 void resumeLanes(State& s, int copies, bool square, unsigned bits, bool gradually, std::uint32_t now)
 {
     const auto g = generatorOf(s, square);
-    // Short skips replay from their starts, each lane as many ticks as it skipped; the phases of the others
-    // step on from their replays' as many samples.
-    alignas(32) std::array<std::int32_t, ClassicUnisonLanes::maxCopies> replay{}, step{};
-    std::array<QMBuzzBase::Skip, ClassicUnisonLanes::maxCopies> skips{};
+    // Short skips replay from their starts, each lane as many ticks as it skipped.
+    alignas(32) std::array<std::int32_t, ClassicUnisonLanes::maxCopies> replay{};
     for (int j = 0; j < copies; ++j)
     {
         const auto k = static_cast<size_t>(j);
         if ((bits & (1u << j)) == 0 || g.skipped[k] == 0)
             continue;
         const QMBuzzBase::Skip skip{g.skipped[k], g.startPhase[k], g.startIntegrator[k], g.replayPhase[k]};
-        skips[k] = skip;
         g.skipped[k] = 0;
         const int terms = square ? QMGamSquare::settledTerms(s.squareEvenBound[k])
                                  : QMGamSaw::settledTerms(s.sawKernel[k] - 0.5f);
-        const bool whole = skip.samples <= s.replaySamples;
-        g.phase[k] = whole ? skip.startPhase : skip.replayPhase;
         if (QMBuzzBase::replaysAtOnce(skip.samples, s.replaySamples, terms, gradually))
         {
+            g.phase[k] = skip.startPhase;
             g.integrator[k] = skip.startIntegrator;
             replay[k] = skip.samples;
-        }
-        else
-            step[k] = whole ? skip.samples : s.replaySamples;
-    }
-    stepPhases(g, copies, step);
-    for (int j = 0; j < copies; ++j)
-    {
-        const auto k = static_cast<size_t>(j);
-        if (step[k] == 0)
             continue;
-        const auto& skip = skips[k];
+        }
         QMBuzzBase::Correction c;
         if (square)
             QMBuzzBase::startCorrection(skip, s.replaySamples, g.phase[k], &QMGamSquare::settledValues,

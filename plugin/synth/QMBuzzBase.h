@@ -32,9 +32,9 @@ public:
         setHarmonics(halfRate / hz);
     }
 
-    // A kind that leaves the generator unheard for a sample calls skipSample() instead of tick(): neither
-    // the phase, the pulse nor the integrator is computed. resume() brings them to where ticking would have
-    // left them, and runs before any change of pitch or rate: bit for bit, by replaying the
+    // A kind that leaves the generator unheard for a sample calls skipSample() instead of tick(): the phase
+    // moves on, but neither the pulse nor the integrator is computed. resume() brings the integrator to where
+    // ticking would have left it, and runs before any change of pitch or rate: bit for bit, by replaying the
     // skipped samples from the state the skip began in, when there were at most replaySamples. Otherwise,
     // and before a tick after more than exactReplaySamples, the integrator starts from its value for the
     // steady pitch (plus what the leak has left of the start's own difference from it), and a correction
@@ -43,8 +43,7 @@ public:
     // the replay and below 1e-6 within 50 ms after it. The difference the replay finds, decayed as the leak
     // decays it, is added to the integrator when the correction ends. resumeForTick() runs before a tick: it
     // spreads the replay over the next correctionFrames ticks (replayDue) and ends the correction before the
-    // tick correctionFrames after the resume, where resume() ends it at once. The phase a correction's
-    // generator ticks on from steps on from the replay's.
+    // tick correctionFrames after the resume, where resume() ends it at once.
     void skipSample()
     {
         if (skip.samples == 0)
@@ -57,6 +56,7 @@ public:
             ++skip.samples;
         if (skip.samples > replaySamples)
             skip.replayPhase = wrap(wrap(skip.replayPhase) + phaseInc());
+        nextPhase();
     }
     void resume()
     {
@@ -182,10 +182,6 @@ template <class Generator> void QMBuzzBase::resumeWith(Generator& g, bool gradua
         }
         else
         {
-            const bool whole = s.samples <= g.replaySamples;
-            g.phase(whole ? s.startPhase : s.replayPhase);
-            for (int i = whole ? s.samples : g.replaySamples; i > 0; --i)
-                g.nextPhase();
             startCorrection(s, g.replaySamples, g.phase(), &Generator::settledValues, g.phaseInc(), a, b,
                             g.integrator, g.correction);
         }
