@@ -3,8 +3,9 @@
 // while the square is unheard, then SAW SQR moves and the square resumes in the next block. Times per
 // block, each the median over the iterations: `resume_ms` the block the square comes back in, `next_ms`
 // the block after it, `skipping_ms` a block while it skips and `computed_ms` the same block with the
-// square computed throughout (skipping off). The argument is the number of frames skipped: 2000 replays
-// them bit for bit, 30000 starts from the settled integrator.
+// square computed throughout (skipping off). The argument is the number of frames skipped: 128 and 200
+// replay them bit for bit at once (200 costs less so than the settled values of these low squares), 2000
+// starts from the settled integrator and replays the skip over the next 30 ms, 30000 its last 2048 samples.
 #include "synth/ZeziUnisonOscillator.h"
 
 #include "gam/Domain.h"
@@ -121,4 +122,10 @@ void classicSquareResume(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(classicSquareResume)->Arg(2000)->Arg(30000)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(classicSquareResume)
+    ->Arg(128)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(30000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);

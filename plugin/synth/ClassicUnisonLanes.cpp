@@ -241,6 +241,7 @@ struct Generator
     float* replayPhase;
     std::int32_t* correcting;
     std::int32_t* correctionLeft;
+    std::int32_t* correctionLength;
     float* correctionPhase;
     float* correctionIntegrator;
     float* resumedIntegrator;
@@ -259,14 +260,24 @@ HWY_INLINE Generator generatorOf(State& s, bool square)
                 s.squareReplayPhase.data(),
                 s.squareCorrecting.data(),
                 s.squareCorrectionLeft.data(),
+                s.squareCorrectionLength.data(),
                 s.squareCorrectionPhase.data(),
                 s.squareCorrectionIntegrator.data(),
                 s.squareResumedIntegrator.data(),
                 s.squareResumedAt.data()};
-    return {s.sawPhase.data(),           s.sawIntegrator.data(),           s.sawIncrement.data(),
-            s.sawSkipped.data(),         s.sawStartPhase.data(),           s.sawStartIntegrator.data(),
-            s.sawReplayPhase.data(),     s.sawCorrecting.data(),           s.sawCorrectionLeft.data(),
-            s.sawCorrectionPhase.data(), s.sawCorrectionIntegrator.data(), s.sawResumedIntegrator.data(),
+    return {s.sawPhase.data(),
+            s.sawIntegrator.data(),
+            s.sawIncrement.data(),
+            s.sawSkipped.data(),
+            s.sawStartPhase.data(),
+            s.sawStartIntegrator.data(),
+            s.sawReplayPhase.data(),
+            s.sawCorrecting.data(),
+            s.sawCorrectionLeft.data(),
+            s.sawCorrectionLength.data(),
+            s.sawCorrectionPhase.data(),
+            s.sawCorrectionIntegrator.data(),
+            s.sawResumedIntegrator.data(),
             s.sawResumedAt.data()};
 }
 
@@ -310,9 +321,8 @@ void replayCorrections(State& s, int copies, bool square, unsigned bits, std::ui
         {
             const auto k = static_cast<size_t>(j);
             const auto since = static_cast<std::int64_t>(end - g.resumedAt[k]);
-            const auto due = QMBuzzBase::replayDue(s.replaySamples, s.correctionFrames, since);
-            count[k] = all ? g.correctionLeft[k]
-                           : static_cast<std::int32_t>(due - (s.replaySamples - g.correctionLeft[k]));
+            const auto due = QMBuzzBase::replayDue(g.correctionLength[k], s.correctionFrames, since);
+            count[k] = all ? g.correctionLeft[k] : due - (g.correctionLength[k] - g.correctionLeft[k]);
             count[k] = std::max(count[k], 0);
             any = any || count[k] > 0;
         }
@@ -411,7 +421,7 @@ HWY_INLINE void skipLanes(State& s, int copies, bool square, size_t i, MF off, s
 }
 
 // Resumes the SUB saw (square false) or square of the lanes whose bit is set, as QMBuzzBase does: a short
-// skip replays from its start, side by side with the others; a long one starts from the settled value and
+// skip replays from its start, side by side with the others; a longer one starts from the settled value and
 // starts its correction. Unless `gradually`, the corrections of these lanes then end at once. `now` is the
 // clock of the next frame.
 void resumeLanes(State& s, int copies, bool square, unsigned bits, bool gradually, std::uint32_t now)
@@ -426,7 +436,9 @@ void resumeLanes(State& s, int copies, bool square, unsigned bits, bool graduall
             continue;
         const QMBuzzBase::Skip skip{g.skipped[k], g.startPhase[k], g.startIntegrator[k], g.replayPhase[k]};
         g.skipped[k] = 0;
-        if (skip.samples <= s.replaySamples)
+        const int terms = square ? QMGamSquare::settledTerms(s.squareEvenBound[k])
+                                 : QMGamSaw::settledTerms(s.sawKernel[k] - 0.5f);
+        if (QMBuzzBase::replaysAtOnce(skip.samples, s.replaySamples, terms, gradually))
         {
             g.phase[k] = skip.startPhase;
             g.integrator[k] = skip.startIntegrator;
@@ -444,6 +456,7 @@ void resumeLanes(State& s, int copies, bool square, unsigned bits, bool graduall
                                         g.integrator[k], c);
         g.correcting[k] = -1;
         g.correctionLeft[k] = c.remaining;
+        g.correctionLength[k] = c.length;
         g.correctionPhase[k] = c.phase;
         g.correctionIntegrator[k] = c.integrator;
         g.resumedIntegrator[k] = c.resumedIntegrator;
@@ -929,10 +942,12 @@ void ClassicUnisonLanes::store(ZeziOscillatorBank* banks, int n) noexcept
         };
         k.subSaw.correction = {state.sawCorrecting[j] != 0,      state.sawCorrectionLeft[j],
                                since(state.sawResumedAt[j]),     state.sawCorrectionPhase[j],
-                               state.sawCorrectionIntegrator[j], state.sawResumedIntegrator[j]};
+                               state.sawCorrectionIntegrator[j], state.sawResumedIntegrator[j],
+                               state.sawCorrectionLength[j]};
         k.subSquare.correction = {state.squareCorrecting[j] != 0,      state.squareCorrectionLeft[j],
                                   since(state.squareResumedAt[j]),     state.squareCorrectionPhase[j],
-                                  state.squareCorrectionIntegrator[j], state.squareResumedIntegrator[j]};
+                                  state.squareCorrectionIntegrator[j], state.squareResumedIntegrator[j],
+                                  state.squareCorrectionLength[j]};
         k.shapeFade.position.current = state.shapeCurrent[j];
         k.shapeFade.position.target = state.shapeTarget[j];
         k.subShapeFade.position.current = state.subShapeCurrent[j];

@@ -77,6 +77,7 @@ public:
         // and the clock then.
         std::array<std::int32_t, maxCopies> sawCorrecting{}, squareCorrecting{};
         std::array<std::int32_t, maxCopies> sawCorrectionLeft{}, squareCorrectionLeft{};
+        std::array<std::int32_t, maxCopies> sawCorrectionLength{}, squareCorrectionLength{};
         Lanes sawCorrectionPhase{}, sawCorrectionIntegrator{}, sawResumedIntegrator{};
         Lanes squareCorrectionPhase{}, squareCorrectionIntegrator{}, squareResumedIntegrator{};
         std::array<std::uint32_t, maxCopies> sawResumedAt{}, squareResumedAt{};

@@ -63,21 +63,38 @@ void QMBuzzBase::settledSums(const double* nextPhases, int count, double* out, d
 void QMBuzzBase::startCorrection(const Skip& s, int replaySamples, float presentPhase, SettledValues settled,
                                  float increment, float a, float b, float& integrator, Correction& c)
 {
-    // The start's own difference from the settled value, decayed over the samples before the replay; past
-    // lastSkipCount it is below 1e-10 and left out.
-    const double phases[3] = {double(presentPhase), double(s.replayPhase), double(s.startPhase)};
-    const bool rest = s.samples <= lastSkipCount;
-    double values[3] = {};
-    settled(phases, rest ? 3 : 2, values, increment, a, b);
     const double l = double(leak);
-    const double left =
-        rest ? std::pow(l, double(s.samples - replaySamples)) * (double(s.startIntegrator) - values[2]) : 0.0;
     c.active = true;
-    c.remaining = replaySamples;
     c.elapsed = 0;
-    c.phase = s.replayPhase;
-    c.integrator = static_cast<float>(values[1] + left);
-    integrator = static_cast<float>(values[0] + left * std::pow(l, double(replaySamples)));
+    if (s.samples <= replaySamples)
+    {
+        // The replay runs the whole skip from its own start.
+        const double phases[2] = {double(presentPhase), double(s.startPhase)};
+        double values[2] = {};
+        settled(phases, 2, values, increment, a, b);
+        c.length = s.samples;
+        c.phase = s.startPhase;
+        c.integrator = s.startIntegrator;
+        integrator = static_cast<float>(values[0] + std::pow(l, double(s.samples)) *
+                                                        (double(s.startIntegrator) - values[1]));
+    }
+    else
+    {
+        // The start's own difference from the settled value, decayed over the samples before the replay;
+        // past lastSkipCount it is below 1e-10 and left out.
+        const double phases[3] = {double(presentPhase), double(s.replayPhase), double(s.startPhase)};
+        const bool rest = s.samples <= lastSkipCount;
+        double values[3] = {};
+        settled(phases, rest ? 3 : 2, values, increment, a, b);
+        const double left =
+            rest ? std::pow(l, double(s.samples - replaySamples)) * (double(s.startIntegrator) - values[2])
+                 : 0.0;
+        c.length = replaySamples;
+        c.phase = s.replayPhase;
+        c.integrator = static_cast<float>(values[1] + left);
+        integrator = static_cast<float>(values[0] + left * std::pow(l, double(replaySamples)));
+    }
+    c.remaining = c.length;
     c.resumedIntegrator = integrator;
 }
 

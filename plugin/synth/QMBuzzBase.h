@@ -35,14 +35,15 @@ public:
     // A kind that leaves the generator unheard for a sample calls skipSample() instead of tick(): the phase
     // moves on, but neither the pulse nor the integrator is computed. resume() brings the integrator to where
     // ticking would have left it, and runs before any change of pitch or rate: bit for bit, by replaying the
-    // skipped samples from the state the skip began in, when there were at most replaySamples. After a
-    // longer skip the integrator starts from its value for the steady pitch (plus what the leak has left of
-    // the start's own difference from it), and a correction replays the last replaySamples from that value a
-    // replay earlier: the leak shrinks the model's error below 1e-5 by the end of the replay and below 1e-6
-    // within 50 ms after it, and the difference the replay finds, decayed as the leak decays it, is added to
-    // the integrator when the correction ends. resumeForTick() runs before a tick: it spreads the replay over
-    // the next correctionFrames ticks (replayDue) and ends the correction before the tick correctionFrames
-    // after the resume, where resume() ends it at once.
+    // skipped samples from the state the skip began in, when there were at most replaySamples. Otherwise,
+    // and before a tick after more than exactReplaySamples, the integrator starts from its value for the
+    // steady pitch (plus what the leak has left of the start's own difference from it), and a correction
+    // replays: a skip of at most replaySamples from its own start, a longer one its last replaySamples from
+    // the modelled value a replay earlier, where the leak shrinks the model's error below 1e-5 by the end of
+    // the replay and below 1e-6 within 50 ms after it. The difference the replay finds, decayed as the leak
+    // decays it, is added to the integrator when the correction ends. resumeForTick() runs before a tick: it
+    // spreads the replay over the next correctionFrames ticks (replayDue) and ends the correction before the
+    // tick correctionFrames after the resume, where resume() ends it at once.
     void skipSample()
     {
         if (skip.samples == 0)
@@ -86,9 +87,9 @@ public:
         // The phase replaySamples before the present one, once that many have been skipped.
         float replayPhase = 0.0f;
     };
-    // The replay of a resumed long skip, run beside the ticking generator: whether it runs, the replay ticks
-    // it has left, the generator's ticks since it resumed, the replay's phase and integrator and the
-    // generator's integrator when it resumed.
+    // The replay of a resumed skip, run beside the ticking generator: whether it runs, the replay ticks it
+    // has left, the generator's ticks since it resumed, the replay's phase and integrator, the generator's
+    // integrator when it resumed and the replay's length.
     struct Correction
     {
         bool active = false;
@@ -97,6 +98,7 @@ public:
         float phase = 0.0f;
         float integrator = 0.0f;
         float resumedIntegrator = 0.0f;
+        int length = 0;
     };
     Skip skip;
     Correction correction;
@@ -104,11 +106,22 @@ public:
     int replaySamples = 2048;
     // The ticks after a resume at which its correction ends: 30 ms, and at least 128.
     int correctionFrames = 1440;
-    // The replay ticks due once `ticks` ticks have passed since the resume: evenly spread.
-    static int replayDue(int replaySamples, int correctionFrames, std::int64_t ticks)
+    // The ticks of a replay of `length` due once `ticks` ticks have passed since the resume: evenly spread.
+    static int replayDue(int length, int correctionFrames, std::int64_t ticks)
     {
-        const auto due = (std::int64_t{replaySamples} * ticks + correctionFrames - 1) / correctionFrames;
-        return static_cast<int>(std::min<std::int64_t>(replaySamples, due));
+        const auto due = (std::int64_t{length} * ticks + correctionFrames - 1) / correctionFrames;
+        return static_cast<int>(std::min<std::int64_t>(length, due));
+    }
+    // Skips up to this long replay at once, bit for bit, when a tick resumes them: about what a few blocks
+    // of ticking cost.
+    static constexpr int exactReplaySamples = 128;
+    // Whether a skip of `samples` replays at once, bit for bit: always within replaySamples unless a tick
+    // resumes it, and then up to exactReplaySamples, or as long as the replay costs no more than the
+    // settled values would (a tick about as much as one of their `settledTerms` at each of two phases).
+    static bool replaysAtOnce(int samples, int replaySamples, int settledTerms, bool gradually)
+    {
+        return samples <= replaySamples &&
+               (!gradually || samples <= std::max(exactReplaySamples, 2 * settledTerms));
     }
     static constexpr float mostSkippableHarmonics = 16384.0f;
     static constexpr int lastSkipCount = 28672;
@@ -121,8 +134,8 @@ public:
     };
     using SettledValues = void (*)(const double* nextPhases, int count, double* out, float increment, float a,
                                    float b);
-    // Resumes a skip longer than replaySamples, before a tick at `presentPhase`: the integrator for now, and
-    // the correction that replays the last replaySamples.
+    // Resumes a skip without replaying it, before a tick at `presentPhase`: the integrator for now, and the
+    // correction that replays the skip, or its last replaySamples.
     static void startCorrection(const Skip& s, int replaySamples, float presentPhase, SettledValues settled,
                                 float increment, float a, float b, float& integrator, Correction& c);
     // What the finished correction c adds to an integrator.
@@ -159,7 +172,8 @@ template <class Generator> void QMBuzzBase::resumeWith(Generator& g, bool gradua
     {
         const Skip s = g.skip;
         g.skip.samples = 0;
-        if (s.samples <= g.replaySamples)
+        const auto [a, b] = g.settledArguments();
+        if (replaysAtOnce(s.samples, g.replaySamples, Generator::settledTerms(a), gradually))
         {
             g.phase(s.startPhase);
             g.integrator = s.startIntegrator;
@@ -168,7 +182,6 @@ template <class Generator> void QMBuzzBase::resumeWith(Generator& g, bool gradua
         }
         else
         {
-            const auto [a, b] = g.settledArguments();
             startCorrection(s, g.replaySamples, g.phase(), &Generator::settledValues, g.phaseInc(), a, b,
                             g.integrator, g.correction);
         }
@@ -177,9 +190,8 @@ template <class Generator> void QMBuzzBase::resumeWith(Generator& g, bool gradua
     if (!c.active)
         return;
     // The replay ticks in the generator's place, as many as are due by the end of this tick.
-    const int done = g.replaySamples - c.remaining;
-    const int ticks =
-        gradually ? replayDue(g.replaySamples, g.correctionFrames, c.elapsed + 1) - done : c.remaining;
+    const int done = c.length - c.remaining;
+    const int ticks = gradually ? replayDue(c.length, g.correctionFrames, c.elapsed + 1) - done : c.remaining;
     if (ticks > 0)
     {
         const float phase = g.phase();

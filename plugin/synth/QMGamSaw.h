@@ -37,6 +37,8 @@ public:
     static void settledValues(const double* nextPhases, int count, double* out, float increment,
                               float harmonics, float amplitude);
     SettledArguments settledArguments() const { return {harmonicCount, amplitude}; }
+    // The terms the settled values sum, for the first of their arguments.
+    static int settledTerms(float harmonics) { return static_cast<int>(harmonics); }
 
 private:
     void resumeSkipped(bool gradually) override { resumeWith(*this, gradually); }

@@ -44,6 +44,8 @@ public:
     static void settledValues(const double* nextPhases, int count, double* out, float increment,
                               float evenBound, float normaliser);
     SettledArguments settledArguments() const { return {evenBound, normaliser}; }
+    // The terms the settled values sum, for the first of their arguments.
+    static int settledTerms(float evenBound) { return static_cast<int>(evenBound) / 2; }
 
 private:
     void resumeSkipped(bool gradually) override { resumeWith(*this, gradually); }

@@ -210,6 +210,11 @@ TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
     ASSERT_TRUE(pair.agree(200, "square correcting again"));
     pair.both([](ZeziUnisonOscillator& s) { s.resetPhases(); });
     ASSERT_TRUE(pair.agree(3000, "phases reset while correcting"));
+    // A skip shorter than a replay corrects itself too, past a few blocks.
+    pair.both(squareAway);
+    ASSERT_TRUE(pair.agree(700, "square unheard briefly"));
+    pair.both(squareBack);
+    ASSERT_TRUE(pair.agree(2000, "square correcting a brief skip"));
 }
 
 TEST_P(ClassicUnisonLanesTest, TheKindsHoldTheLanesStateWhenHandedBack)

@@ -176,10 +176,25 @@ TEST_P(UnheardGeneratorsTest, ResumeCloseToTheFullyComputedRender)
 }
 
 const UnheardCase unheardCases[] = {
-    // Skips no longer than a replay (2048 samples or more) replay bit for bit.
+    // Skips of at most 128 samples replay bit for bit, and so do longer ones no longer than a replay
+    // (2048 samples or more) where the settled values would cost more: at low pitches (the SUB generators
+    // sound an octave down).
+    {48000.0, 1, 41.2f, 100, Group::square, Event::none, false},
+    {48000.0, 8, 65.4f, 128, Group::sub, Event::none, true},
+    {44100.0, 1, 41.2f, 200, Group::square, Event::none, false},
+    {22050.0, 1, 55.0f, 700, Group::saw, Event::none, false},
     {48000.0, 1, 41.2f, 1000, Group::square, Event::none, false},
     {48000.0, 8, 41.2f, 1000, Group::square, Event::phaseReset, true},
+    {96000.0, 5, 30.0f, 2000, Group::sub, Event::pitchChange, true},
+    {384000.0, 1, 41.2f, 2000, Group::square, Event::none, false},
+    // The others start from the settled integrator and replay from their starts.
+    {48000.0, 8, 880.0f, 200, Group::square, Event::none, true},
+    {22050.0, 1, 220.0f, 700, Group::saw, Event::none, false},
+    {48000.0, 8, 440.0f, 700, Group::sub, Event::phaseReset, true},
     {44100.0, 1, 220.0f, 2000, Group::saw, Event::pitchChange, false},
+    {96000.0, 5, 130.0f, 2000, Group::sub, Event::none, true},
+    {48000.0, 8, 65.4f, 2000, Group::square, Event::none, true},
+    {44100.0, 1, 1760.0f, 2000, Group::square, Event::none, false},
     // Long skips replay from the settled integrator.
     {44100.0, 1, 41.2f, 30000, Group::square, Event::none, false},
     {44100.0, 8, 65.4f, 30000, Group::square, Event::none, true},
@@ -192,6 +207,8 @@ const UnheardCase unheardCases[] = {
     {48000.0, 8, 65.4f, 30000, Group::square, Event::pitchChangeAfterResume, true},
     {44100.0, 1, 98.0f, 30000, Group::square, Event::pitchChangeAfterResume, false},
     {22050.0, 8, 41.2f, 30000, Group::sub, Event::phaseResetAfterResume, true},
+    {48000.0, 8, 220.0f, 700, Group::square, Event::pitchChangeAfterResume, true},
+    {44100.0, 1, 98.0f, 2000, Group::square, Event::phaseResetAfterResume, false},
     // The main pair holds no state: it comes back exactly.
     {48000.0, 8, 220.0f, 30000, Group::main, Event::none, true},
 };
