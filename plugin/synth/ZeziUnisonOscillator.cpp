@@ -174,20 +174,40 @@ void ZeziUnisonOscillator::renderSpan(float* left, float* right, int frames)
     {
         const int length = std::min(maxSpan, frames - start);
         std::array<float, maxSpan> pans, steps;
-        for (int f = 0; f < length; ++f)
+        // A settled smoother's step leaves its value as it is: its value is taken once for the span.
+        if (panSmoother.isSettled() && panSpreadSmoother.isSettled())
         {
-            pans[(size_t)f] = panSmoother.getNextValue();
-            steps[(size_t)f] = panSpreadSmoother.getNextValue() * unisonGain;
+            std::fill_n(pans.begin(), length, panSmoother.current);
+            std::fill_n(steps.begin(), length, panSpreadSmoother.current * unisonGain);
         }
+        else
+            for (int f = 0; f < length; ++f)
+            {
+                pans[(size_t)f] = panSmoother.getNextValue();
+                steps[(size_t)f] = panSpreadSmoother.getNextValue() * unisonGain;
+            }
         float* l = left + start;
         float* r = right + start;
         lanes.render(banks.data(), pans.data(), steps.data(), length, l, r);
-        for (int f = 0; f < length; ++f)
-        {
-            const float v = levelSmoother.getNextValue();
-            l[f] = l[f] * v * unisonGain;
-            r[f] = r[f] * v * unisonGain;
-        }
+        if (levelSmoother.isSettled())
+            scaleSpan(l, r, length, levelSmoother.current);
+        else
+            for (int f = 0; f < length; ++f)
+            {
+                const float v = levelSmoother.getNextValue();
+                l[f] = l[f] * v * unisonGain;
+                r[f] = r[f] * v * unisonGain;
+            }
+    }
+}
+
+void ZeziUnisonOscillator::scaleSpan(float* left, float* right, int frames, float level) const
+{
+    const float gain = unisonGain;
+    for (int f = 0; f < frames; ++f)
+    {
+        left[f] = left[f] * level * gain;
+        right[f] = right[f] * level * gain;
     }
 }
 

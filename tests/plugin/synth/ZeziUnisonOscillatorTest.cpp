@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
@@ -203,6 +206,81 @@ TEST_F(UnisonFixture, ADisabledSectionIsSilentAndLeavesItsSmoothersWhereTheyWere
     section->setEnabled(true);
     section->renderFrame();
     EXPECT_LT(section->levelSmoother.current, 1.0f);
+}
+
+// Lanes take a settled pan, pan spread or level once per span; a section ticking copy by copy steps them
+// every frame. Both must agree bit for bit while the values hold, move away, and settle again (targets of
+// zero settle exactly once the step flushes them).
+TEST_F(UnisonFixture, HeldPanAndLevelSoundAsTheFrameByFrameSteps)
+{
+    if (!ClassicUnisonLanes::available())
+        GTEST_SKIP() << "no vector form on this CPU";
+    auto scalar = std::make_unique<ZeziUnisonOscillator>();
+    scalar->vectorised = false;
+    scalar->setDomain(domain);
+    for (auto* s : {section.get(), scalar.get()})
+    {
+        s->setUnisonCount(8);
+        s->setMode(0);
+        s->detune = 0.4f;
+        s->p1Spread = 0.6f;
+        s->setControlSmoothing(16);
+        s->panSpreadSmoother.setTarget(0.5f);
+        s->setPan(-0.25f);
+        s->setLevel(0.8f);
+        s->setFrequency(110.0f);
+        s->reset();
+    }
+    struct Move
+    {
+        const char* what;
+        void (*apply)(ZeziUnisonOscillator&);
+        bool settles;
+    };
+    const Move moves[] = {
+        {"held after reset", [](ZeziUnisonOscillator&) {}, true},
+        {"pan", [](ZeziUnisonOscillator& s) { s.setPan(0.6f); }, false},
+        {"pan to the centre", [](ZeziUnisonOscillator& s) { s.setPan(0.0f); }, true},
+        {"pan spread", [](ZeziUnisonOscillator& s) { s.panSpreadSmoother.setTarget(1.0f); }, false},
+        {"pan spread off", [](ZeziUnisonOscillator& s) { s.panSpreadSmoother.setTarget(0.0f); }, true},
+        {"level", [](ZeziUnisonOscillator& s) { s.setLevel(0.3f); }, false},
+        {"level off", [](ZeziUnisonOscillator& s) { s.setLevel(0.0f); }, true},
+        {"all back",
+         [](ZeziUnisonOscillator& s)
+         {
+             s.setPan(-0.5f);
+             s.panSpreadSmoother.setTarget(0.25f);
+             s.setLevel(1.0f);
+         },
+         false},
+    };
+    const int spans[] = {64, 1, 37, 200, 5};
+    for (const auto& move : moves)
+    {
+        move.apply(*section);
+        move.apply(*scalar);
+        std::vector<float> left(8000), right(8000);
+        for (int i = 0, k = 0; i < 8000; k = (k + 1) % 5)
+        {
+            const int length = std::min(spans[k], 8000 - i);
+            section->renderSpan(left.data() + i, right.data() + i, length);
+            i += length;
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const auto f = scalar->renderFrame();
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(f.left), std::bit_cast<std::uint32_t>(left[i]))
+                << move.what << ", frame " << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(f.right), std::bit_cast<std::uint32_t>(right[i]))
+                << move.what << ", frame " << i;
+        }
+        if (move.settles)
+        {
+            EXPECT_TRUE(section->panSmoother.isSettled() && section->panSpreadSmoother.isSettled() &&
+                        section->levelSmoother.isSettled())
+                << move.what;
+        }
+    }
 }
 
 TEST_F(UnisonFixture, RenderingAndUpdatesNeverAllocate)
