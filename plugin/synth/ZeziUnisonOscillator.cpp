@@ -1,6 +1,10 @@
 #include "synth/ZeziUnisonOscillator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 ZeziUnisonOscillator::ZeziUnisonOscillator()
 {
@@ -25,6 +29,7 @@ void ZeziUnisonOscillator::leaveLanes()
 {
     if (!lanesLive)
         return;
+    applied.valid = false;
     // The kinds take over whole states: the lanes' skips resume side by side first.
     lanes.resumeAll();
     lanes.store(banks.data(), lanes.copies);
@@ -57,6 +62,7 @@ void ZeziUnisonOscillator::setUnisonCount(int count)
 
 void ZeziUnisonOscillator::setSkipUnheard(bool on)
 {
+    applied.valid = false;
     for (auto& bank : banks)
         bank.classic.skipUnheard = on;
     if (lanesLive)
@@ -92,10 +98,67 @@ void ZeziUnisonOscillator::updateKindPitch(QMOscBase& kind) const
         kind.updatePitch();
 }
 
+namespace
+{
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+} // namespace
+
+bool ZeziUnisonOscillator::controlsHold(int copies) const
+{
+    if (!reuseControls || !applied.valid || stereo || lanesLive != applied.lanesLive ||
+        copies != applied.copies || !sameBits(unisonGain, applied.gain) || subSmoother.spu() != applied.rate)
+        return false;
+    const std::array<float, 4> spreads{subSpread, p1Spread, p2Spread, p3Spread};
+    // Byte equality of the floats is bit equality.
+    if (std::memcmp(currentControls.data(), applied.controls.data(), sizeof(applied.controls)) != 0 ||
+        std::memcmp(spreads.data(), applied.spreads.data(), sizeof(applied.spreads)) != 0)
+        return false;
+    for (int i = 0; i < copies; ++i)
+    {
+        const auto& bank = banks[static_cast<size_t>(i)];
+        if (bank.selected != &bank.classic || bank.classic.driftEnabled ||
+            !sameBits(bank.classic.baseFrequency, applied.frequencies[static_cast<size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+void ZeziUnisonOscillator::rememberControls(int copies)
+{
+    // A sub generator set to a non-finite pitch takes it up anew at every update.
+    applied.valid = true;
+    for (int i = 0; i < copies; ++i)
+    {
+        const auto& kind = *banks[static_cast<size_t>(i)].selected;
+        applied.valid = applied.valid && std::isfinite(kind.frequency * kind.subRatio);
+    }
+    applied.lanesLive = lanesLive;
+    applied.copies = copies;
+    applied.gain = unisonGain;
+    applied.rate = subSmoother.spu();
+    applied.controls = currentControls;
+    applied.spreads = {subSpread, p1Spread, p2Spread, p3Spread};
+    for (int i = 0; i < copies; ++i)
+        applied.frequencies[static_cast<size_t>(i)] = banks[static_cast<size_t>(i)].selected->baseFrequency;
+}
+
 void ZeziUnisonOscillator::updateControls()
 {
     currentControls = {subSmoother.getNextValue(), p1Smoother.getNextValue(), p2Smoother.getNextValue(),
                        p3Smoother.getNextValue()};
+    const int copies = copiesInUse();
+    // The same inputs would write the same controls, increments and lane settings again.
+    if (controlsHold(copies))
+        return;
+    applyControls(copies);
+    rememberControls(copies);
+}
+
+void ZeziUnisonOscillator::applyControls(int copies)
+{
     const auto& c = currentControls;
 
     auto& main = *banks[0].selected;
@@ -105,7 +168,6 @@ void ZeziUnisonOscillator::updateControls()
     main.param3 = c[3];
     updateKindPitch(main);
 
-    const int copies = copiesInUse();
     if (copies == 1)
         return;
     controlSteps = {subSpread * subSpread * unisonGain, (1.0f - c[1]) * p1Spread * unisonGain,
@@ -159,6 +221,7 @@ void ZeziUnisonOscillator::renderSpan(float* left, float* right, int frames)
     {
         lanes.load(banks.data(), copies);
         lanesLive = true;
+        applied.valid = false;
     }
     if (!lanesLive)
     {
@@ -250,6 +313,7 @@ StereoFrame ZeziUnisonOscillator::renderCopies(int copies)
 void ZeziUnisonOscillator::resetPhases()
 {
     leaveLanes();
+    applied.valid = false;
     for (size_t i = 0; i < banks.size(); ++i)
     {
         const float phase = i == 0 || !randomPhase ? 0.0f : phaseGenerator.uniform();
@@ -260,6 +324,7 @@ void ZeziUnisonOscillator::resetPhases()
 void ZeziUnisonOscillator::reset()
 {
     leaveLanes();
+    applied.valid = false;
     for (int i = 0; i < unisonCount; ++i)
         banks[static_cast<size_t>(i)].selected->resetState();
     panSpreadSmoother.reset();
@@ -284,6 +349,7 @@ void ZeziUnisonOscillator::clear()
 void ZeziUnisonOscillator::setDomain(gam::Domain& d)
 {
     leaveLanes();
+    applied.valid = false;
     panSpreadSmoother.setDomain(d);
     subSmoother.setDomain(d);
     p1Smoother.setDomain(d);

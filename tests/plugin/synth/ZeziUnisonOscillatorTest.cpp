@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -280,6 +281,186 @@ TEST_F(UnisonFixture, HeldPanAndLevelSoundAsTheFrameByFrameSteps)
                         section->levelSmoother.isSettled())
                 << move.what;
         }
+    }
+}
+
+// An update whose inputs are bit-equal to the last one's leaves the copies, their pitch and the lanes as
+// they are. Against a section that works every update out, each input changes while the copies sound,
+// in lanes and copy by copy, with updates every 100 frames as a voice makes them.
+TEST(UnisonControls, ReusedControlsSoundAsEveryUpdateWorkedOut)
+{
+    for (const bool vectorised : {true, false})
+    {
+        gam::Domain domain{rate};
+        auto reusing = std::make_unique<ZeziUnisonOscillator>();
+        auto reference = std::make_unique<ZeziUnisonOscillator>();
+        reference->reuseControls = false;
+        float frequency = 110.0f;
+        for (auto* s : {reusing.get(), reference.get()})
+        {
+            s->vectorised = vectorised;
+            s->setDomain(domain);
+            s->setUnisonCount(8);
+            s->setMode(0);
+            s->detune = 0.4f;
+            s->subSpread = 0.3f;
+            s->p1Spread = 0.6f;
+            s->setControlSmoothing(16);
+            s->subSmoother.setTarget(0.5f);
+            s->p1Smoother.setTarget(0.25f);
+            s->p2Smoother.setTarget(0.5f);
+            s->p3Smoother.setTarget(0.75f);
+            s->setFrequency(frequency);
+            s->reset();
+        }
+        struct Move
+        {
+            const char* what;
+            std::function<void(ZeziUnisonOscillator&)> apply;
+        };
+        const Move moves[] = {
+            {"held",
+             [](ZeziUnisonOscillator&) {
+             }},
+            {"sub",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.subSmoother.setTarget(1.5f);
+             }},
+            {"P1",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.p1Smoother.setTarget(0.9f);
+             }},
+            {"P2",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.p2Smoother.setTarget(1.0f);
+             }},
+            {"P3",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.p3Smoother.setTarget(0.0f);
+             }},
+            {"spreads",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.subSpread = 0.7f;
+                 s.p2Spread = 0.5f;
+                 s.p3Spread = 0.2f;
+             }},
+            {"P1 spread",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.p1Spread = 0.1f;
+             }},
+            {"pitch",
+             [&](ZeziUnisonOscillator&)
+             {
+                 frequency = 233.0f;
+             }},
+            {"detune",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.detune = 0.8f;
+             }},
+            {"count",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setUnisonCount(5);
+             }},
+            {"count back",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setUnisonCount(8);
+             }},
+            {"another kind",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setMode(5);
+             }},
+            {"Classic again",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setMode(0);
+             }},
+            {"stereo",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setStereo(true);
+             }},
+            {"mono",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setStereo(false);
+             }},
+            {"all heard",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setSkipUnheard(false);
+             }},
+            {"unheard skipped",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setSkipUnheard(true);
+             }},
+            {"rate",
+             [&](ZeziUnisonOscillator&)
+             {
+                 domain.spu(rate * 2.0);
+             }},
+            {"phases",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.resetPhases();
+             }},
+            {"reset",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.reset();
+             }},
+        };
+        const int spans[] = {64, 1, 35};
+        std::vector<float> left[2], right[2];
+        for (const auto& move : moves)
+        {
+            move.apply(*reusing);
+            move.apply(*reference);
+            for (int block = 0; block < 40; ++block)
+            {
+                int k = 0;
+                for (auto* s : {reusing.get(), reference.get()})
+                {
+                    s->setFrequency(frequency);
+                    s->updateControls();
+                    auto& l = left[k];
+                    auto& r = right[k++];
+                    l.assign(100, 0.0f);
+                    r.assign(100, 0.0f);
+                    for (int i = 0, j = 0; i < 100; j = (j + 1) % 3)
+                    {
+                        const int length = std::min(spans[j], 100 - i);
+                        s->renderSpan(l.data() + i, r.data() + i, length);
+                        i += length;
+                    }
+                }
+                for (size_t i = 0; i < 100; ++i)
+                {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(left[0][i]),
+                              std::bit_cast<std::uint32_t>(left[1][i]))
+                        << move.what << (vectorised ? ", lanes" : ", copies") << ", block " << block
+                        << ", frame " << i;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(right[0][i]),
+                              std::bit_cast<std::uint32_t>(right[1][i]))
+                        << move.what << (vectorised ? ", lanes" : ", copies") << ", block " << block
+                        << ", frame " << i;
+                }
+            }
+        }
+        // Held inputs: the update left the copies alone (a control written behind its back stays).
+        reusing->banks[3].classic.param1 = 0.125f;
+        reusing->updateControls();
+        EXPECT_EQ(reusing->banks[3].classic.param1, 0.125f);
     }
 }
 
