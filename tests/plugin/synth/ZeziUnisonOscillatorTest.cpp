@@ -221,7 +221,7 @@ TEST_F(UnisonFixture, HeldPanAndLevelSoundAsTheFrameByFrameSteps)
     scalar->setDomain(domain);
     for (auto* s : {section.get(), scalar.get()})
     {
-        s->setUnisonCount(8);
+        s->setUnisonCount(6);
         s->setMode(0);
         s->detune = 0.4f;
         s->p1Spread = 0.6f;
@@ -300,7 +300,7 @@ TEST(UnisonControls, ReusedControlsSoundAsEveryUpdateWorkedOut)
         {
             s->vectorised = vectorised;
             s->setDomain(domain);
-            s->setUnisonCount(8);
+            s->setUnisonCount(7);
             s->setMode(0);
             s->detune = 0.4f;
             s->subSpread = 0.3f;
