@@ -21,6 +21,8 @@ void ZeziUnisonOscillator::setMode(int mode)
             leaveLanes();
             frequenciesWritten = false;
         }
+        else if (bank.mode == mode)
+            continue;
         bank.setMode(mode);
     }
 }
