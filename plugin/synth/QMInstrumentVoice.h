@@ -72,7 +72,7 @@ public:
     void updateVelocityGain(bool jump);
     // The processor parameter of that index as modulated for this voice; 0 for an index without one.
     // Inline: a voice reads some fifty at every parameter update.
-    float getVoiceParameterValue(int parameterIndex) const
+    [[gnu::always_inline]] float getVoiceParameterValue(int parameterIndex) const
     {
         if (parameterIndex < 0 || parameterIndex >= static_cast<int>(processorParameters.size()))
             return 0.0f;
