@@ -8,8 +8,8 @@
 #include <cmath>
 
 QMInstrumentVoice::QMInstrumentVoice(QMPluginProcessor& p, int index)
-    : processor(p), tuningManager(p.tuningManager.get()), modulationManager(p.modulationManager.get()),
-      voiceIndex(index), transposeSource(p.transposeParameter)
+    : processor(p), processorParameters(p.parameters), tuningManager(p.tuningManager.get()),
+      modulationManager(p.modulationManager.get()), voiceIndex(index), transposeSource(p.transposeParameter)
 {
     voiceRecord.mostRecentVoice = this;
     glide.jumpTo(440.0f);
@@ -249,11 +249,4 @@ void QMInstrumentVoice::setDomain(gam::Domain& domain)
     glide.setDomain(domain);
     velocityGain.setDomain(domain);
     envelope.setDomain(domain);
-}
-
-float QMInstrumentVoice::getVoiceParameterValue(int parameterIndex) const
-{
-    if (auto* p = processor.getParameterByIndex(parameterIndex))
-        return p->getModulatedValueForVoice(voiceIndex);
-    return 0.0f;
 }

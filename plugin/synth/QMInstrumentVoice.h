@@ -70,8 +70,15 @@ public:
     float getTimbre() const noexcept { return timbre.current - 0.5f; }
 
     void updateVelocityGain(bool jump);
-    // The processor parameter of that index as modulated for this voice.
-    float getVoiceParameterValue(int parameterIndex) const;
+    // The processor parameter of that index as modulated for this voice; 0 for an index without one.
+    // Inline: a voice reads some fifty at every parameter update.
+    [[gnu::always_inline]] float getVoiceParameterValue(int parameterIndex) const
+    {
+        if (parameterIndex < 0 || parameterIndex >= static_cast<int>(processorParameters.size()))
+            return 0.0f;
+        const auto* p = processorParameters[static_cast<size_t>(parameterIndex)];
+        return p != nullptr ? p->getModulatedValueForVoice(voiceIndex) : 0.0f;
+    }
     // Current frequency times the master transposition ratio. Every sample: inline.
     float getTunedFrequency() const
     {
@@ -85,6 +92,8 @@ public:
 
     QMVoiceRecord voiceRecord;
     QMPluginProcessor& processor;
+    // The processor's parameter list, indexed as ZeziParameterIndex.
+    const std::vector<QMParameter*>& processorParameters;
     QMTuningManager* tuningManager = nullptr;
     ModulationManager* modulationManager = nullptr;
     float baseFrequency = 440.0f;

@@ -1,6 +1,10 @@
 #include "synth/ZeziUnisonOscillator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 ZeziUnisonOscillator::ZeziUnisonOscillator()
 {
@@ -17,6 +21,8 @@ void ZeziUnisonOscillator::setMode(int mode)
             leaveLanes();
             frequenciesWritten = false;
         }
+        else if (bank.mode == mode)
+            continue;
         bank.setMode(mode);
     }
 }
@@ -25,6 +31,7 @@ void ZeziUnisonOscillator::leaveLanes()
 {
     if (!lanesLive)
         return;
+    applied.valid = false;
     // The kinds take over whole states: the lanes' skips resume side by side first.
     lanes.resumeAll();
     lanes.store(banks.data(), lanes.copies);
@@ -57,6 +64,7 @@ void ZeziUnisonOscillator::setUnisonCount(int count)
 
 void ZeziUnisonOscillator::setSkipUnheard(bool on)
 {
+    applied.valid = false;
     for (auto& bank : banks)
         bank.classic.skipUnheard = on;
     if (lanesLive)
@@ -92,10 +100,67 @@ void ZeziUnisonOscillator::updateKindPitch(QMOscBase& kind) const
         kind.updatePitch();
 }
 
+namespace
+{
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+} // namespace
+
+bool ZeziUnisonOscillator::controlsHold(int copies) const
+{
+    if (!reuseControls || !applied.valid || stereo || lanesLive != applied.lanesLive ||
+        copies != applied.copies || !sameBits(unisonGain, applied.gain) || subSmoother.spu() != applied.rate)
+        return false;
+    const std::array<float, 4> spreads{subSpread, p1Spread, p2Spread, p3Spread};
+    // Byte equality of the floats is bit equality.
+    if (std::memcmp(currentControls.data(), applied.controls.data(), sizeof(applied.controls)) != 0 ||
+        std::memcmp(spreads.data(), applied.spreads.data(), sizeof(applied.spreads)) != 0)
+        return false;
+    for (int i = 0; i < copies; ++i)
+    {
+        const auto& bank = banks[static_cast<size_t>(i)];
+        if (bank.selected != &bank.classic || bank.classic.driftEnabled ||
+            !sameBits(bank.classic.baseFrequency, applied.frequencies[static_cast<size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+void ZeziUnisonOscillator::rememberControls(int copies)
+{
+    // A sub generator set to a non-finite pitch takes it up anew at every update.
+    applied.valid = true;
+    for (int i = 0; i < copies; ++i)
+    {
+        const auto& kind = *banks[static_cast<size_t>(i)].selected;
+        applied.valid = applied.valid && std::isfinite(kind.frequency * kind.subRatio);
+    }
+    applied.lanesLive = lanesLive;
+    applied.copies = copies;
+    applied.gain = unisonGain;
+    applied.rate = subSmoother.spu();
+    applied.controls = currentControls;
+    applied.spreads = {subSpread, p1Spread, p2Spread, p3Spread};
+    for (int i = 0; i < copies; ++i)
+        applied.frequencies[static_cast<size_t>(i)] = banks[static_cast<size_t>(i)].selected->baseFrequency;
+}
+
 void ZeziUnisonOscillator::updateControls()
 {
     currentControls = {subSmoother.getNextValue(), p1Smoother.getNextValue(), p2Smoother.getNextValue(),
                        p3Smoother.getNextValue()};
+    const int copies = copiesInUse();
+    // The same inputs would write the same controls, increments and lane settings again.
+    if (controlsHold(copies))
+        return;
+    applyControls(copies);
+    rememberControls(copies);
+}
+
+void ZeziUnisonOscillator::applyControls(int copies)
+{
     const auto& c = currentControls;
 
     auto& main = *banks[0].selected;
@@ -105,7 +170,6 @@ void ZeziUnisonOscillator::updateControls()
     main.param3 = c[3];
     updateKindPitch(main);
 
-    const int copies = copiesInUse();
     if (copies == 1)
         return;
     controlSteps = {subSpread * subSpread * unisonGain, (1.0f - c[1]) * p1Spread * unisonGain,
@@ -159,6 +223,7 @@ void ZeziUnisonOscillator::renderSpan(float* left, float* right, int frames)
     {
         lanes.load(banks.data(), copies);
         lanesLive = true;
+        applied.valid = false;
     }
     if (!lanesLive)
     {
@@ -174,20 +239,40 @@ void ZeziUnisonOscillator::renderSpan(float* left, float* right, int frames)
     {
         const int length = std::min(maxSpan, frames - start);
         std::array<float, maxSpan> pans, steps;
-        for (int f = 0; f < length; ++f)
+        // A settled smoother's step leaves its value as it is: its value is taken once for the span.
+        if (panSmoother.isSettled() && panSpreadSmoother.isSettled())
         {
-            pans[(size_t)f] = panSmoother.getNextValue();
-            steps[(size_t)f] = panSpreadSmoother.getNextValue() * unisonGain;
+            std::fill_n(pans.begin(), length, panSmoother.current);
+            std::fill_n(steps.begin(), length, panSpreadSmoother.current * unisonGain);
         }
+        else
+            for (int f = 0; f < length; ++f)
+            {
+                pans[(size_t)f] = panSmoother.getNextValue();
+                steps[(size_t)f] = panSpreadSmoother.getNextValue() * unisonGain;
+            }
         float* l = left + start;
         float* r = right + start;
         lanes.render(banks.data(), pans.data(), steps.data(), length, l, r);
-        for (int f = 0; f < length; ++f)
-        {
-            const float v = levelSmoother.getNextValue();
-            l[f] = l[f] * v * unisonGain;
-            r[f] = r[f] * v * unisonGain;
-        }
+        if (levelSmoother.isSettled())
+            scaleSpan(l, r, length, levelSmoother.current);
+        else
+            for (int f = 0; f < length; ++f)
+            {
+                const float v = levelSmoother.getNextValue();
+                l[f] = l[f] * v * unisonGain;
+                r[f] = r[f] * v * unisonGain;
+            }
+    }
+}
+
+void ZeziUnisonOscillator::scaleSpan(float* left, float* right, int frames, float level) const
+{
+    const float gain = unisonGain;
+    for (int f = 0; f < frames; ++f)
+    {
+        left[f] = left[f] * level * gain;
+        right[f] = right[f] * level * gain;
     }
 }
 
@@ -230,6 +315,7 @@ StereoFrame ZeziUnisonOscillator::renderCopies(int copies)
 void ZeziUnisonOscillator::resetPhases()
 {
     leaveLanes();
+    applied.valid = false;
     for (size_t i = 0; i < banks.size(); ++i)
     {
         const float phase = i == 0 || !randomPhase ? 0.0f : phaseGenerator.uniform();
@@ -240,6 +326,7 @@ void ZeziUnisonOscillator::resetPhases()
 void ZeziUnisonOscillator::reset()
 {
     leaveLanes();
+    applied.valid = false;
     for (int i = 0; i < unisonCount; ++i)
         banks[static_cast<size_t>(i)].selected->resetState();
     panSpreadSmoother.reset();
@@ -264,6 +351,7 @@ void ZeziUnisonOscillator::clear()
 void ZeziUnisonOscillator::setDomain(gam::Domain& d)
 {
     leaveLanes();
+    applied.valid = false;
     panSpreadSmoother.setDomain(d);
     subSmoother.setDomain(d);
     p1Smoother.setDomain(d);

@@ -99,6 +99,9 @@ public:
     gam::RNGMulCon phaseGenerator;
     // False: every kind ticks copy by copy (the reference the lanes must match).
     bool vectorised = true;
+    // False: every control update works the copies' controls and pitch out anew (the reference for an
+    // update that finds its inputs as the last one left them and changes nothing).
+    bool reuseControls = true;
 
     // Hands the lanes' running state back to the kinds; the next frame takes it up again.
     void leaveLanes();
@@ -110,9 +113,31 @@ private:
     int copiesInUse() const { return unisonCount > 1 && banks[0].selected->supportsUnison ? unisonCount : 1; }
     void updateKindPitch(QMOscBase& kind) const;
     void writeFrequencies(float f, int copies);
+    // Frames times a level that holds, and the unison gain, in the order the per-frame product takes.
+    void scaleSpan(float* left, float* right, int frames, float level) const;
     // One frame copy by copy.
     StereoFrame renderCopies(int copies);
     static constexpr int maxSpan = 64;
+
+    // Whether the copies and the lanes already hold what updateControls would work out from the controls
+    // just stepped: every copy a Classic kind without drift (whose pitch update is then a function of the
+    // base frequency, the sub ratio and the rate), and every input bit-equal to the last full update's.
+    bool controlsHold(int copies) const;
+    void rememberControls(int copies);
+    // The controls to the copies, their pitch updates and the lanes' settings.
+    void applyControls(int copies);
+    struct AppliedControls
+    {
+        bool valid = false;
+        bool lanesLive = false;
+        int copies = 0;
+        float gain = 0.0f;
+        double rate = 0.0;
+        std::array<float, 4> controls{};
+        std::array<float, 4> spreads{};
+        std::array<float, maxCopies> frequencies{};
+    };
+    AppliedControls applied;
 
     ClassicUnisonLanes lanes;
     bool lanesLive = false;

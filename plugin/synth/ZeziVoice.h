@@ -109,7 +109,8 @@ private:
     Phased phased;
     std::array<float, LadderVoiceLanes::maxFrames> frameLevels{}, frameGains{}, frameLeft{}, frameRight{};
     std::array<LadderEvent, maxLadderEvents> ladderEvents{};
-    float parameter(int index) const { return getVoiceParameterValue(index); }
+    // Some fifty reads at every parameter update: inline, as the read itself is.
+    [[gnu::always_inline]] float parameter(int index) const { return getVoiceParameterValue(index); }
     bool flag(int index) const { return parameter(index) != 0.0f; }
     int whole(int index) const;
     void applySectionParameters(ZeziUnisonOscillator& section, const SectionKeys& keys, bool randomPhase);

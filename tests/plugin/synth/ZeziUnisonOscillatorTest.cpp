@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -203,6 +207,261 @@ TEST_F(UnisonFixture, ADisabledSectionIsSilentAndLeavesItsSmoothersWhereTheyWere
     section->setEnabled(true);
     section->renderFrame();
     EXPECT_LT(section->levelSmoother.current, 1.0f);
+}
+
+// Lanes take a settled pan, pan spread or level once per span; a section ticking copy by copy steps them
+// every frame. Both must agree bit for bit while the values hold, move away, and settle again (targets of
+// zero settle exactly once the step flushes them).
+TEST_F(UnisonFixture, HeldPanAndLevelSoundAsTheFrameByFrameSteps)
+{
+    if (!ClassicUnisonLanes::available())
+        GTEST_SKIP() << "no vector form on this CPU";
+    auto scalar = std::make_unique<ZeziUnisonOscillator>();
+    scalar->vectorised = false;
+    scalar->setDomain(domain);
+    for (auto* s : {section.get(), scalar.get()})
+    {
+        s->setUnisonCount(6);
+        s->setMode(0);
+        s->detune = 0.4f;
+        s->p1Spread = 0.6f;
+        s->setControlSmoothing(16);
+        s->panSpreadSmoother.setTarget(0.5f);
+        s->setPan(-0.25f);
+        s->setLevel(0.8f);
+        s->setFrequency(110.0f);
+        s->reset();
+    }
+    struct Move
+    {
+        const char* what;
+        void (*apply)(ZeziUnisonOscillator&);
+        bool settles;
+    };
+    const Move moves[] = {
+        {"held after reset", [](ZeziUnisonOscillator&) {}, true},
+        {"pan", [](ZeziUnisonOscillator& s) { s.setPan(0.6f); }, false},
+        {"pan to the centre", [](ZeziUnisonOscillator& s) { s.setPan(0.0f); }, true},
+        {"pan spread", [](ZeziUnisonOscillator& s) { s.panSpreadSmoother.setTarget(1.0f); }, false},
+        {"pan spread off", [](ZeziUnisonOscillator& s) { s.panSpreadSmoother.setTarget(0.0f); }, true},
+        {"level", [](ZeziUnisonOscillator& s) { s.setLevel(0.3f); }, false},
+        {"level off", [](ZeziUnisonOscillator& s) { s.setLevel(0.0f); }, true},
+        {"all back",
+         [](ZeziUnisonOscillator& s)
+         {
+             s.setPan(-0.5f);
+             s.panSpreadSmoother.setTarget(0.25f);
+             s.setLevel(1.0f);
+         },
+         false},
+    };
+    const int spans[] = {64, 1, 37, 200, 5};
+    for (const auto& move : moves)
+    {
+        move.apply(*section);
+        move.apply(*scalar);
+        std::vector<float> left(8000), right(8000);
+        for (int i = 0, k = 0; i < 8000; k = (k + 1) % 5)
+        {
+            const int length = std::min(spans[k], 8000 - i);
+            section->renderSpan(left.data() + i, right.data() + i, length);
+            i += length;
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const auto f = scalar->renderFrame();
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(f.left), std::bit_cast<std::uint32_t>(left[i]))
+                << move.what << ", frame " << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(f.right), std::bit_cast<std::uint32_t>(right[i]))
+                << move.what << ", frame " << i;
+        }
+        if (move.settles)
+        {
+            EXPECT_TRUE(section->panSmoother.isSettled() && section->panSpreadSmoother.isSettled() &&
+                        section->levelSmoother.isSettled())
+                << move.what;
+        }
+    }
+}
+
+// An update whose inputs are bit-equal to the last one's leaves the copies, their pitch and the lanes as
+// they are. Against a section that works every update out, each input changes while the copies sound,
+// in lanes and copy by copy, with updates every 100 frames as a voice makes them.
+TEST(UnisonControls, ReusedControlsSoundAsEveryUpdateWorkedOut)
+{
+    for (const bool vectorised : {true, false})
+    {
+        gam::Domain domain{rate};
+        auto reusing = std::make_unique<ZeziUnisonOscillator>();
+        auto reference = std::make_unique<ZeziUnisonOscillator>();
+        reference->reuseControls = false;
+        float frequency = 110.0f;
+        for (auto* s : {reusing.get(), reference.get()})
+        {
+            s->vectorised = vectorised;
+            s->setDomain(domain);
+            s->setUnisonCount(7);
+            s->setMode(0);
+            s->detune = 0.4f;
+            s->subSpread = 0.3f;
+            s->p1Spread = 0.6f;
+            s->setControlSmoothing(16);
+            s->subSmoother.setTarget(0.5f);
+            s->p1Smoother.setTarget(0.25f);
+            s->p2Smoother.setTarget(0.5f);
+            s->p3Smoother.setTarget(0.75f);
+            s->setFrequency(frequency);
+            s->reset();
+        }
+        struct Move
+        {
+            const char* what;
+            std::function<void(ZeziUnisonOscillator&)> apply;
+        };
+        const Move moves[] = {
+            {"held",
+             [](ZeziUnisonOscillator&) {
+             }},
+            {"sub",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.subSmoother.setTarget(1.5f);
+             }},
+            {"P1",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.p1Smoother.setTarget(0.9f);
+             }},
+            {"P2",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.p2Smoother.setTarget(1.0f);
+             }},
+            {"P3",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.p3Smoother.setTarget(0.0f);
+             }},
+            {"spreads",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.subSpread = 0.7f;
+                 s.p2Spread = 0.5f;
+                 s.p3Spread = 0.2f;
+             }},
+            {"P1 spread",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.p1Spread = 0.1f;
+             }},
+            {"pitch",
+             [&](ZeziUnisonOscillator&)
+             {
+                 frequency = 233.0f;
+             }},
+            {"detune",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.detune = 0.8f;
+             }},
+            {"count",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setUnisonCount(5);
+             }},
+            {"count back",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setUnisonCount(8);
+             }},
+            {"another kind",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setMode(5);
+             }},
+            {"Classic again",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setMode(0);
+             }},
+            {"stereo",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setStereo(true);
+             }},
+            {"mono",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setStereo(false);
+             }},
+            {"all heard",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setSkipUnheard(false);
+             }},
+            {"unheard skipped",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.setSkipUnheard(true);
+             }},
+            {"rate",
+             [&](ZeziUnisonOscillator&)
+             {
+                 domain.spu(rate * 2.0);
+             }},
+            {"phases",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.resetPhases();
+             }},
+            {"reset",
+             [](ZeziUnisonOscillator& s)
+             {
+                 s.reset();
+             }},
+        };
+        const int spans[] = {64, 1, 35};
+        std::vector<float> left[2], right[2];
+        for (const auto& move : moves)
+        {
+            move.apply(*reusing);
+            move.apply(*reference);
+            for (int block = 0; block < 40; ++block)
+            {
+                int k = 0;
+                for (auto* s : {reusing.get(), reference.get()})
+                {
+                    s->setFrequency(frequency);
+                    s->updateControls();
+                    auto& l = left[k];
+                    auto& r = right[k++];
+                    l.assign(100, 0.0f);
+                    r.assign(100, 0.0f);
+                    for (int i = 0, j = 0; i < 100; j = (j + 1) % 3)
+                    {
+                        const int length = std::min(spans[j], 100 - i);
+                        s->renderSpan(l.data() + i, r.data() + i, length);
+                        i += length;
+                    }
+                }
+                for (size_t i = 0; i < 100; ++i)
+                {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(left[0][i]),
+                              std::bit_cast<std::uint32_t>(left[1][i]))
+                        << move.what << (vectorised ? ", lanes" : ", copies") << ", block " << block
+                        << ", frame " << i;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(right[0][i]),
+                              std::bit_cast<std::uint32_t>(right[1][i]))
+                        << move.what << (vectorised ? ", lanes" : ", copies") << ", block " << block
+                        << ", frame " << i;
+                }
+            }
+        }
+        // Held inputs: the update left the copies alone (a control written behind its back stays).
+        reusing->banks[3].classic.param1 = 0.125f;
+        reusing->updateControls();
+        EXPECT_EQ(reusing->banks[3].classic.param1, 0.125f);
+    }
 }
 
 TEST_F(UnisonFixture, RenderingAndUpdatesNeverAllocate)
