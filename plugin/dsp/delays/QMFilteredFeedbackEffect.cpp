@@ -28,7 +28,7 @@ StereoFrame QMFilteredFeedbackEffect::feedbackStereo(StereoFrame in)
 {
     const StereoFrame x = QMFeedbackEffect::feedbackStereo(in);
     const auto shape = saturation.curveFunction;
-    return loopFilters.processStereo({shape(x.left), shape(x.right)});
+    return loopFilters.QMInterpolatedSerialFilters::processStereo({shape(x.left), shape(x.right)});
 }
 
 float QMFilteredFeedbackEffect::feedbackMono(float in)
