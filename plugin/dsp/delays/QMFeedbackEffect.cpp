@@ -36,15 +36,6 @@ void QMFeedbackEffect::clearFeedback()
     feedbackFrame = {};
 }
 
-StereoFrame QMFeedbackEffect::feedbackStereo(StereoFrame in)
-{
-    // Plain QMInterpolator members: step() is their getNextValue().
-    const float fb = feedback.QMInterpolator::step();
-    const float cf = crossFeedback.QMInterpolator::step();
-    const StereoFrame s = feedbackFrame;
-    return {in.left + fb * s.left + cf * s.right, in.right + fb * s.right + cf * s.left};
-}
-
 float QMFeedbackEffect::feedbackMono(float in)
 {
     return in + feedback.getNextValue() * feedbackFrame.left;

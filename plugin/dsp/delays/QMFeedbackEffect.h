@@ -21,7 +21,15 @@ public:
     virtual void setCrossFeedback(float amount);
     // Zeroes the feedback frame (clear leaves it alone).
     virtual void clearFeedback();
-    virtual StereoFrame feedbackStereo(StereoFrame in);
+    // Inline so that the derived stages' calls fold into their own.
+    virtual StereoFrame feedbackStereo(StereoFrame in)
+    {
+        // Plain QMInterpolator members: step() is their getNextValue().
+        const float fb = feedback.QMInterpolator::step();
+        const float cf = crossFeedback.QMInterpolator::step();
+        const StereoFrame s = feedbackFrame;
+        return {in.left + fb * s.left + cf * s.right, in.right + fb * s.right + cf * s.left};
+    }
     // Mono feeds back the left state only; the cross-feedback is not stepped.
     virtual float feedbackMono(float in);
 

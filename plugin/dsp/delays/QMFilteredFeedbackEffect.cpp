@@ -1,5 +1,16 @@
 #include "dsp/delays/QMFilteredFeedbackEffect.h"
 
+#include <algorithm>
+
+namespace
+{
+// The curve, the default hard clip (shapeHardClip) taken inline.
+float shaped(QMWaveshaperCurve::Function shape, float x)
+{
+    return shape == &QMWaveshaperCurve::shapeHardClip ? std::clamp(x, -1.0f, 1.0f) : shape(x);
+}
+} // namespace
+
 QMFilteredFeedbackEffect::QMFilteredFeedbackEffect() : saturation(0)
 {
 }
@@ -28,10 +39,12 @@ StereoFrame QMFilteredFeedbackEffect::feedbackStereo(StereoFrame in)
 {
     const StereoFrame x = QMFeedbackEffect::feedbackStereo(in);
     const auto shape = saturation.curveFunction;
-    return loopFilters.processStereo({shape(x.left), shape(x.right)});
+    return loopFilters.QMInterpolatedSerialFilters::processStereo(
+        {shaped(shape, x.left), shaped(shape, x.right)});
 }
 
 float QMFilteredFeedbackEffect::feedbackMono(float in)
 {
-    return loopFilters.processMono(saturation.curveFunction(QMFeedbackEffect::feedbackMono(in)));
+    return loopFilters.QMInterpolatedSerialFilters::processMono(
+        shaped(saturation.curveFunction, QMFeedbackEffect::feedbackMono(in)));
 }

@@ -158,7 +158,7 @@ StereoFrame QMWindowedDelay::readWindowed() const
 StereoFrame QMWindowedDelay::finish(StereoFrame wet)
 {
     feedbackFrame = wet;
-    return dcFilter.processStereo(wet);
+    return dcFilter.QMDCFilterUnswitched::processStereo(wet);
 }
 
 float QMWindowedDelay::finishMono(float wet)

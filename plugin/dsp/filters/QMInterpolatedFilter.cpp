@@ -12,6 +12,15 @@ void glideTo(QMBiquad& biquad, float hz)
     if (std::bit_cast<std::uint64_t>(double(hz)) != std::bit_cast<std::uint64_t>(biquad.freq()))
         biquad.freq(hz);
 }
+
+// Whether a pass now is the biquad's alone: the cutoff smoother steps to itself, the coefficients are
+// already its value's, and the enable fade has finished fully on (mixing then returns the filtered input).
+bool resting(const QMInterpolatedFilter& f)
+{
+    return f.enableFader.ramp.done() && f.enableFader.ramp.end() >= 1.0f && f.cutoffSmoother.isSettled() &&
+           std::bit_cast<std::uint64_t>(double(f.cutoffSmoother.current)) ==
+               std::bit_cast<std::uint64_t>(f.biquad.freq());
+}
 } // namespace
 
 QMInterpolatedFilter::QMInterpolatedFilter(int filterType)
@@ -41,12 +50,16 @@ void QMInterpolatedFilter::setDomain(gam::Domain& d)
 
 StereoFrame QMInterpolatedFilter::processStereo(StereoFrame in)
 {
+    if (resting(*this))
+        return biquad.processStereo(in);
     glideTo(biquad, cutoffSmoother.getNextValue());
     return enableFader.mixStereo(in, biquad.processStereo(in));
 }
 
 float QMInterpolatedFilter::processMono(float x)
 {
+    if (resting(*this))
+        return biquad.processMono(x);
     glideTo(biquad, cutoffSmoother.getNextValue());
     return enableFader.mix(x, biquad.processMono(x));
 }

@@ -26,10 +26,10 @@ void QMInterpolatedSerialFilters::setDomain(gam::Domain& d)
 
 StereoFrame QMInterpolatedSerialFilters::processStereo(StereoFrame in)
 {
-    return lowPass.processStereo(highPass.processStereo(in));
+    return lowPass.QMInterpolatedFilter::processStereo(highPass.QMInterpolatedFilter::processStereo(in));
 }
 
 float QMInterpolatedSerialFilters::processMono(float x)
 {
-    return lowPass.processMono(highPass.processMono(x));
+    return lowPass.QMInterpolatedFilter::processMono(highPass.QMInterpolatedFilter::processMono(x));
 }

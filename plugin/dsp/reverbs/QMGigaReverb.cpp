@@ -269,6 +269,7 @@ void QMGigaReverb::zeroAll()
     earlyLine.zero();
     clearing = false;
     cleared = true;
+    buffersZero = true;
 }
 
 void QMGigaReverb::beginClear()
@@ -298,10 +299,12 @@ void QMGigaReverb::clearStep()
         {
             clearing = false;
             cleared = true;
+            buffersZero = true;
             return;
         }
         const size_t n = std::min(budget, buffer->size() - std::min(clearOffset, buffer->size()));
-        std::fill_n(buffer->begin() + std::ptrdiff_t(clearOffset), n, 0.0);
+        if (!buffersZero)
+            std::fill_n(buffer->begin() + std::ptrdiff_t(clearOffset), n, 0.0);
         clearOffset += n;
         budget -= n;
         if (clearOffset >= buffer->size())
@@ -333,6 +336,7 @@ bool QMGigaReverb::silent()
 
 void QMGigaReverb::step(double x, double& left, double& right)
 {
+    buffersZero = false;
     const double x1 = double((float(x) + 0.1f) - 0.1f);
     inputState = normalOrZero((1.0 - inputCoefficient) * x1 + inputCoefficient * inputState);
     const double z = leftDiffusers[0].process(inputState);

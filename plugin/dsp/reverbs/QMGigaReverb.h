@@ -104,6 +104,9 @@ private:
     void clearStep();
 
 protected:
+    // No step has written the buffers since they were last all zero (made, re-sized or emptied): a clear
+    // then keeps its pace and its silence but has nothing to fill.
+    bool buffersZero = true;
     // The sixteen smoothers of the taps and lines.
     QMSmootherRest smootherRest;
     // What the room, the reverb time and the levels were last computed from.

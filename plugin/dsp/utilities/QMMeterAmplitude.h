@@ -76,6 +76,10 @@ private:
                 current = a;
         }
         else
-            QMInterpolator::stepTo(a);
+        {
+            // QMInterpolator::stepTo, inline: the meters follow every sample.
+            target = a;
+            QMInterpolator::step();
+        }
     }
 };

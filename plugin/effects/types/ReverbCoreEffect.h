@@ -38,8 +38,8 @@ public:
     }
     StereoFrame processStereoFrame(StereoFrame input) override
     {
-        StereoFrame x = preDelay.processStereo(input);
-        core.processStereo(x.left, x.right);
+        StereoFrame x = preDelay.QMWindowedDelay::processStereo(input);
+        core.Core::processStereo(x.left, x.right);
         return x;
     }
     float processMonoSample(float input) override { return core.processMono(preDelay.processMono(input)); }

@@ -1,6 +1,6 @@
-// The effect cores' shortcuts (the ladder's two-channel pass, shared all-pass coefficients, reused delay
-// read positions, biquad coefficients kept while the cutoff holds) against the arithmetic they replace,
-// bit for bit.
+// The effect cores' shortcuts (the ladder's two-channel pass, filters at rest, clears of empty buffers,
+// shared all-pass coefficients, reused delay read positions, biquad coefficients kept while the cutoff holds)
+// against the arithmetic they replace, bit for bit.
 #include "dsp/delays/QMGigaDelayLine.h"
 #include "dsp/delays/QMLinearDelay.h"
 #include "dsp/delays/QMWindowedMultitapDelay.h"
@@ -292,6 +292,57 @@ TEST(EffectCoreShortcuts, InterpolatedFilterMatchesRecomputingEverySample)
         }
     }
 }
+
+TEST(EffectCoreShortcuts, InterpolatedFilterAtRestMatchesTheFullPass)
+{
+    gam::Domain domain(48000.0);
+    for (const int type : {0, 1})
+    {
+        QMInterpolatedFilter filter(type), reference(type);
+        for (auto* f : {&filter, &reference})
+        {
+            f->setDomain(domain);
+            f->cutoffSmoother.setValue(type == 0 ? 20000.0f : 20.0f);
+            f->reset();
+        }
+        InputSource source;
+        for (int i = 0; i < 40000; ++i)
+        {
+            // Rests, a glide, an enable fade out and back in, a reset mid-glide, a new Q while at rest.
+            if (i == 5000 || i == 30000)
+                for (auto* f : {&filter, &reference})
+                    f->cutoffSmoother.setTarget(i == 5000 ? 700.0f : 9000.0f);
+            if (i == 12000 || i == 18000)
+                for (auto* f : {&filter, &reference})
+                    f->enableFader.switchTo(i == 12000 ? 0.0f : 1.0f);
+            if (i == 30100)
+                for (auto* f : {&filter, &reference})
+                    f->reset();
+            if (i == 35000)
+                for (auto* f : {&filter, &reference})
+                    f->biquad.res(4.0);
+            const StereoFrame in{source.next(i, 1), source.next(i, 0)};
+            const bool mono = (i / 1000) % 3 == 2;
+            StereoFrame got, expected;
+            const float hz = reference.cutoffSmoother.getNextValue();
+            if (bits(double(hz)) != bits(reference.biquad.freq()))
+                reference.biquad.freq(hz);
+            if (mono)
+            {
+                got.left = filter.processMono(in.left);
+                expected.left = reference.enableFader.mix(in.left, reference.biquad.processMono(in.left));
+            }
+            else
+            {
+                got = filter.processStereo(in);
+                expected = reference.enableFader.mixStereo(in, reference.biquad.processStereo(in));
+            }
+            ASSERT_EQ(bits(got.left), bits(expected.left)) << type << " at " << i;
+            ASSERT_EQ(bits(got.right), bits(expected.right)) << type << " at " << i;
+            ASSERT_EQ(bits(filter.cutoffSmoother.current), bits(reference.cutoffSmoother.current)) << i;
+        }
+    }
+}
 } // namespace
 
 namespace
@@ -483,6 +534,7 @@ public:
         reverbTimeSet = false;
         earlyLevelSet = {};
         tailLevelSet = {};
+        buffersZero = false; // every clear fills
     }
 };
 
@@ -536,6 +588,17 @@ TEST(EffectCoreShortcuts, ReverbsSkipOnlyWorkThatChangesNothing)
                 r->setTailLevel(-3.0);
             }
         }
+        // Clears of untouched, written and just emptied buffers, and a flush held and let go.
+        if (i == 0 || i == 70000 || i == 100000 || i == 100001 || i == 130000 || i == 180000)
+            for (QMGigaReverb* r : {fast.get(), static_cast<QMGigaReverb*>(reference.get())})
+            {
+                if (i == 130000)
+                    r->setFlush(true);
+                else if (i == 180000)
+                    r->setFlush(false);
+                else
+                    r->flush();
+            }
         if (i == 150000)
             for (QMDattorroReverb* r :
                  {plateFast.get(), static_cast<QMDattorroReverb*>(plateReference.get())})
