@@ -342,12 +342,17 @@ void ZeziVoice::leaveLane(LadderVoiceLanes& lanes, int frame)
     if (frame > 0)
     {
         lanes.run(1u << phased.lane);
-        filter.setLinkedLadderState(lane.state);
-        // A clear since the lane's last frame comes after them.
-        if (filter.moog.clears != phased.clears)
-            filter.moog.clear();
+        takeLaneState(lane);
     }
     lane.frames = 0;
+}
+
+void ZeziVoice::takeLaneState(const LadderVoiceLanes::Lane& lane)
+{
+    filter.setLinkedLadderState(lane.state);
+    // A clear since the lane's last frame comes after them.
+    if (filter.moog.clears != phased.clears)
+        filter.moog.clear();
 }
 
 void ZeziVoice::endPhased(juce::AudioBuffer<float>& output, int startSample, int numSamples,
@@ -356,11 +361,7 @@ void ZeziVoice::endPhased(juce::AudioBuffer<float>& output, int startSample, int
     if (!phased.active)
         return;
     if (phased.inLane && phased.laneFrames > 0)
-    {
-        filter.setLinkedLadderState(lanes.lanes[static_cast<size_t>(phased.lane)].state);
-        if (filter.moog.clears != phased.clears)
-            filter.moog.clear();
-    }
+        takeLaneState(lanes.lanes[static_cast<size_t>(phased.lane)]);
     auto* left = output.getWritePointer(0, startSample);
     auto* right = output.getWritePointer(1, startSample);
     int f = 0;

@@ -75,6 +75,8 @@ private:
     bool recordLadder(LadderVoiceLanes& lanes, int frame);
     // Runs the lane's frames before `frame` here and goes on without the lane.
     void leaveLane(LadderVoiceLanes& lanes, int frame);
+    // The ladder's state after the lane's frames, then any clear that came after them.
+    void takeLaneState(const LadderVoiceLanes::Lane& lane);
     // Writes the voice pitch to both sections.
     void writeFrequencies()
     {
