@@ -1,9 +1,9 @@
 #include "synth/ZeziUnisonOscillator.h"
 
+#include "dsp/utilities/SameBits.h"
+
 #include <algorithm>
 #include <cmath>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 ZeziUnisonOscillator::ZeziUnisonOscillator()
@@ -99,14 +99,6 @@ void ZeziUnisonOscillator::updateKindPitch(QMOscBase& kind) const
     else
         kind.updatePitch();
 }
-
-namespace
-{
-bool sameBits(float a, float b)
-{
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
-} // namespace
 
 bool ZeziUnisonOscillator::controlsHold(int copies) const
 {

@@ -1,5 +1,6 @@
 #include "synth/ZeziVoice.h"
 
+#include "dsp/utilities/SameBits.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMParameter.h"
@@ -7,7 +8,6 @@
 #include "synth/QMInstrument.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace I = ZeziParameterIndex;
@@ -289,9 +289,7 @@ bool ZeziVoice::beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane)
                 mixFrame({o1Left[k], o1Right[k]}, {o2Left[k], o2Right[k]});
                 const bool moved =
                     filter.moog.computations != phased.computations || filter.moog.clears != phased.clears;
-                if (std::bit_cast<std::uint32_t>(mixedFrame.left) ==
-                        std::bit_cast<std::uint32_t>(mixedFrame.right) &&
-                    (!moved || recordLadder(lanes, done + f)))
+                if (sameBits(mixedFrame.left, mixedFrame.right) && (!moved || recordLadder(lanes, done + f)))
                 {
                     inputs[at * LadderVoiceLanes::maxLanes] = mixedFrame.left;
                     const auto pan = panner.process({1.0f, 1.0f});

@@ -1,14 +1,9 @@
 #include "dsp/filters/ZeziFilterBank.h"
 
-#include <bit>
-#include <cstdint>
+#include "dsp/utilities/SameBits.h"
 
 namespace
 {
-bool sameBits(float a, float b)
-{
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
 
 // Moog output mode of types 6 to 11 and SEM mode of types 12 to 14.
 constexpr int moogModes[] = {QMVantrelMoogFilter::lp12, QMVantrelMoogFilter::lp24, QMVantrelMoogFilter::hp12,
