@@ -6,6 +6,7 @@
 #include "processor/parameters/QMParameterBoolean.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "synth/QMTuningManager.h"
+#include "support/FreshFolder.h"
 #include "support/ImageRegions.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,9 @@ QMGlobalSettingsManager& settingsOf(ZeziAudioProcessor& p)
 struct ScratchFolder
 {
     ScratchFolder()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("zezi-tunings", "", false))
+        : root(zezi::files::freshFolder(juce::File::getSpecialLocation(juce::File::tempDirectory),
+                                        "zezi-tunings"))
     {
-        root.createDirectory();
     }
     ~ScratchFolder() { root.deleteRecursively(); }
     juce::File write(const juce::String& path, const juce::String& text) const

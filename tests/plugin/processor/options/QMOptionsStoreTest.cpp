@@ -5,6 +5,7 @@
 #include "processor/options/QMOptionTrueDUZORBypass.h"
 #include "processor/options/QMOptionsStore.h"
 #include "processor/options/QMZARNOptionEnableMTS.h"
+#include "support/FreshFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -24,8 +25,8 @@ protected:
         const char* base = std::getenv("ZEZI_TEST_TMP");
         auto root =
             base != nullptr ? juce::File(base) : juce::File::getSpecialLocation(juce::File::tempDirectory);
-        home = root.getChildFile("options-home").getNonexistentChildFile("home", "", false);
-        ASSERT_TRUE(home.createDirectory());
+        home = zezi::files::freshFolder(root.getChildFile("options-home"), "home");
+        ASSERT_TRUE(home.isDirectory());
         saveVariable("HOME", savedHome);
         saveVariable("XDG_CONFIG_HOME", savedConfig);
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
