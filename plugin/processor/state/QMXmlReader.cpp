@@ -1,5 +1,7 @@
 #include "processor/state/QMXmlReader.h"
 
+#include "processor/state/QMXmlMending.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -195,6 +197,15 @@ std::unique_ptr<juce::XmlElement> QMXmlReader::parseText(const char* utf8, std::
     return juce::parseXML(juce::String::fromUTF8(utf8, static_cast<int>(numBytes)));
 }
 
+std::unique_ptr<juce::XmlElement> QMXmlReader::parseDamagedText(const char* bytes, std::size_t numBytes)
+{
+    if (bytes == nullptr || numBytes == 0 || numBytes > maxBytes)
+        return nullptr;
+    const auto mended = QMXmlMending::mendedText({bytes, ::strnlen(bytes, numBytes)});
+    const auto root = parseText(mended.data(), mended.size());
+    return root != nullptr ? wellFormedCopy(*root) : nullptr;
+}
+
 std::unique_ptr<juce::XmlElement> QMXmlReader::fromChunk(const void* data, std::size_t size)
 {
     if (data == nullptr || size <= 8 || size > maxBytes + 9)
@@ -207,7 +218,7 @@ std::unique_ptr<juce::XmlElement> QMXmlReader::fromChunk(const void* data, std::
     const std::size_t available = juce::jmin(length, size - 8);
     if (length == 0 || length > 0x7fffffffu)
         return nullptr;
-    return parseText(bytes + 8, available);
+    return parseDamagedText(bytes + 8, available);
 }
 
 std::unique_ptr<juce::XmlElement> QMXmlReader::fromFile(const juce::File& file)

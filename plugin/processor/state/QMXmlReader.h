@@ -6,10 +6,11 @@
 #include <memory>
 
 // Reads and writes the XML of host state chunks and preset files. Reading is bounded: it refuses input
-// above a size limit, text that is not valid UTF-8, document type declarations (and with them entity
-// definitions and external files) and nesting deeper than the parser can safely recurse. Writing goes
-// through a temporary file, so a failed write leaves the old file as it was, and emits well-formed XML
-// 1.0 only, whatever damaged names a loaded state carried in.
+// above a size limit, document type declarations (and with them entity definitions and external files)
+// and nesting deeper than the parser can safely recurse. A file that is not valid UTF-8 is refused; a
+// host chunk is read as far as it is readable. Writing goes through a temporary file, so a failed write
+// leaves the old file as it was, and emits well-formed XML 1.0 only, whatever damaged names a loaded
+// state carried in.
 class QMXmlReader
 {
 public:
@@ -21,7 +22,12 @@ public:
     // The root element of an XML text, or none when the text is refused or does not parse.
     static std::unique_ptr<juce::XmlElement> parseText(const char* utf8, std::size_t numBytes);
 
-    // The root element inside a host chunk, or none.
+    // The root element of a text that may hold bytes that are not UTF-8, read as far as it is readable:
+    // such bytes are mended (QMXmlMending), and the element is taken as its well-formed copy. None when
+    // the text is refused for another reason.
+    static std::unique_ptr<juce::XmlElement> parseDamagedText(const char* bytes, std::size_t numBytes);
+
+    // The root element inside a host chunk, read as parseDamagedText reads it, or none.
     static std::unique_ptr<juce::XmlElement> fromChunk(const void* data, std::size_t size);
 
     // The root element of a file, or none when it is missing, too large, unreadable or refused.

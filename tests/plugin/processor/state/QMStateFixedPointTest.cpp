@@ -35,13 +35,6 @@ std::string firstDifference(const juce::String& a, const juce::String& b)
     return {};
 }
 
-std::string chunkText(const juce::MemoryBlock& chunk)
-{
-    return chunk.getSize() > 9
-               ? std::string(static_cast<const char*>(chunk.getData()) + 8, chunk.getSize() - 9)
-               : std::string();
-}
-
 // The chunk's state written one element to a line.
 juce::String linesOf(const juce::MemoryBlock& chunk)
 {
@@ -73,23 +66,6 @@ std::string nonFiniteNumbers(const juce::String& lines)
 }
 
 // Loads a state the way a host does and returns the chunk the plug-in then saves.
-juce::MemoryBlock loadAndSave(StateTestProcessor& p, const juce::MemoryBlock& chunk)
-{
-    p.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
-    // A block lets the audio side take what the restore queued for it; then the processor's timer frees
-    // what the restore replaced.
-    juce::AudioBuffer<float> buffer(2, 256);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 4; ++i)
-    {
-        p.processBlock(buffer, midi);
-        p.timerCallback();
-    }
-    // What the rebuilt rows posted is handled here, not left to the tests that follow.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
-    return chunkOf(p);
-}
-
 // A row of the given modulator types after the default frames, an ADSR before them, the given effects,
 // a cable to the Master ADSR's attack and `numCables` cables from random outputs to random inputs.
 juce::MemoryBlock builtState(StateTestProcessor& p, std::uint32_t seed, std::vector<int> modulatorTypes,

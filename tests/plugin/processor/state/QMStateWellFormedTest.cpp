@@ -17,14 +17,6 @@ juce::String fromCodePoints(std::initializer_list<char32_t> codePoints)
     return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar*>(s.data())));
 }
 
-// The XML text inside a host chunk.
-std::string chunkText(const juce::MemoryBlock& chunk)
-{
-    if (chunk.getSize() <= 9)
-        return {};
-    return std::string(static_cast<const char*>(chunk.getData()) + 8, chunk.getSize() - 9);
-}
-
 // A state of the processor's own with a damaged preset name, as the framework's reader takes it: control
 // characters (written as references such as "&#1;") and non-characters.
 std::unique_ptr<juce::XmlElement> damagedState(StateTestProcessor& p)

@@ -73,6 +73,39 @@ TEST(QMXmlReader, RefusesWhatCouldHurtTheParserAndReadsTheRest)
     EXPECT_EQ(QMXmlReader::parseText(big.data(), big.size()), nullptr);
 }
 
+TEST(QMXmlReader, DamagedBytesAreMendedWhereTheyStandAndTheRestIsRead)
+{
+    // What a text with bytes that are not UTF-8 reads as, written on one line; JUCE writes U+FFFD as a
+    // character reference.
+    std::string nineReplacements;
+    for (int i = 0; i < 9; ++i)
+        nineReplacements += "&#65533;";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<r a=\"x\xB0y\"/>", "<r a=\"x&#65533;y\"/>"},
+        {"<r a\xB0=\"1\" b=\"2\"/>", "<r b=\"2\"/>"},
+        {"<r a=\"1\"\xFF b=\"2\"/>", "<r a=\"1\" b=\"2\"/>"},
+        {"<r a=\"1\" \xFF\xFE/>", "<r a=\"1\"/>"},
+        {"<r a= \xC3 \"1\"/>", "<r a=\"1\"/>"},
+        {"<r><c\xE2 k=\"1\"><d/></c><e/></r>", "<r><e/></r>"},
+        {"<r><e></e\xB0></r>", "<r><e/></r>"},
+        {"<r><!-- \xFF --><![CDATA[\xFE]]></r>", "<r>&#65533;</r>"},
+        {"<r>\xC3\xA9t\xC3</r>", "<r>&#233;t&#65533;</r>"},
+        {"<r a=\"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\"/>", "<r a=\"" + nineReplacements + "\"/>"},
+        {"\xB0 <r/>\xB0", "<r/>"},
+    };
+    const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    for (const auto& [text, expected] : cases)
+    {
+        const auto xml = QMXmlReader::parseDamagedText(text.data(), text.size());
+        ASSERT_NE(xml, nullptr) << text;
+        EXPECT_EQ(xml->toString(format).toStdString(), expected) << text;
+    }
+
+    // What is not XML stays refused.
+    for (const std::string text : {"\xB0 no xml", "<r a=\"1\xB0", "<r\xB0", "<r><c></r\xB0"})
+        EXPECT_EQ(QMXmlReader::parseDamagedText(text.data(), text.size()), nullptr) << text;
+}
+
 TEST(QMXmlReader, ChunksAreReadOnlyWithinTheirFraming)
 {
     const juce::XmlElement xml("ZARNSETTINGS");

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,33 @@ inline juce::MemoryBlock chunkFor(const juce::XmlElement& xml)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary(xml, block);
     return block;
+}
+
+// The XML text inside a host chunk.
+inline std::string chunkText(const juce::MemoryBlock& chunk)
+{
+    return chunk.getSize() > 9
+               ? std::string(static_cast<const char*>(chunk.getData()) + 8, chunk.getSize() - 9)
+               : std::string();
+}
+
+// Loads a chunk into a processor that renders offline, so that both restore stages end before this
+// returns, and gives back the chunk the processor then saves.
+inline juce::MemoryBlock loadAndSave(QMPluginProcessor& p, const juce::MemoryBlock& chunk)
+{
+    p.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    // A block lets the audio side take what the restore queued for it; then the processor's timer frees
+    // what the restore replaced.
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 4; ++i)
+    {
+        p.processBlock(buffer, midi);
+        p.timerCallback();
+    }
+    // What the rebuilt rows posted is handled here, not left to the tests that follow.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+    return chunkOf(p);
 }
 
 inline void restore(juce::AudioProcessor& p, const juce::XmlElement& xml)
