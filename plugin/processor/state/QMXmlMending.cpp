@@ -61,14 +61,7 @@ private:
 
     bool isUtf8(std::size_t from, std::size_t to) const
     {
-        while (from < to)
-        {
-            const auto length = QMXmlMending::sequenceLength(in, from);
-            if (length == 0)
-                return false;
-            from += length;
-        }
-        return from == to;
+        return QMXmlMending::isUtf8(in.substr(from, to - from));
     }
 
     // Copies the markup that starts at `open`; returns where it ends.
@@ -193,6 +186,18 @@ std::size_t QMXmlMending::sequenceLength(std::string_view bytes, std::size_t at)
     if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         return 0;
     return extra + 1;
+}
+
+bool QMXmlMending::isUtf8(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();)
+    {
+        const auto length = sequenceLength(bytes, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 std::string QMXmlMending::mendedText(std::string_view bytes)

@@ -14,6 +14,10 @@ class QMXmlMending
 public:
     static std::string mendedText(std::string_view bytes);
 
+    // True when the bytes are UTF-8 in its shortest form, without surrogates and at most U+10FFFF. JUCE's
+    // own check lets overlong forms through, which its string pool then takes for other names.
+    static bool isUtf8(std::string_view bytes);
+
     // The length of the UTF-8 sequence at `at` in its shortest form, without surrogates and at most
     // U+10FFFF, or 0 when the byte there starts none.
     static std::size_t sequenceLength(std::string_view bytes, std::size_t at);

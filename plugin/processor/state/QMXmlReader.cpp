@@ -190,7 +190,7 @@ std::unique_ptr<juce::XmlElement> QMXmlReader::parseText(const char* utf8, std::
         return nullptr;
     // A terminating zero (as in host chunks) ends the text; the parser would stop there as well.
     numBytes = ::strnlen(utf8, numBytes);
-    if (numBytes == 0 || !juce::CharPointer_UTF8::isValidString(utf8, static_cast<int>(numBytes)))
+    if (numBytes == 0 || !QMXmlMending::isUtf8({utf8, numBytes}))
         return nullptr;
     if (scanDepth(utf8, numBytes) < 0)
         return nullptr;
