@@ -336,22 +336,26 @@ TEST_F(HostStateRoundTrip, ADamagedAttributeNameIsNotSavedBackAndNothingGoodIsLo
     const auto fromGood = loadState(*good);
     ASSERT_EQ(good->getAttributeName(0), "pluginVersion");
 
-    // The first attribute's name damaged: by a stray byte, which leaves the text no UTF-8 and the state
-    // unreadable, or into names the plug-in's reader takes but XML does not.
+    // The first attribute's name damaged: by a stray byte, which leaves the text no UTF-8, or into names
+    // the plug-in's reader takes but XML does not. Only that attribute is lost; a damaged root tag makes
+    // the state another plug-in's, which changes nothing.
     struct Case
     {
         const char* what;
         juce::String name;
         bool readable;
+        juce::String tag = {};
     } cases[] = {
-        {"stray byte", juce::String(juce::CharPointer_UTF8("plugin\xB0Version")), false},
+        {"stray byte", juce::String(juce::CharPointer_UTF8("plugin\xB0Version")), true},
         {"leading digit", "1pluginVersion", true},
         {"prefix", "zz:pluginVersion", true},
+        {"stray byte in the root tag", "pluginVersion", false,
+         juce::String(juce::CharPointer_UTF8("ZARN\xB0SETTINGS"))},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        juce::XmlElement damaged(good->getTagName());
+        juce::XmlElement damaged(c.tag.isNotEmpty() ? c.tag : good->getTagName());
         damaged.setAttribute(c.name, good->getAttributeValue(0));
         for (int i = 1; i < good->getNumAttributes(); ++i)
             damaged.setAttribute(good->getAttributeName(i), good->getAttributeValue(i));
@@ -367,7 +371,8 @@ TEST_F(HostStateRoundTrip, ADamagedAttributeNameIsNotSavedBackAndNothingGoodIsLo
         if (c.readable)
             EXPECT_TRUE(saved->isEquivalentTo(fromGood.get(), false)) << "everything but the name applies";
         else
-            EXPECT_TRUE(saved->isEquivalentTo(start.get(), false)) << "an unreadable state changes nothing";
+            EXPECT_TRUE(saved->isEquivalentTo(start.get(), false))
+                << "a state of another tag changes nothing";
     }
 }
 

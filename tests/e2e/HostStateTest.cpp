@@ -3,6 +3,7 @@
 #include "HostProcess.h"
 #include "PluginFixture.h"
 #include "StateChunk.h"
+#include "support/StrictXml.h"
 
 namespace zezi::e2e
 {
@@ -182,5 +183,51 @@ TEST_F(HostState, CommandsSaveAndLoadThePluginsOwnXml)
     const auto reloaded = juce::parseXML(loaded);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_TRUE(reloaded->isEquivalentTo(xml.get(), true));
+}
+
+TEST_F(HostState, APresetWithAStrayByteInANameLoadsAsItselfThroughTheCommands)
+{
+    // A factory preset with one byte that is not UTF-8 inside an attribute name: all but that attribute
+    // loads, and what the module then saves is strict XML that loads back to itself.
+    const auto module = vst3Module().getFullPathName().toStdString();
+    const auto preset = juce::File(ZEZI_BANK_DIR).getChildFile("ZEZI/Presets/Bass/Tar Pit.qmp");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(preset.loadFileAsData(bytes));
+    const auto text = bytes.toString().toStdString();
+    auto damagedText = text;
+    const auto at = damagedText.find("ModControl1=");
+    ASSERT_NE(at, std::string::npos);
+    damagedText.insert(at + 11, "\xB0");
+
+    const auto path = [](const juce::File& f)
+    {
+        return f.getFullPathName().toStdString();
+    };
+    const auto load = [&](const juce::File& in, const juce::File& out)
+    {
+        out.deleteFile();
+        const auto run = HostProcess::run({"state", "load", path(in), path(out), "--module", module});
+        EXPECT_FALSE(run.crashed) << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        juce::MemoryBlock written;
+        out.loadFileAsData(written);
+        return std::string(static_cast<const char*>(written.getData()), written.getSize());
+    };
+    const auto damaged = tempFile("tar-pit-damaged.qmp"), clean = tempFile("tar-pit-clean.xml"),
+               first = tempFile("tar-pit-first.xml"), second = tempFile("tar-pit-second.xml");
+    ASSERT_TRUE(damaged.replaceWithData(damagedText.data(), damagedText.size()));
+
+    const auto fromClean = load(preset, clean);
+    const auto fromDamaged = load(damaged, first);
+    EXPECT_EQ(strictxml::check(fromDamaged), "") << fromDamaged.substr(0, 300);
+    EXPECT_EQ(fromDamaged.find("\xB0"), std::string::npos);
+    const auto state = juce::parseXML(juce::String::fromUTF8(fromDamaged.data(), (int)fromDamaged.size()));
+    const auto expected = juce::parseXML(juce::String::fromUTF8(fromClean.data(), (int)fromClean.size()));
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(state->getStringAttribute("presetName"), "Tar Pit");
+    // Tar Pit's first macro is at its default, so the attribute lost changes nothing either.
+    EXPECT_TRUE(state->isEquivalentTo(expected.get(), false));
+    EXPECT_EQ(load(first, second), fromDamaged) << "reloads to itself";
 }
 } // namespace zezi::e2e

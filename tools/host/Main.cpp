@@ -217,6 +217,7 @@ struct RenderInputs
 {
     std::vector<std::pair<juce::String, float>> values;
     std::unique_ptr<juce::XmlElement> state;
+    juce::MemoryBlock stateChunk;
     juce::MidiMessageSequence midi;
     juce::int64 numSamples = 0;
 };
@@ -228,7 +229,10 @@ RenderInputs readRenderInputs(const Options& o)
     for (const auto& [name, value] : o.params)
         in.values.emplace_back(juce::String(name), static_cast<float>(parseDouble(value, "--param " + name)));
     if (!o.stateFile.empty())
+    {
         in.state = StateChunk::readFile(fileArgument(o.stateFile));
+        in.stateChunk = StateChunk::readChunkFile(fileArgument(o.stateFile));
+    }
     in.numSamples = static_cast<juce::int64>(std::llround(o.seconds * o.sampleRate));
     if (in.numSamples < 1)
         throw HostError("--seconds is shorter than one sample at this sample rate");
@@ -252,7 +256,7 @@ void runRender(PluginHost& host, const Options& o, const RenderInputs& in)
         throw HostError("this module offers no host bypass, so --bypass-from-block cannot be used");
 
     if (in.state != nullptr)
-        host.loadStateAndSettle(*in.state);
+        host.loadChunkAndSettle(in.stateChunk, *in.state);
     for (const auto& [name, value] : in.values)
         host.setParameter(name, value);
     for (const auto& [name, text] : o.paramTexts)
@@ -281,7 +285,8 @@ void runRender(PluginHost& host, const Options& o, const RenderInputs& in)
     print(juce::var(report));
 }
 
-void runState(PluginHost& host, const Options& o, const juce::XmlElement* loaded)
+void runState(PluginHost& host, const Options& o, const juce::XmlElement* loaded,
+              const juce::MemoryBlock& chunk)
 {
     if (loaded == nullptr)
     {
@@ -289,7 +294,7 @@ void runState(PluginHost& host, const Options& o, const juce::XmlElement* loaded
         return;
     }
     host.checkStateApplies(*loaded, fileArgument(o.positional[1]));
-    const auto result = host.loadStateAndSettle(*loaded);
+    const auto result = host.loadChunkAndSettle(chunk, *loaded);
     StateChunk::writeFile(*result, fileArgument(o.positional[2]));
 }
 
@@ -305,10 +310,14 @@ int run(const Options& o)
 {
     RenderInputs renderInputs;
     std::unique_ptr<juce::XmlElement> stateToLoad;
+    juce::MemoryBlock chunkToLoad;
     if (o.command == "render")
         renderInputs = readRenderInputs(o);
     if (o.command == "state" && o.positional[0] == "load")
+    {
         stateToLoad = StateChunk::readFile(fileArgument(o.positional[1]));
+        chunkToLoad = StateChunk::readChunkFile(fileArgument(o.positional[1]));
+    }
 
     PluginHost host(fileArgument(o.module), o.sampleRate, o.blockSize);
     if (o.command == "info")
@@ -316,7 +325,7 @@ int run(const Options& o)
     else if (o.command == "render")
         runRender(host, o, renderInputs);
     else if (o.command == "state")
-        runState(host, o, stateToLoad.get());
+        runState(host, o, stateToLoad.get(), chunkToLoad);
     else
         runText(host, o);
     return 0;

@@ -225,7 +225,11 @@ void PluginHost::checkStateApplies(const juce::XmlElement& state, const juce::Fi
 
 void PluginHost::loadState(const juce::XmlElement& state)
 {
-    const auto chunk = StateChunk::fromXml(state);
+    loadChunk(StateChunk::fromXml(state));
+}
+
+void PluginHost::loadChunk(const juce::MemoryBlock& chunk)
+{
     if (moduleFormat == Format::vst2)
     {
         juce::VSTPluginFormat::setChunkData(plugin.get(), chunk.getData(), static_cast<int>(chunk.getSize()),
@@ -238,11 +242,17 @@ void PluginHost::loadState(const juce::XmlElement& state)
 
 std::unique_ptr<juce::XmlElement> PluginHost::loadStateAndSettle(const juce::XmlElement& state, int timeoutMs)
 {
+    return loadChunkAndSettle(StateChunk::fromXml(state), state, timeoutMs);
+}
+
+std::unique_ptr<juce::XmlElement> PluginHost::loadChunkAndSettle(const juce::MemoryBlock& chunk,
+                                                                 const juce::XmlElement& state, int timeoutMs)
+{
     // The plug-in finishes a restore on its message thread. Done when it reads back what was loaded, or
     // when two consecutive reads agree after a short minimum wait; never longer than the time out.
     constexpr int pollMs = 20;
     const int minimumSettleMs = std::min(100, timeoutMs);
-    loadState(state);
+    loadChunk(chunk);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     auto previous = savePluginChunk();

@@ -63,10 +63,17 @@ public:
     /** Hands the state XML to the plug-in, framed as its host chunk. */
     void loadState(const juce::XmlElement& state);
 
+    /** Hands the plug-in its own chunk, bytes as they are, as a host hands back what it stored. */
+    void loadChunk(const juce::MemoryBlock& chunk);
+
     /** Loads the state, then runs the message loop until the plug-in's deferred restore has settled: its
         state reads back as loaded, or two consecutive reads agree after a short minimum wait, or the time
         runs out. Returns the state that results. */
     std::unique_ptr<juce::XmlElement> loadStateAndSettle(const juce::XmlElement& state, int timeoutMs = 500);
+
+    /** The same for a chunk given as bytes, which settles once it reads back as `state`. */
+    std::unique_ptr<juce::XmlElement> loadChunkAndSettle(const juce::MemoryBlock& chunk,
+                                                         const juce::XmlElement& state, int timeoutMs = 500);
 
     static bool isMidiControllerParameterName(const juce::String& name);
 

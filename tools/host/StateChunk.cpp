@@ -2,6 +2,7 @@
 
 #include "HostError.h"
 #include "OutputFile.h"
+#include "processor/state/QMXmlMending.h"
 
 #include <cstring>
 
@@ -40,6 +41,41 @@ std::unique_ptr<juce::XmlElement> parseWholeDocument(const juce::String& text, c
     if (!text.trimEnd().endsWithChar('>'))
         throw HostError(what + " (it ends before the closing '>': the text is cut short)");
     return xml;
+}
+
+juce::String mendedText(const char* bytes, std::size_t size)
+{
+    const auto mended = QMXmlMending::mendedText({bytes, size});
+    return juce::String::fromUTF8(mended.data(), static_cast<int>(mended.size()));
+}
+
+// The bytes of a state file; throws HostError when it is missing, empty, too large or unreadable.
+juce::MemoryBlock readStateBytes(const juce::File& file)
+{
+    const auto path = HostError::quoted(file.getFullPathName().toStdString());
+    if (file.isDirectory())
+        throw HostError("cannot read state file " + path + ": it is a folder");
+    if (!file.existsAsFile())
+        throw HostError("state file not found: " + path);
+    if (file.getSize() <= 0)
+        throw HostError("state file is empty: " + path);
+    if (static_cast<std::uint64_t>(file.getSize()) > StateChunk::maxStateBytes)
+        throw HostError("state file is too large: " + path);
+
+    juce::MemoryBlock bytes;
+    juce::FileInputStream stream(file);
+    if (!stream.openedOk())
+        throw HostError("cannot read state file " + path + ": " +
+                        stream.getStatus().getErrorMessage().toStdString());
+    if (stream.readIntoMemoryBlock(bytes) != static_cast<std::size_t>(file.getSize()))
+        throw HostError("cannot read state file " + path + ": it changed or could not be read whole");
+    return bytes;
+}
+
+bool isBinaryChunk(const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() >= 4 &&
+           readLittleEndian32(static_cast<const char*>(bytes.getData())) == StateChunk::xmlMagic;
 }
 } // namespace
 
@@ -92,8 +128,7 @@ std::unique_ptr<juce::XmlElement> StateChunk::toXml(const void* data, std::size_
     const auto* end = static_cast<const char*>(std::memchr(text, 0, textSize));
     const auto length = end != nullptr ? static_cast<std::size_t>(end - text) : textSize;
 
-    return parseWholeDocument(juce::String::fromUTF8(text, static_cast<int>(length)),
-                              "the state chunk holds no valid XML");
+    return parseWholeDocument(mendedText(text, length), "the state chunk holds no valid XML");
 }
 
 juce::MemoryBlock StateChunk::componentStateFromHostState(const juce::MemoryBlock& hostState)
@@ -125,36 +160,35 @@ juce::MemoryBlock StateChunk::hostStateFromComponentState(const juce::MemoryBloc
 
 std::unique_ptr<juce::XmlElement> StateChunk::readFile(const juce::File& file)
 {
-    const auto path = HostError::quoted(file.getFullPathName().toStdString());
-    if (file.isDirectory())
-        throw HostError("cannot read state file " + path + ": it is a folder");
-    if (!file.existsAsFile())
-        throw HostError("state file not found: " + path);
-    if (file.getSize() <= 0)
-        throw HostError("state file is empty: " + path);
-    if (static_cast<std::uint64_t>(file.getSize()) > maxStateBytes)
-        throw HostError("state file is too large: " + path);
-
-    juce::MemoryBlock bytes;
-    {
-        juce::FileInputStream stream(file);
-        if (!stream.openedOk())
-            throw HostError("cannot read state file " + path + ": " +
-                            stream.getStatus().getErrorMessage().toStdString());
-        if (stream.readIntoMemoryBlock(bytes) != static_cast<std::size_t>(file.getSize()))
-            throw HostError("cannot read state file " + path + ": it changed or could not be read whole");
-    }
-
+    const auto bytes = readStateBytes(file);
     try
     {
-        if (bytes.getSize() >= 4 && readLittleEndian32(static_cast<const char*>(bytes.getData())) == xmlMagic)
+        if (isBinaryChunk(bytes))
             return toXml(bytes.getData(), bytes.getSize());
-        return parseWholeDocument(bytes.toString(), "not a valid XML document");
+        return parseWholeDocument(mendedText(static_cast<const char*>(bytes.getData()), bytes.getSize()),
+                                  "not a valid XML document");
     }
     catch (const HostError& e)
     {
-        throw HostError("bad state file " + path + ": " + e.what());
+        throw HostError("bad state file " + HostError::quoted(file.getFullPathName().toStdString()) + ": " +
+                        e.what());
     }
+}
+
+juce::MemoryBlock StateChunk::readChunkFile(const juce::File& file)
+{
+    auto bytes = readStateBytes(file);
+    if (isBinaryChunk(bytes))
+    {
+        bytes.setSize(sizeWithoutPrivateData(bytes.getData(), bytes.getSize()));
+        return bytes;
+    }
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt(static_cast<int>(xmlMagic));
+    chunk.writeInt(static_cast<int>(bytes.getSize() + 1));
+    chunk.write(bytes.getData(), bytes.getSize());
+    chunk.writeByte(0);
+    return chunk.getMemoryBlock();
 }
 
 void StateChunk::writeFile(const juce::XmlElement& xml, const juce::File& file)
