@@ -1,6 +1,6 @@
 // The factory bank as a musician meets it in the editor, in both skins: with the bank installed, the preset
 // bar's next button steps from one factory patch to the next, and the browser lists the patches with their
-// artist, bank, category and character, and shows a selected patch's description.
+// artist, bank, type and character, and shows a selected patch's description.
 #include "HostEditorFixture.h"
 #include "PointerClick.h"
 #include "support/Gallery.h"
@@ -26,6 +26,17 @@ protected:
                                  .findChildFiles(juce::File::findFiles, true, "*.qmp"))
             names.add(f.getFileNameWithoutExtension());
         return names;
+    }
+
+    // The type a bank patch carries in its "meta" element.
+    static juce::String typeOf(const juce::String& name)
+    {
+        for (const auto& f : juce::File(ZEZI_BANK_DIR)
+                                 .getChildFile("ZEZI/Presets")
+                                 .findChildFiles(juce::File::findFiles, true, name + ".qmp"))
+            if (const auto preset = juce::parseXML(f); preset != nullptr && preset->getChildByName("meta"))
+                return preset->getChildByName("meta")->getStringAttribute("tag");
+        return {};
     }
 
     // Clicks the middle of the first visible component with this text; false when there is none.
@@ -102,7 +113,7 @@ TEST_F(HostEditorFactoryBank, ThePresetBarStepsThroughTheBankAndTheBrowserShowsI
         }
         EXPECT_NE(stepped[0], stepped[1]);
 
-        // The browser: every row carries the bank's artist and bank, each category shows as a tag.
+        // The browser: every row carries the bank's artist and bank, and a patch's type shows as its tag.
         ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
         MessagePump::runFor(300);
         tree = settledTree();
@@ -110,7 +121,8 @@ TEST_F(HostEditorFactoryBank, ThePresetBarStepsThroughTheBankAndTheBrowserShowsI
         const auto texts = textsOf(*tree);
         EXPECT_TRUE(texts.contains("Rerazozed"));
         EXPECT_TRUE(texts.contains("Factory"));
-        EXPECT_TRUE(texts.contains("Arp/Sequence"));
+        EXPECT_TRUE(texts.contains(typeOf(stepped[0])))
+            << stepped[0] << " shows no \"" << typeOf(stepped[0]) << "\"";
         EXPECT_TRUE(texts.contains(names[0]) || texts.contains(stepped[0]));
         // A row clicked shows its description in the pane.
         ASSERT_TRUE(clickText(window, *tree, "Rerazozed"));

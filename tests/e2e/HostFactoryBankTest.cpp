@@ -1,7 +1,9 @@
 // The factory bank through the built module, as a musician meets it: every patch loads and reads back as
 // it was saved, plays its category's phrase audibly, under the peak ceiling and within its loudness band,
-// and falls silent after the last note-off; no two patches of a category sound nearly alike, and the MPE
-// patches answer pressure and slide. The demo command plays presets in turn into one file.
+// and falls silent after the last note-off; it keeps its headroom in a full chord and stays below full
+// scale when a whole song plays through it; no two patches of a category sound nearly alike, the MPE
+// patches answer pressure and slide, and what a description promises can be measured in the sound. The
+// demo command plays presets in turn into one file.
 #include "BankBuilder.h"
 #include "BankMeasure.h"
 #include "BankRender.h"
@@ -28,6 +30,13 @@ namespace
 // lie 3.9 apart (`zezi-bank measure` lists each patch's nearest neighbour).
 constexpr double distinctDistance = 3.0;
 constexpr double peakCeilingDb = -0.3;
+// The most a patch is played with at once (a five-note chord, or root and fifth for bass, lead and
+// percussion, at velocity 100) keeps a decibel below full scale. A whole song sent into one patch asks far
+// more than any part would: every note a voice, notes struck together summing in phase, keys from the
+// lowest to the highest and velocities to 127. It may pass full scale, but by no more than a fader's first
+// 6 dB bring back: beyond that a patch's level runs away with density or across the keyboard.
+constexpr double chordCeilingDb = -1.0;
+constexpr double songCeilingDb = 6.0;
 constexpr double audibleDb = -60.0;
 constexpr double maxTailSeconds = 30.0;
 
@@ -96,8 +105,7 @@ TEST_P(FactoryPatch, LoadsReadsBackPlaysWithinItsBandsAndEnds)
     ASSERT_NE(meta, nullptr);
     EXPECT_EQ(meta->getStringAttribute("artist"), "Rerazozed");
     EXPECT_EQ(meta->getStringAttribute("bank"), "Factory");
-    EXPECT_EQ(meta->getStringAttribute("tag"), source.category);
-    EXPECT_TRUE(zezi::bank::bankCategories().contains(meta->getStringAttribute("tag")));
+    EXPECT_EQ(meta->getStringAttribute("tag"), source.type);
     EXPECT_EQ(patch.file.getParentDirectory().getFileName(), BankBuilder::categoryFolder(source.category));
     EXPECT_TRUE(meta->getStringAttribute("character").isNotEmpty());
     EXPECT_TRUE(meta->getStringAttribute("description").isNotEmpty());
@@ -127,6 +135,30 @@ TEST_P(FactoryPatch, LoadsReadsBackPlaysWithinItsBandsAndEnds)
     if (!source.isDrone())
         EXPECT_GE(render.tailSeconds, 0.0)
             << "still sounding " << maxTailSeconds << " s after the last note-off";
+}
+
+TEST_P(FactoryPatch, KeepsItsHeadroomInAFullChordAndInASong)
+{
+    const auto& patch = GetParam();
+    const auto source = sourceOf(patch);
+    ASSERT_NE(loadPatch(patch), nullptr);
+    struct Case
+    {
+        const char* what;
+        BankPhrase phrase;
+        double ceilingDb;
+    };
+    const Case cases[] = {{"chord", BankPhrase::chordFor(source.category), chordCeilingDb},
+                          {"song", BankPhrase::song(), songCeilingDb}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Played on until the release has died away, so that the next case starts from silence.
+        const auto render = BankRender::play(host(), c.phrase, source.isDrone() ? 0.0 : maxTailSeconds);
+        ASSERT_TRUE(measure::allFinite(render.audio));
+        const double peak = measure::oversampledPeakDb(render.audio);
+        EXPECT_LE(peak, c.ceilingDb) << "peak " << peak << " dBFS";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatch, ::testing::ValuesIn(bankPatches()),
@@ -187,6 +219,57 @@ TEST_F(FactoryBank, MpePatchesAnswerPressureAndSlide)
         EXPECT_GT(change, distinctDistance) << patch.name << " hardly answers pressure and slide";
     }
     EXPECT_GE(mpePatches, 2);
+}
+
+// What a source claims for its description is heard: a riser's brightness climbs while it is held, a wide
+// patch is clearly stereo, and a note held on a sustaining patch keeps its level.
+TEST_F(FactoryBank, PatchesSoundAsTheirDescriptionsClaim)
+{
+    // The brightness at the end of the hold over that half a second in (a riser measures about 1.9).
+    constexpr double riseFactor = 1.5;
+    // Side over mid energy: minus infinity for mono; the wide patches measure -15 to -5 dB.
+    constexpr double wideSideToMidDb = -18.0;
+    // The most a held note's last second may lie below its second one.
+    constexpr double sustainDropDb = 6.0;
+    const auto rate = (int)BankRender::sampleRate;
+    int risers = 0, wide = 0, sustaining = 0;
+    for (const auto& patch : bankPatches())
+    {
+        const auto source = sourceOf(patch);
+        const auto& claims = source.claims;
+        if (!(claims.rises || claims.wide || claims.sustains) || loadPatch(patch) == nullptr)
+            continue;
+        SCOPED_TRACE(patch.name);
+        const auto phrase = BankPhrase::forCategory(source.category, false);
+        const auto render = BankRender::play(host(), phrase, maxTailSeconds);
+        const auto& audio = render.audio;
+        if (claims.rises)
+        {
+            ++risers;
+            const auto last = (int)(phrase.lastNoteOff * rate);
+            const double early = measure::spectralCentroid(audio, rate / 2, rate / 2, rate);
+            const double late = measure::spectralCentroid(audio, last - rate / 2, rate / 2, rate);
+            EXPECT_GE(late, early * riseFactor) << "brightness from " << early << " Hz to " << late << " Hz";
+        }
+        if (claims.wide)
+        {
+            ++wide;
+            EXPECT_GE(measure::sideToMidDb(audio), wideSideToMidDb) << "side to mid";
+        }
+        if (claims.sustains)
+        {
+            ++sustaining;
+            constexpr int seconds = 20;
+            const auto hold = BankRender::play(host(), BankPhrase::held({48}, seconds), maxTailSeconds);
+            const double second = measure::rmsDb(hold.audio, rate, rate);
+            const double lastSecond = measure::rmsDb(hold.audio, (seconds - 1) * rate, rate);
+            EXPECT_GE(lastSecond, second - sustainDropDb)
+                << "a held note from " << second << " dB to " << lastSecond << " dB";
+        }
+    }
+    EXPECT_GE(risers, 1);
+    EXPECT_GE(wide, 2);
+    EXPECT_GE(sustaining, 1);
 }
 
 class BankDemo : public ::testing::Test
@@ -288,8 +371,12 @@ TEST_F(BankDemo, BadInputFailsAndWritesNothing)
         int exitCode;
         const char* message;
     };
+    // Outside the bank's category folders a preset has no phrase of its own.
+    const auto stray = PluginFixture::tempFile("stray.qmp");
+    ASSERT_TRUE(juce::File(bankPreset("Bass/Tar Pit.qmp")).copyFileTo(stray));
     const Case cases[] = {
         {{}, 2, "at least one preset"},
+        {{stray.getFullPathName().toStdString()}, 1, "lies in no category folder"},
         {{bankPreset("Bass/Tar Pit.qmp"), bankPreset("Bass/Missing.qmp")}, 1, "cannot read the preset"},
         {{"--tail", "0", bankPreset("Bass/Tar Pit.qmp")}, 2, "--tail takes seconds"}};
     for (const auto& c : cases)
@@ -302,5 +389,6 @@ TEST_F(BankDemo, BadInputFailsAndWritesNothing)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(out.exists());
     }
+    stray.deleteFile();
 }
 } // namespace zezi::e2e

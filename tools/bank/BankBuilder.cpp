@@ -192,22 +192,16 @@ std::unique_ptr<juce::XmlElement> BankBuilder::loadChecked(const BankSource& sou
 
 std::unique_ptr<juce::XmlElement> BankBuilder::buildPatch(const BankSource& source)
 {
-    if (source.category.isEmpty() || source.character.isEmpty() || source.description.isEmpty())
-        warn(source, "a patch needs a category, a character and a description");
-    // The browser's character column offers these words.
-    static const juce::StringArray characters{
-        "Acoustic",   "Analog",    "Arpeggiated", "Bright", "Clean",    "Dark", "Deep",         "Digital",
-        "Dirty",      "Distorted", "Dry",         "EDM",    "Evolving", "Fast", "Filtered",     "FM",
-        "Generative", "Granular",  "Hip Hop",     "Huge",   "Layered",  "LoFi", "Long Release", "Melodic",
-        "Processed",  "Nostalgic", "Seed",        "Slow",   "Surround"};
-    if (!characters.contains(source.character))
-        warn(source, "the character \"" + source.character + "\" is none of the browser's");
+    // The type and character are words of the browser's fixed lists; the bank's unit test holds them to it.
+    if (source.category.isEmpty() || source.type.isEmpty() || source.character.isEmpty() ||
+        source.description.isEmpty())
+        warn(source, "a patch needs a category, a type, a character and a description");
     auto state = loadChecked(source);
     toPresetForm(*state);
     auto* meta = state->createNewChildElement("meta");
     meta->setAttribute("artist", "Rerazozed");
     meta->setAttribute("bank", "Factory");
-    meta->setAttribute("tag", source.category);
+    meta->setAttribute("tag", source.type);
     meta->setAttribute("character", source.character);
     meta->setAttribute("description", source.description);
     return state;

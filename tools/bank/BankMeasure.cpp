@@ -135,34 +135,86 @@ bool allFinite(const juce::AudioBuffer<float>& audio)
     return true;
 }
 
-Fingerprint fingerprint(const juce::AudioBuffer<float>& audio, double sampleRate)
+namespace
 {
-    constexpr int size = 4096;
-    const int n = audio.getNumSamples(), channels = audio.getNumChannels();
-    std::vector<double> spectrum(size / 2, 0.0);
-    std::vector<std::complex<double>> frame(size);
-    for (int start = 0; start + size <= n; start += size / 2)
+constexpr int spectrumSize = 4096;
+
+// The power spectrum of [start, start + num) with the channels summed, averaged over half-overlapping
+// Hann windows of spectrumSize; bin k lies at k * sampleRate / spectrumSize.
+std::vector<double> powerSpectrum(const juce::AudioBuffer<float>& audio, int start, int num)
+{
+    const int channels = audio.getNumChannels();
+    std::vector<double> spectrum(spectrumSize / 2, 0.0);
+    std::vector<std::complex<double>> frame(spectrumSize);
+    for (int at = start; at + spectrumSize <= start + num; at += spectrumSize / 2)
     {
-        for (int i = 0; i < size; ++i)
+        for (int i = 0; i < spectrumSize; ++i)
         {
             double mono = 0.0;
             for (int c = 0; c < channels; ++c)
-                mono += audio.getSample(c, start + i);
-            frame[(size_t)i] = mono * (0.5 - 0.5 * std::cos(2.0 * pi * i / size));
+                mono += audio.getSample(c, at + i);
+            frame[(size_t)i] = mono * (0.5 - 0.5 * std::cos(2.0 * pi * i / spectrumSize));
         }
         fft(frame);
-        for (int k = 0; k < size / 2; ++k)
+        for (int k = 0; k < spectrumSize / 2; ++k)
             spectrum[(size_t)k] += std::norm(frame[(size_t)k]);
     }
+    return spectrum;
+}
+} // namespace
+
+double rmsDb(const juce::AudioBuffer<float>& audio, int start, int num)
+{
+    double power = 0.0;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const float* x = audio.getReadPointer(c, start);
+        for (int i = 0; i < num; ++i)
+            power += (double)x[i] * x[i];
+    }
+    return toDb(std::sqrt(power / std::max(1, num * audio.getNumChannels())));
+}
+
+double spectralCentroid(const juce::AudioBuffer<float>& audio, int start, int num, double sampleRate)
+{
+    const auto spectrum = powerSpectrum(audio, start, num);
+    double weighted = 0.0, total = 0.0;
+    for (size_t k = 0; k < spectrum.size(); ++k)
+    {
+        weighted += (double)k * sampleRate / spectrumSize * spectrum[k];
+        total += spectrum[k];
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
+double sideToMidDb(const juce::AudioBuffer<float>& audio)
+{
+    if (audio.getNumChannels() < 2)
+        return -std::numeric_limits<double>::infinity();
+    const float* l = audio.getReadPointer(0);
+    const float* r = audio.getReadPointer(1);
+    double side = 0.0, mid = 0.0;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        side += 0.25 * ((double)l[i] - r[i]) * ((double)l[i] - r[i]);
+        mid += 0.25 * ((double)l[i] + r[i]) * ((double)l[i] + r[i]);
+    }
+    return side > 0.0 && mid > 0.0 ? 10.0 * std::log10(side / mid) : -std::numeric_limits<double>::infinity();
+}
+
+Fingerprint fingerprint(const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    const int n = audio.getNumSamples(), channels = audio.getNumChannels();
+    const auto spectrum = powerSpectrum(audio, 0, n);
 
     Fingerprint print;
     for (double low = 40.0; low < 16000.0; low *= std::pow(2.0, 1.0 / 3.0))
     {
         const double high = low * std::pow(2.0, 1.0 / 3.0);
         double power = 0.0;
-        for (int k = 0; k < size / 2; ++k)
+        for (int k = 0; k < spectrumSize / 2; ++k)
         {
-            const double f = k * sampleRate / size;
+            const double f = k * sampleRate / spectrumSize;
             if (f >= low && f < high)
                 power += spectrum[(size_t)k];
         }

@@ -20,6 +20,17 @@ float samplePeak(const juce::AudioBuffer<float>& audio, int start, int num);
 
 bool allFinite(const juce::AudioBuffer<float>& audio);
 
+/** The root mean square of [start, start + num) over all channels, in dBFS. */
+double rmsDb(const juce::AudioBuffer<float>& audio, int start, int num);
+
+/** The power-weighted mean frequency of [start, start + num) (channels summed), in Hz: where the
+    brightness of that stretch lies. */
+double spectralCentroid(const juce::AudioBuffer<float>& audio, int start, int num, double sampleRate);
+
+/** The energy of the side signal (L - R) / 2 over that of the mid signal (L + R) / 2, in dB: minus
+    infinity for a mono sound, about -10 dB for a clearly stereo one. */
+double sideToMidDb(const juce::AudioBuffer<float>& audio);
+
 /** A render's fingerprint: the level of third-octave bands from 40 Hz to 16 kHz over the whole render,
     and the level of successive 100 ms windows, each in dB relative to its own mean, so that two renders
     of one sound at different levels match. */

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 namespace zezi::bank
 {
 /** The test phrase of a category, at 120 BPM from time 0: notes chosen to suit the sounds it holds (a
@@ -14,5 +16,19 @@ struct BankPhrase
     double lastNoteOff = 0.0;
 
     static BankPhrase forCategory(const juce::String& category, bool expression);
+
+    /** A chord held for 4 s at velocity 100, the most a patch of the category is played with at once: the
+        five notes C3 G3 C4 E4 G4 (48 55 60 64 67) for the categories played in chords, the root and fifth
+        C3 G3 for bass, lead and percussion. */
+    static BankPhrase chordFor(const juce::String& category);
+
+    /** These notes held together from time 0 for that long, velocity 100. */
+    static BankPhrase held(const std::vector<int>& notes, double seconds);
+
+    /** A whole arrangement sent into one patch, as when a song's file plays all its channels through it:
+        thirteen parts at once for 8 s (bass, drums on channel 10, held chords with the sustain pedal, stabs,
+        an arpeggio, lines with pitch bends and the mod wheel, expression swells), velocities up to 127. The
+        same every time. */
+    static BankPhrase song();
 };
 } // namespace zezi::bank

@@ -107,6 +107,8 @@ BankSource BankSource::parse(const juce::String& text, const juce::String& fallb
                 fail(fallbackName, lineNumber, "unknown category \"" + rest + "\"");
             source.category = rest;
         }
+        else if (word == "type")
+            source.type = rest;
         else if (word == "character")
             source.character = rest;
         else if (word == "description")
@@ -123,6 +125,22 @@ BankSource BankSource::parse(const juce::String& text, const juce::String& fallb
         {
             need(1);
             source.droneReason = rest;
+        }
+        else if (word == "claims")
+        {
+            need(1);
+            for (const auto& claim : tokens)
+            {
+                auto& c = source.claims;
+                bool* flag = claim == "rises"      ? &c.rises
+                             : claim == "wide"     ? &c.wide
+                             : claim == "sustains" ? &c.sustains
+                                                   : nullptr;
+                if (flag == nullptr)
+                    fail(fallbackName, lineNumber,
+                         "unknown claim \"" + claim + "\" (rises, wide or sustains)");
+                *flag = true;
+            }
         }
         else if (word == "mpe")
             source.mpe = true;

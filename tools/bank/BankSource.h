@@ -47,9 +47,14 @@ struct BankCable
     The format is one statement per line; "#" starts a comment:
 
         name        Glass Current
-        category    Keys
-        character   Bright
+        category    Keys                                  (the folder and the test phrase)
+        type        Piano                                 (the browser's type, one of its fixed words)
+        character   Bright                                (the browser's character, one of its fixed words)
         description Struck FM tines that bloom under a slow chorus.
+        claims      wide rises                            (what the description promises that the bank's
+                                                           test measures: "rises", the brightness climbs
+                                                           over a held phrase; "wide", the sound is stereo;
+                                                           "sustains", a held note never dies away)
         loudness    -24 -14 a pad sits under the mix      (a band other than the default, and why)
         drone       the noise bed never stops on its own  (the tail may ring past 30 s, and why)
         mpe                                               (plays pressure and slide)
@@ -70,10 +75,14 @@ struct BankCable
     Values are normalised (0..1) as the state stores them; combo boxes of the patch take their item text. */
 struct BankSource
 {
-    juce::String name, category, character, description;
+    juce::String name, category, type, character, description;
     double loudnessLow = -20.0, loudnessHigh = -12.0;
     juce::String loudnessReason, droneReason;
     bool mpe = false;
+    struct Claims
+    {
+        bool rises = false, wide = false, sustains = false;
+    } claims;
     juce::String tuningFile;
     std::vector<std::pair<juce::String, juce::String>> settings;
     std::vector<BankBlock> frames;

@@ -23,10 +23,11 @@ const char* const usageText = R"(usage: zezi-bank <command> --module PATH [optio
 commands:
   build SOURCES BANK         build the bank from SOURCES (patches/, rows/, modulators/) into BANK
   check SOURCES BANK         build into memory and compare with the files in BANK; lists every difference
-  render PRESET OUT.wav      play the phrase of the preset's category (its "meta" tag) into a WAV file
+  render PRESET OUT.wav      play the phrase of the preset's category (its bank folder) into a WAV file
   demo OUT.wav PRESET...     play each preset's phrase and its release in turn into one WAV file, a short
                              silence after each
-  measure BANK               loudness, peak, tail and nearest neighbour of every patch of BANK (a table)
+  measure BANK               loudness, peaks (the category's phrase, its chord, a dense song), width,
+                             tail and nearest neighbour of every patch of BANK (a table)
 
 options:
   --module PATH              the plug-in's VST3 bundle (required)
@@ -148,18 +149,33 @@ std::unique_ptr<juce::XmlElement> readPreset(const juce::File& file)
     return xml;
 }
 
-juce::String categoryOf(const juce::XmlElement& preset)
+// A preset's category is the bank folder it lies in ("Arp & Sequence" holds Arp/Sequence).
+juce::String categoryOf(const juce::File& file)
 {
-    const auto* meta = preset.getChildByName("meta");
-    return meta != nullptr ? meta->getStringAttribute("tag") : juce::String();
+    const auto folder = file.getParentDirectory().getFileName();
+    for (const auto& category : bankCategories())
+        if (BankBuilder::categoryFolder(category) == folder)
+            return category;
+    return {};
+}
+
+juce::String phraseCategory(const juce::File& file, const std::string& given)
+{
+    const auto category = given.empty() ? categoryOf(file) : juce::String(given);
+    if (category.isEmpty())
+        throw zezi::host::HostError(
+            (file.getFullPathName() + " lies in no category folder of the bank; give --category")
+                .toStdString());
+    return category;
 }
 
 int runRender(zezi::host::PluginHost& host, const Options& o)
 {
-    const auto preset = readPreset(fileArgument(o.positional[0]));
-    host.checkStateApplies(*preset, fileArgument(o.positional[0]));
+    const auto file = fileArgument(o.positional[0]);
+    const auto preset = readPreset(file);
+    const auto category = phraseCategory(file, o.category);
+    host.checkStateApplies(*preset, file);
     host.loadStateAndSettle(*preset, 2000);
-    const auto category = o.category.empty() ? categoryOf(*preset) : juce::String(o.category);
     auto phrase = BankPhrase::forCategory(category, false);
     zezi::host::RenderSession session(host.instance(), BankRender::sampleRate, BankRender::blockSize, false);
     session.schedule(phrase.events);
@@ -185,9 +201,9 @@ int runDemo(zezi::host::PluginHost& host, const Options& o)
     {
         const auto file = fileArgument(o.positional[i]);
         const auto preset = readPreset(file);
+        const auto category = phraseCategory(file, {});
         host.checkStateApplies(*preset, file);
         host.loadStateAndSettle(*preset, 2000);
-        const auto category = categoryOf(*preset);
         auto render = BankRender::play(host, BankPhrase::forCategory(category, false), maxTail, true);
         auto& audio = render.audio;
         const auto channels = audio.getNumChannels();
@@ -231,25 +247,30 @@ int runMeasure(zezi::host::PluginHost& host, const Options& o)
     struct Row
     {
         juce::String name, category;
-        double loudness, peak, tail;
+        double loudness, peak, tail, chordPeak, songPeak, width;
         BankMeasure::Fingerprint print;
     };
     std::vector<Row> rows;
     for (const auto& file : presets)
     {
-        const auto preset = readPreset(file);
-        if (categoryOf(*preset).isEmpty())
+        const auto category = categoryOf(file);
+        if (category.isEmpty())
             continue;
-        host.loadStateAndSettle(*preset, 2000);
-        const auto category = categoryOf(*preset);
+        host.loadStateAndSettle(*readPreset(file), 2000);
+        // Each phrase plays until its release has died away, so that the next starts from silence.
         const auto render = BankRender::play(host, BankPhrase::forCategory(category, false), 30.0);
+        const auto chord = BankRender::play(host, BankPhrase::chordFor(category), 30.0);
+        const auto song = BankRender::play(host, BankPhrase::song(), 30.0);
         rows.push_back({file.getFileNameWithoutExtension(), category,
                         BankMeasure::integratedLoudness(render.audio, BankRender::sampleRate),
                         BankMeasure::oversampledPeakDb(render.audio), render.tailSeconds,
+                        BankMeasure::oversampledPeakDb(chord.audio),
+                        BankMeasure::oversampledPeakDb(song.audio), BankMeasure::sideToMidDb(render.audio),
                         BankMeasure::fingerprint(render.audio, BankRender::sampleRate)});
     }
-    std::cout << "| preset | category | LUFS | peak dBFS | tail s | nearest | distance "
-                 "|\n|---|---|---|---|---|---|---|\n";
+    std::cout
+        << "| preset | category | LUFS | peak dBFS | chord peak | song peak | side/mid dB | tail s | nearest "
+           "| distance |\n|---|---|---|---|---|---|---|---|---|---|\n";
     for (const auto& r : rows)
     {
         double nearest = 1.0e9;
@@ -262,8 +283,10 @@ int runMeasure(zezi::host::PluginHost& host, const Options& o)
                     who = other.name;
                 }
         std::cout << "| " << r.name << " | " << r.category << " | " << juce::String(r.loudness, 1) << " | "
-                  << juce::String(r.peak, 1) << " | " << juce::String(r.tail, 1) << " | " << who << " | "
-                  << juce::String(nearest, 2) << " |\n";
+                  << juce::String(r.peak, 1) << " | " << juce::String(r.chordPeak, 1) << " | "
+                  << juce::String(r.songPeak, 1) << " | " << juce::String(std::max(r.width, -99.0), 1)
+                  << " | " << juce::String(r.tail, 1) << " | " << who << " | " << juce::String(nearest, 2)
+                  << " |\n";
     }
     return 0;
 }

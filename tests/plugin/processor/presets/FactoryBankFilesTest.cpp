@@ -1,8 +1,10 @@
 // The factory bank's files as the plug-in's own preset code reads and writes them: a patch loaded and saved
 // again by the processor is the same document less its description, a row preset rebuilds exactly the row it
-// holds, a modulator preset reads back into its kind unchanged, and the installed bank fills the menus.
+// holds, a modulator preset reads back into its kind unchanged, the installed bank fills the menus, and the
+// browser finds each patch's type and character among the words it offers.
 #include "plugin/processor/state/StateTestSupport.h"
 
+#include "editor/QMPresetBrowserRows.h"
 #include "effects/EffectRow.h"
 #include "modulation/ModulationComponent.h"
 #include "modulation/ModulationManager.h"
@@ -66,6 +68,24 @@ TEST_F(FactoryBankFiles, PatchesAreWhatThePresetWriterWrites)
         ASSERT_TRUE(processor.saveStateFile(scratch));
         EXPECT_EQ(scratch.loadFileAsString(), documentText(*preset))
             << file.getFileName() << " is not what the plug-in writes for it";
+    }
+}
+
+// The browser's type and character cells offer fixed lists of words; a factory patch's words come from them
+// (never their empty first entry), so that a musician can pick them back there.
+TEST_F(FactoryBankFiles, PatchesCarryTheBrowsersTypeAndCharacterWords)
+{
+    const auto& types = QMPresetBrowserRowList::typeVocabulary();
+    const auto& characters = QMPresetBrowserRowList::characterVocabulary();
+    for (const auto& file : filesBelow("ZEZI/Presets", "*.qmp"))
+    {
+        const auto meta = QMPresetBrowserRowList::readMetadata(file);
+        const auto& type = meta[2];
+        const auto& character = meta[3];
+        EXPECT_TRUE(types.contains(type) && type != types[0])
+            << file.getFileName() << ": type \"" << type << "\"";
+        EXPECT_TRUE(characters.contains(character) && character != characters[0])
+            << file.getFileName() << ": character \"" << character << "\"";
     }
 }
 
