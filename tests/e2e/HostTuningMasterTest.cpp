@@ -34,13 +34,6 @@ juce::File factoryPreset(const juce::String& name)
 class HostTuningMaster : public HostNoteFixture
 {
 public:
-    static juce::File optionsFile()
-    {
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-            .getChildFile("Rerazozed")
-            .getChildFile("Rerazozed ZEZI.qmo");
-    }
-
     static void SetUpTestSuite()
     {
         optionsFile().deleteFile(); // the options of a new installation

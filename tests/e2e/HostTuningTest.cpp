@@ -78,13 +78,6 @@ HostNoteFixture::Attributes operator+(HostNoteFixture::Attributes a, const HostN
 template <bool mtsEnabled> class TuningFixture : public HostNoteFixture
 {
 public:
-    static juce::File optionsFile()
-    {
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-            .getChildFile("Rerazozed")
-            .getChildFile("Rerazozed ZEZI.qmo");
-    }
-
     static void SetUpTestSuite()
     {
         optionsFile().getParentDirectory().createDirectory();

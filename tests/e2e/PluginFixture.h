@@ -19,6 +19,14 @@ public:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
 
+    /** The user's options file, which the plug-in reads when an instance is created. */
+    static juce::File optionsFile()
+    {
+        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+            .getChildFile("Rerazozed")
+            .getChildFile("Rerazozed ZEZI.qmo");
+    }
+
     /** A path in the test's scratch folder (ZEZI_TEST_TMP, else the system's temporary folder). */
     static juce::File tempFile(const std::string& name);
 
