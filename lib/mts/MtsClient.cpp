@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
+#include <mutex>
 
 namespace mts
 {
@@ -14,26 +15,44 @@ const std::array<const char*, 4>& MtsClient::systemLibraryFolders() noexcept
     return folders;
 }
 
+namespace
+{
+std::mutex overrideLock;
+std::string& libraryOverride()
+{
+    static std::string path;
+    return path;
+}
+} // namespace
+
+void MtsClient::useLibraryInstead(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(overrideLock);
+    libraryOverride() = path;
+}
+
 MtsClient::MtsClient()
 {
-    for (int n = 0; n < numNotes; ++n)
-        own[static_cast<std::size_t>(n)] = ownFrequency(n);
-    for (const char* folder : systemLibraryFolders())
+    fillOwnTable();
+    std::string instead;
     {
-        open(std::string(folder) + "/" + libraryName);
-        if (library != nullptr)
-            break;
+        const std::lock_guard<std::mutex> lock(overrideLock);
+        instead = libraryOverride();
     }
+    if (!openFile(instead))
+        for (const char* folder : systemLibraryFolders())
+        {
+            open(std::string(folder) + "/" + libraryName);
+            if (library != nullptr)
+                break;
+        }
     bind();
 }
 
 MtsClient::MtsClient(const std::string& libraryPath)
 {
-    for (int n = 0; n < numNotes; ++n)
-        own[static_cast<std::size_t>(n)] = ownFrequency(n);
-    // A bare name would send dlopen searching; only a path names a file.
-    if (libraryPath.find('/') != std::string::npos)
-        open(libraryPath);
+    fillOwnTable();
+    openFile(libraryPath);
     bind();
 }
 
@@ -45,9 +64,24 @@ MtsClient::~MtsClient()
         ::dlclose(library);
 }
 
+void MtsClient::fillOwnTable() noexcept
+{
+    for (int n = 0; n < numNotes; ++n)
+        own[static_cast<std::size_t>(n)] = ownFrequency(n);
+}
+
 void MtsClient::open(const std::string& path)
 {
     library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+bool MtsClient::openFile(const std::string& path)
+{
+    // A bare name would send dlopen searching; only a path names a file.
+    if (path.find('/') == std::string::npos)
+        return false;
+    open(path);
+    return true;
 }
 
 void MtsClient::bind()
@@ -99,20 +133,25 @@ bool MtsClient::usesMultiChannelTuning(int channel) const noexcept
            useMultiChannelFn(channel);
 }
 
+bool MtsClient::masterFrequency(int note, int channel, double& hz) const noexcept
+{
+    if (!hasMaster())
+        return false;
+    const double* source = table;
+    if (usesMultiChannelTuning(channel) && channelTables[static_cast<std::size_t>(channel)] != nullptr)
+        source = channelTables[static_cast<std::size_t>(channel)];
+    // The master is another program: what it writes is checked before a voice plays it.
+    const double value = source[note & (numNotes - 1)];
+    if (!usable(value))
+        return false;
+    hz = value;
+    return true;
+}
+
 double MtsClient::noteFrequency(int note, int channel) const noexcept
 {
-    const int key = note & (numNotes - 1);
-    if (hasMaster())
-    {
-        const double* source = table;
-        if (usesMultiChannelTuning(channel) && channelTables[static_cast<std::size_t>(channel)] != nullptr)
-            source = channelTables[static_cast<std::size_t>(channel)];
-        // The master is another program: what it writes is checked before a voice plays it.
-        const double hz = source[key];
-        if (usable(hz))
-            return hz;
-    }
-    return own[static_cast<std::size_t>(key)];
+    double hz = 0.0;
+    return masterFrequency(note, channel, hz) ? hz : own[static_cast<std::size_t>(note & (numNotes - 1))];
 }
 
 bool MtsClient::shouldFilterNote(int note, int channel) const noexcept
@@ -124,12 +163,18 @@ bool MtsClient::shouldFilterNote(int note, int channel) const noexcept
     return shouldFilterNoteFn != nullptr && shouldFilterNoteFn(note);
 }
 
-std::string MtsClient::scaleName() const
+std::string MtsClient::masterScaleName() const
 {
     if (hasMaster() && scaleNameFn != nullptr)
         if (const char* name = scaleNameFn())
             return std::string(name, ::strnlen(name, 256));
-    return ownScaleName;
+    return {};
+}
+
+std::string MtsClient::scaleName() const
+{
+    auto name = masterScaleName();
+    return name.empty() ? std::string(ownScaleName) : name;
 }
 
 } // namespace mts

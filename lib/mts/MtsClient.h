@@ -34,7 +34,8 @@ public:
     // A master's frequency outside this range (or not finite) is not used; the own table answers instead.
     static constexpr double maxMasterHz = 1.0e6;
 
-    // Looks for libMTS.so in the system library folders (systemLibraryFolders), in order.
+    // Loads the library set by useLibraryInstead, else looks for libMTS.so in the system library folders
+    // (systemLibraryFolders), in order.
     MtsClient();
     // Loads that file only; an empty path loads nothing.
     explicit MtsClient(const std::string& libraryPath);
@@ -46,6 +47,10 @@ public:
 
     // Absolute folders only, so that neither the working folder nor the environment picks the library.
     static const std::array<const char*, 4>& systemLibraryFolders() noexcept;
+    // The file that clients made from now on with the default constructor load in place of the search; an
+    // empty path or a bare name restores the search. Only code in the process can set it: a test stands
+    // in its own master this way.
+    static void useLibraryInstead(const std::string& path);
 
     bool isLibraryLoaded() const noexcept { return library != nullptr; }
     // The library's tuning table exists and the library says a master runs.
@@ -53,11 +58,16 @@ public:
     // The master's table for the key (the channel's own when the master asks for multi-channel tuning on
     // it), else the client's own table. Keys outside 0..127 wrap.
     double noteFrequency(int note, int channel) const noexcept;
+    // The running master's frequency for the key and channel as noteFrequency picks it; false without a
+    // master or when its value is unusable.
+    bool masterFrequency(int note, int channel, double& hz) const noexcept;
     // Whether a running master says the key must not play; never without a master.
     bool shouldFilterNote(int note, int channel) const noexcept;
     bool usesMultiChannelTuning(int channel) const noexcept;
     // The master's scale name (bounded copy), or "12-TET".
     std::string scaleName() const;
+    // The running master's scale name (bounded copy); empty without a master or a name.
+    std::string masterScaleName() const;
 
     static double ownFrequency(int note) noexcept;
 
@@ -71,7 +81,10 @@ private:
     using UseChannelFn = bool (*)(int);
     using NameFn = const char* (*)();
 
+    void fillOwnTable() noexcept;
     void open(const std::string& path);
+    // Opens the file when the path names one (holds a '/'); false for an empty path or a bare name.
+    bool openFile(const std::string& path);
     void bind();
     static bool usable(double hz) noexcept;
 

@@ -11,6 +11,7 @@
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/state/QMXmlReader.h"
 #include "synth/QMInstrument.h"
+#include "gui/controls/QMFittedFont.h"
 #include "synth/QMTuningFolders.h"
 #include "synth/QMTuningManager.h"
 
@@ -115,6 +116,10 @@ QMGlobalSettingsManager::QMGlobalSettingsManager(QMPluginProcessor& p) : process
         label->setMinimumHorizontalScale(labelMinimumScale);
         addAndMakeVisible(*label);
     }
+    tuningNameLabel.setName("Tuning Name");
+    tuningNameLabel.setMinimumHorizontalScale(tuningNameNarrowest);
+    // The "Tuning:" caption's box reaches into this one: the name keeps clear of the caption's text.
+    tuningNameLabel.setBorderSize({1, tuningNameLeftInset, 1, 2});
 
     const auto voicesTip =
         TRANS("This will select the maximum number of active voices. In Legato mode, only one "
@@ -371,8 +376,29 @@ void QMGlobalSettingsManager::refreshControls()
 
 void QMGlobalSettingsManager::showTuningName()
 {
-    if (processor.tuningManager != nullptr)
-        tuningNameLabel.setText(processor.tuningManager->getTuningName(), juce::dontSendNotification);
+    if (processor.tuningManager == nullptr)
+        return;
+    const auto name = processor.tuningManager->getPlayingTuningName();
+    if (name == tuningNameLabel.getText())
+        return;
+    tuningNameLabel.setText(name, juce::dontSendNotification);
+    fitTuningName();
+}
+
+void QMGlobalSettingsManager::lookAndFeelChanged()
+{
+    fitTuningName();
+}
+
+void QMGlobalSettingsManager::parentHierarchyChanged()
+{
+    fitTuningName();
+}
+
+void QMGlobalSettingsManager::fitTuningName()
+{
+    QMFittedFont::fitLabel(tuningNameLabel, juce::Font(labelFontHeight, juce::Font::bold),
+                           tuningNameNarrowest, tuningNameSmallestHeight);
 }
 
 void QMGlobalSettingsManager::applyColours()
@@ -406,18 +432,27 @@ void QMGlobalSettingsManager::resized()
         int x, y, w, h;
     };
     const Place places[] = {
-        {&midiLabel, 16, 0, 48, 20},         {&midiBox, 44, 0, 80, 20},
-        {&voicesLabel, 122, 0, 48, 20},      {&voicesBox, 162, 0, 60, 20},
-        {&legatoLabel, 220, 0, 40, 20},      {&legatoSlider, 290, 6, 60, 8},
-        {&legatoModeButton, 356, 2, 40, 16}, {&legatoModulatorsButton, 404, 2, 40, 16},
-        {&onLabel, 462, 0, 38, 20},          {&onlineBox, 486, 0, 40, 20},
-        {&offLabel, 516, 0, 38, 20},         {&offlineBox, 540, 0, 40, 20},
-        {&transposeLabel, 578, 0, 60, 20},   {&transposeSlider, 666, 7, 60, 8},
-        {&tuningLabel, 754, 0, 60, 20},      {&tuningNameLabel, 794, 0, 60, 20},
-        {&phaseButton, 854, 2, 60, 16},
+        {&midiLabel, 16, 0, 48, 20},
+        {&midiBox, 44, 0, 80, 20},
+        {&voicesLabel, 122, 0, 48, 20},
+        {&voicesBox, 162, 0, 60, 20},
+        {&legatoLabel, 220, 0, 40, 20},
+        {&legatoSlider, 290, 6, 60, 8},
+        {&legatoModeButton, 356, 2, 40, 16},
+        {&legatoModulatorsButton, 404, 2, 40, 16},
+        {&onLabel, 462, 0, 38, 20},
+        {&onlineBox, 486, 0, 40, 20},
+        {&offLabel, 516, 0, 38, 20},
+        {&offlineBox, 540, 0, 40, 20},
+        {&transposeLabel, 578, 0, 60, 20},
+        {&transposeSlider, 666, 7, 60, 8},
+        {&tuningLabel, 754, 0, 60, 20},
+        {&tuningNameLabel, 794, 0, tuningNameWidth, 20},
+        {&phaseButton, phaseButtonX, 2, 60, 16},
     };
     for (const auto& p : places)
         p.component->setBounds(p.x, p.y, p.w, p.h);
+    fitTuningName();
     presetsButton.setBounds(getWidth() - presetsFromRight, 2, 60, 16);
 
     for (auto* slider : {&transposeSlider, &legatoSlider})

@@ -50,6 +50,13 @@ public:
     static constexpr int sliderLockY = 6;
     static constexpr int controlLockY = 5;
     static constexpr int presetsFromRight = 78;
+    // A tuning's name is read in full: its label reaches to the phase button, moved right for it, and the
+    // text steps down from the labels' height to a floor, narrowed no further than below, before it is cut.
+    static constexpr int tuningNameWidth = 112;
+    static constexpr int phaseButtonX = 910;
+    static constexpr float tuningNameSmallestHeight = 11.0f;
+    static constexpr float tuningNameNarrowest = 0.85f;
+    static constexpr int tuningNameLeftInset = 8;
     static constexpr juce::uint32 barColour = 0xff393939;
 
     explicit QMGlobalSettingsManager(QMPluginProcessor& processor);
@@ -76,7 +83,9 @@ public:
     void applyAllSettings();
     void resetTuning();
     void refreshControls();
+    // The label names what sounds (QMTuningManager::getPlayingTuningName); unchanged text is not redrawn.
     void showTuningName();
+    void fitTuningName();
     void applyColours();
     // The strip lies on the panel's background, not on a frame: its captions, values and the selectors'
     // texts (on pills of the background's colour) take the scheme's contrast colour, as the row's side strip
@@ -101,6 +110,9 @@ public:
 
     // --- juce::Component and listeners ---------------------------------------------------------------
     void resized() override;
+    // The name's font depends on the look and feel the strip draws with, which comes from its parents.
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
     void paint(juce::Graphics&) override {}
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;

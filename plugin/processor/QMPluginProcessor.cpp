@@ -8,6 +8,7 @@
 #include "effects/EffectRow.h"
 #include "gui/QMKeyboardManager.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "modulation/modulators/MasterADSRModulator.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/options/QMComboBoxOption.h"
@@ -381,7 +382,11 @@ void QMPluginProcessor::timerCallback()
     for (auto* row : effectRows)
         row->collectRetired();
     if (modulationManager != nullptr)
+    {
         modulationManager->collectRetiredSources();
+        // A tuning master connects and leaves on its own, and "EnableMTS" may change at any time.
+        modulationManager->getGlobalSettings().showTuningName();
+    }
 }
 
 void QMPluginProcessor::readOption(QMOption* option)

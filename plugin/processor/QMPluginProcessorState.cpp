@@ -251,6 +251,8 @@ void QMPluginProcessor::applyPendingGlobalSettings()
     for (const int id : {QMGlobalSettingsManager::applyTimer, QMGlobalSettingsManager::resetTuningTimer})
         if (settings.isTimerRunning(id))
             settings.timerCallback(id);
+    // A restored state brings its own tuning.
+    settings.showTuningName();
 }
 
 // --- defaults and locks --------------------------------------------------------------------------------

@@ -42,17 +42,32 @@ std::array<float, QMTuningManager::numNotes> QMTuningManager::getFrequencyTable(
 
 float QMTuningManager::getNoteFrequency(int note, int midiChannel) const noexcept
 {
-    if (!mtsEnabled.load(std::memory_order_relaxed))
-        return getFrequency(note);
-    if (mtsClient == nullptr)
-        return equalTemperedFrequency(note & (numNotes - 1));
-    const int mtsChannel = midiChannel >= 1 && midiChannel <= 16 ? midiChannel - 1 : -1;
-    return static_cast<float>(mtsClient->noteFrequency(note & (numNotes - 1), mtsChannel));
+    if (mtsEnabled.load(std::memory_order_relaxed) && mtsClient != nullptr)
+    {
+        const int mtsChannel = midiChannel >= 1 && midiChannel <= 16 ? midiChannel - 1 : -1;
+        double hz = 0.0;
+        if (mtsClient->masterFrequency(note & (numNotes - 1), mtsChannel, hz))
+            return static_cast<float>(hz);
+    }
+    return getFrequency(note);
 }
 
 bool QMTuningManager::hasMtsMaster() const noexcept
 {
     return mtsClient != nullptr && mtsClient->hasMaster();
+}
+
+bool QMTuningManager::isMtsPlaying() const noexcept
+{
+    return mtsEnabled.load(std::memory_order_relaxed) && hasMtsMaster();
+}
+
+juce::String QMTuningManager::getPlayingTuningName() const
+{
+    if (!isMtsPlaying())
+        return getTuningName();
+    const auto name = juce::String(mtsClient->masterScaleName()).trim();
+    return name.isNotEmpty() ? name : juce::String(mtsTuningName);
 }
 
 bool QMTuningManager::shouldFilterNote(int note, int mtsChannel) const noexcept

@@ -29,11 +29,12 @@ class QMTuningManager
 public:
     static constexpr int numNotes = 128;
     static constexpr const char* defaultTuningName = "Default";
+    static constexpr const char* mtsTuningName = "MTS-ESP";
     static constexpr const char* openErrorText = "Error opening the file.";
     static constexpr float minimumFrequency = 0.01f;
     static constexpr float maximumFrequency = 17000.0f;
 
-    // Looks for the MTS-ESP master library in the system library folders.
+    // Takes the MTS-ESP master library where the client finds it (mts::MtsClient's default constructor).
     QMTuningManager();
     // Takes the master library from that file only (an empty path: none).
     explicit QMTuningManager(const std::string& mtsLibraryPath);
@@ -48,14 +49,19 @@ public:
     std::array<float, numNotes> getFrequencyTable() const;
     static float equalTemperedFrequency(int note);
 
-    // The note's frequency as voices play it: the table while MTS-ESP is off; else the client's answer
-    // (a running master's tables, or the client's own equal temperament) for MIDI channel 1-16, or for
-    // no channel when the channel is anything else.
+    // The note's frequency as voices play it: while MTS-ESP is on and a master runs, the master's answer
+    // for MIDI channel 1-16 (or for no channel when the channel is anything else); otherwise, and for a
+    // value the master gives that cannot be played, the table, so a loaded tuning sounds without a master.
     float getNoteFrequency(int note, int midiChannel) const noexcept;
     bool hasMtsClient() const noexcept { return mtsClient != nullptr; }
     bool hasMtsMaster() const noexcept;
+    // MTS-ESP is on and a master runs: the master, not the table, gives the notes their pitch.
+    bool isMtsPlaying() const noexcept;
+    // What sounds, for the settings strip: the master's scale name (or "MTS-ESP" when it gives none) while
+    // the master plays, else the tuning's name.
+    juce::String getPlayingTuningName() const;
     // True when the note must not play: MTS-ESP is on and a running master filters it on that MTS-ESP
-    // channel (0-15, or -1 for none).
+    // channel (0-15, or -1 for none); never without a master.
     bool shouldFilterNote(int note, int mtsChannel) const noexcept;
 
     // By extension, in any case: .tun and .scl retune, .kbm lays out the next .scl; anything else is

@@ -191,9 +191,7 @@ protected:
 // The options file the plug-in reads its default window size from.
 inline juce::File optionsFile()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Rerazozed")
-        .getChildFile("Rerazozed ZEZI.qmo");
+    return PluginFixture::optionsFile();
 }
 
 // Writes the skin option into the options file the plug-in reloads when a window opens; an empty text

@@ -1,6 +1,6 @@
-// Tunings through the real VST3 module: a tuning table carried by the state retunes the notes while the
-// "EnableMTS" option is off, and leaves them in 12-TET while it is on (no MTS-ESP master runs here); the
-// state keeps the table, and unusable tables give the default tuning.
+// Tunings through the real VST3 module: a tuning table carried by the state retunes the notes whether the
+// "EnableMTS" option is on or off, as no MTS-ESP master runs here; the state keeps the table, and unusable
+// tables give the default tuning.
 #include "E2ESignal.h"
 #include "HostNoteFixture.h"
 
@@ -14,7 +14,6 @@ namespace zezi::e2e
 {
 namespace
 {
-using signal::noteFrequency;
 
 constexpr double rate = 48000.0;
 
@@ -79,13 +78,6 @@ HostNoteFixture::Attributes operator+(HostNoteFixture::Attributes a, const HostN
 template <bool mtsEnabled> class TuningFixture : public HostNoteFixture
 {
 public:
-    static juce::File optionsFile()
-    {
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-            .getChildFile("Rerazozed")
-            .getChildFile("Rerazozed ZEZI.qmo");
-    }
-
     static void SetUpTestSuite()
     {
         optionsFile().getParentDirectory().createDirectory();
@@ -110,6 +102,8 @@ protected:
         const auto audio = play(1.0, {{0.0, on(1, note)}}, rate);
         return signal::zeroCrossingFrequency(signal::slice(audio, 0, rate, 0.4, 1.0), rate);
     }
+
+    void expectTheTablesOfTheStatesPlay();
 };
 
 class HostTuningMtsOff : public TuningFixture<false>
@@ -139,7 +133,7 @@ const PitchCase loadedTunings[] = {
 };
 } // namespace
 
-TEST_F(HostTuningMtsOff, NotesPlayTheTableTheStateCarries)
+template <bool mtsEnabled> void TuningFixture<mtsEnabled>::expectTheTablesOfTheStatesPlay()
 {
     for (const auto& c : loadedTunings)
     {
@@ -153,6 +147,11 @@ TEST_F(HostTuningMtsOff, NotesPlayTheTableTheStateCarries)
     }
 }
 
+TEST_F(HostTuningMtsOff, NotesPlayTheTableTheStateCarries)
+{
+    expectTheTablesOfTheStatesPlay();
+}
+
 TEST_F(HostTuningMtsOff, ASavedTuningPlaysAgainAfterAnotherStateWasLoaded)
 {
     const auto saved = applyState(sine() + tuningAttributes("Equal 12 at 432 Hz.tun"));
@@ -162,15 +161,10 @@ TEST_F(HostTuningMtsOff, ASavedTuningPlaysAgainAfterAnotherStateWasLoaded)
     EXPECT_NEAR(pitchOf(69), 432.0, 432.0 * 2.0e-4);
 }
 
-TEST_F(HostTuningMtsOn, WithoutAMasterNotesStayInTwelveToneEqualTemperament)
+// No master library here: "EnableMTS" on changes nothing.
+TEST_F(HostTuningMtsOn, WithoutAMasterNotesPlayTheTableTheStateCarries)
 {
-    for (const auto& c : loadedTunings)
-    {
-        SCOPED_TRACE(testing::Message()
-                     << (c.tuning != nullptr ? c.tuning : "default tuning") << ", note " << c.note);
-        applyState(sine() + (c.tuning != nullptr ? tuningAttributes(c.tuning) : Attributes{}));
-        EXPECT_NEAR(pitchOf(c.note), noteFrequency(c.note), noteFrequency(c.note) * 2.0e-4);
-    }
+    expectTheTablesOfTheStatesPlay();
 }
 
 TEST_F(HostTuningMtsOn, TheStateKeepsTheTableOrFallsBackToTheDefault)

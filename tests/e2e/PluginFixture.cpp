@@ -31,9 +31,9 @@ juce::File PluginFixture::vst3Module()
     return vst2Module().getParentDirectory().getSiblingFile("VST3").getChildFile("Rerazozed ZEZI.vst3");
 }
 
-bool PluginFixture::restartModuleSeeds(std::uint32_t seed)
+void* PluginFixture::moduleSymbol(const char* name)
 {
-    // Held open for the process: the module (and the sequence in it) outlives every host that loads it.
+    // Held open for the process: the module (and what its hooks set) outlives every host that loads it.
     static void* const module = []
     {
         const auto bundle = vst3Module();
@@ -41,14 +41,29 @@ bool PluginFixture::restartModuleSeeds(std::uint32_t seed)
                                  .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
         return dlopen(library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
     }();
+    return module == nullptr ? nullptr : dlsym(module, name);
+}
+
+bool PluginFixture::restartModuleSeeds(std::uint32_t seed)
+{
     using Restart = void (*)(std::uint32_t);
-    static const auto restart =
-        module == nullptr ? nullptr
-                          : reinterpret_cast<Restart>(dlsym(
-                                module, "_ZN3gam12SeedSequence7restartEj")); // gam::SeedSequence::restart
+    static const auto restart = reinterpret_cast<Restart>(
+        moduleSymbol("_ZN3gam12SeedSequence7restartEj")); // gam::SeedSequence::restart
     if (restart == nullptr)
         return false;
     restart(seed);
+    return true;
+}
+
+bool PluginFixture::useMtsLibraryInModule(const std::string& path)
+{
+    using UseInstead = void (*)(const std::string&);
+    // mts::MtsClient::useLibraryInstead(const std::string&)
+    static const auto useInstead = reinterpret_cast<UseInstead>(moduleSymbol(
+        "_ZN3mts9MtsClient17useLibraryInsteadERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
+    if (useInstead == nullptr)
+        return false;
+    useInstead(path);
     return true;
 }
 

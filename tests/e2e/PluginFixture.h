@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace zezi::e2e
 {
@@ -17,6 +18,14 @@ class PluginFixture : public ::testing::Test
 public:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+
+    /** The user's options file, which the plug-in reads when an instance is created. */
+    static juce::File optionsFile()
+    {
+        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+            .getChildFile("Rerazozed")
+            .getChildFile("Rerazozed ZEZI.qmo");
+    }
 
     /** A path in the test's scratch folder (ZEZI_TEST_TMP, else the system's temporary folder). */
     static juce::File tempFile(const std::string& name);
@@ -32,6 +41,11 @@ public:
     /** Builds the suite's plug-in anew from a restarted seed sequence: its random sources draw the same
         values whatever ran before. False when the module exports no seed hook. */
     static bool reloadSeeded(std::uint32_t seed);
+
+    /** Makes the module's MTS-ESP clients created from now on load the master library at path instead of
+        searching the system folders (an empty path: search again), through the hook the module exports.
+        False when the module cannot be loaded or exports no hook. */
+    static bool useMtsLibraryInModule(const std::string& path);
 
 protected:
     void TearDown() override { renderSession.reset(); }
@@ -70,6 +84,9 @@ protected:
     static float peak(const juce::AudioBuffer<float>& buffer, int start, int num);
 
 private:
+    /** A symbol of the VST3 module, which stays loaded for the rest of the process; null when none. */
+    static void* moduleSymbol(const char* name);
+
     static std::unique_ptr<zezi::host::PluginHost> loadedHost;
     std::unique_ptr<zezi::host::RenderSession> renderSession;
 };

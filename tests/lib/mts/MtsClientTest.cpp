@@ -127,7 +127,36 @@ TEST_F(MtsClientWithMaster, UnusableMasterFrequenciesFallBackToTheOwnTable)
     {
         master.setFrequency(-1, 69, hz);
         EXPECT_DOUBLE_EQ(client.noteFrequency(69, -1), 440.0) << hz;
+        double given = -1.0;
+        EXPECT_FALSE(client.masterFrequency(69, -1, given)) << hz;
+        EXPECT_EQ(given, -1.0) << hz << ": nothing is written for an unusable value";
     }
+    master.setFrequency(-1, 69, 441.0);
+    double given = 0.0;
+    ASSERT_TRUE(client.masterFrequency(69, -1, given));
+    EXPECT_EQ(given, 441.0);
+}
+
+// The stand-in a test sets for clients made afterwards: the default constructor loads it instead of
+// searching, and only a path counts.
+TEST_F(MtsClientWithMaster, ClientsMadeAfterAChosenLibraryLoadIt)
+{
+    master.setRunning(true);
+    master.setFrequency(-1, 69, 430.0);
+    const int before = master.clientCount();
+    MtsClient::useLibraryInstead(FakeMtsMaster::path);
+    {
+        MtsClient client;
+        EXPECT_EQ(master.clientCount(), before + 1);
+        EXPECT_DOUBLE_EQ(client.noteFrequency(69, -1), 430.0);
+    }
+    for (const std::string& path : {std::string(), std::string("libzezi-fake-mts-master.so")})
+    {
+        MtsClient::useLibraryInstead(path);
+        MtsClient client;
+        EXPECT_EQ(master.clientCount(), before) << path << ": back to the system folders";
+    }
+    MtsClient::useLibraryInstead({});
 }
 
 TEST_F(MtsClientWithMaster, FiltersNotesOnlyWhileAMasterRuns)
@@ -162,8 +191,11 @@ TEST_F(MtsClientWithMaster, ScaleNameComesFromARunningMaster)
 {
     MtsClient client{std::string(FakeMtsMaster::path)};
     EXPECT_EQ(client.scaleName(), "12-TET");
+    EXPECT_EQ(client.masterScaleName(), "");
     master.setRunning(true);
     EXPECT_EQ(client.scaleName(), "Fake master scale");
+    EXPECT_EQ(client.masterScaleName(), "Fake master scale");
     master.setScaleName(nullptr);
     EXPECT_EQ(client.scaleName(), "12-TET");
+    EXPECT_EQ(client.masterScaleName(), "");
 }

@@ -128,6 +128,21 @@ TEST(NoteTable, TunFilesGiveTheirFrequencies)
     EXPECT_NEAR(just.frequency(64), 330.0, 1e-4);
 }
 
+// A factory patch saves a scale's table under the scale's name; the menu lists only .tun files, so the same
+// tuning ships as a .tun that must give the table the scale gives with the default mapping.
+TEST(NoteTable, FactoryTunFilesMadeFromScalesGiveTheScalesTables)
+{
+    const std::pair<const char*, const char*> pairs[] = {{"Equal 19.tun", "Equal 19.scl"}};
+    for (const auto& [tunFile, sclFile] : pairs)
+    {
+        const auto fromTun = NoteTable::fromTun(tun(tunFile));
+        const auto fromScl = NoteTable::fromScale(scale(sclFile), KbmMapping{});
+        for (int n = 0; n < NoteTable::numNotes; ++n)
+            ASSERT_NEAR(fromTun.frequency(n), fromScl.frequency(n), fromScl.frequency(n) * 1e-9)
+                << tunFile << " note " << n;
+    }
+}
+
 TEST(NoteTable, ExtremeFilesStayFiniteAndBounded)
 {
     SclScale wide;

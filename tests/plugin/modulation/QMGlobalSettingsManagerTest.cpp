@@ -98,8 +98,8 @@ TEST_F(QMGlobalSettingsManagerTest, LaysOutTheStripAsTheRowPlacesIt)
         {&s.transposeLabel, {578, 0, 60, 20}},
         {&s.transposeSlider, {666, 7, 60, 8}},
         {&s.tuningLabel, {754, 0, 60, 20}},
-        {&s.tuningNameLabel, {794, 0, 60, 20}},
-        {&s.phaseButton, {854, 2, 60, 16}},
+        {&s.tuningNameLabel, {794, 0, 112, 20}},
+        {&s.phaseButton, {910, 2, 60, 16}},
         {&s.presetsButton, {1200 - 78, 2, 60, 16}},
         {&s.transposeSlider.label, {626, 1, 40, 20}},
         {&s.legatoSlider.label, {250, 0, 40, 20}},
@@ -343,4 +343,45 @@ TEST_F(QMGlobalSettingsManagerTest, CaptionsValuesAndSelectorTextsStayReadable)
     }
     p.colourScheme.setDarkMode(true);
     row.updateColours();
+}
+
+// The tuning's name is read whole, at a readable size and hardly narrowed, after "Tuning:" and before the
+// phase button, for the factory tunings' names and a master's; a name too long for any of that is cut.
+TEST_F(QMGlobalSettingsManagerTest, TheTuningNameIsShownWholeAndReadable)
+{
+    auto& row = *p.modulationManager;
+    row.setSize(1052, 400);
+    const auto label = s.tuningLabel.getFont();
+    // A restored tuning is its name and table.
+    const auto showTuningNamed = [&](const juce::String& name)
+    {
+        juce::XmlElement state("ZARNSETTINGS");
+        state.setAttribute("tuningName", name);
+        for (int n = 0; n < 128; ++n)
+            state.setAttribute("tuningVal" + juce::String(n), 440.0);
+        p.tuningManager->readState(state);
+        s.showTuningName();
+    };
+    for (const juce::String name :
+         {"Default", "Equal 12 at 432 Hz", "Just 5-limit on C", "Equal 19", "Fake master scale", "MTS-ESP"})
+    {
+        SCOPED_TRACE(name);
+        showTuningNamed(name);
+        ASSERT_EQ(s.tuningNameLabel.getText(), name);
+
+        const auto ink = inkColumns(s.tuningNameLabel);
+        ASSERT_FALSE(ink.isEmpty());
+        const float natural =
+            s.tuningNameLabel.getLookAndFeel().getLabelFont(s.tuningNameLabel).getStringWidthFloat(name);
+        EXPECT_GE(s.tuningNameLabel.getFont().getHeight(), 11.0f);
+        EXPECT_GE((float)ink.getLength(), 0.85f * natural - 2.0f) << "neither squeezed nor cut";
+        EXPECT_GE(ink.getStart() - inkColumns(s.tuningLabel).getEnd(), 4) << "apart from \"Tuning:\"";
+        EXPECT_LE(ink.getEnd(), s.phaseButton.getX()) << "before the phase button";
+        EXPECT_LE(s.phaseButton.getRight() + 4, s.presetsButton.getX());
+    }
+    EXPECT_EQ(label.getHeight(), s.tuningLabel.getFont().getHeight()) << "the caption keeps its font";
+
+    showTuningNamed("A tuning with a name far longer than any strip could hold");
+    EXPECT_EQ(s.tuningNameLabel.getFont().getHeight(), 11.0f) << "the floor";
+    EXPECT_LE(inkColumns(s.tuningNameLabel).getEnd(), s.tuningNameLabel.getRight());
 }

@@ -265,22 +265,34 @@ TEST(QMTuningManager, RestoredValuesMissingOrUnusableGiveTheDefaultAndOthersAreC
     }
 }
 
-TEST(QMTuningManager, EnableMtsWithoutAMasterPlaysEqualTemperamentWhateverTheTable)
+// Without a running master the loaded tuning plays and names itself, whatever "EnableMTS" says: with no
+// master library, and with the library but no master.
+TEST(QMTuningManager, WithoutARunningMasterTheLoadedTuningPlays)
 {
-    NoMaster m;
-    ASSERT_TRUE(m.loadTuningFile(factory("Equal 12 at 432 Hz.tun")));
-    for (const int channel : {1, 16, 0, -1, 17})
+    FakeMtsMaster master;
+    ASSERT_TRUE(master.loaded());
+    master.setFiltered(-1, 60, true);
+    for (const std::string& library : {std::string(), std::string(FakeMtsMaster::path)})
     {
-        m.mtsEnabled = true;
-        EXPECT_EQ(m.getNoteFrequency(69, channel), 440.0f) << channel;
-        EXPECT_EQ(m.getNoteFrequency(60, channel), et(60)) << channel;
-        EXPECT_FALSE(m.shouldFilterNote(60, channel - 1)) << channel;
-        m.mtsEnabled = false;
-        EXPECT_NEAR(m.getNoteFrequency(69, channel), 432.0f, 1e-3f) << channel;
-        EXPECT_EQ(m.getNoteFrequency(60, channel), m.getFrequency(60)) << channel;
+        QMTuningManager m{library};
+        ASSERT_TRUE(m.loadTuningFile(factory("Equal 12 at 432 Hz.tun")));
+        for (const bool enabled : {true, false})
+            for (const int channel : {1, 16, 0, -1, 17})
+            {
+                SCOPED_TRACE(testing::Message() << "library '" << library << "', EnableMTS " << enabled
+                                                << ", channel " << channel);
+                m.mtsEnabled = enabled;
+                EXPECT_FALSE(m.isMtsPlaying());
+                EXPECT_NEAR(m.getNoteFrequency(69, channel), 432.0f, 1e-3f);
+                EXPECT_EQ(m.getNoteFrequency(60, channel), m.getFrequency(60));
+                EXPECT_FALSE(m.shouldFilterNote(60, channel - 1));
+                EXPECT_EQ(m.getPlayingTuningName(), "Equal 12 at 432 Hz");
+            }
     }
 }
 
+// A master that connects takes over every note and the name while "EnableMTS" is on; when it leaves, or
+// for a value it cannot give, the loaded tuning answers again.
 TEST(QMTuningManager, ARunningMasterRetunesAndFiltersWhileEnableMtsIsOn)
 {
     FakeMtsMaster master;
@@ -299,21 +311,43 @@ TEST(QMTuningManager, ARunningMasterRetunesAndFiltersWhileEnableMtsIsOn)
         QMTuningManager m{std::string(FakeMtsMaster::path)};
         EXPECT_EQ(master.clientCount(), before + 1) << "registered";
         ASSERT_TRUE(m.loadTuningFile(factory("Equal 31.scl")));
-        EXPECT_EQ(m.getNoteFrequency(69, 1), 440.0f) << "library there, no master running";
+        const float loaded69 = m.getFrequency(69);
+        ASSERT_GT(std::abs(loaded69 - 440.0f), 1.0f) << "the loaded tuning differs from 12-TET";
+        EXPECT_EQ(m.getNoteFrequency(69, 1), loaded69) << "library there, no master running";
+        EXPECT_EQ(m.getPlayingTuningName(), "Equal 31");
 
         master.setRunning(true);
         EXPECT_TRUE(m.hasMtsMaster());
+        EXPECT_TRUE(m.isMtsPlaying());
         EXPECT_EQ(m.getNoteFrequency(69, 1), 169.0f) << "MIDI channel 1 is MTS-ESP channel 0";
         EXPECT_EQ(m.getNoteFrequency(69, 3), 1069.0f) << "MIDI channel 3 has its own table";
         EXPECT_EQ(m.getNoteFrequency(69, -1), 169.0f) << "no channel: the single table";
         EXPECT_TRUE(m.shouldFilterNote(61, -1));
         EXPECT_TRUE(m.shouldFilterNote(62, 2));
         EXPECT_FALSE(m.shouldFilterNote(62, 1));
+        EXPECT_EQ(m.getPlayingTuningName(), "Fake master scale");
+        EXPECT_EQ(m.getTuningName(), "Equal 31") << "the saved tuning stays the loaded one";
+
+        master.setFrequency(-1, 70, std::nan(""));
+        EXPECT_EQ(m.getNoteFrequency(70, 1), m.getFrequency(70)) << "an unusable master value";
+        for (const char* unnamed : {static_cast<const char*>(nullptr), "", "  "})
+        {
+            master.setScaleName(unnamed);
+            EXPECT_EQ(m.getPlayingTuningName(), "MTS-ESP");
+        }
+        master.setScaleName("Fake master scale");
 
         m.mtsEnabled = false;
-        EXPECT_EQ(m.getNoteFrequency(69, 3), m.getFrequency(69)) << "off: the loaded tuning";
+        EXPECT_FALSE(m.isMtsPlaying());
+        EXPECT_EQ(m.getNoteFrequency(69, 3), loaded69) << "off: the loaded tuning";
         EXPECT_FALSE(m.shouldFilterNote(61, -1));
+        EXPECT_EQ(m.getPlayingTuningName(), "Equal 31");
+
+        m.mtsEnabled = true;
         master.setRunning(false);
+        EXPECT_EQ(m.getNoteFrequency(69, 3), loaded69) << "the master left";
+        EXPECT_FALSE(m.shouldFilterNote(61, -1));
+        EXPECT_EQ(m.getPlayingTuningName(), "Equal 31");
     }
     EXPECT_EQ(master.clientCount(), before) << "deregistered";
 }
