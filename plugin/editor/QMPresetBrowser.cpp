@@ -173,6 +173,8 @@ void QMPresetBrowser::visibilityChanged()
     if (isVisible())
     {
         applyColourScheme();
+        // Presets saved meanwhile elsewhere (another instance) are listed too.
+        manager.rescan();
         rebuildRows();
         if (const int current = getCurrentPresetRow(); current >= 0)
             table.scrollToEnsureRowIsOnscreen(current);

@@ -146,7 +146,16 @@ TEST_F(HostEditorPresetBrowser, FitsMarksTheLoadedPresetFollowsSavesAndDeletesAn
         // Every column inside the table, side by side, each wide enough for its title beside the sort
         // arrow; the name does not take half of it.
         const auto tables = findAll(*browser, "juce::TableListBox");
-        const auto headers = findAll(*browser, "juce::TableHeaderComponent");
+        // The table's header: the component whose columns the tree lists.
+        std::vector<const juce::XmlElement*> headers;
+        std::function<void(const juce::XmlElement&)> walk = [&](const juce::XmlElement& e)
+        {
+            if (e.getChildByName("column") != nullptr)
+                headers.push_back(&e);
+            for (const auto* child : e.getChildWithTagNameIterator("component"))
+                walk(*child);
+        };
+        walk(*browser);
         ASSERT_EQ(tables.size(), 1u);
         ASSERT_EQ(headers.size(), 1u);
         const auto table = boundsOf(*tables[0]);
