@@ -329,7 +329,9 @@ void QMPresetBrowser::paintRowBackground(juce::Graphics& g, int row, int, int he
     if (shown == nullptr || manager.getCurrentFile() != juce::File(shown->path))
         return;
     const auto accent = processor.colourScheme.accent.withAlpha(1.0f);
-    g.fillAll(accent.withAlpha(currentRowTint));
+    // A selected row keeps its own fill, so its text stays readable in the light skin too.
+    if (!selected)
+        g.fillAll(accent.withAlpha(currentRowTint));
     g.setColour(accent);
     g.fillRect(0, 0, currentRowBar, height);
 }
