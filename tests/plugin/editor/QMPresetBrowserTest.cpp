@@ -318,7 +318,7 @@ TEST_F(QMPresetBrowserView, FollowsThePresetFilesAndMarksTheLoadedOne)
     }
 
     // A search stays applied when the rows are read again.
-    browser->getSearchBox().setText("gam", juce::sendNotificationSync);
+    browser->applySearch("gam");
     manager->rescan();
     editor->timerCallback();
     EXPECT_EQ(browser->getNumRows(), 1);

@@ -265,7 +265,7 @@ TEST_F(PluginPresets, TheRowFamilyReadsOnlyRowPresetsAndTheEffectFamiliesKeepToT
     combPresets.savePresetAs();
     delayPresets.rescan();
     EXPECT_EQ(combPresets.numPresets, 1);
-    EXPECT_EQ(combPresets.presetFiles[0].getFileName(), "Metallic.qmep");
+    EXPECT_EQ(combPresets.presetFiles[0].getFileName(), "Metallic.any.qmep") << "the whole typed name";
     EXPECT_EQ(delayPresets.numPresets, 0);
     combPresets.unlockAllLocks();
     EXPECT_FALSE(comb.locked);
