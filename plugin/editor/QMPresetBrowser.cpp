@@ -176,6 +176,8 @@ void QMPresetBrowser::visibilityChanged()
         // Presets saved meanwhile elsewhere (another instance) are listed too.
         manager.rescan();
         rebuildRows();
+        // The scroll bar's width comes from the editor's look, which the browser only has once inside it.
+        fitColumns();
         if (const int current = getCurrentPresetRow(); current >= 0)
             table.scrollToEnsureRowIsOnscreen(current);
         if (isShowing())
@@ -488,8 +490,11 @@ void QMPresetBrowser::fitColumns()
         }
     }
     // The scroll bar's room is kept free, so the columns fit whether it shows or not.
-    const int room =
-        table.getWidth() - table.getViewport()->getScrollBarThickness() - 2 * table.getOutlineThickness();
+    // (The bar is as wide as the look's default, which the viewport's nominal thickness can fall short of.)
+    const int bar =
+        juce::jmax(table.getViewport()->getScrollBarThickness(), table.getVerticalScrollBar().getWidth(),
+                   getLookAndFeel().getDefaultScrollbarWidth());
+    const int room = table.getWidth() - bar - 2 * table.getOutlineThickness();
     const int spare = juce::jmax(0, room - used);
     int given = 0, lastShared = -1;
     for (size_t i = 0; i < std::size(columns); ++i)

@@ -177,6 +177,10 @@ TEST_F(HostEditorPresetBrowser, FitsMarksTheLoadedPresetFollowsSavesAndDeletesAn
             x += width;
         }
         EXPECT_EQ(titles.joinIntoString(","), "ID,Name,Artist,Bank,Type,Character");
+        // Room is left for the vertical scroll bar, so a long list needs no horizontal one.
+        for (const auto* scrollBar : findAll(*tables[0], "juce::ScrollBar"))
+            if (boundsOf(*scrollBar).getHeight() > boundsOf(*scrollBar).getWidth())
+                EXPECT_LE(x, table.getRight() - boundsOf(*scrollBar).getWidth());
         EXPECT_LE(x, table.getRight());
 
         // A double-click on a name loads that preset and marks its row with the skin's accent.
