@@ -15,6 +15,26 @@ juce::String className(const juce::Component& c)
     return status == 0 && demangled != nullptr ? juce::String(demangled.get()) : juce::String(mangled);
 }
 
+// A table's visible columns, which its header draws without components: title, place, and the width of
+// the title in the font the header draws it in.
+void describeColumns(const juce::Component& root, const juce::TableHeaderComponent& header,
+                     juce::XmlElement& node)
+{
+    const juce::Font titleFont((float)header.getHeight() * 0.5f, juce::Font::bold);
+    for (int i = 0; i < header.getNumColumns(true); ++i)
+    {
+        const int id = header.getColumnIdOfIndex(i, true);
+        const auto area = root.getLocalArea(&header, header.getColumnPosition(i));
+        auto* column = node.createNewChildElement("column");
+        column->setAttribute("title", header.getColumnName(id));
+        column->setAttribute("x", area.getX());
+        column->setAttribute("y", area.getY());
+        column->setAttribute("width", area.getWidth());
+        column->setAttribute("height", area.getHeight());
+        column->setAttribute("textWidth", titleFont.getStringWidthFloat(header.getColumnName(id)));
+    }
+}
+
 std::unique_ptr<juce::XmlElement> describeNode(const juce::Component& root, const juce::Component& c)
 {
     auto node = std::make_unique<juce::XmlElement>("component");
@@ -38,6 +58,8 @@ std::unique_ptr<juce::XmlElement> describeNode(const juce::Component& root, cons
     if (auto* tip = dynamic_cast<juce::TooltipClient*>(const_cast<juce::Component*>(&c)))
         if (const auto text = tip->getTooltip(); text.isNotEmpty())
             node->setAttribute("tooltip", text);
+    if (const auto* header = dynamic_cast<const juce::TableHeaderComponent*>(&c))
+        describeColumns(root, *header, *node);
     for (const auto* child : c.getChildren())
         node->addChildElement(describeNode(root, *child).release());
     return node;

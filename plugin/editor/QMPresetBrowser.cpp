@@ -5,6 +5,9 @@
 #include "processor/QMPluginProcessor.h"
 #include "processor/presets/QMPresetManager.h"
 
+#include <array>
+#include <cmath>
+
 namespace
 {
 using Rows = QMPresetBrowserRowList;
@@ -13,16 +16,21 @@ struct ColumnSpec
 {
     int id;
     const char* title;
-    int width;
+    // A share of the width left over once every column has its minimum; 0 keeps the minimum.
+    int share;
 };
 
-constexpr ColumnSpec columns[] = {{Rows::idColumn, "ID", 40},
-                                  {Rows::nameColumn, "Name", 360},
-                                  {Rows::artistColumn, "Artist", 90},
-                                  {Rows::bankColumn, "Bank", 90},
-                                  {Rows::typeColumn, "Type", 90},
-                                  {Rows::characterColumn, "Character", 90},
-                                  {Rows::descriptionColumn, "Description", 90}};
+constexpr ColumnSpec columns[] = {{Rows::idColumn, "ID", 0},
+                                  {Rows::nameColumn, "Name", 2},
+                                  {Rows::artistColumn, "Artist", 1},
+                                  {Rows::bankColumn, "Bank", 1},
+                                  {Rows::typeColumn, "Type", 0},
+                                  {Rows::characterColumn, "Character", 0},
+                                  {Rows::descriptionColumn, "Description", 0}};
+constexpr int idWidth = 40, nameMinimum = 120, textMinimum = 60, columnMaximum = 4000;
+// Room a header title needs besides its text (its margins and the sort arrow), and a cell besides its
+// text (the label's border, and the combo box's frame and arrow in tag cells).
+constexpr int titleRoom = 8 + 2, cellRoom = 10, comboRoom = 26;
 constexpr float editFontScale = 1.4f;
 } // namespace
 
@@ -116,9 +124,11 @@ QMPresetBrowser::QMPresetBrowser(QMPluginProcessor& p, QMPresetMenu& bar, QMPres
     table.setColour(juce::ListBox::backgroundColourId, juce::Colour(0x00000000));
     table.setColour(juce::ListBox::outlineColourId, juce::Colour(0x00000000));
     table.getHeader().setColour(juce::TableHeaderComponent::backgroundColourId, juce::Colour(0x00000000));
+    // The browser sizes the columns to its width.
     for (const auto& c : columns)
-        table.getHeader().addColumn(c.title, c.id, c.width, c.width, c.width,
-                                    juce::TableHeaderComponent::defaultFlags);
+        table.getHeader().addColumn(c.title, c.id, idWidth, idWidth, columnMaximum,
+                                    juce::TableHeaderComponent::defaultFlags &
+                                        ~juce::TableHeaderComponent::resizable);
     table.getHeader().setColumnVisible(Rows::descriptionColumn, false);
     table.getHeader().setSortColumnId(Rows::idColumn, true);
     addAndMakeVisible(table);
@@ -130,6 +140,8 @@ QMPresetBrowser::QMPresetBrowser(QMPluginProcessor& p, QMPresetMenu& bar, QMPres
     searchBox.setColour(juce::TextEditor::shadowColourId, juce::Colour(0x00ffffff));
     searchBox.setColour(juce::CaretComponent::caretColourId, juce::Colour(caretColour));
     searchBox.addListener(this);
+    // Escape goes on to the editor, which closes the browser.
+    searchBox.setEscapeAndReturnKeysConsumed(false);
     addAndMakeVisible(searchBox);
 
     editLook->colourScheme = &p.colourScheme;
@@ -149,6 +161,7 @@ QMPresetBrowser::QMPresetBrowser(QMPluginProcessor& p, QMPresetMenu& bar, QMPres
     }
     descriptionPane.setRowAndColumn(-1, Rows::descriptionColumn);
     setComponentID(componentId);
+    setWantsKeyboardFocus(true);
     // An opaque panel: nothing behind it, the rows' cables included, shows through.
     setOpaque(true);
     applyColourScheme();
@@ -160,7 +173,15 @@ void QMPresetBrowser::visibilityChanged()
     if (isVisible())
     {
         applyColourScheme();
+        // Presets saved meanwhile elsewhere (another instance) are listed too.
+        manager.rescan();
         rebuildRows();
+        // The scroll bar's width comes from the editor's look, which the browser only has once inside it.
+        fitColumns();
+        if (const int current = getCurrentPresetRow(); current >= 0)
+            table.scrollToEnsureRowIsOnscreen(current);
+        if (isShowing())
+            grabKeyboardFocus();
     }
 }
 
@@ -195,12 +216,17 @@ void QMPresetBrowser::applyColourScheme()
     styleTextCell(descriptionPane, descriptionPane.isEditable());
     editLook->applyColourScheme();
     // Cells take the colours as they are refreshed.
+    refreshCells();
+    repaint();
+}
+
+void QMPresetBrowser::refreshCells()
+{
     table.updateContent();
     for (int r = 0; r < rows.getNumVisible(); ++r)
         for (const auto& c : columns)
             if (auto* cell = table.getCellComponent(c.id, r))
                 refreshComponentForCell(r, c.id, table.isRowSelected(r), cell);
-    repaint();
 }
 
 QMPresetBrowser::~QMPresetBrowser()
@@ -211,11 +237,32 @@ QMPresetBrowser::~QMPresetBrowser()
 
 void QMPresetBrowser::rebuildRows()
 {
+    scansSeen = manager.getScanCount();
+    markedFile = manager.getCurrentFile();
     if (rows.rebuild(manager))
-    {
         table.deselectAllRows();
-        refreshVisibleRows();
+    refreshCells();
+    table.repaint();
+    selectedRowsChanged(table.getLastRowSelected());
+}
+
+void QMPresetBrowser::followPresetFiles()
+{
+    if (manager.getScanCount() != scansSeen)
+    {
+        rebuildRows();
+        return;
     }
+    if (manager.getCurrentFile() != markedFile)
+    {
+        markedFile = manager.getCurrentFile();
+        table.repaint();
+    }
+}
+
+int QMPresetBrowser::getCurrentPresetRow() const
+{
+    return rows.findVisible(manager.getCurrentFile());
 }
 
 void QMPresetBrowser::applySearch(const juce::String& text)
@@ -275,10 +322,20 @@ void QMPresetBrowser::styleTextCell(juce::Label& label, bool editable)
                     editable ? juce::Colour(editableBackground) : juce::Colour(0x00000000));
 }
 
-void QMPresetBrowser::paintRowBackground(juce::Graphics& g, int, int, int, bool selected)
+void QMPresetBrowser::paintRowBackground(juce::Graphics& g, int row, int, int height, bool selected)
 {
     if (selected)
         g.fillAll(selectedRowColour());
+    // The loaded preset: tinted in the skin's accent, with a bar of it at the left end.
+    const auto* shown = rows.getVisible(row);
+    if (shown == nullptr || manager.getCurrentFile() != juce::File(shown->path))
+        return;
+    const auto accent = processor.colourScheme.accent.withAlpha(1.0f);
+    // A selected row keeps its own fill, so its text stays readable in the light skin too.
+    if (!selected)
+        g.fillAll(accent.withAlpha(currentRowTint));
+    g.setColour(accent);
+    g.fillRect(0, 0, currentRowBar, height);
 }
 
 juce::Component* QMPresetBrowser::refreshComponentForCell(int row, int column, bool,
@@ -357,14 +414,8 @@ void QMPresetBrowser::buttonClicked(juce::Button* button)
 {
     if (button != &editSwitch)
         return;
-    table.updateContent();
-    for (int r = 0; r < rows.getNumVisible(); ++r)
-        table.repaintRow(r);
-    // Cells are refreshed by updateContent only for rows it changes: ask for each visible one again.
-    for (int r = 0; r < rows.getNumVisible(); ++r)
-        for (const auto& c : columns)
-            if (auto* cell = table.getCellComponent(c.id, r))
-                refreshComponentForCell(r, c.id, table.isRowSelected(r), cell);
+    refreshCells();
+    table.repaint();
     selectedRowsChanged(table.getSelectedRow());
 }
 
@@ -399,4 +450,63 @@ void QMPresetBrowser::resized()
                               juce::jmax(0, table.getHeight() - header));
     editSwitch.setBounds(table.getRight() - editFromTableRight, editTop, editWidth, editHeight);
     editSwitch.toFront(false);
+    fitColumns();
+}
+
+void QMPresetBrowser::fitColumns()
+{
+    auto& header = table.getHeader();
+    const juce::Font titleFont((float)table.getHeaderHeight() * 0.5f, juce::Font::bold);
+    const auto cellFont = descriptionPane.getFont();
+    const auto widest = [&cellFont](const juce::StringArray& list)
+    {
+        float w = 0.0f;
+        for (const auto& text : list)
+            w = juce::jmax(w, cellFont.getStringWidthFloat(text));
+        return juce::roundToInt(std::ceil(w));
+    };
+    const int arrow = table.getHeaderHeight() / 2;
+    std::array<int, std::size(columns)> widths{};
+    int used = 0, shares = 0;
+    for (size_t i = 0; i < std::size(columns); ++i)
+    {
+        const auto& c = columns[i];
+        int w = juce::roundToInt(std::ceil(titleFont.getStringWidthFloat(c.title))) + titleRoom + arrow;
+        if (c.id == Rows::idColumn)
+            w = juce::jmax(w, idWidth);
+        else if (c.id == Rows::nameColumn)
+            w = juce::jmax(w, nameMinimum);
+        else if (c.id == Rows::typeColumn)
+            w = juce::jmax(w, widest(Rows::typeVocabulary()) + cellRoom + comboRoom);
+        else if (c.id == Rows::characterColumn)
+            w = juce::jmax(w, widest(Rows::characterVocabulary()) + cellRoom + comboRoom);
+        else
+            w = juce::jmax(w, textMinimum);
+        widths[i] = w;
+        if (header.isColumnVisible(c.id))
+        {
+            used += w;
+            shares += c.share;
+        }
+    }
+    // The scroll bar's room is kept free, so the columns fit whether it shows or not.
+    // (The bar is as wide as the look's default, which the viewport's nominal thickness can fall short of.)
+    const int bar =
+        juce::jmax(table.getViewport()->getScrollBarThickness(), table.getVerticalScrollBar().getWidth(),
+                   getLookAndFeel().getDefaultScrollbarWidth());
+    const int room = table.getWidth() - bar - 2 * table.getOutlineThickness();
+    const int spare = juce::jmax(0, room - used);
+    int given = 0, lastShared = -1;
+    for (size_t i = 0; i < std::size(columns); ++i)
+        if (columns[i].share > 0 && header.isColumnVisible(columns[i].id))
+        {
+            const int extra = shares > 0 ? spare * columns[i].share / shares : 0;
+            widths[i] += extra;
+            given += extra;
+            lastShared = static_cast<int>(i);
+        }
+    if (lastShared >= 0)
+        widths[(size_t)lastShared] += spare - given;
+    for (size_t i = 0; i < std::size(columns); ++i)
+        header.setColumnWidth(columns[i].id, widths[i]);
 }

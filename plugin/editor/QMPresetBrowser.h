@@ -61,6 +61,9 @@ class QMPresetBrowser : public juce::Component,
 public:
     static constexpr juce::uint32 editableBackground = 0x33e32f34;
     static constexpr juce::uint32 caretColour = 0xffe32f34;
+    // The loaded preset's row: the accent at this opacity, and a bar of it this wide at the left.
+    static constexpr float currentRowTint = 0.3f;
+    static constexpr int currentRowBar = 3;
     static constexpr float cornerSize = 5.0f, outlineThickness = 2.0f;
     static constexpr int searchHeight = 25, searchWidth = 200, tableX = 3, paneWidth = 194,
                          paneFromRight = 196;
@@ -73,7 +76,13 @@ public:
     ~QMPresetBrowser() override;
 
     // --- rows, search, sort, write-back and loading
+    // Reads the rows from the files as they are now; keeps the selection while the files stay the same.
     void rebuildRows();
+    // The editor's tick while the browser shows: rows again after the manager rescanned (a save or a
+    // delete), and the mark on the loaded preset's row where it moved.
+    void followPresetFiles();
+    // The visible position of the loaded preset's row; -1 when none shows it.
+    int getCurrentPresetRow() const;
     void applySearch(const juce::String& text);
     void refreshVisibleRows();
     void sortRows(int column, bool forwards);
@@ -101,6 +110,7 @@ public:
     // Takes the skin's colours: an opaque panel of the skin's background with its text and line colours.
     void applyColourScheme();
     void resized() override;
+    // Shown, it takes the keyboard focus, so that Escape reaches the editor, which closes it.
     void visibilityChanged() override;
 
     juce::TableListBox& getTable() noexcept { return table; }
@@ -111,6 +121,10 @@ public:
     QMPresetManager& getManager() noexcept { return manager; }
 
 private:
+    // Asks every cell the table shows for its content again (updateContent only does so for changed rows).
+    void refreshCells();
+    // Columns wide enough for their titles and values, the name taking what is left of the table's width.
+    void fitColumns();
     void styleTextCell(juce::Label& label, bool editable);
     juce::Colour fillColour() const;
     juce::Colour textColour() const;
@@ -128,6 +142,8 @@ private:
     EditableTextCustomComponent descriptionPane;
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;
+    int scansSeen = -1;
+    juce::File markedFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMPresetBrowser)
 };

@@ -1,22 +1,13 @@
 #include "editor/QMPresetBrowserRows.h"
 
 #include "processor/presets/QMPresetManager.h"
+#include "processor/presets/QMPresetMeta.h"
 #include "processor/state/QMXmlReader.h"
 
 #include <algorithm>
 
 namespace
 {
-const char* const metaTag = "meta";
-
-juce::XmlElement* findMeta(juce::XmlElement& root)
-{
-    for (auto* child : root.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase(metaTag))
-            return child;
-    return nullptr;
-}
-
 bool containsAll(const juce::String& text, const juce::StringArray& words)
 {
     for (const auto& word : words)
@@ -67,12 +58,7 @@ juce::StringArray QMPresetBrowserRowList::tokenise(juce::String text)
 std::array<juce::String, 5> QMPresetBrowserRowList::readMetadata(const juce::File& file)
 {
     std::array<juce::String, 5> meta;
-    if (!file.existsAsFile())
-        return meta;
-    auto root = QMXmlReader::fromFile(file);
-    if (root == nullptr)
-        return meta;
-    if (auto* element = findMeta(*root))
+    if (const auto element = QMPresetMeta::readFrom(file))
     {
         const char* names[] = {"artist", "bank", "tag", "character", "description"};
         for (size_t i = 0; i < meta.size(); ++i)
@@ -107,9 +93,9 @@ bool QMPresetBrowserRowList::writeMetadata(const juce::File& file, const juce::S
     auto root = QMXmlReader::fromFile(file);
     if (root == nullptr)
         return false;
-    auto* meta = findMeta(*root);
+    auto* meta = QMPresetMeta::find(*root);
     if (meta == nullptr)
-        meta = root->createNewChildElement(metaTag);
+        meta = root->createNewChildElement(QMPresetMeta::tag);
     meta->setAttribute(attribute, text);
     // Written to a temporary file that then replaces the preset, so a failure never truncates it; names
     // that are not XML names are not written back.
@@ -121,32 +107,38 @@ bool QMPresetBrowserRowList::rebuild(const QMPresetManager& manager)
     juce::StringArray paths;
     for (int i = 0; i < manager.numPresets && i < manager.presetFiles.size(); ++i)
         paths.add(manager.presetFiles.getReference(i).getFullPathName());
-    if (built && paths == builtPaths)
-        return false;
-    built = true;
-    builtPaths = paths;
-    visibleRows.clear();
-    rows.clear();
-    const bool allFactory = manager.factoryFolder.getFullPathName().isEmpty();
-    for (int i = 0; i < paths.size(); ++i)
+    const bool sameFiles = built && paths == builtPaths;
+    if (!sameFiles)
     {
-        auto row = std::make_unique<QMPresetBrowserRow>();
-        row->ID = i;
-        row->path = paths[i];
-        const juce::File file(paths[i]);
-        row->factory = allFactory || manager.isFactoryPreset(file);
-        row->texts[QMPresetBrowserRow::name] = nameOfPath(paths[i]);
-        const auto meta = readMetadata(file);
+        built = true;
+        builtPaths = paths;
+        visibleRows.clear();
+        rows.clear();
+        const bool allFactory = manager.factoryFolder.getFullPathName().isEmpty();
+        for (int i = 0; i < paths.size(); ++i)
+        {
+            auto row = std::make_unique<QMPresetBrowserRow>();
+            row->ID = i;
+            row->path = paths[i];
+            row->factory = allFactory || manager.isFactoryPreset(juce::File(paths[i]));
+            row->texts[QMPresetBrowserRow::name] = nameOfPath(paths[i]);
+            rows.push_back(std::move(row));
+        }
+    }
+    // A file saved over since the last build shows what it holds now.
+    for (auto& row : rows)
+    {
+        const auto meta = readMetadata(juce::File(row->path));
         for (size_t m = 0; m < meta.size(); ++m)
             row->texts[m + 1] = meta[m];
-        rows.push_back(std::move(row));
     }
-    refreshVisible();
-    return true;
+    applySearch(search);
+    return !sameFiles;
 }
 
 void QMPresetBrowserRowList::applySearch(const juce::String& searchText)
 {
+    search = searchText;
     const auto words = tokenise(searchText);
     for (auto& row : rows)
     {
@@ -195,6 +187,16 @@ void QMPresetBrowserRowList::sort(int column, bool forwards)
 QMPresetBrowserRow* QMPresetBrowserRowList::getVisible(int position) const
 {
     return position >= 0 && position < getNumVisible() ? visibleRows[(size_t)position] : nullptr;
+}
+
+int QMPresetBrowserRowList::findVisible(const juce::File& file) const
+{
+    if (file == juce::File())
+        return -1;
+    for (size_t i = 0; i < visibleRows.size(); ++i)
+        if (juce::File(visibleRows[i]->path) == file)
+            return static_cast<int>(i);
+    return -1;
 }
 
 QMPresetBrowserRow* QMPresetBrowserRowList::findById(int id) const

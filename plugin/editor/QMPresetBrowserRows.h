@@ -61,10 +61,13 @@ public:
     // The "meta" attribute a column writes.
     static juce::String attributeForColumn(int column);
 
-    // Rebuilds the rows when the manager's path list differs from the last build; true when it did.
+    // Reads the rows from the manager's files as they are now: new rows when the path list differs from
+    // the last build (true then), else each row's metadata again. The last search still applies.
     bool rebuild(const QMPresetManager& manager);
-    // Sets the visible flags for a search text.
+    // Sets the visible flags for a search text, which later rebuilds keep.
     void applySearch(const juce::String& searchText);
+    // The visible position of the row of a file; -1 when none shows it.
+    int findVisible(const juce::File& file) const;
     // The visible rows in row order, sorted by the stored column and direction.
     void refreshVisible();
     // Stores the sort and sorts the visible rows; column 0 leaves them as they are.
@@ -88,6 +91,7 @@ private:
     std::vector<std::unique_ptr<QMPresetBrowserRow>> rows;
     std::vector<QMPresetBrowserRow*> visibleRows;
     juce::StringArray builtPaths;
+    juce::String search;
     bool built = false;
     int sortColumn = 0;
     bool sortForwards = true;

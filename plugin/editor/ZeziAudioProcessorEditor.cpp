@@ -18,6 +18,7 @@
 #include "gui/controls/QMRoundSVGComboBox.h"
 #include "modulation/ModulationManager.h"
 #include "modulation/PinComponent.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/QMPluginPresetManager.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "synth/ZeziOscillatorBank.h"
@@ -486,12 +487,27 @@ QMPresetBrowser* ZeziAudioProcessorEditor::getBrowser() const noexcept
     return dynamic_cast<QMPresetBrowser*>(presetBrowser.get());
 }
 
+bool ZeziAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
+{
+    // Escape closes the browser, wherever in the editor the focus is.
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    auto* browser = getBrowser();
+    if (browser == nullptr || !browser->isVisible())
+        return false;
+    setPresetBrowserShown(false);
+    return true;
+}
+
 void ZeziAudioProcessorEditor::setPresetBrowserShown(bool shown)
 {
     auto* browser = getBrowser();
     if (browser == nullptr)
         return;
     tooltipWindow->suppressed = shown;
+    // The switch follows however the browser was closed (Escape included).
+    if (auto* rowManager = processor.modulationManager.get())
+        rowManager->getGlobalSettings().presetsButton.setToggleState(shown, juce::dontSendNotification);
     browser->setVisible(shown);
     if (shown)
         browser->toFront(false);

@@ -84,8 +84,10 @@ public:
     QMLogo* getLogo() const noexcept { return logo.get(); }
     QMPresetBrowser* getBrowser() const noexcept;
     // What the global settings' "PRESETS" toggle does: shows the browser in front with fresh rows, or hides
-    // it.
+    // it. The toggle follows, however the browser was closed.
     void setPresetBrowserShown(bool shown);
+    // Escape closes the browser.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     // --- the panel's parts, for the host's look-ups and the tests
     juce::Component* getElement(MainPanelLayout::Element e) const { return elements[(size_t)e]; }

@@ -72,6 +72,8 @@ void ZeziAudioProcessorEditor::timerCallback()
     // No tips while the browser is open.
     if (presetBrowser != nullptr)
         tooltipWindow->suppressed = presetBrowser->isVisible();
+    if (auto* browser = getBrowser(); browser != nullptr && browser->isVisible())
+        browser->followPresetFiles();
     updateMixerControls();
     updateKnobFlags();
     updateEnableColours();

@@ -131,7 +131,8 @@ public:
     void unlockAllParameters();
     // False when the file holds no state of this plug-in (the preset name then reads as an error).
     bool loadStateFile(const juce::File& file);
-    // False when the file could not be written.
+    // Writes the state in preset mode, keeping the "meta" element a preset already there holds. False when
+    // the file could not be written.
     bool saveStateFile(const juce::File& file);
     // Restores that were started and whose second stage has not run yet.
     int getPendingRestores() const noexcept { return pendingRestores.load(); }

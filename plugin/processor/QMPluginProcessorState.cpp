@@ -11,6 +11,7 @@
 #include "processor/QMXMLMessage.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/QMParameterComboBox.h"
+#include "processor/presets/QMPresetMeta.h"
 #include "processor/presets/QMPresetTarget.h"
 #include "processor/state/QMXmlReader.h"
 #include "synth/QMTuningManager.h"
@@ -94,6 +95,9 @@ bool QMPluginProcessor::saveStateFile(const juce::File& file)
 {
     juce::XmlElement state(getStateTagOrDefault());
     writeStateToXml(state, false);
+    // Saving over a preset keeps the descriptions the user gave it in the browser.
+    if (auto meta = QMPresetMeta::readFrom(file))
+        state.addChildElement(meta.release());
     return QMXmlReader::writeFile(state, file);
 }
 

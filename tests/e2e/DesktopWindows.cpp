@@ -96,10 +96,18 @@ bool pressKeysIn(void* nativeWindowHandle, std::initializer_list<const char*> ke
     DisplayPtr display(XOpenDisplay(nullptr));
     if (display == nullptr || nativeWindowHandle == nullptr)
         return false;
-    auto* d = display.get();
-    XSetInputFocus(d, toWindow(nativeWindowHandle), RevertToParent, CurrentTime);
-    XSync(d, False);
+    XSetInputFocus(display.get(), toWindow(nativeWindowHandle), RevertToParent, CurrentTime);
+    XSync(display.get(), False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return pressKeys(keys);
+}
+
+bool pressKeys(std::initializer_list<const char*> keys)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
     for (const char* name : keys)
     {
         const auto symbol = XStringToKeysym(name);

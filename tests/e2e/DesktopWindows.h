@@ -28,4 +28,8 @@ bool pressEscapeIn(void* nativeWindowHandle);
 /** Gives a window the keyboard focus and presses and releases each key in turn, named as X names key
     symbols ("Down", "Return", "a"). False without a display, a window or a known key. */
 bool pressKeysIn(void* nativeWindowHandle, std::initializer_list<const char*> keys);
+
+/** Presses and releases each key in turn into whatever window has the keyboard focus, as typing after a
+    click into a plug-in's embedded editor does. False without a display or a known key. */
+bool pressKeys(std::initializer_list<const char*> keys);
 } // namespace zezi::e2e

@@ -38,40 +38,6 @@ protected:
                 return preset->getChildByName("meta")->getStringAttribute("tag");
         return {};
     }
-
-    // Clicks the middle of the first visible component with this text; false when there is none.
-    bool clickText(const EditorWindow& window, const juce::XmlElement& tree, const juce::String& text)
-    {
-        const juce::XmlElement* found = nullptr;
-        std::function<void(const juce::XmlElement&)> walk = [&](const juce::XmlElement& e)
-        {
-            if (found == nullptr && e.getStringAttribute("text") == text && e.getBoolAttribute("visible"))
-                found = &e;
-            for (auto* child : e.getChildIterator())
-                walk(*child);
-        };
-        walk(tree);
-        if (found == nullptr)
-            return false;
-        const auto b = boundsOf(*found);
-        const bool clicked = clickInWindow(window.nativeHandle(), b.getCentreX(), b.getCentreY());
-        parkPointer();
-        return clicked;
-    }
-
-    static juce::StringArray textsOf(const juce::XmlElement& tree)
-    {
-        juce::StringArray texts;
-        std::function<void(const juce::XmlElement&)> walk = [&](const juce::XmlElement& e)
-        {
-            if (e.hasAttribute("text") && e.getBoolAttribute("visible"))
-                texts.add(e.getStringAttribute("text"));
-            for (auto* child : e.getChildIterator())
-                walk(*child);
-        };
-        walk(tree);
-        return texts;
-    }
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "WindowCapture.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -65,6 +66,32 @@ inline juce::String titleOf(const juce::XmlElement& frame)
         if (label->getStringAttribute("text").isNotEmpty())
             return label->getStringAttribute("text");
     return {};
+}
+
+// The first visible component showing this text (a button's or a label's), or null.
+inline const juce::XmlElement* findText(const juce::XmlElement& tree, const juce::String& text)
+{
+    if (tree.getStringAttribute("text") == text && tree.getBoolAttribute("visible"))
+        return &tree;
+    for (const auto* child : tree.getChildIterator())
+        if (const auto* found = findText(*child, text))
+            return found;
+    return nullptr;
+}
+
+// Every text the visible components show.
+inline juce::StringArray textsOf(const juce::XmlElement& tree)
+{
+    juce::StringArray texts;
+    std::function<void(const juce::XmlElement&)> walk = [&](const juce::XmlElement& e)
+    {
+        if (e.hasAttribute("text") && e.getBoolAttribute("visible"))
+            texts.add(e.getStringAttribute("text"));
+        for (auto* child : e.getChildIterator())
+            walk(*child);
+    };
+    walk(tree);
+    return texts;
 }
 
 // A top-level host window holding the plug-in's editor, as a DAW's plug-in window does.
@@ -183,6 +210,20 @@ protected:
             return settledTree();
         }
         return nullptr;
+    }
+
+    // Clicks the middle of the first visible component with this text, at the panel's scale in the window;
+    // false when there is none.
+    static bool clickText(const EditorWindow& window, const juce::XmlElement& tree, const juce::String& text)
+    {
+        const auto* found = findText(tree, text);
+        if (found == nullptr)
+            return false;
+        const auto at = boundsOf(*found).getCentre().toDouble() * tree.getDoubleAttribute("scale", 1.0);
+        const bool clicked =
+            clickInWindow(window.nativeHandle(), juce::roundToInt(at.x), juce::roundToInt(at.y));
+        parkPointer();
+        return clicked;
     }
 
     juce::File treeFile;

@@ -35,17 +35,22 @@ std::unique_ptr<Display, DisplayCloser> pointAt(void* nativeWindowHandle, int x,
 }
 } // namespace
 
-bool clickInWindow(void* nativeWindowHandle, int x, int y)
+bool clickInWindow(void* nativeWindowHandle, int x, int y, int clicks)
 {
     auto display = pointAt(nativeWindowHandle, x, y);
     if (display == nullptr)
         return false;
     auto* d = display.get();
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XSync(d, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
+    for (int i = 0; i < clicks; ++i)
+    {
+        if (i > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+    }
     return true;
 }
 

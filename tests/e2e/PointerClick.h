@@ -5,8 +5,9 @@
 namespace zezi::e2e
 {
 /** Presses and releases the left button at a point of a top-level window, through the X display's test
-    extension, as a person's click reaches a plug-in's embedded editor. False without a display or window. */
-bool clickInWindow(void* nativeWindowHandle, int x, int y);
+    extension, as a person's click reaches a plug-in's embedded editor; `clicks` times in quick succession
+    for a double click. False without a display or window. */
+bool clickInWindow(void* nativeWindowHandle, int x, int y, int clicks = 1);
 
 /** Moves the pointer to a point of a top-level window without pressing anything, as a hovering mouse does. */
 bool moveInWindow(void* nativeWindowHandle, int x, int y);

@@ -32,6 +32,7 @@ void QMPresetManager::rescan()
     if (hasExtraFolder())
         fillMenu({extraFolder}, extraMenu, runningId, 0);
     numPresets = presetFiles.size();
+    ++scanCount;
 }
 
 void QMPresetManager::ensureFolders()
@@ -207,7 +208,7 @@ void QMPresetManager::saveAsChosen(const juce::File& chosen)
     const auto typed = chosen.getRelativePathFrom(folder);
     const auto name = chosen.isDirectory()         ? juce::String()
                       : typed.containsAnyOf("/\\") ? typed
-                                                   : chosen.getFileNameWithoutExtension();
+                                                   : nameTyped(chosen.getFileName());
     if (const auto problem = QMPresetName::findProblem(name); problem.isNotEmpty())
     {
         getDialogs().showError("Preset Not Saved", problem);
@@ -229,6 +230,13 @@ void QMPresetManager::saveAsChosen(const juce::File& chosen)
         return;
     }
     saveAs(file);
+}
+
+juce::String QMPresetManager::nameTyped(const juce::String& fileName) const
+{
+    // Full stops belong to the name ("Lead v1.2"); only the family's own extension is dropped.
+    const auto trimmed = fileName.trim();
+    return trimmed.endsWithIgnoreCase(extension) ? trimmed.dropLastCharacters(extension.length()) : trimmed;
 }
 
 void QMPresetManager::saveAs(const juce::File& file)
@@ -286,7 +294,8 @@ void QMPresetManager::deleteCurrentPreset()
         return;
     const juce::WeakReference<QMPresetManager> self(this);
     getDialogs().askOkCancel(
-        "Delete Preset?", "Are you sure that you wish to delete '" + QMPresetName::forMessage(name) + "'?",
+        "Delete Preset?",
+        "Are you sure that you wish to delete '" + QMPresetName::forMessage(name) + "'? " + deleteConsequence,
         [self, file, name](bool ok)
         {
             auto* manager = self.get();

@@ -34,6 +34,8 @@ public:
 
     // --- scanning ----------------------------------------------------------------------------------
     void rescan();
+    // Counts the rescans, so views of the files know when to read them again.
+    int getScanCount() const noexcept { return scanCount; }
     void ensureFolders();
     // Fills a menu from one folder, recursively; ids count on from runningId.
     void addFolderToMenu(const juce::File& folder, juce::PopupMenu& menu, int& runningId);
@@ -80,6 +82,8 @@ public:
     QMPresetDialogs& getDialogs();
 
     static constexpr int maxFolderDepth = 8;
+    // A delete resets to the default preset: the question says so.
+    static constexpr const char* deleteConsequence = "The current sound is then reset to the defaults.";
 
     // Filled by rescan (message thread).
     juce::Array<juce::File> presetFiles;
@@ -99,6 +103,8 @@ protected:
     // Save as into a file the user named; asks before replacing an existing preset.
     void saveAsChosen(const juce::File& chosen);
     void saveAs(const juce::File& file);
+    // The preset name in a file name the user typed: all of it but a trailing family extension.
+    juce::String nameTyped(const juce::String& fileName) const;
     void showNotWritten(const juce::File& file);
 
 private:
@@ -112,6 +118,7 @@ private:
     juce::String currentName{"Default"};
     juce::File currentFile;
     int currentIndex = 0;
+    int scanCount = 0;
 
     std::unique_ptr<QMPresetDialogs> dialogs;
 

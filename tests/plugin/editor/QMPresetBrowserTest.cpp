@@ -220,58 +220,110 @@ TEST_F(QMPresetBrowserView, DrawsAnOpaquePanelInTheSkinsColours)
         const auto& scheme = processor->colourScheme;
         ASSERT_EQ(scheme.controlBackground == dark, darkSkin);
 
-        // Where the row's PRESETS switch puts it.
-        ModulationHeader::placePresetBrowser(*browser, editor->getWidth(), editor->getHeight(), true);
-        browser->getTable().deselectAllRows();
-        EXPECT_TRUE(browser->isOpaque());
-        EXPECT_EQ(editor->getIndexOfChildComponent(browser), editor->getNumChildComponents() - 1)
-            << "in front of the rows and their cables";
-        writeGalleryImage(juce::String("preset_browser_") + (darkSkin ? "dark" : "light"),
-                          editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f));
+        // Where the global settings' PRESETS switch shows it, then where the row's switch puts it.
+        for (const bool byRow : {false, true})
+        {
+            SCOPED_TRACE(byRow ? "placed by the row" : "shown by the editor");
+            if (byRow)
+                ModulationHeader::placePresetBrowser(*browser, editor->getWidth(), editor->getHeight(), true);
+            else
+                editor->setPresetBrowserShown(true);
+            browser->getTable().deselectAllRows();
+            EXPECT_TRUE(browser->isOpaque());
+            EXPECT_EQ(editor->getIndexOfChildComponent(browser), editor->getNumChildComponents() - 1)
+                << "in front of the rows and their cables";
+            writeGalleryImage(juce::String("preset_browser_") + (darkSkin ? "dark" : "light"),
+                              editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f));
 
-        // Drawn over a red editor: no red may show through anywhere inside the outline.
-        juce::Image image(juce::Image::ARGB, browser->getWidth(), browser->getHeight(), true);
-        {
-            juce::Graphics g(image);
-            g.fillAll(juce::Colours::red);
-            browser->paintEntireComponent(g, true);
+            // Drawn over a red editor: no red may show through anywhere inside the outline.
+            juce::Image image(juce::Image::ARGB, browser->getWidth(), browser->getHeight(), true);
+            {
+                juce::Graphics g(image);
+                g.fillAll(juce::Colours::red);
+                browser->paintEntireComponent(g, true);
+            }
+            EXPECT_EQ(probes::count(image, image.getBounds().reduced(3), juce::Colours::red, 40), 0);
+            // Below the description pane's first lines: the panel's own fill.
+            EXPECT_GT(probes::share(image, {image.getWidth() - 150, image.getHeight() - 40, 100, 30},
+                                    scheme.controlBackground, 8),
+                      0.9f);
+            const auto header =
+                browser->getLocalArea(&browser->getTable(), browser->getTable().getHeader().getBounds());
+            EXPECT_FALSE(browser->getEditSwitch().getBounds().intersects(header))
+                << browser->getEditSwitch().getBounds().toString() << " on the column titles "
+                << header.toString();
+            EXPECT_FALSE(
+                browser->getEditSwitch().getBounds().intersects(browser->getSearchBox().getBounds()));
+            EXPECT_EQ(browser->getTable().getHeader().findColour(juce::TableHeaderComponent::textColourId),
+                      scheme.contrast);
+            const auto& pane = browser->getDescriptionPane();
+            EXPECT_TRUE(pane.getText().isEmpty()) << pane.getText();
+            EXPECT_EQ(pane.findColour(juce::Label::textColourId), scheme.contrast);
+            // The text a row shows contrasts with the panel.
+            const int alpha = positionOf("Alpha");
+            auto* nameCell =
+                dynamic_cast<juce::Label*>(browser->getTable().getCellComponent(Rows::nameColumn, alpha));
+            ASSERT_NE(nameCell, nullptr);
+            EXPECT_EQ(nameCell->findColour(juce::Label::textColourId), scheme.contrast);
+            // (The search box's hint ends in three full stops of its own.)
+            for (const auto& cut : probes::findCutText(*browser, 1.0f))
+            {
+                auto* at = browser->getComponentAt(cut.area.getCentre().toInt());
+                if (at != &browser->getSearchBox())
+                    ADD_FAILURE() << probes::kindName(cut.kind) << " text at " << cut.area.toString()
+                                  << " in "
+                                  << (at != nullptr ? probes::describe(*at) : juce::String("the panel"));
+            }
+            // Selecting a row and clearing the selection again leaves no placeholder.
+            browser->getTable().selectRow(alpha);
+            browser->getTable().deselectAllRows();
+            EXPECT_TRUE(pane.getText().isEmpty()) << pane.getText();
+            editor->setPresetBrowserShown(false);
         }
-        EXPECT_EQ(probes::count(image, image.getBounds().reduced(3), juce::Colours::red, 40), 0);
-        // Below the description pane's first lines: the panel's own fill.
-        EXPECT_GT(probes::share(image, {image.getWidth() - 150, image.getHeight() - 40, 100, 30},
-                                scheme.controlBackground, 8),
-                  0.9f);
-        const auto header =
-            browser->getLocalArea(&browser->getTable(), browser->getTable().getHeader().getBounds());
-        EXPECT_FALSE(browser->getEditSwitch().getBounds().intersects(header))
-            << browser->getEditSwitch().getBounds().toString() << " on the column titles "
-            << header.toString();
-        EXPECT_FALSE(browser->getEditSwitch().getBounds().intersects(browser->getSearchBox().getBounds()));
-        EXPECT_EQ(browser->getTable().getHeader().findColour(juce::TableHeaderComponent::textColourId),
-                  scheme.contrast);
-        const auto& pane = browser->getDescriptionPane();
-        EXPECT_TRUE(pane.getText().isEmpty()) << pane.getText();
-        EXPECT_EQ(pane.findColour(juce::Label::textColourId), scheme.contrast);
-        // The text a row shows contrasts with the panel.
-        const int alpha = positionOf("Alpha");
-        auto* nameCell =
-            dynamic_cast<juce::Label*>(browser->getTable().getCellComponent(Rows::nameColumn, alpha));
-        ASSERT_NE(nameCell, nullptr);
-        EXPECT_EQ(nameCell->findColour(juce::Label::textColourId), scheme.contrast);
-        // (The search box's hint ends in three full stops of its own.)
-        for (const auto& cut : probes::findCutText(*browser, 1.0f))
-        {
-            auto* at = browser->getComponentAt(cut.area.getCentre().toInt());
-            if (at != &browser->getSearchBox())
-                ADD_FAILURE() << probes::kindName(cut.kind) << " text at " << cut.area.toString() << " in "
-                              << (at != nullptr ? probes::describe(*at) : juce::String("the panel"));
-        }
-        // Selecting a row and clearing the selection again leaves no placeholder.
-        browser->getTable().selectRow(alpha);
-        browser->getTable().deselectAllRows();
-        EXPECT_TRUE(pane.getText().isEmpty()) << pane.getText();
-        editor->setPresetBrowserShown(false);
     }
+}
+
+// While it shows, the browser follows the files: a preset saved over shows its descriptions as they are
+// now, a new one gets a row, the loaded preset's row is marked, and a search stays applied.
+TEST_F(QMPresetBrowserView, FollowsThePresetFilesAndMarksTheLoadedOne)
+{
+    const auto beta = writeStatePreset("Beta.qmp");
+    editor->timerCallback();
+    browser->getTable().selectRow(positionOf("Alpha"));
+
+    // Saved over with other descriptions (as another instance may): rows again after the rescan of a save,
+    // the selection kept since the files are the same.
+    beta.replaceWithText(presetText("  <meta artist=\"Cy\" character=\"Bright\"/>\n"));
+    manager->rescan();
+    editor->timerCallback();
+    EXPECT_EQ(browser->getCellText(positionOf("Beta"), Rows::artistColumn), "Cy");
+    EXPECT_EQ(browser->getCellText(positionOf("Beta"), Rows::characterColumn), "Bright");
+    EXPECT_TRUE(browser->getTable().isRowSelected(positionOf("Alpha")));
+    writePreset("Gamma.qmp", presetText());
+    editor->timerCallback();
+    EXPECT_EQ(browser->getNumRows(), 3);
+
+    // The loaded preset's row has the accent bar at its left end; no other row has.
+    writeStatePreset("Beta.qmp");
+    manager->loadPresetFile(beta);
+    editor->timerCallback();
+    EXPECT_EQ(browser->getCurrentPresetRow(), positionOf("Beta"));
+    const auto accent = processor->colourScheme.accent.withAlpha(1.0f);
+    for (const auto* name : {"Alpha", "Beta", "Gamma"})
+    {
+        juce::Image image(juce::Image::ARGB, 100, 20, true);
+        juce::Graphics g(image);
+        browser->paintRowBackground(g, positionOf(name), 100, 20, false);
+        EXPECT_EQ(image.getPixelAt(1, 10) == accent, juce::String(name) == "Beta") << name;
+    }
+
+    // A search stays applied when the rows are read again.
+    browser->applySearch("gam");
+    manager->rescan();
+    editor->timerCallback();
+    EXPECT_EQ(browser->getNumRows(), 1);
+    EXPECT_EQ(browser->getCellText(0, Rows::nameColumn), "Gamma");
+    EXPECT_EQ(browser->getCurrentPresetRow(), -1);
 }
 
 } // namespace

@@ -98,11 +98,13 @@ TEST_F(PluginPresets, SaveWritesTheNameAndLoadShowsTheNameStoredInside)
 {
     processor.storedWindowWidth = 900;
     processor.storedWindowHeight = 600;
-    const auto file = saveAs("Warm Pad", 0.3f);
-    ASSERT_EQ(file, presets.userFolder.getChildFile("Warm Pad.qmp"));
+    // A full stop in the name is part of it.
+    const auto file = saveAs("Warm Pad v1.2", 0.3f);
+    ASSERT_EQ(file, presets.userFolder.getChildFile("Warm Pad v1.2.qmp"));
     const auto xml = juce::parseXML(file);
     ASSERT_NE(xml, nullptr);
-    EXPECT_EQ(xml->getStringAttribute("presetName"), "Warm Pad");
+    EXPECT_EQ(xml->getStringAttribute("presetName"), "Warm Pad v1.2");
+    EXPECT_EQ(xml->getChildByName("meta"), nullptr) << "a new preset has no descriptions yet";
     EXPECT_FALSE(xml->hasAttribute("pluginWindowWidth"));
 
     const auto renamed = presets.userFolder.getChildFile("Renamed.qmp");
@@ -111,7 +113,7 @@ TEST_F(PluginPresets, SaveWritesTheNameAndLoadShowsTheNameStoredInside)
     processor.storedWindowWidth = 500;
     presets.rescan();
     presets.loadPresetFile(renamed);
-    EXPECT_EQ(presets.getCurrentName(), "Warm Pad");
+    EXPECT_EQ(presets.getCurrentName(), "Warm Pad v1.2");
     EXPECT_EQ(attack().getValue(), 0.3f);
     EXPECT_EQ(processor.storedWindowWidth, 500);
     EXPECT_EQ(presets.getCurrentFile(), renamed);
@@ -179,18 +181,50 @@ TEST_F(PluginPresets, AHostRestoreForgetsThePresetFileUnlessItCarriesItsName)
     EXPECT_EQ(juce::parseXML(file)->getStringAttribute("presetName"), "Lead");
 }
 
-TEST_F(PluginPresets, SavingOverAPresetWithADescriptionWritesAFreshDocument)
+// What the user wrote about a preset in the browser outlives saving a new sound over it, by "Save" and by
+// "Save As" onto its name; the sound is the new one.
+TEST_F(PluginPresets, SavingOverAPresetKeepsItsDescriptionsAndWritesTheNewSound)
 {
-    const auto file = saveAs("Described", 0.5f);
-    auto xml = juce::parseXML(file);
-    xml->createNewChildElement("meta")->setAttribute("description", "A pad");
-    ASSERT_TRUE(xml->writeTo(file));
-    presets.loadPresetFile(file);
-    EXPECT_EQ(presets.getCurrentName(), "Described");
+    const juce::String metaText = "<META artist=\"Ann\" bank=\"Mine\" tag=\"Pad\" character=\"Dark\" "
+                                  "description=\"A &quot;soft&quot; pad\"/>";
+    for (const bool byName : {false, true})
+    {
+        SCOPED_TRACE(byName ? "Save As onto its name" : "Save");
+        const auto file = saveAs("Described", 0.5f);
+        auto xml = juce::parseXML(file);
+        xml->addChildElement(juce::parseXML(metaText).release());
+        ASSERT_TRUE(xml->writeTo(file));
+        presets.loadPresetFile(file);
+        ASSERT_EQ(presets.getCurrentName(), "Described");
 
-    presets.saveCurrentPreset();
-    EXPECT_TRUE(dialogs->choosers.size() == 1u) << "a user preset is saved without a question";
-    EXPECT_EQ(juce::parseXML(file)->getChildByName("meta"), nullptr);
+        attack().setValue(0.25f);
+        const auto choosers = dialogs->choosers.size();
+        if (byName)
+        {
+            dialogs->answers.push_back(true);
+            saveAs("Described", 0.25f);
+            EXPECT_EQ(dialogs->questions.back().title, "Replace Preset?");
+        }
+        else
+        {
+            presets.saveCurrentPreset();
+            EXPECT_EQ(dialogs->choosers.size(), choosers) << "a user preset is saved without a question";
+        }
+        attack().setValue(0.9f);
+        presets.loadPresetFile(file);
+        EXPECT_EQ(attack().getValue(), 0.25f);
+        const auto saved = juce::parseXML(file);
+        ASSERT_NE(saved, nullptr);
+        int metas = 0;
+        for (const auto* child : saved->getChildIterator())
+            if (child->getTagName().equalsIgnoreCase("meta"))
+            {
+                ++metas;
+                EXPECT_TRUE(child->isEquivalentTo(juce::parseXML(metaText).get(), false));
+            }
+        EXPECT_EQ(metas, 1);
+        file.deleteFile();
+    }
 }
 
 TEST_F(PluginPresets, TheRowFamilyReadsOnlyRowPresetsAndTheEffectFamiliesKeepToTheirKind)
@@ -231,7 +265,7 @@ TEST_F(PluginPresets, TheRowFamilyReadsOnlyRowPresetsAndTheEffectFamiliesKeepToT
     combPresets.savePresetAs();
     delayPresets.rescan();
     EXPECT_EQ(combPresets.numPresets, 1);
-    EXPECT_EQ(combPresets.presetFiles[0].getFileName(), "Metallic.qmep");
+    EXPECT_EQ(combPresets.presetFiles[0].getFileName(), "Metallic.any.qmep") << "the whole typed name";
     EXPECT_EQ(delayPresets.numPresets, 0);
     combPresets.unlockAllLocks();
     EXPECT_FALSE(comb.locked);

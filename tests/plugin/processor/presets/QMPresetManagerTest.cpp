@@ -150,20 +150,21 @@ TEST_F(PresetFolders, SaveAsNamesThePresetAndAsksBeforeReplacingOne)
     {
         const char* chosen; // below the user folder; nullptr cancels
         std::deque<bool> answers;
-        bool written;
+        const char* written; // nullptr when nothing is
         size_t questions;
     };
     const Case cases[] = {
-        {"New Pad.txt", {}, true, 0},     // any extension becomes the family's
-        {"Three.qmp", {false}, false, 1}, // an existing preset: Cancel keeps it
-        {"Three.qmp", {true}, true, 1},
-        {nullptr, {}, false, 0},
+        {"New Pad.txt", {}, "New Pad.txt.qmp", 0}, // another extension is part of the name
+        {"Three.qmp", {false}, nullptr, 1},        // an existing preset: Cancel keeps it
+        {"Three.qmp", {true}, "Three.qmp", 1},
+        {"Three.QMP", {true}, "Three.qmp", 1}, // the family's extension in any case
+        {nullptr, {}, nullptr, 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.chosen != nullptr ? c.chosen : "(cancelled)");
         writeText(user.getChildFile("Three.qmp"), preset);
-        user.getChildFile("New Pad.qmp").deleteFile();
+        user.getChildFile("New Pad.txt.qmp").deleteFile();
         TestPresetManager m(factory, user);
         m.rescan();
         m.setCurrentName("Before");
@@ -182,11 +183,10 @@ TEST_F(PresetFolders, SaveAsNamesThePresetAndAsksBeforeReplacingOne)
         {
             EXPECT_EQ(m.dialogs->questions[0].title, "Replace Preset?");
         }
-        EXPECT_EQ(m.saved.size(), c.written ? 1 : 0);
-        if (c.written)
+        EXPECT_EQ(m.saved.size(), c.written != nullptr ? 1 : 0);
+        if (c.written != nullptr)
         {
-            const auto file =
-                user.getChildFile(juce::String(c.chosen).upToLastOccurrenceOf(".", false, false) + ".qmp");
+            const auto file = user.getChildFile(c.written);
             EXPECT_EQ(m.saved[0], file);
             EXPECT_EQ(m.getCurrentFile(), file);
             EXPECT_EQ(m.getCurrentName(), file.getFileNameWithoutExtension());
@@ -217,6 +217,9 @@ TEST_F(PresetFolders, SaveAsTakesANameAsOneFileInTheFolderOrSaysWhyNot)
         {"Warm Pad", "Warm Pad.qmp", {}},
         {"  Warm Pad  .qmp", "Warm Pad.qmp", {}}, // blanks around the name are dropped
         {"Pads/Soft", "Pads/Soft.qmp", {}},       // a folder the user went into
+        {"my.patch.v2", "my.patch.v2.qmp", {}},   // full stops belong to the name
+        {"Lead v1.2", "Lead v1.2.qmp", {}},
+        {"Lead v1.2.qmp", "Lead v1.2.qmp", {}},
         {"a/b/slashes", {}, "\"/\""},
         {"Pads/new/Soft", {}, "\"/\""},
         {"back\\slash", {}, "\\"},
@@ -350,7 +353,9 @@ TEST_F(PresetFolders, DeleteAsksRemovesAndResetsOrReportsAFailureAndKeepsThePres
         if (c.questions > 0)
         {
             EXPECT_EQ(m.dialogs->questions[0].title, "Delete Preset?");
-            EXPECT_EQ(m.dialogs->questions[0].message, "Are you sure that you wish to delete 'Three'?");
+            // The question tells what follows the delete: the sound goes back to the defaults.
+            EXPECT_EQ(m.dialogs->questions[0].message, "Are you sure that you wish to delete 'Three'? The "
+                                                       "current sound is then reset to the defaults.");
         }
         EXPECT_EQ(three.existsAsFile(), !c.gone);
         EXPECT_EQ(m.dialogs->errors.size(), c.failDelete ? 1u : 0u);
