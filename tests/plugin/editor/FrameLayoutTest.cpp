@@ -1,6 +1,7 @@
 // Every modulator and effect frame as a musician meets it: collapsed and expanded, in both skins, at 100 %
-// and 200 %. No two controls share pixels, none lies on the title, and no text is squeezed, cut short or
-// clipped, whatever value a knob shows and also while its value is being typed.
+// and 200 %. No two controls share pixels, none lies on the title, no two texts run into each other, and no
+// text is squeezed, cut short or clipped, whatever value a knob shows and also while its value is being
+// typed.
 #include "effects/Effect.h"
 #include "gui/EffectMeter.h"
 #include "effects/EffectComponent.h"
@@ -24,6 +25,8 @@ namespace
 {
 constexpr int modulatorTypes = 24;
 constexpr int effectTypes = 44;
+// The least space between two texts side by side that still reads as two: a space of the smallest font.
+constexpr float textGap = 3.0f;
 
 struct Look
 {
@@ -94,7 +97,10 @@ protected:
                       (at != nullptr ? probes::describe(*at) : juce::String("the frame")));
         }
         if (look.scale == 1.0f)
+        {
             found.addArray(probes::findBrokenWords(frame));
+            found.addArray(probes::findTextsRunTogether(frame, textGap));
+        }
         found.removeDuplicates(false);
         return found;
     }
