@@ -42,6 +42,12 @@ juce::String nameOf(const Look& l)
            (l.dark ? ", dark" : ", light") + ", " + juce::String(juce::roundToInt(l.scale * 100)) + " %";
 }
 
+// Pictures at 100 % keep the plain name.
+juce::String scaleSuffix(const Look& l)
+{
+    return l.scale == 1.0f ? juce::String() : "_" + juce::String(juce::roundToInt(l.scale * 100));
+}
+
 class FrameLayout : public ::testing::Test
 {
 protected:
@@ -178,11 +184,9 @@ TEST_F(FrameLayout, EveryModulatorFrameShowsItsControlsApartAndItsTextsWhole)
                                                         {&title, &controller.getCoverButton()});
             auto problems = placementProblems(*frame, controls, title);
             problems.addArray(cutTexts(*frame, title, look,
-                                       look.scale == 1.0f
-                                           ? "frame_modulator_" + modulator.getId() + "_" +
-                                                 (look.minimised ? "collapsed_" : "expanded_") +
-                                                 (look.dark ? "dark" : "light")
-                                           : juce::String()));
+                                       "frame_modulator_" + modulator.getId() + "_" +
+                                           (look.minimised ? "collapsed_" : "expanded_") +
+                                           (look.dark ? "dark" : "light") + scaleSuffix(look)));
             if (!look.minimised && look.dark && look.scale == 1.0f)
             {
                 std::vector<ModulationSlider*> sliders(modulator.sliders.begin(), modulator.sliders.end());
@@ -231,12 +235,11 @@ TEST_F(FrameLayout, EveryEffectFrameShowsItsControlsApartAndItsTextsWhole)
             const auto controls =
                 probes::shownChildren(*frame, {frame, &controller, &effect}, {&title, coverOf(title)});
             auto problems = placementProblems(*frame, controls, title);
-            problems.addArray(cutTexts(
-                *frame, title, look,
-                look.scale == 1.0f
-                    ? "frame_effect_" + effect.getId() + "_" + (look.compactRow ? "short_" : "") +
-                          (look.minimised ? "collapsed_" : "expanded_") + (look.dark ? "dark" : "light")
-                    : juce::String()));
+            problems.addArray(cutTexts(*frame, title, look,
+                                       "frame_effect_" + effect.getId() + "_" +
+                                           (look.compactRow ? "short_" : "") +
+                                           (look.minimised ? "collapsed_" : "expanded_") +
+                                           (look.dark ? "dark" : "light") + scaleSuffix(look)));
             if (!look.minimised && !look.compactRow && look.dark && look.scale == 1.0f)
                 problems.addArray(cutValueTexts(effect.getSliders()));
             EXPECT_TRUE(problems.isEmpty()) << problems.joinIntoString("\n");
