@@ -1,12 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace zezi::e2e
 {
 /** Presses and releases the left button at a point of a top-level window, through the X display's test
     extension, as a person's click reaches a plug-in's embedded editor. False without a display or window. */
 bool clickInWindow(void* nativeWindowHandle, int x, int y);
+
+/** Clicks twice at a point of a top-level window, quickly enough to count as a double click; the window
+    takes the keyboard, as a window manager gives it to the window clicked. */
+bool doubleClickInWindow(void* nativeWindowHandle, int x, int y);
+
+/** Types the text on the keyboard (letters, digits, blanks and ASCII signs) and then presses Return. */
+bool typeLine(const std::string& text);
 
 /** Moves the pointer to a point of a top-level window without pressing anything, as a hovering mouse does. */
 bool moveInWindow(void* nativeWindowHandle, int x, int y);
