@@ -5,6 +5,12 @@
 #include "gui/controls/QMFittedFont.h"
 #include "modulation/PinComponent.h"
 
+namespace
+{
+// Space between the name and each side of the switch.
+constexpr int labelSideSpace = 2;
+} // namespace
+
 EffectButtonModulated::EffectButtonModulated(const juce::String& name, const juce::String& textKind,
                                              float defaultValue, juce::Button::Listener* owner,
                                              ModulationManager* m, bool shouldShowPin,
@@ -25,8 +31,9 @@ EffectButtonModulated::EffectButtonModulated(const juce::String& name, const juc
         toggle->addCompanion(pin, true);
 
     nameLabel.setText(juce::translate(name), juce::dontSendNotification);
-    // CONNECT and DC BLOCK are wider than the switch at the full size: the name takes a smaller font.
-    nameLabel.setBorderSize({1, 0, 1, 0});
+    // CONNECT and DC BLOCK are wider than the switch at the full size: the name takes a smaller font. It
+    // keeps clear of the switch's sides, so the names of switches side by side read apart.
+    nameLabel.setBorderSize({1, labelSideSpace, 1, labelSideSpace});
     nameLabel.setBounds(0, 0, panelWidth, labelHeight);
     QMFittedFont::fitLabel(nameLabel, juce::Font(labelFontSize, juce::Font::bold));
     nameLabel.setJustificationType(juce::Justification::centred);

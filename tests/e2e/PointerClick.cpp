@@ -1,6 +1,8 @@
 #include "PointerClick.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -52,6 +54,55 @@ bool clickInWindow(void* nativeWindowHandle, int x, int y, int clicks)
         XSync(d, False);
     }
     return true;
+}
+
+bool doubleClickInWindow(void* nativeWindowHandle, int x, int y)
+{
+    auto display = pointAt(nativeWindowHandle, x, y);
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
+    XSetInputFocus(d, (::Window)(unsigned long)nativeWindowHandle, RevertToPointerRoot, CurrentTime);
+    for (int i = 0; i < 2; ++i)
+    {
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return true;
+}
+
+bool typeLine(const std::string& text)
+{
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
+    const KeyCode shiftCode = XKeysymToKeycode(d, XK_Shift_L);
+    auto stroke = [d, shiftCode](KeySym keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(d, keysym);
+        if (code == 0)
+            return false;
+        // Signs such as '/' or '%' lie on a shifted key on some layouts.
+        const bool shift = XkbKeycodeToKeysym(d, code, 0, 0) != keysym;
+        if (shift)
+            XTestFakeKeyEvent(d, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(d, shiftCode, False, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        return true;
+    };
+    for (const char c : text)
+        if (!stroke(c == ' ' ? XK_space : (KeySym)(unsigned char)c))
+            return false;
+    return stroke(XK_Return);
 }
 
 bool moveInWindow(void* nativeWindowHandle, int x, int y)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace zezi::e2e
 {
@@ -8,6 +9,13 @@ namespace zezi::e2e
     extension, as a person's click reaches a plug-in's embedded editor; `clicks` times in quick succession
     for a double click. False without a display or window. */
 bool clickInWindow(void* nativeWindowHandle, int x, int y, int clicks = 1);
+
+/** Clicks twice at a point of a top-level window, quickly enough to count as a double click; the window
+    takes the keyboard, as a window manager gives it to the window clicked. */
+bool doubleClickInWindow(void* nativeWindowHandle, int x, int y);
+
+/** Types the text on the keyboard (letters, digits, blanks and ASCII signs) and then presses Return. */
+bool typeLine(const std::string& text);
 
 /** Moves the pointer to a point of a top-level window without pressing anything, as a hovering mouse does. */
 bool moveInWindow(void* nativeWindowHandle, int x, int y);

@@ -47,6 +47,8 @@ public:
     std::vector<CutText> found;
     // The baselines the visible text was drawn on, in device pixels.
     std::set<int> baselines;
+    // The ink of every visible glyph, in the painted component's own coordinates (unscaled).
+    std::vector<juce::Rectangle<float>> glyphAreas;
 
     bool isVectorDevice() const override { return false; }
     void setOrigin(juce::Point<int> p) override
@@ -149,6 +151,7 @@ public:
         baselines.insert(juce::roundToInt(
             juce::Point<float>(t.getTranslationX(), t.getTranslationY()).transformedBy(transform).y));
         const auto where = inDevice.transformedBy(juce::AffineTransform::scale(1.0f / scaleFactor));
+        glyphAreas.push_back(where);
 
         dots = glyph == dotGlyph(font) ? dots + 1 : 0;
         if (dots == 3)
@@ -217,6 +220,66 @@ inline juce::String shownText(const juce::Component& c)
     if (auto* button = dynamic_cast<const juce::Button*>(&c))
         return button->getButtonText();
     return {};
+}
+
+struct DrawnText
+{
+    const juce::Component* component;
+    juce::String text;
+    // The union of its glyphs' ink, in the root's coordinates.
+    juce::Rectangle<float> ink;
+};
+
+// The ink of what each label and text button showing inside the root draws, each painted on its own.
+inline std::vector<DrawnText> drawnTexts(juce::Component& root)
+{
+    std::vector<DrawnText> found;
+    juce::Image image(juce::Image::ARGB, juce::jmax(1, root.getWidth()), juce::jmax(1, root.getHeight()),
+                      true, juce::SoftwareImageType());
+    std::function<void(juce::Component&)> visit = [&](juce::Component& c)
+    {
+        if (!c.isVisible())
+            return;
+        if (const auto text = shownText(c); text.isNotEmpty() && &c != &root)
+        {
+            TextRecordingContext context(image, 1.0f);
+            {
+                juce::Graphics g(context);
+                g.setOrigin(root.getLocalPoint(&c, juce::Point<int>()));
+                c.paintEntireComponent(g, false);
+            }
+            juce::Rectangle<float> ink;
+            for (const auto& glyph : context.glyphAreas)
+                ink = ink.isEmpty() ? glyph : ink.getUnion(glyph);
+            if (!ink.isEmpty())
+                found.push_back({&c, text, ink});
+        }
+        for (auto* child : c.getChildren())
+            visit(*child);
+    };
+    visit(root);
+    return found;
+}
+
+// Texts inside the root that run into each other: two on one line with less than `gap` pixels of space
+// between their letters ("DC BLOCKINVERT L"), or any two whose letters share pixels.
+inline juce::StringArray findTextsRunTogether(juce::Component& root, float gap)
+{
+    const auto texts = drawnTexts(root);
+    juce::StringArray found;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+        {
+            const auto& a = texts[i].ink;
+            const auto& b = texts[j].ink;
+            const float shared = juce::jmin(a.getBottom(), b.getBottom()) - juce::jmax(a.getY(), b.getY());
+            const bool oneLine = shared > 0.5f * juce::jmin(a.getHeight(), b.getHeight());
+            const float apart = juce::jmax(b.getX() - a.getRight(), a.getX() - b.getRight());
+            if (a.intersects(b) || (oneLine && apart < gap))
+                found.add("\"" + texts[i].text + "\" " + a.toString() + " runs into \"" + texts[j].text +
+                          "\" " + b.toString());
+        }
+    return found;
 }
 
 // Every label and text button showing inside the root whose text its drawing spreads over more lines than

@@ -5,6 +5,13 @@
 
 #include <cmath>
 
+namespace
+{
+// The open editor is never shorter than the main panel's (three quarters of its 24-pixel labels): a
+// shorter label's editor grows, within its parent, so a typed value reads at the panel's size.
+constexpr int readableEditorHeight = 18;
+} // namespace
+
 QMParameterLabel::QMParameterLabel(const juce::String& name, const juce::String& text)
     : juce::Label(name, text), QMParamControl(this)
 {
@@ -60,7 +67,15 @@ void QMParameterLabel::editorShown(juce::TextEditor* editor)
     const float margin = (1.0f - editorScale) * 0.5f;
     // Three quarters of the height, centred, but the full width: a value as wide as "20.0kHz" shows whole
     // while it is typed over.
-    setBounds(savedBounds.getX(), (int)(y + h * margin), savedBounds.getWidth(), (int)(h * editorScale));
+    auto area = juce::Rectangle<int>(savedBounds.getX(), (int)(y + h * margin), savedBounds.getWidth(),
+                                     (int)(h * editorScale));
+    if (area.getHeight() < readableEditorHeight)
+    {
+        area = area.withSizeKeepingCentre(area.getWidth(), readableEditorHeight);
+        if (auto* parent = getParentComponent())
+            area.setY(juce::jlimit(0, juce::jmax(0, parent->getHeight() - area.getHeight()), area.getY()));
+    }
+    setBounds(area);
     if (editor == nullptr)
         return;
     editor->setJustification(juce::Justification::centred);

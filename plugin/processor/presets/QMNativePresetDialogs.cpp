@@ -1,5 +1,7 @@
 #include "processor/presets/QMNativePresetDialogs.h"
 
+#include "gui/QMAlertWindow.h"
+
 QMNativePresetDialogs::QMNativePresetDialogs() = default;
 
 QMNativePresetDialogs::~QMNativePresetDialogs() = default;
@@ -24,16 +26,17 @@ void QMNativePresetDialogs::chooseFile(const juce::String& title, const juce::Fi
 void QMNativePresetDialogs::askOkCancel(const juce::String& title, const juce::String& message,
                                         std::function<void(bool)> onAnswer)
 {
-    juce::NativeMessageBox::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, nullptr,
-                                            juce::ModalCallbackFunction::create(
-                                                [done = std::move(onAnswer)](int result)
-                                                {
-                                                    if (done)
-                                                        done(result == 1);
-                                                }));
+    QMAlertWindow::showAsync(juce::MessageBoxIconType::QuestionIcon, title, message,
+                             {{juce::translate("OK"), 1}, {juce::translate("Cancel"), 0}},
+                             [done = std::move(onAnswer)](int result)
+                             {
+                                 if (done)
+                                     done(result == 1);
+                             });
 }
 
 void QMNativePresetDialogs::showError(const juce::String& title, const juce::String& message)
 {
-    juce::NativeMessageBox::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message);
+    QMAlertWindow::showAsync(juce::MessageBoxIconType::WarningIcon, title, message,
+                             {{juce::translate("OK"), 0}}, nullptr);
 }

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// The system's own file chooser and message boxes, shown without blocking the message thread.
+// The system's own file chooser and our message boxes, shown without blocking the message thread.
 class QMNativePresetDialogs : public QMPresetDialogs
 {
 public:

@@ -1,6 +1,7 @@
 // Every modulator and effect frame as a musician meets it: collapsed and expanded, in both skins, at 100 %
-// and 200 %. No two controls share pixels, none lies on the title, and no text is squeezed, cut short or
-// clipped, whatever value a knob shows and also while its value is being typed.
+// and 200 %. No two controls share pixels, none lies on the title, no two texts run into each other, and no
+// text is squeezed, cut short or clipped, whatever value a knob shows and also while its value is being
+// typed.
 #include "effects/Effect.h"
 #include "gui/EffectMeter.h"
 #include "effects/EffectComponent.h"
@@ -24,6 +25,8 @@ namespace
 {
 constexpr int modulatorTypes = 24;
 constexpr int effectTypes = 44;
+// The least space between two texts side by side that still reads as two: a space of the smallest font.
+constexpr float textGap = 3.0f;
 
 struct Look
 {
@@ -37,6 +40,12 @@ juce::String nameOf(const Look& l)
 {
     return juce::String(l.minimised ? "collapsed" : "expanded") + (l.compactRow ? " in a short row" : "") +
            (l.dark ? ", dark" : ", light") + ", " + juce::String(juce::roundToInt(l.scale * 100)) + " %";
+}
+
+// Pictures at 100 % keep the plain name.
+juce::String scaleSuffix(const Look& l)
+{
+    return l.scale == 1.0f ? juce::String() : "_" + juce::String(juce::roundToInt(l.scale * 100));
 }
 
 class FrameLayout : public ::testing::Test
@@ -94,7 +103,10 @@ protected:
                       (at != nullptr ? probes::describe(*at) : juce::String("the frame")));
         }
         if (look.scale == 1.0f)
+        {
             found.addArray(probes::findBrokenWords(frame));
+            found.addArray(probes::findTextsRunTogether(frame, textGap));
+        }
         found.removeDuplicates(false);
         return found;
     }
@@ -172,11 +184,9 @@ TEST_F(FrameLayout, EveryModulatorFrameShowsItsControlsApartAndItsTextsWhole)
                                                         {&title, &controller.getCoverButton()});
             auto problems = placementProblems(*frame, controls, title);
             problems.addArray(cutTexts(*frame, title, look,
-                                       look.scale == 1.0f
-                                           ? "frame_modulator_" + modulator.getId() + "_" +
-                                                 (look.minimised ? "collapsed_" : "expanded_") +
-                                                 (look.dark ? "dark" : "light")
-                                           : juce::String()));
+                                       "frame_modulator_" + modulator.getId() + "_" +
+                                           (look.minimised ? "collapsed_" : "expanded_") +
+                                           (look.dark ? "dark" : "light") + scaleSuffix(look)));
             if (!look.minimised && look.dark && look.scale == 1.0f)
             {
                 std::vector<ModulationSlider*> sliders(modulator.sliders.begin(), modulator.sliders.end());
@@ -225,12 +235,11 @@ TEST_F(FrameLayout, EveryEffectFrameShowsItsControlsApartAndItsTextsWhole)
             const auto controls =
                 probes::shownChildren(*frame, {frame, &controller, &effect}, {&title, coverOf(title)});
             auto problems = placementProblems(*frame, controls, title);
-            problems.addArray(cutTexts(
-                *frame, title, look,
-                look.scale == 1.0f
-                    ? "frame_effect_" + effect.getId() + "_" + (look.compactRow ? "short_" : "") +
-                          (look.minimised ? "collapsed_" : "expanded_") + (look.dark ? "dark" : "light")
-                    : juce::String()));
+            problems.addArray(cutTexts(*frame, title, look,
+                                       "frame_effect_" + effect.getId() + "_" +
+                                           (look.compactRow ? "short_" : "") +
+                                           (look.minimised ? "collapsed_" : "expanded_") +
+                                           (look.dark ? "dark" : "light") + scaleSuffix(look)));
             if (!look.minimised && !look.compactRow && look.dark && look.scale == 1.0f)
                 problems.addArray(cutValueTexts(effect.getSliders()));
             EXPECT_TRUE(problems.isEmpty()) << problems.joinIntoString("\n");

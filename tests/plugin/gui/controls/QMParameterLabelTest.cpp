@@ -128,3 +128,40 @@ TEST(QMParameterLabel, LabelledSliderKeepsItsLabelWhileEditing)
     editor.refreshAll();
     EXPECT_EQ(slider.label.getText(), p.getCurrentValueText(3));
 }
+
+TEST(QMParameterLabel, AShortLabelsEditorGrowsToTheMainPanelsHeightInsideItsParent)
+{
+    auto processor = makeProcessor();
+    auto& p = parameterAt(*processor, ZeziParameterIndex::legato);
+    struct Case
+    {
+        const char* where;
+        juce::Rectangle<int> label, editor;
+    };
+    // The parent is 64 x 83, a panel knob's size.
+    const Case cases[] = {
+        {"at the bottom: grows upward", {2, 68, 58, 15}, {2, 65, 58, 18}},
+        {"in the middle: grows both ways", {2, 30, 58, 12}, {2, 27, 58, 18}},
+        {"at the top: grows downward", {2, 0, 58, 10}, {2, 0, 58, 18}},
+        {"tall enough: three quarters", {2, 40, 58, 28}, {2, 43, 58, 21}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        juce::Component parent;
+        parent.setSize(64, 83);
+        QMParameterLabel label("l");
+        label.setParameter(&p);
+        label.setEditable(false, true, false);
+        parent.addAndMakeVisible(label);
+        label.setBounds(c.label);
+        label.refreshFromParameter();
+        label.showEditor();
+        ASSERT_NE(label.getCurrentTextEditor(), nullptr);
+        EXPECT_EQ(label.getBounds(), c.editor);
+        EXPECT_GE(label.getCurrentTextEditor()->getFont().getHeight(),
+                  juce::jmin(15.0f, (float)c.editor.getHeight()) - 0.01f);
+        label.hideEditor(true);
+        EXPECT_EQ(label.getBounds(), c.label);
+    }
+}
