@@ -143,6 +143,31 @@ TEST_F(HostTuningMaster, FactoryPatchesPlayTheirTuningsUntilAMasterRuns)
     }
 }
 
+// "Glass Harp" carries A at 432 Hz. Its glassy partials shift with their own modulation, so its A4 is
+// measured against the same patch in the default tuning: every partial lies lower by 432/440, and the ratio
+// of the two measures cancels what the patch's own spectrum adds to either.
+TEST_F(HostTuningMaster, TheGlassHarpPlaysItsAAt432Hz)
+{
+    const auto file = factoryPreset("Glass Harp");
+    ASSERT_TRUE(file.existsAsFile());
+    const auto shipped = juce::parseXML(file);
+    ASSERT_NE(shipped, nullptr);
+    auto standard = std::make_unique<juce::XmlElement>(*shipped);
+    standard->setAttribute("tuningName", "Default");
+
+    EXPECT_EQ(loadState(*standard)->getStringAttribute("tuningName"), "Default");
+    const double inStandard = partialNear(69, 440.0);
+    EXPECT_EQ(loadState(*shipped)->getStringAttribute("tuningName"), "Equal 12 at 432 Hz");
+    const double asShipped = partialNear(69, 432.0);
+    ASSERT_GT(inStandard, 0.0);
+    EXPECT_NEAR(440.0 * asShipped / inStandard, 432.0, 1.0)
+        << "shipped " << asShipped << " Hz, in standard tuning " << inStandard << " Hz";
+
+    ModuleTuningMaster::offerEqualTemperament(440.0); // a running master retunes it
+    master().setRunning(true);
+    EXPECT_NEAR(partialNear(69, 440.0), inStandard, 0.05);
+}
+
 // A sine in the 432 Hz tuning: a master that connects or leaves while a note sounds changes nothing for it;
 // the notes after it take the new source, and the master filters notes only while it runs.
 TEST_F(HostTuningMaster, NotesTakeTheMasterOnlyWhileItRunsFromTheirStart)
