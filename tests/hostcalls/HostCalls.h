@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace zezi::hostcalls
 {
@@ -16,6 +17,9 @@ inline constexpr Drag editorDrags[] = {{605, 290, 605, 230}, {207, 150, 207, 100
 
 /** How long the host waits for the plug-in to apply a state or announce a latency before failing. */
 inline constexpr int waitLimitMs = 10000;
+
+/** Waits, `wait` a while at a time, until `done` or the wait limit; returns whether it is done. */
+bool waitUntil(const std::function<bool()>& done, const std::function<void(int)>& wait);
 
 /** Fails on a sample that is not finite. */
 void checkOutput(CallChecker& checker, const float* left, const float* right, int samples);

@@ -12,6 +12,18 @@
 
 namespace zezi::hostcalls
 {
+bool waitUntil(const std::function<bool()>& done, const std::function<void(int)>& wait)
+{
+    constexpr int stepMs = 20;
+    for (int waited = 0; waited < waitLimitMs; waited += stepMs)
+    {
+        if (done())
+            return true;
+        wait(stepMs);
+    }
+    return done();
+}
+
 void checkOutput(CallChecker& checker, const float* left, const float* right, int samples)
 {
     for (int i = 0; i < samples; ++i)

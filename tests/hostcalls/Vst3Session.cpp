@@ -402,13 +402,7 @@ private:
 
     bool waitFor(const std::function<bool()>& done)
     {
-        for (int waited = 0; waited < waitLimitMs; waited += 20)
-        {
-            if (done())
-                return true;
-            wait(20);
-        }
-        return done();
+        return waitUntil(done, [this](int ms) { wait(ms); });
     }
 
     static constexpr int32 blockSize = 256;
