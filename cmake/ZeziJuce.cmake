@@ -11,10 +11,17 @@ pkg_check_modules(ZEZI_SYSTEM_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbis
 set(ZEZI_VST2_SHIM "${CMAKE_BINARY_DIR}/vst2-shim")
 # fst declares the speaker list of a speaker arrangement as a flexible array, while JUCE's VST 2 code
 # allocates and fills arrangements of eight speakers: the shim gives the struct room for eight.
+# fst also leaves the host opcodes ioChanged (13) and updateDisplay (42) without their numbers and marks
+# them with numbers of its own (from 100000 on), which no host understands: a plug-in built on them
+# announces no latency change and no new parameter texts. The shim gives them the numbers hosts answer.
 set(zezi_vst2_aeffect "#pragma once\n#include <pluginterfaces/fst/aeffect.h>\n")
 set(zezi_vst2_aeffectx "#pragma once\n#include <pluginterfaces/fst/aeffectx.h>\n\
 struct ZeziVstSpeakerArrangement\n{\n    int type;\n    int numChannels;\n    VstSpeakerProperties speakers[8];\n};\n\
-#define VstSpeakerArrangement ZeziVstSpeakerArrangement\n")
+#define VstSpeakerArrangement ZeziVstSpeakerArrangement\n\
+static constexpr AudioMasterOpcodesX zeziAudioMasterIOChanged = (AudioMasterOpcodesX)13;\n\
+static constexpr AudioMasterOpcodesX zeziAudioMasterUpdateDisplay = (AudioMasterOpcodesX)42;\n\
+#define audioMasterIOChanged zeziAudioMasterIOChanged\n\
+#define audioMasterUpdateDisplay zeziAudioMasterUpdateDisplay\n")
 foreach(header aeffect aeffectx)
     file(WRITE "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h.in" "${zezi_vst2_${header}}")
     configure_file("${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h.in"

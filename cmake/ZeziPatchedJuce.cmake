@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with two mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with three mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -16,6 +16,10 @@
 #    copy happens to hold was dropped: the processor kept the value from process() and saved it in its
 #    state, while the host read back the one it had set. The mend hands such a value on as well (while
 #    not playing, as for any other set), which does nothing when the processor already holds it.
+# 3. The VST 2 wrapper hands every parameter change to the host as an automate call, the ones a chunk
+#    restore makes as well: hosts take those for the user's edits outside any gesture (and may record
+#    them). The mend keeps the changes the restoring thread makes during setChunk from the host, as the
+#    VST3 wrapper does while it sets a state.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -83,6 +87,7 @@ function(zezi_use_mended_juce)
     set(modules "${package}/modules")
     set(manager "juce_events/messages/juce_MessageManager.cpp")
     set(wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+    set(vst2_wrapper "juce_audio_plugin_client/VST/juce_VST_Wrapper.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -90,6 +95,7 @@ function(zezi_use_mended_juce)
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "messages/juce_MessageManager.cpp")
         elseif(name STREQUAL "juce_audio_plugin_client")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST3/juce_VST3_Wrapper.cpp")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST/juce_VST_Wrapper.cpp")
         elseif(NOT EXISTS "${modules}/${name}" AND NOT IS_SYMLINK "${modules}/${name}")
             file(CREATE_LINK "${system_modules}/${name}" "${modules}/${name}" SYMBOLIC)
         endif()
@@ -114,6 +120,21 @@ function(zezi_use_mended_juce)
                 setValueAndNotifyIfChanged (param, (float) v);\n\n" text)
     zezi_write_mended("${modules}" "${wrapper}" "${text}")
 
+    file(READ "${system_modules}/${vst2_wrapper}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_insert_after("${text}" "            if (byteSize > 0 && data != nullptr)\n            {\n" "\
+                // A restore is no edit of the user's: its changes stay from the host.\n\
+                const ScopedValueSetter<bool> restoring (inSetChunk.get(), true);\n" text)
+    zezi_insert_after("${text}" "    ThreadLocalValue<bool> inParameterChangedCallback;\n" "\
+    ThreadLocalValue<bool> inSetChunk;\n" text)
+    zezi_insert_after("${text}" "            inParameterChangedCallback = false;\n            return;\n        }\n\n" "\
+        if (inSetChunk.get())\n            return;\n\n" text)
+    zezi_insert_after("${text}" "    void audioProcessorParameterChangeGestureBegin (AudioProcessor*, int index) override\n    {\n" "\
+        if (inSetChunk.get())\n            return;\n" text)
+    zezi_insert_after("${text}" "    void audioProcessorParameterChangeGestureEnd (AudioProcessor*, int index) override\n    {\n" "\
+        if (inSetChunk.get())\n            return;\n" text)
+    zezi_write_mended("${modules}" "${vst2_wrapper}" "${text}")
+
     set(config_dir "${package}/lib/cmake/JUCE-7.0.5")
     file(MAKE_DIRECTORY "${config_dir}")
     file(GLOB config_files RELATIVE "${system_config}" "${system_config}/*")
@@ -127,7 +148,8 @@ function(zezi_use_mended_juce)
     configure_file("${CMAKE_BINARY_DIR}/juce-mends/JUCEConfig.cmake.in" "${config_dir}/JUCEConfig.cmake" COPYONLY)
 
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-        "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}")
+        "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
+        "${system_modules}/${vst2_wrapper}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()

@@ -334,10 +334,13 @@ void QMPluginProcessor::pulseStateChangedParameter()
 {
     if (setupStage < 0 || stateChangedParameter == nullptr)
         return;
+    // Inside a gesture: hosts take an edit only between its begin and its end.
+    stateChangedParameter->beginChangeGesture();
     stateChangedParameter->setValue(1.0f);
     stateChangedParameter->sendValueChangedMessageToListeners(1.0f);
     stateChangedParameter->setValue(0.0f);
     stateChangedParameter->sendValueChangedMessageToListeners(0.0f);
+    stateChangedParameter->endChangeGesture();
 }
 
 void QMPluginProcessor::createPresetManager()

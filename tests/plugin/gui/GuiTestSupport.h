@@ -36,6 +36,12 @@ inline std::string valueEvent(float v)
     return "value " + juce::String(v, 4).toStdString();
 }
 
+// What the host sees of one pulse of "StateChanged": 1 then 0, inside one gesture.
+inline std::vector<std::string> statePulseEvents()
+{
+    return {"begin", valueEvent(1.0f), valueEvent(0.0f), "end"};
+}
+
 // A mouse event on a component, as JUCE would deliver it, without a window.
 inline juce::MouseEvent mouseEventOn(juce::Component& c, juce::ModifierKeys mods,
                                      juce::Point<float> at = {2.0f, 2.0f})

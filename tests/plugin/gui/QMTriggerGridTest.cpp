@@ -52,7 +52,7 @@ TEST_F(TriggerGridFixture, AClickSwitchesTheGateAndTellsTheHostOnce)
     grid.getCell(5).setToggleState(true, juce::sendNotificationSync);
     EXPECT_TRUE(grid.getGates()[5].load());
     EXPECT_EQ(grid.gateAt(5), 1.0f);
-    EXPECT_EQ(host.events, (std::vector<std::string>{valueEvent(1.0f), valueEvent(0.0f)}));
+    EXPECT_EQ(host.events, statePulseEvents());
     grid.getCell(5).setToggleState(false, juce::sendNotificationSync);
     EXPECT_FALSE(grid.getGates()[5].load());
 }

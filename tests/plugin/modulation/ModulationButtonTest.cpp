@@ -130,7 +130,7 @@ TEST_F(ModulationButtonFixture, ClickingTempoSyncOffShowsHzAndClearsTheParameter
     ASSERT_NE(notePicture, nullptr);
     sync.button->setToggleState(false, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ(sync.getParameter()->getValue(), 0.0f);
-    EXPECT_EQ(stateChanged.events, (std::vector<std::string>{valueEvent(1.0f), valueEvent(0.0f)}));
+    EXPECT_EQ(stateChanged.events, statePulseEvents());
     ASSERT_NE(drawable->getCurrentImage(), nullptr);
     EXPECT_NE(drawable->getCurrentImage(), notePicture) << "off: the Hz picture";
 }

@@ -40,7 +40,7 @@ TEST_F(ModulationComboFixture, AChosenIndexBecomesItsShareOfTheList)
         EXPECT_FLOAT_EQ(combo->getParameter()->getValue(), c.value);
         EXPECT_EQ(combo->getParameter()->getScaledValue(), (float)c.index);
         EXPECT_TRUE(combo->comboBox->pendingUserChange);
-        EXPECT_EQ(stateChanged.events, (std::vector<std::string>{valueEvent(1.0f), valueEvent(0.0f)}));
+        EXPECT_EQ(stateChanged.events, statePulseEvents());
     }
     EXPECT_EQ(modulator.comboChanges, 4) << "the owner hears every change";
 }

@@ -173,7 +173,7 @@ TEST_F(OutputFixture, KnobWritesTheDepthAndTellsTheHostTheStateChanged)
     ParameterRecorder stateChanged(*processor.stateChangedParameter);
     output->getDepthKnob().setValue(0.4, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ(output->getDepthParameter().getValue(), 0.4f);
-    EXPECT_EQ(stateChanged.events, (std::vector<std::string>{valueEvent(1.0f), valueEvent(0.0f)}));
+    EXPECT_EQ(stateChanged.events, statePulseEvents());
 }
 
 TEST_F(OutputFixture, DragGesturesReachOnlyAnAssignedMacro)

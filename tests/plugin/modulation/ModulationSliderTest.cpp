@@ -222,13 +222,13 @@ TEST_F(ModulationSliderFixture, AKnobMoveSetsTheParameterAndPulsesStateChanged)
     ParameterRecorder stateChanged(*processor->stateChangedParameter);
     slider->knob->setValue(0.75, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ(slider->getParameter()->getValue(), 0.75f);
-    EXPECT_EQ(stateChanged.events, (std::vector<std::string>{valueEvent(1.0f), valueEvent(0.0f)}));
+    EXPECT_EQ(stateChanged.events, statePulseEvents());
     EXPECT_EQ(slider->valueLabel.getText(), slider->getParameter()->getCurrentValueText(3));
 
     // Another slider's move is not this control's business.
     juce::Slider stranger;
     slider->sliderValueChanged(&stranger);
-    EXPECT_EQ(stateChanged.events.size(), 2u);
+    EXPECT_EQ(stateChanged.events.size(), statePulseEvents().size());
 }
 
 TEST_F(ModulationSliderFixture, AHostParameterSliderTalksToTheHostDirectly)

@@ -78,12 +78,12 @@ TEST_F(RadioFixture, AClickSetsOnlyTheOwnParameterAndPulsesStateChangedOnce)
     EXPECT_EQ(combo->getParameter()->getScaledValue(), 4.0f);
     EXPECT_NEAR(combo->getParameter()->getValue(), 0.8f, 1e-6f);
     EXPECT_TRUE(own.events.empty()) << "the choice itself is not a host parameter";
-    EXPECT_EQ(stateChanged.events, (std::vector<std::string>{valueEvent(1.0f), valueEvent(0.0f)}));
+    EXPECT_EQ(stateChanged.events, statePulseEvents());
 
     juce::ToggleButton stranger;
     combo->buttonClicked(&stranger);
     EXPECT_EQ(combo->getParameter()->getScaledValue(), 4.0f);
-    EXPECT_EQ(stateChanged.events.size(), 2u);
+    EXPECT_EQ(stateChanged.events.size(), statePulseEvents().size());
 }
 
 TEST_F(RadioFixture, RightClickTogglesTheLockAndPressesNoButton)

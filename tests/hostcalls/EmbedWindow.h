@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+typedef struct _XDisplay Display;
+
+namespace zezi::hostcalls
+{
+/** A top-level X window of the host's, into which a plug-in embeds its editor. */
+class EmbedWindow
+{
+public:
+    /** Readies Xlib as hosts do before anything opens a display: for calls from several threads, and with
+        an error handler that notes an error instead of ending the process (the default handler exits). */
+    static void prepareDisplay();
+
+    /** Opens the display and maps a window of this size; throws std::runtime_error without a display. */
+    EmbedWindow(int width, int height);
+    ~EmbedWindow();
+
+    EmbedWindow(const EmbedWindow&) = delete;
+    EmbedWindow& operator=(const EmbedWindow&) = delete;
+
+    unsigned long id() const { return window; }
+    void* handle() const { return reinterpret_cast<void*>(window); }
+
+private:
+    Display* display = nullptr;
+    unsigned long window = 0;
+};
+} // namespace zezi::hostcalls
