@@ -13,6 +13,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <X11/Xlib.h>
+
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -145,6 +147,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zezi-editor-idle MODULE PATCH [SECONDS]\n");
         return 2;
     }
+    // As a DAW's main does: the plug-in's editor thread and ours share Xlib, and an X error (a request about
+    // a window already gone) is not fatal to the host.
+    XInitThreads();
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const juce::ScopedJuceInitialiser_GUI juceInit;
     const juce::File module(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const juce::File patch(juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]));
