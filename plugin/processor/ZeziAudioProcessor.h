@@ -63,6 +63,8 @@ public:
     // One step of the filter display's response measurement, on the message thread (the processor's
     // timer): follows the filter's settings while a window is open and measures the next frames.
     void stepResponseMeasurement();
+    // The framework's timer, then a step of the measurement.
+    void timerCallback() override;
 
     // The separate randomisation draws come from this generator; tests fix its seed.
     void seedRandomization(std::uint32_t seed) { randomizationDraws.seed(seed); }
@@ -134,7 +136,6 @@ private:
     void renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
     // Blends the transforms' last frame into the response curve.
     void addMeasuredFrame();
-    void timerCallback() override;
 
     EditorWindowWatch editorWindowWatch{editorWindowOpen};
     AnalysisRoutine analysisRoutine = &ZeziAudioProcessor::analyseNothing;
