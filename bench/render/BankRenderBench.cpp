@@ -24,13 +24,6 @@ using namespace zezi::bench;
 // The chord the render benchmark holds: two octaves of a major-seventh voicing from C2.
 const std::vector<int> heldChord{36, 43, 48, 55, 60, 64, 67, 72};
 
-std::filesystem::path bankFolder()
-{
-    if (const char* folder = std::getenv("ZEZI_BENCH_BANK"); folder != nullptr && *folder != '\0')
-        return folder;
-    return ZEZI_BANK_PATCHES_DIR;
-}
-
 void renderBankPatch(benchmark::State& state, const std::filesystem::path& file)
 {
     useScratchHome();

@@ -44,6 +44,13 @@ std::filesystem::path patchFolder()
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "patches";
 }
 
+std::filesystem::path bankFolder()
+{
+    if (const char* folder = std::getenv("ZEZI_BENCH_BANK"); folder != nullptr && *folder != '\0')
+        return folder;
+    return ZEZI_BANK_PATCHES_DIR;
+}
+
 void useScratchHome()
 {
     static const bool done = []

@@ -22,6 +22,9 @@ const std::vector<BenchPatch>& benchPatches();
 // The patch folder: $ZEZI_BENCH_PATCHES, else bench/patches beside this source.
 std::filesystem::path patchFolder();
 
+// The factory bank's patch folder: $ZEZI_BENCH_BANK, else the plug-in's own bank.
+std::filesystem::path bankFolder();
+
 // Keeps the processor's options file away from the user's own; once per process.
 void useScratchHome();
 

@@ -94,6 +94,7 @@ void EffectMeter::follow(const QMMeterAmplitude* meter, float& current, float& p
 
 void EffectMeter::timerCallback()
 {
+    const auto drawnBefore = drawnPositions();
     follow(meterA, currentA, peakA, holdA);
     follow(meterB, currentB, peakB, holdB);
     if (meterC != nullptr)
@@ -103,7 +104,14 @@ void EffectMeter::timerCallback()
         if (std::abs(thresholdSpan) > 0.0f)
             thresholdPos2 = pos(thresholdLevel + thresholdSpan);
     }
-    requestRepaint();
+    // A meter at rest draws what it drew: no repaint.
+    if (drawnPositions() != drawnBefore)
+        requestRepaint();
+}
+
+std::array<float, 8> EffectMeter::drawnPositions() const
+{
+    return {currentA, currentB, currentC, peakA, peakB, peakC, thresholdPos, thresholdPos2};
 }
 
 int EffectMeter::yFor(float p) const

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class QMMeterAmplitude;
 
 // An effect's output fader that also meters the effect's output: bars with peak-hold lines for the left
@@ -50,6 +52,8 @@ private:
     // One level's step: the current position, and its peak held, then falling.
     void follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold) const;
     int yFor(float p) const;
+    // The positions a paint draws from the levels.
+    std::array<float, 8> drawnPositions() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectMeter)
 };

@@ -1,13 +1,42 @@
 #include "gui/QMThreadSafeRepainter.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Made by the first repainter and deleted with the last, on the message thread (or a thread holding it).
+struct SharedPoller : juce::Timer
+{
+    void timerCallback() override
+    {
+        // By index: a repaint runs no code here, but the list must not be walked by a stale iterator.
+        for (size_t i = 0; i < members.size(); ++i)
+            members[i]->servicePendingRepaint();
+    }
+    std::vector<QMThreadSafeRepainter*> members;
+};
+
+std::unique_ptr<SharedPoller> sharedPoller;
+} // namespace
+
 QMThreadSafeRepainter::QMThreadSafeRepainter()
 {
-    poller.startTimer(pollIntervalMs);
+    if (sharedPoller == nullptr)
+    {
+        sharedPoller = std::make_unique<SharedPoller>();
+        sharedPoller->startTimer(pollIntervalMs);
+    }
+    sharedPoller->members.push_back(this);
 }
 
 QMThreadSafeRepainter::~QMThreadSafeRepainter()
 {
-    poller.stopTimer();
+    auto& members = sharedPoller->members;
+    members.erase(std::remove(members.begin(), members.end(), this), members.end());
+    if (members.empty())
+        sharedPoller.reset();
 }
 
 void QMThreadSafeRepainter::handleMessage(const juce::Message& message)

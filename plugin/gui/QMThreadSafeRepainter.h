@@ -6,7 +6,9 @@
 
 // Mix-in for components whose content changes on another thread. requestRepaint may be called from any
 // thread, the audio thread included: it only raises an atomic flag, which a message-thread timer turns into
-// one repaint of the component. A request whose component is gone has nothing left to reach.
+// one repaint of the component. A request whose component is gone has nothing left to reach. One timer
+// polls every repainter of the process: a timer each would wake the message thread once per repainter and
+// period.
 class QMThreadSafeRepainter : public juce::MessageListener
 {
 public:
@@ -40,15 +42,7 @@ public:
 private:
     void repaintOwner();
 
-    struct Poller : juce::Timer
-    {
-        explicit Poller(QMThreadSafeRepainter& o) : owner(o) {}
-        void timerCallback() override { owner.servicePendingRepaint(); }
-        QMThreadSafeRepainter& owner;
-    };
-
     std::atomic<bool> pending{false};
-    Poller poller{*this};
 
     JUCE_DECLARE_NON_COPYABLE(QMThreadSafeRepainter)
 };

@@ -18,12 +18,17 @@ QMXYScope::QMXYScope(ModulationManager& o) : owner(o)
 
 QMXYScope::~QMXYScope() = default;
 
-void QMXYScope::addPoint(double x, double y) noexcept
+bool QMXYScope::addPoint(double x, double y) noexcept
 {
     const int i = writeIndex.load(std::memory_order_relaxed);
+    const size_t last = wrap(i - 1);
+    const bool same = historyX[last].load(std::memory_order_relaxed) == x &&
+                      historyY[last].load(std::memory_order_relaxed) == y;
+    samePoints = same ? juce::jmin(samePoints + 1, historyLength) : 0;
     historyX[(size_t)i].store(x, std::memory_order_relaxed);
     historyY[(size_t)i].store(y, std::memory_order_relaxed);
     writeIndex.store(i + 1 >= historyLength ? 0 : i + 1, std::memory_order_release);
+    return samePoints < historyLength;
 }
 
 float QMXYScope::drawable(double v) noexcept

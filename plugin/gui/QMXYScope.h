@@ -30,9 +30,10 @@ public:
     explicit QMXYScope(ModulationManager& owner);
     ~QMXYScope() override;
 
-    // Audio thread.
-    void addPoint(double x, double y) noexcept;
-    void setXYMode(bool on) noexcept { xyMode.store(on, std::memory_order_relaxed); }
+    // Audio thread. Each returns whether the picture may have changed: a new point differs from the last,
+    // or the history still holds another one; the mode switched.
+    bool addPoint(double x, double y) noexcept;
+    bool setXYMode(bool on) noexcept { return xyMode.exchange(on, std::memory_order_relaxed) != on; }
 
     bool isXYMode() const noexcept { return xyMode.load(std::memory_order_relaxed); }
     int getWriteIndex() const noexcept { return writeIndex.load(std::memory_order_acquire); }
@@ -59,6 +60,9 @@ private:
     std::atomic<int> writeIndex{0};
     std::array<std::atomic<double>, historyLength> historyX{}, historyY{};
     std::atomic<bool> xyMode{true};
+    // Audio thread: how many points in a row equal the last one, up to the history's length (a new scope
+    // holds only zeros).
+    int samePoints = historyLength;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMXYScope)
 };

@@ -3,6 +3,7 @@
 #include "processor/QMColourScheme.h"
 #include "processor/ZeziAudioProcessor.h"
 
+#include <bit>
 #include <cmath>
 
 namespace
@@ -34,6 +35,7 @@ WaveformVisualizer::~WaveformVisualizer()
 
 void WaveformVisualizer::start()
 {
+    traceShown = false;
     startTimer(timerIntervalMs);
 }
 
@@ -56,11 +58,29 @@ void WaveformVisualizer::hiResTimerCallback()
         }
         return;
     }
-    if (++repaintCounter >= 1)
-    {
-        repaintCounter = 0;
+    if (scopeTraceMoved())
         requestRepaint();
+}
+
+bool WaveformVisualizer::scopeTraceMoved()
+{
+    // The trace as drawn: the ring from the write position on. Silence written at a new position draws
+    // the same picture.
+    const int n = (int)buffer.size();
+    int start = processor != nullptr ? (int)processor->scopeWritePos.load(std::memory_order_relaxed) : 0;
+    start = n > 0 ? ((start % n) + n) % n : 0;
+    bool moved = !traceShown || shownTrace.size() != buffer.size();
+    shownTrace.resize(buffer.size());
+    for (int i = 0; i < n; ++i)
+    {
+        const auto v =
+            std::bit_cast<std::uint32_t>(buffer[(size_t)((start + i) % n)].load(std::memory_order_relaxed));
+        // Compared by bits, so a value that is not a number counts as unchanged while it stays.
+        moved = moved || v != shownTrace[(size_t)i];
+        shownTrace[(size_t)i] = v;
     }
+    traceShown = true;
+    return moved;
 }
 
 juce::Colour WaveformVisualizer::backgroundColour() const

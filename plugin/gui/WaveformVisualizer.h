@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 struct QMColourScheme;
 class ZeziAudioProcessor;
@@ -48,7 +49,6 @@ public:
     bool enabled = true;
     juce::Image image;
     bool needsNewImages = true;
-    int repaintCounter = 0;
     // The curve drawn: the processor's scope at construction; the editor points the response display at the
     // response curve and sets responseMode.
     std::span<const std::atomic<float>> buffer;
@@ -62,6 +62,12 @@ private:
     juce::Colour backgroundColour() const;
     void drawWaveform(juce::Graphics& g, int w, int h) const;
     void drawResponse(juce::Graphics& g, int w, int h) const;
+    // The timer's thread: whether the scope's trace differs from the one it last saw.
+    bool scopeTraceMoved();
+
+    // The timer's thread: the trace last seen, in drawing order, as bits.
+    std::vector<std::uint32_t> shownTrace;
+    std::atomic<bool> traceShown{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformVisualizer)
 };

@@ -57,6 +57,7 @@ ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const MessageThr
 
     cacheParameters();
     applyParameters();
+    displayFilter.enableFader.switchTo(1.0f);
     softClip.setType(1);
     for (auto& v : scopeBuffer)
         v = 0.0f;
@@ -85,6 +86,12 @@ ZeziAudioProcessor::~ZeziAudioProcessor()
     randomizationMenu.reset();
     optionsMenu.reset();
     modulationManager.reset();
+}
+
+void ZeziAudioProcessor::timerCallback()
+{
+    QMPluginProcessor::timerCallback();
+    stepResponseMeasurement();
 }
 
 void ZeziAudioProcessor::cacheParameters()

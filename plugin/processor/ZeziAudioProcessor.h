@@ -27,6 +27,8 @@ class ZeziAudioProcessor : public QMPluginProcessor
 public:
     static constexpr int displayPoints = 250;
     static constexpr int responseFrames = 400;
+    // Frames of the response measurement per step of the processor's timer.
+    static constexpr int responseFramesPerStep = 25;
 
     ZeziAudioProcessor();
     ~ZeziAudioProcessor() override;
@@ -58,6 +60,12 @@ public:
     // One stereo output bus "Output", no input.
     static BusesProperties synthesizerBuses();
 
+    // One step of the filter display's response measurement, on the message thread (the processor's
+    // timer): follows the filter's settings while a window is open and measures the next frames.
+    void stepResponseMeasurement();
+    // The framework's timer, then a step of the measurement.
+    void timerCallback() override;
+
     // The separate randomisation draws come from this generator; tests fix its seed.
     void seedRandomization(std::uint32_t seed) { randomizationDraws.seed(seed); }
 
@@ -83,7 +91,8 @@ public:
     QMDCFilterUnswitched dcBlocker;
     QMOption* enableMtsOption = nullptr;
     std::unique_ptr<EffectRow> effectRow;
-    // Read by the editor's displays while the audio thread writes them; never resized.
+    // Read by the editor's displays while the audio thread (scope) or the timer (response) writes them;
+    // never resized.
     std::array<std::atomic<float>, displayPoints> scopeBuffer{};
     std::array<std::atomic<float>, displayPoints> responseCurve{};
     std::atomic<std::int64_t> lastMeasurementTime{0};
@@ -92,8 +101,6 @@ public:
     float shownCutoff = 0.0f, shownResonance = 0.0f;
     std::int32_t shownMode = 0;
     float shownDrive = 0.0f;
-    bool measurementRestart = false;
-    std::int32_t measurementSeed = 0;
     std::int32_t measuredFrames = 0;
     std::unique_ptr<gam::STFT> filteredStft, noiseStft;
     std::atomic<std::int32_t> scopeWritePos{0};
@@ -127,8 +134,8 @@ private:
     void clearCores();
     void applyDisplayFilterSettings();
     void renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
-    // One sample of the display filter's response measurement.
-    void measureResponse();
+    // Blends the transforms' last frame into the response curve.
+    void addMeasuredFrame();
 
     EditorWindowWatch editorWindowWatch{editorWindowOpen};
     AnalysisRoutine analysisRoutine = &ZeziAudioProcessor::analyseNothing;

@@ -57,8 +57,6 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
 
     modulationInput.mostRecentVoice = instrument->getMostRecentVoice();
     modulationInput.modWheel = instrument->getModWheel();
-    if (measurementRestart)
-        measurementNoise.seed(static_cast<std::uint32_t>(measurementSeed));
     modulationInput.noteCounter = static_cast<std::int32_t>(instrument->noteOnCounter.load());
     // Nothing on this thread starts or ends a voice until the next render.
     modulationInput.activeVoices = instrument->getNumActiveVoices();
@@ -94,9 +92,6 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
             scopeWritePos.store(pos, std::memory_order_relaxed);
             scopeCounter = 0;
         }
-
-        if (measuredFrames < responseFrames || measurementRestart)
-            measureResponse();
     }
     modulationInput.activeVoices = -1;
 
@@ -109,9 +104,6 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
             right[i] = shape(right[i]);
         }
     }
-
-    if (measurementRestart)
-        measurementSeed += n;
 }
 
 void ZeziAudioProcessor::updateAnalysisMode()
@@ -152,19 +144,29 @@ void ZeziAudioProcessor::analyseInput(float sample)
     }
 }
 
-void ZeziAudioProcessor::measureResponse()
+void ZeziAudioProcessor::stepResponseMeasurement()
 {
-    constexpr auto span = static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
-    const float noise = static_cast<float>(measurementNoise() - std::minstd_rand::min()) / span;
-    (*noiseStft)(noise);
-    if (displayFilter.enabled)
-        displayFilter.updateCoefficients();
-    if (!(*filteredStft)(displayFilter.processMono(noise)))
+    if (editorWindowOpen.load(std::memory_order_relaxed))
+        applyDisplayFilterSettings();
+    const int last = juce::jmin(responseFrames, measuredFrames + responseFramesPerStep);
+    if (measuredFrames >= last)
         return;
-
-    ++measuredFrames;
-    measurementRestart = false;
+    constexpr auto span = static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
+    while (measuredFrames < last)
+    {
+        const float noise = static_cast<float>(measurementNoise() - std::minstd_rand::min()) / span;
+        (*noiseStft)(noise);
+        if (displayFilter.enabled)
+            displayFilter.updateCoefficients();
+        if ((*filteredStft)(displayFilter.processMono(noise)))
+            addMeasuredFrame();
+    }
     lastMeasurementTime.store(juce::Time::currentTimeMillis(), std::memory_order_relaxed);
+}
+
+void ZeziAudioProcessor::addMeasuredFrame()
+{
+    ++measuredFrames;
     const float weight =
         0.02f - (static_cast<float>(measuredFrames) / static_cast<float>(responseFrames)) * 0.02f;
     for (int j = 0; j < displayPoints; ++j)
@@ -192,11 +194,6 @@ void ZeziAudioProcessor::applyParameters()
     for (size_t i = 0; i < links.tunes.size(); ++i)
         if (links.tunes[i] != nullptr && links.scales[i] != nullptr)
             links.tunes[i]->setScale(static_cast<int>(links.scales[i]->getModulatedValue()));
-
-    displayFilter.enableFader.switchTo(1.0f);
-    displayFilter.enabled = true;
-    if (editorWindowOpen.load(std::memory_order_relaxed) && !measurementRestart)
-        applyDisplayFilterSettings();
 
     if (links.duzorMix != nullptr)
         duzorMix.mix.setValue(links.duzorMix->getModulatedValue());
@@ -231,7 +228,6 @@ void ZeziAudioProcessor::applyDisplayFilterSettings()
     displayFilter.setDrive(drive);
     displayFilter.invert = invert;
     displayFilter.reset();
-    measurementSeed = 0;
+    measurementNoise.seed(0);
     measuredFrames = 0;
-    measurementRestart = true;
 }

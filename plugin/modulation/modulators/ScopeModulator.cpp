@@ -97,9 +97,9 @@ float ScopeModulator::getNextValueForVoice(QMVoiceRecord& input, int)
 
 void ScopeModulator::refreshParameters()
 {
-    display->addPoint(outputValues[0], outputValues[1]);
-    display->setXYMode(xyModeButton->getParameter()->getModulatedValue() > 0.0f);
-    display->requestRepaint();
+    const bool moved = display->addPoint(outputValues[0], outputValues[1]);
+    if (display->setXYMode(xyModeButton->getParameter()->getModulatedValue() > 0.0f) || moved)
+        display->requestRepaint();
 }
 
 void ScopeModulator::applyColours()

@@ -102,7 +102,13 @@ float XYModulator::getNextValueForVoice(QMVoiceRecord&, int voice)
 void XYModulator::refreshParameters()
 {
     pad->setPosition(xInput->getPin().getValue(), yInput->getPin().getValue());
-    pad->requestRepaint();
+    const std::array<float, 4> shown{pad->getCurrentX(), pad->getCurrentY(), pad->getOffsetX(),
+                                     pad->getOffsetY()};
+    if (shown != padShown)
+    {
+        padShown = shown;
+        pad->requestRepaint();
+    }
 }
 
 void XYModulator::refreshParametersForVoice(int voice)

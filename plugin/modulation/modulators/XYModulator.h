@@ -2,6 +2,7 @@
 
 #include "modulation/Modulator.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<Trigger> xInput;
     std::unique_ptr<Trigger> yInput;
     std::unique_ptr<QMXYPad> pad;
+    // Audio thread: what the pad showed at the last repaint request (position and offset).
+    std::array<float, 4> padShown{-1.0f, -1.0f, -1.0f, -1.0f};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(XYModulator)
 };

@@ -237,3 +237,30 @@ TEST_F(MeterFixture, Gallery)
         writeGalleryImage(juce::String("meter_") + probes::skinName(skin), strip);
     }
 }
+
+TEST_F(MeterFixture, AMeterAtRestAsksForNoRepaintAndAMovingLevelDoes)
+{
+    // A level that falls to silence: the bar drops, the peak holds 73 ticks and falls to the bottom.
+    setLevels(-6.0f, -6.0f);
+    meter.timerCallback();
+    setLevels(-120.0f, -120.0f);
+    int ticksAsking = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        meter.servicePendingRepaint();
+        meter.timerCallback();
+        ticksAsking += meter.isRepaintPending() ? 1 : 0;
+    }
+    EXPECT_GT(ticksAsking, 73) << "the falling peak is drawn";
+    meter.servicePendingRepaint();
+    for (int i = 0; i < 5; ++i)
+        meter.timerCallback();
+    EXPECT_FALSE(meter.isRepaintPending()) << "at rest";
+
+    setLevels(-20.0f, -120.0f);
+    meter.timerCallback();
+    EXPECT_TRUE(meter.isRepaintPending()) << "a level moves";
+    meter.servicePendingRepaint();
+    meter.timerCallback();
+    EXPECT_FALSE(meter.isRepaintPending()) << "a held level with its peak held";
+}

@@ -61,6 +61,21 @@ TEST_F(XYDisplays, TheScopeRingWrapsAndKeepsTheOldestAtTheWriteIndex)
     EXPECT_EQ(scope.getHistoryY(299), -299.0);
 }
 
+TEST_F(XYDisplays, TheScopeReportsAChangeUntilItsHistoryHoldsOnePointOnly)
+{
+    QMXYScope scope(row());
+    EXPECT_FALSE(scope.addPoint(0.0, 0.0)) << "a new scope holds zeros only";
+    EXPECT_TRUE(scope.addPoint(0.5, 0.0)) << "a point that moved";
+    // The moved point scrolls through the history: a change until every slot holds the same point.
+    int changes = 0;
+    for (int i = 0; i < 2 * QMXYScope::historyLength; ++i)
+        changes += scope.addPoint(0.5, 0.0) ? 1 : 0;
+    EXPECT_EQ(changes, QMXYScope::historyLength - 1);
+    EXPECT_FALSE(scope.addPoint(0.5, 0.0));
+    EXPECT_TRUE(scope.setXYMode(false)) << "the mode switched";
+    EXPECT_FALSE(scope.setXYMode(false));
+}
+
 TEST_F(XYDisplays, TheScopeDrawsItsAxesAndTraces)
 {
     QMXYScope scope(row());

@@ -107,11 +107,26 @@ TEST_F(WaveformFixture, ResponseDrawsTheCurveAtItsHeightsFromLeftToRight)
     }
 }
 
-TEST_F(WaveformFixture, TimerRequestsEveryTickForTheScopeAndOnNewStampsForTheResponse)
+TEST_F(WaveformFixture, TimerRequestsWhenTheScopesTraceMovesAndOnNewStampsForTheResponse)
 {
     WaveformVisualizer scope(nullptr, &processor, nullptr);
     scope.hiResTimerCallback();
-    EXPECT_TRUE(scope.isRepaintPending());
+    EXPECT_TRUE(scope.isRepaintPending()) << "nothing drawn yet";
+    scope.servicePendingRepaint();
+    scope.hiResTimerCallback();
+    EXPECT_FALSE(scope.isRepaintPending()) << "an unchanged trace asks for nothing";
+    // Silence written further on draws the same flat line.
+    processor.scopeWritePos.store(processor.scopeWritePos.load() + 7);
+    scope.hiResTimerCallback();
+    EXPECT_FALSE(scope.isRepaintPending());
+    processor.scopeBuffer[3].store(0.25f);
+    scope.hiResTimerCallback();
+    EXPECT_TRUE(scope.isRepaintPending()) << "a sample moved";
+    scope.servicePendingRepaint();
+    scope.start();
+    scope.stop();
+    scope.hiResTimerCallback();
+    EXPECT_TRUE(scope.isRepaintPending()) << "a window that opens again draws anew";
 
     WaveformVisualizer response(nullptr, &processor, nullptr);
     response.buffer = processor.responseCurve;

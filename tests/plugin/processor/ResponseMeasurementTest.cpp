@@ -31,22 +31,37 @@ float settledUnityValue()
     }
     return v;
 }
+
+// Steps until the measurement holds its 400 frames; returns the number of steps taken.
+int measureFully(ZeziAudioProcessor& p)
+{
+    int steps = 0;
+    while (p.measuredFrames < ZeziAudioProcessor::responseFrames && steps < 1000)
+    {
+        p.stepResponseMeasurement();
+        ++steps;
+    }
+    return steps;
+}
 } // namespace
 
-TEST(ResponseMeasurement, AFreshProcessorMeasures400FramesAndThenHoldsTheCurve)
+TEST(ResponseMeasurement, AFreshProcessorMeasuresOnItsTimerNotInTheRenderAndThenHoldsTheCurve)
 {
     SineVoiceProcessor p;
+    p.stopTimer();
     ProcessorRun run(p, 48000.0, 512);
-    run.render(0.5);
-    EXPECT_GT(p.measuredFrames, 0);
-    EXPECT_LT(p.measuredFrames, 400);
+    run.render(1.5);
+    EXPECT_EQ(p.measuredFrames, 0) << "the audio thread measures nothing";
 
-    run.render(1.0);
+    p.stepResponseMeasurement();
+    EXPECT_EQ(p.measuredFrames, ZeziAudioProcessor::responseFramesPerStep);
+    EXPECT_EQ(measureFully(p) + 1,
+              ZeziAudioProcessor::responseFrames / ZeziAudioProcessor::responseFramesPerStep);
     EXPECT_EQ(p.measuredFrames, 400);
-    EXPECT_FALSE(p.measurementRestart);
     const auto settled = curveOf(p);
     const auto stamp = p.lastMeasurementTime.load();
     run.render(0.5);
+    p.stepResponseMeasurement();
     EXPECT_EQ(curveOf(p), settled);
     EXPECT_EQ(p.lastMeasurementTime.load(), stamp);
     for (const float v : settled)
@@ -59,9 +74,11 @@ TEST(ResponseMeasurement, AFreshProcessorMeasures400FramesAndThenHoldsTheCurve)
 TEST(ResponseMeasurement, TheCurveShowsTheFilterAsSetWhileAWindowIsOpen)
 {
     SineVoiceProcessor p;
+    p.stopTimer();
     p.editorWindowOpen = true;
     ProcessorRun run(p, 48000.0, 512);
-    run.render(1.2);
+    run.render(0.1);
+    measureFully(p);
     ASSERT_EQ(p.measuredFrames, 400);
 
     // A 1 kHz low-pass: the curve falls above it.
@@ -69,9 +86,11 @@ TEST(ResponseMeasurement, TheCurveShowsTheFilterAsSetWhileAWindowIsOpen)
     p.getParameterByIndex(I::filterMode)->setValue(0.0f);
     cutoff->setValue(cutoff->convertTo0to1(1000.0f));
     run.render(0.01);
-    EXPECT_TRUE(p.measurementRestart || p.measuredFrames < 400) << "a change restarts the measurement";
+    p.stepResponseMeasurement();
+    EXPECT_EQ(p.measuredFrames, ZeziAudioProcessor::responseFramesPerStep)
+        << "a change restarts the measurement";
     EXPECT_EQ(p.shownCutoff, p.getParameterByIndex(I::cutoff)->getScaledValue());
-    run.render(1.2);
+    measureFully(p);
     EXPECT_EQ(p.measuredFrames, 400);
     const auto curve = curveOf(p);
     const float cutoffHz = p.shownCutoff;
@@ -89,16 +108,17 @@ TEST(ResponseMeasurement, TheCurveShowsTheFilterAsSetWhileAWindowIsOpen)
 TEST(ResponseMeasurement, SettingsChangesWithoutAWindowWaitForOne)
 {
     SineVoiceProcessor p;
+    p.stopTimer();
     ProcessorRun run(p, 48000.0, 512);
-    run.render(1.2);
+    measureFully(p);
     ASSERT_EQ(p.measuredFrames, 400);
     p.getParameterByIndex(I::cutoff)->setValue(0.2f);
     run.render(0.1);
+    p.stepResponseMeasurement();
     EXPECT_EQ(p.measuredFrames, 400);
-    EXPECT_FALSE(p.measurementRestart);
 
     p.editorWindowOpen = true;
-    run.render(0.01);
+    p.stepResponseMeasurement();
     EXPECT_LT(p.measuredFrames, 400);
 }
 
