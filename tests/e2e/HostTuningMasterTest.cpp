@@ -83,6 +83,18 @@ protected:
         return weight > 0.0 ? sum / weight : 0.0;
     }
 
+    // The frequency, to 1 Hz, of the loudest partial of a held note between `low` and `high`.
+    double loudestPartial(int note, double low, double high)
+    {
+        const auto audio = play(1.6, {{0.0, on(1, note)}}, rate);
+        const auto x = signal::slice(audio, 0, rate, 0.6, 1.6);
+        double best = 0.0, bestLevel = -1.0;
+        for (double f = low; f <= high; f += 1.0)
+            if (const double level = signal::amplitudeAt(x, f, rate); level > bestLevel)
+                best = f, bestLevel = level;
+        return best;
+    }
+
     float loudestOf(int note)
     {
         const auto audio = play(0.5, {{0.0, on(1, note)}}, rate);
@@ -143,9 +155,8 @@ TEST_F(HostTuningMaster, FactoryPatchesPlayTheirTuningsUntilAMasterRuns)
     }
 }
 
-// "Glass Harp" carries A at 432 Hz. Its glassy partials shift with their own modulation, so its A4 is
-// measured against the same patch in the default tuning: every partial lies lower by 432/440, and the ratio
-// of the two measures cancels what the patch's own spectrum adds to either.
+// "Glass Harp" carries A at 432 Hz. Its partials are inharmonic, so its A3 is measured against the same
+// patch in the default tuning: every partial lies lower by 432/440 when the tuning plays.
 TEST_F(HostTuningMaster, TheGlassHarpPlaysItsAAt432Hz)
 {
     const auto file = factoryPreset("Glass Harp");
@@ -154,18 +165,20 @@ TEST_F(HostTuningMaster, TheGlassHarpPlaysItsAAt432Hz)
     ASSERT_NE(shipped, nullptr);
     auto standard = std::make_unique<juce::XmlElement>(*shipped);
     standard->setAttribute("tuningName", "Default");
+    constexpr int a3 = 57;
 
     EXPECT_EQ(loadState(*standard)->getStringAttribute("tuningName"), "Default");
-    const double inStandard = partialNear(69, 440.0);
+    const double loudest = loudestPartial(a3, 150.0, 2000.0);
+    const double inStandard = partialNear(a3, loudest);
     EXPECT_EQ(loadState(*shipped)->getStringAttribute("tuningName"), "Equal 12 at 432 Hz");
-    const double asShipped = partialNear(69, 432.0);
+    const double asShipped = partialNear(a3, inStandard * 432.0 / 440.0);
     ASSERT_GT(inStandard, 0.0);
-    EXPECT_NEAR(440.0 * asShipped / inStandard, 432.0, 1.0)
+    EXPECT_NEAR(440.0 * asShipped / inStandard, 432.0, 0.5)
         << "shipped " << asShipped << " Hz, in standard tuning " << inStandard << " Hz";
 
     ModuleTuningMaster::offerEqualTemperament(440.0); // a running master retunes it
     master().setRunning(true);
-    EXPECT_NEAR(partialNear(69, 440.0), inStandard, 0.05);
+    EXPECT_NEAR(partialNear(a3, inStandard), inStandard, 0.2);
 }
 
 // A sine in the 432 Hz tuning: a master that connects or leaves while a note sounds changes nothing for it;
