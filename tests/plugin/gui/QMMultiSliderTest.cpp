@@ -74,10 +74,13 @@ TEST_F(MultiSliderFixture, AClickBesideTheBarsChangesNothingButTellsTheHost)
     bars.mouseDown(syntheticMouseEvent(bars, {150.0f, 20.0f}));
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(value(i), 0.5f);
-    EXPECT_EQ(host.events.size(), 2u);
+    auto pulses = statePulseEvents();
+    EXPECT_EQ(host.events, pulses);
     bars.mouseDrag(syntheticMouseEvent(bars, {20.0f, 12.0f}));
     EXPECT_EQ(value(2), 1.0f);
-    EXPECT_EQ(host.events.size(), 4u);
+    const auto pulse = statePulseEvents();
+    pulses.insert(pulses.end(), pulse.begin(), pulse.end());
+    EXPECT_EQ(host.events, pulses);
 }
 
 TEST_F(MultiSliderFixture, WheelNudgesAtLeastOnePercentAndStopsAtTheEnds)
