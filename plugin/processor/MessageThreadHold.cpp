@@ -16,13 +16,21 @@ MessageThreadHold::MessageThreadHold()
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr || mm->currentThreadHasLockedMessageManager() || isDispatchingThread())
         return;
-    if (messageThreadAnswers(answerLimitMs))
+    if (messageThreadAnswers())
         lock.emplace();
 }
 
-bool MessageThreadHold::messageThreadAnswers(int limitMs)
+bool MessageThreadHold::messageThreadAnswers()
 {
     // The probe is counted: one left unanswered in the queue is freed whenever it is dispatched.
     const juce::ReferenceCountedObjectPtr<AnswerProbe> probe(new AnswerProbe());
-    return probe->post() && probe->answered.wait(limitMs);
+    if (!probe->post())
+        return false;
+    for (int waited = 0;; waited += answerLimitMs)
+    {
+        if (probe->answered.wait(answerLimitMs))
+            return true;
+        if (busy.load() == 0 || waited + answerLimitMs >= busyLimitMs)
+            return false;
+    }
 }

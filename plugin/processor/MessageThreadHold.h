@@ -17,11 +17,24 @@
 // for every state and prepare call), and once an editor has joined the host's run loop that parked thread
 // is the plug-in's message thread too: a hold would wait for the worker that waits for it. So the hold
 // first asks whether the message thread answers at all; a thread that stays silent for answerLimitMs is
-// parked outside the plug-in's code, and the hold goes on without it.
+// parked outside the plug-in's code, and the hold goes on without it. A message thread that is busy in
+// the plug-in's own code (a restore rebuilding the rows) is not parked: the hold waits for it, up to
+// busyLimitMs, since going on would read or notify components that thread is deleting.
 class MessageThreadHold
 {
 public:
     static constexpr int answerLimitMs = 1500;
+    static constexpr int busyLimitMs = 30000;
+
+    // Marks the message thread busy in the plug-in's code for as long as it lives.
+    class BusyScope
+    {
+    public:
+        BusyScope() noexcept { busy.fetch_add(1); }
+        ~BusyScope() { busy.fetch_sub(1); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    };
 
     MessageThreadHold();
 
@@ -42,9 +55,11 @@ private:
     {
         return dispatcher.load(std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
     }
-    // Posts a message and waits up to the limit for the message thread to dispatch it.
-    static bool messageThreadAnswers(int limitMs);
+    // Posts a message and waits for the message thread to dispatch it: up to answerLimitMs, and on while
+    // that thread is busy in the plug-in's code, up to busyLimitMs in all.
+    static bool messageThreadAnswers();
 
     inline static std::atomic<juce::Thread::ThreadID> dispatcher{nullptr};
+    inline static std::atomic<int> busy{0};
     std::optional<juce::MessageManagerLock> lock;
 };

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QMParameter;
@@ -27,6 +28,7 @@ class QMOptionsMenu;
 class QMRandomizationMenu;
 class QMPluginPresetManager;
 class QMPluginEditor;
+struct QMPendingRestore;
 
 // Framework base of the plug-in processor: owns the parameters, options, domains, instrument, rows and
 // editor component, runs the block callback with its bypass machine and answers the VST 2 hooks.
@@ -231,12 +233,19 @@ protected:
 
 private:
     juce::String getStateTagOrDefault() const;
-    void finishRestore(const juce::XmlElement& state);
+    void finishRestore(QMPendingRestore& restore);
+    void rebuildRowsFrom(const juce::XmlElement& state);
+    void unfreezeAfterRestore();
+    // A save right after a restore reads the restored rows: off the message thread it waits (bounded)
+    // for the newest second stage; on it, or holding its lock, it runs that stage now.
+    void settlePendingRestore();
     void setFreeze(bool frozen);
     void applyPendingGlobalSettings();
 
     std::atomic<float> tempo{120.0f};
     std::atomic<int> pendingRestores{0};
+    std::mutex newestRestoreLock;
+    std::shared_ptr<QMPendingRestore> newestRestore;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMPluginProcessor)
 };

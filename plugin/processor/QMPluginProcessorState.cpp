@@ -85,6 +85,7 @@ void QMPluginProcessor::readWindowSize(const juce::XmlElement& state)
 
 void QMPluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    settlePendingRestore();
     juce::XmlElement state(getStateTagOrDefault());
     writeStateToXml(state, true);
     writeWindowSize(state);
@@ -93,6 +94,7 @@ void QMPluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 bool QMPluginProcessor::saveStateFile(const juce::File& file)
 {
+    settlePendingRestore();
     juce::XmlElement state(getStateTagOrDefault());
     writeStateToXml(state, false);
     // Saving over a preset keeps the descriptions the user gave it in the browser.
@@ -173,8 +175,13 @@ void QMPluginProcessor::restoreStateFromXml(const juce::XmlElement& state, bool 
     }
 
     // The rows stop before the message is posted and start again only after the last rebuild.
-    juce::ReferenceCountedObjectPtr<QMXMLMessage> message(new QMXMLMessage(state));
+    auto pending = std::make_shared<QMPendingRestore>(state);
+    juce::ReferenceCountedObjectPtr<QMXMLMessage> message(new QMXMLMessage(pending));
     setFreeze(true);
+    {
+        const std::scoped_lock lock(newestRestoreLock);
+        newestRestore = pending;
+    }
     ++pendingRestores;
 
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
@@ -190,23 +197,23 @@ void QMPluginProcessor::restoreStateFromXml(const juce::XmlElement& state, bool 
 
     // A host thread: component work belongs to the message thread. Offline, this thread waits for it,
     // bounded, so a message thread that is itself waiting on this one cannot hold the host forever.
-    const auto completion = message->getCompletion();
     postMessage(message.get());
     message = nullptr;
     if (nonRealtime)
-        completion->wait(offlineRestoreWaitMs);
+        pending->completion.wait(offlineRestoreWaitMs);
 }
 
 void QMPluginProcessor::handleMessage(const juce::Message& message)
 {
     MessageThreadHold::noteDispatchingThread();
+    const MessageThreadHold::BusyScope busy;
     // The rebuilt rows' cores and generators belong to this instance.
     const BuildScope scope(*this);
     if (const auto* xmlMessage = dynamic_cast<const QMXMLMessage*>(&message))
-        finishRestore(xmlMessage->getXml());
+        finishRestore(xmlMessage->getRestore());
 }
 
-void QMPluginProcessor::finishRestore(const juce::XmlElement& state)
+void QMPluginProcessor::finishRestore(QMPendingRestore& restore)
 {
     int before = pendingRestores.load();
     while (before > 0 && !pendingRestores.compare_exchange_weak(before, before - 1))
@@ -215,28 +222,63 @@ void QMPluginProcessor::finishRestore(const juce::XmlElement& state)
     const int stillPending = juce::jmax(0, before - 1);
 
     // With a newer restore still queued, the rows are rebuilt once, from that one: a host that sets many
-    // states in a row does not keep the message thread rebuilding states already replaced.
-    if (stillPending == 0 && isStateTagValid(state) && modulationManager != nullptr)
-    {
-        // Effect rows first: cables of the modulation row can end on effect controls.
-        for (auto* row : effectRows)
-            row->restoreFromXml(state, -1);
-        modulationManager->freeze = true;
-        modulationManager->restoreFromXml(state);
-        modulationManager->resetAllModulation();
-    }
+    // states in a row does not keep the message thread rebuilding states already replaced. A save may
+    // have rebuilt them from this one already.
+    if (stillPending == 0 && restore.claim())
+        rebuildRowsFrom(restore.xml);
     // Voice mode, MIDI mode and oversampling apply here, so an offline restore is complete on return.
     applyPendingGlobalSettings();
-
     if (stillPending == 0)
+        unfreezeAfterRestore();
+}
+
+void QMPluginProcessor::rebuildRowsFrom(const juce::XmlElement& state)
+{
+    if (!isStateTagValid(state) || modulationManager == nullptr)
+        return;
+    // Effect rows first: cables of the modulation row can end on effect controls.
+    for (auto* row : effectRows)
+        row->restoreFromXml(state, -1);
+    modulationManager->freeze = true;
+    modulationManager->restoreFromXml(state);
+    modulationManager->resetAllModulation();
+}
+
+void QMPluginProcessor::unfreezeAfterRestore()
+{
+    setFreeze(false);
+    // Unfrozen, the row lays itself out with the pin rebuild, which gives every frame its spare output.
+    if (modulationManager != nullptr)
+        modulationManager->updateLayout(true);
+    if (presetManager != nullptr)
+        presetManager->setStateLoadPending(false);
+}
+
+void QMPluginProcessor::settlePendingRestore()
+{
+    if (pendingRestores.load() == 0)
+        return;
+    std::shared_ptr<QMPendingRestore> newest;
     {
-        setFreeze(false);
-        // Unfrozen, the row lays itself out with the pin rebuild, which gives every frame its spare output.
-        if (modulationManager != nullptr)
-            modulationManager->updateLayout(true);
-        if (presetManager != nullptr)
-            presetManager->setStateLoadPending(false);
+        const std::scoped_lock lock(newestRestoreLock);
+        newest = newestRestore;
     }
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (newest == nullptr || messageManager == nullptr)
+        return;
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        // The queued messages only count themselves down when they come.
+        if (newest->claim())
+        {
+            const BuildScope scope(*this);
+            rebuildRowsFrom(newest->xml);
+            applyPendingGlobalSettings();
+            unfreezeAfterRestore();
+        }
+        return;
+    }
+    newest->completion.wait(offlineRestoreWaitMs);
 }
 
 void QMPluginProcessor::setFreeze(bool frozen)

@@ -2,26 +2,37 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
 
-// Carries a deep copy of a state element to the message thread, where the processor rebuilds the rows
-// from it. A thread that waits for the rebuild holds the completion event: it is signalled when the
-// message is done with, handled or dropped, so a waiter never outlives a message that never runs.
+// A restore's second stage: a deep copy of the state element, rebuilt once. Whoever claims it first (the
+// message's dispatch, or a save that cannot wait for it) rebuilds the rows from it. The completion event
+// is signalled when the message is done with, handled or dropped, so a waiter never outlives a message
+// that never runs.
+struct QMPendingRestore
+{
+    explicit QMPendingRestore(const juce::XmlElement& element) : xml(element) {}
+
+    // True for the first caller only.
+    bool claim() noexcept { return !claimed.exchange(true); }
+
+    const juce::XmlElement xml;
+    juce::WaitableEvent completion{true};
+
+private:
+    std::atomic<bool> claimed{false};
+};
+
+// Carries a restore's second stage to the message thread.
 class QMXMLMessage : public juce::Message
 {
 public:
-    explicit QMXMLMessage(const juce::XmlElement& element)
-        : xml(std::make_unique<juce::XmlElement>(element)),
-          completion(std::make_shared<juce::WaitableEvent>(true))
-    {
-    }
+    explicit QMXMLMessage(std::shared_ptr<QMPendingRestore> pending) : restore(std::move(pending)) {}
 
-    ~QMXMLMessage() override { completion->signal(); }
+    ~QMXMLMessage() override { restore->completion.signal(); }
 
-    const juce::XmlElement& getXml() const noexcept { return *xml; }
-    std::shared_ptr<juce::WaitableEvent> getCompletion() const { return completion; }
+    QMPendingRestore& getRestore() const noexcept { return *restore; }
 
 private:
-    std::unique_ptr<juce::XmlElement> xml;
-    std::shared_ptr<juce::WaitableEvent> completion;
+    std::shared_ptr<QMPendingRestore> restore;
 };

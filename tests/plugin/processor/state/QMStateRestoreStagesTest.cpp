@@ -215,3 +215,54 @@ TEST(QMPluginProcessorRestoreStages, EveryValueReadsBackAsSavedAtOnceAndAfterThe
         EXPECT_EQ(valueBits(p), saved[k]);
     }
 }
+
+// A host may save right after it restores (a project saved at once, a track duplicated): the save holds
+// the restored rows, whether it comes from the message thread before its loop ran or from a host thread.
+TEST(QMPluginProcessorRestoreStages, ASaveRightAfterARestoreHoldsTheRestoredRows)
+{
+    StateTestProcessor p;
+    const auto withEffect = [&p](const char* type)
+    {
+        auto xml = xmlOf(p);
+        if (auto* old = xml->getChildByName("effectRow_0"))
+            xml->removeChildElement(old, true);
+        xml->addChildElement(juce::parseXML(juce::String("<effectRow_0><effects><effect_0 type=\"") + type +
+                                            "\"/></effects></effectRow_0>")
+                                 .release());
+        return xml;
+    };
+    const auto firstEffect = [](const juce::XmlElement& state)
+    {
+        const auto* row = state.getChildByName("effectRow_0");
+        const auto* effects = row != nullptr ? row->getChildByName("effects") : nullptr;
+        const auto* effect = effects != nullptr ? effects->getChildByName("effect_0") : nullptr;
+        return effect != nullptr ? effect->getStringAttribute("type") : juce::String("none");
+    };
+    const auto flanger = withEffect("flange");
+    const auto phaser = withEffect("phaser");
+
+    restore(p, *flanger);
+    restore(p, *phaser);
+    ASSERT_EQ(p.getPendingRestores(), 2) << "both second stages wait for the loop";
+    EXPECT_EQ(firstEffect(*xmlOf(p)), "phaser") << "saved on the message thread before the loop ran";
+    EXPECT_TRUE(p.rowsRunning());
+    ASSERT_TRUE(finishRestores(p));
+    EXPECT_EQ(firstEffect(*xmlOf(p)), "phaser") << "the queued stages change nothing afterwards";
+    EXPECT_TRUE(p.rowsRunning());
+
+    juce::String savedOnHostThread;
+    std::atomic<bool> done{false};
+    std::thread host(
+        [&]
+        {
+            restore(p, *flanger);
+            savedOnHostThread = firstEffect(*xmlOf(p));
+            done = true;
+        });
+    dispatchUntil([&] { return done.load(); });
+    host.join();
+    EXPECT_EQ(savedOnHostThread, "flange") << "saved on a host thread at once";
+    ASSERT_TRUE(finishRestores(p));
+    EXPECT_EQ(firstEffect(*xmlOf(p)), "flange");
+    EXPECT_TRUE(p.rowsRunning());
+}

@@ -1,0 +1,135 @@
+# Steps shared by scripts/asan and scripts/tsan; sourced, never run. Each step records a failure in
+# sanitizer_status and goes on, so one run shows every failing part.
+# shellcheck shell=bash
+
+sanitizer_tool=sanitizer
+sanitizer_status=0
+
+# sanitizer_begin NAME: the name that prefixes every line printed.
+sanitizer_begin() {
+    sanitizer_tool="$1"
+    sanitizer_status=0
+}
+
+# Jobs for an instrumented build: as many as the available memory holds at MB_PER_JOB each, at most one
+# per core; ZEZI_JOBS overrides.
+sanitizer_jobs() {
+    local mb_per_job="$1" available_mb jobs
+    available_mb=$(($(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo) / 1024))
+    if [ -n "${ZEZI_JOBS:-}" ]; then
+        jobs="$ZEZI_JOBS"
+    else
+        jobs=$((available_mb / mb_per_job))
+        [ "$jobs" -le "$(nproc)" ] || jobs="$(nproc)"
+        [ "$jobs" -ge 1 ] || jobs=1
+    fi
+    echo "$jobs jobs ($available_mb MB of memory available, about $mb_per_job MB a job)" >&2
+    echo "$jobs"
+}
+
+# sanitizer_run NAME COMMAND...
+sanitizer_run() {
+    local name="$1" start=$SECONDS
+    shift
+    if "$@"; then
+        echo "$sanitizer_tool: $name passed ($((SECONDS - start)) s)"
+    else
+        echo "$sanitizer_tool: $name FAILED ($((SECONDS - start)) s)" >&2
+        sanitizer_status=1
+    fi
+}
+
+# Runs one gtest binary's tests split into SHARDS processes side by side, each logging to a file of its
+# own; a failing shard's failures and last lines are printed.
+#   sanitizer_shards NAME SHARDS LOG_DIR FILTER COMMAND...
+sanitizer_shards() {
+    local name="$1" shards="$2" logs="$3" filter="$4" i failed=0 start=$SECONDS
+    shift 4
+    mkdir -p "$logs"
+    local pids=()
+    for ((i = 0; i < shards; i++)); do
+        GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$i" \
+            "$@" --gtest_filter="$filter" > "$logs/$name-$i.log" 2>&1 &
+        pids+=($!)
+    done
+    for ((i = 0; i < shards; i++)); do
+        if ! wait "${pids[$i]}"; then
+            failed=1
+            echo "==== $name, shard $((i + 1)) of $shards ($logs/$name-$i.log)" >&2
+            grep -E '^\[  FAILED  \]' "$logs/$name-$i.log" >&2 || true
+            tail -n 30 "$logs/$name-$i.log" >&2
+        fi
+    done
+    if [ "$failed" -eq 0 ]; then
+        echo "$sanitizer_tool: $name passed in $shards shards ($((SECONDS - start)) s)"
+    else
+        echo "$sanitizer_tool: $name FAILED ($((SECONDS - start)) s)" >&2
+        sanitizer_status=1
+    fi
+}
+
+# The end-to-end tests, as ctest runs them: the editor tests on virtual displays, the rest without one.
+# ZEZI_SANITIZER_E2E_FILTER narrows them (then all run on displays); ZEZI_SANITIZER_SHARDS sets how many
+# processes run side by side (default: half the cores, at least 1).
+#   sanitizer_e2e ROOT BUILD
+sanitizer_e2e() {
+    local root="$1" build="$2" shards="${ZEZI_SANITIZER_SHARDS:-$(($(nproc) / 2))}"
+    local binary="$build/tests/zezi-e2e-tests" logs="$build/e2e-logs"
+    [ "$shards" -ge 1 ] || shards=1
+    rm -rf "$logs"
+    if [ -n "${ZEZI_SANITIZER_E2E_FILTER:-}" ]; then
+        sanitizer_shards "end-to-end" "$shards" "$logs" "$ZEZI_SANITIZER_E2E_FILTER" \
+            "$root/scripts/with-display" "$binary"
+    else
+        sanitizer_shards "end-to-end" "$shards" "$logs" "-HostEditor*" "$binary"
+        sanitizer_shards "end-to-end-editor" "$shards" "$logs" "HostEditor*" \
+            "$root/scripts/with-display" "$binary"
+    fi
+}
+
+# The thread-checking host against both modules.
+#   sanitizer_host ROOT BUILD
+sanitizer_host() {
+    local root="$1" build="$2" module vst2
+    module="$(find "$build/plugin/Zezi_artefacts" -maxdepth 3 -name 'Rerazozed ZEZI.vst3' | head -n 1)"
+    vst2="$(find "$build/plugin/Zezi_artefacts" -maxdepth 3 -name 'Rerazozed ZEZI.so' -path '*/VST/*' | head -n 1)"
+    sanitizer_run "host calls (VST3)" "$root/scripts/with-display" "$build/tests/zezi-host-calls" "$module"
+    sanitizer_run "host calls (VST 2)" "$root/scripts/with-display" "$build/tests/zezi-host-calls" "$vst2"
+}
+
+# pluginval, which is not instrumented (the normal build's validator), against the instrumented VST3
+# module with the sanitizer runtime PRELOAD first in its processes. ZEZI_SANITIZER_SEEDS (default 1-8)
+# and ZEZI_SANITIZER_REPEAT (default 3) set the seeds and repeats.
+#   sanitizer_pluginval ROOT BUILD PRELOAD
+sanitizer_pluginval() {
+    local root="$1" build="$2" preload="$3" module
+    module="$(find "$build/plugin/Zezi_artefacts" -maxdepth 3 -name 'Rerazozed ZEZI.vst3' | head -n 1)"
+    # The seeds are split into their specs on purpose ("1-4 9").
+    # shellcheck disable=SC2086
+    sanitizer_run "pluginval" env ZEZI_VALIDATE_MODULE="$module" ZEZI_PLUGINVAL_PRELOAD="$preload" \
+        ZEZI_BUILD_DIR="${ZEZI_BUILD_DIR:-$root/build}" \
+        "$root/scripts/validate" --repeat "${ZEZI_SANITIZER_REPEAT:-3}" ${ZEZI_SANITIZER_SEEDS:-1-8}
+}
+
+# Prints every report file in REPORTS and records a failure if there is one.
+#   sanitizer_reports REPORTS
+sanitizer_reports() {
+    local reports="$1" f
+    if [ -n "$(ls -A "$reports")" ]; then
+        for f in "$reports"/*; do
+            echo "==== $f"
+            cat "$f"
+        done
+        echo "$sanitizer_tool: sanitizer reports above (in $reports)" >&2
+        sanitizer_status=1
+    fi
+}
+
+sanitizer_finish() {
+    if [ "$sanitizer_status" -eq 0 ]; then
+        echo "$sanitizer_tool: no reports"
+    else
+        echo "$sanitizer_tool: reports or failures above" >&2
+    fi
+    exit "$sanitizer_status"
+}
