@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with three mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with four mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -20,6 +20,13 @@
 #    restore makes as well: hosts take those for the user's edits outside any gesture (and may record
 #    them). The mend keeps the changes the restoring thread makes during setChunk from the host, as the
 #    VST3 wrapper does while it sets a state.
+# 4. When a window loses the keyboard focus, its peer remembers the component that had it and gives
+#    it the focus back when the window gains it again. A click into a window that is not focused makes
+#    the clicked component grab the focus, which focuses the window; the window's focus-in event can
+#    arrive only after later events of the click, a double click that opened a text editor, say. The
+#    peer then handed the focus back to the component it remembered, without telling the editor, whose
+#    caret still blinked while the keys typed went elsewhere. The mend leaves the focus with a
+#    component of the window that took it since the window lost it.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -88,6 +95,7 @@ function(zezi_use_mended_juce)
     set(manager "juce_events/messages/juce_MessageManager.cpp")
     set(wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
     set(vst2_wrapper "juce_audio_plugin_client/VST/juce_VST_Wrapper.cpp")
+    set(peer "juce_gui_basics/windows/juce_ComponentPeer.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -96,6 +104,8 @@ function(zezi_use_mended_juce)
         elseif(name STREQUAL "juce_audio_plugin_client")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST3/juce_VST3_Wrapper.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST/juce_VST_Wrapper.cpp")
+        elseif(name STREQUAL "juce_gui_basics")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_ComponentPeer.cpp")
         elseif(NOT EXISTS "${modules}/${name}" AND NOT IS_SYMLINK "${modules}/${name}")
             file(CREATE_LINK "${system_modules}/${name}" "${modules}/${name}" SYMBOLIC)
         endif()
@@ -135,6 +145,14 @@ function(zezi_use_mended_juce)
         if (inSetChunk.get())\n            return;\n" text)
     zezi_write_mended("${modules}" "${vst2_wrapper}" "${text}")
 
+    file(READ "${system_modules}/${peer}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_insert_after("${text}" "void ComponentPeer::handleFocusGain()\n{\n" "\
+    // A component of this window that took the focus since the window lost it keeps it.\n\
+    if (component.isParentOf (Component::currentlyFocusedComponent))\n\
+        return;\n\n" text)
+    zezi_write_mended("${modules}" "${peer}" "${text}")
+
     set(config_dir "${package}/lib/cmake/JUCE-7.0.5")
     file(MAKE_DIRECTORY "${config_dir}")
     file(GLOB config_files RELATIVE "${system_config}" "${system_config}/*")
@@ -149,7 +167,7 @@ function(zezi_use_mended_juce)
 
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
-        "${system_modules}/${vst2_wrapper}")
+        "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()

@@ -75,7 +75,10 @@ bool doubleClickInWindow(void* nativeWindowHandle, int x, int y)
     return true;
 }
 
-bool typeLine(const std::string& text)
+namespace
+{
+// Types each character, then the key symbol `last` unless it is NoSymbol.
+bool typeKeys(const std::string& text, KeySym last)
 {
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
     if (display == nullptr)
@@ -102,7 +105,18 @@ bool typeLine(const std::string& text)
     for (const char c : text)
         if (!stroke(c == ' ' ? XK_space : (KeySym)(unsigned char)c))
             return false;
-    return stroke(XK_Return);
+    return last == NoSymbol || stroke(last);
+}
+} // namespace
+
+bool typeText(const std::string& text)
+{
+    return typeKeys(text, NoSymbol);
+}
+
+bool typeLine(const std::string& text)
+{
+    return typeKeys(text, XK_Return);
 }
 
 bool moveInWindow(void* nativeWindowHandle, int x, int y)

@@ -14,7 +14,10 @@ bool clickInWindow(void* nativeWindowHandle, int x, int y, int clicks = 1);
     takes the keyboard, as a window manager gives it to the window clicked. */
 bool doubleClickInWindow(void* nativeWindowHandle, int x, int y);
 
-/** Types the text on the keyboard (letters, digits, blanks and ASCII signs) and then presses Return. */
+/** Types the text on the keyboard (letters, digits, blanks and ASCII signs). */
+bool typeText(const std::string& text);
+
+/** Types the text and then presses Return. */
 bool typeLine(const std::string& text);
 
 /** Moves the pointer to a point of a top-level window without pressing anything, as a hovering mouse does. */
