@@ -15,6 +15,9 @@ public:
     // rate changed since the last sweep.
     void setSweepPosition(float p) override;
 
+    // float(tan(pi min(max(hz / rate, 0), 0.499) - pi / 4)), bit for bit as the library's tangent gives it.
+    static float coefficientFor(float hz, double rate);
+
 private:
     float lastPosition = 0.0f;
     float lastTune = 0.0f;
