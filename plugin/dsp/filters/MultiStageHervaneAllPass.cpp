@@ -1,28 +1,100 @@
 #include "dsp/filters/MultiStageHervaneAllPass.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 
-float MultiStageHervaneAllPass::coefficientFor(float hz, double rate)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+// tan a for |a| <= pi / 4 from the continued fraction a / (1 - a^2 / (3 - a^2 / (5 - ...))) cut after 15:
+// relative error below 5e-16 there (8.1e-16 measured with the rounding of its evaluation). The library is
+// within 1e-15, so where the value widened by 2^-40 of itself (9e-13) rounds to one float at both ends,
+// the library's value rounds to that float too; elsewhere (and for a NaN) the library decides.
+template <class V, class Ops> V tangentLanes(V a)
+{
+    const V a2 = Ops::mul(a, a);
+    const V numerator = Ops::mul(
+        a, Ops::add(
+               Ops::mul(Ops::add(Ops::mul(Ops::add(Ops::mul(Ops::splat(-36.0), a2), Ops::splat(6930.0)), a2),
+                                 Ops::splat(-270270.0)),
+                        a2),
+               Ops::splat(2027025.0)));
+    const V denominator = Ops::add(
+        Ops::mul(
+            Ops::add(
+                Ops::mul(Ops::add(Ops::mul(Ops::add(a2, Ops::splat(-630.0)), a2), Ops::splat(51975.0)), a2),
+                Ops::splat(-945945.0)),
+            a2),
+        Ops::splat(2027025.0));
+    return Ops::div(numerator, denominator);
+}
+
+struct ScalarOps
+{
+    static double splat(double v) { return v; }
+    static double add(double a, double b) { return a + b; }
+    static double mul(double a, double b) { return a * b; }
+    static double div(double a, double b) { return a / b; }
+};
+
+// The argument of the stage tangent: pi min(max(hz / rate, 0), 0.499) - pi / 4.
+double tangentArgument(float hz, double rate)
 {
     constexpr double pi = std::numbers::pi;
-    const double a = pi * std::clamp(double(hz) / rate, 0.0, 0.499) - pi / 4.0;
-    // tan a for |a| <= pi / 4 from the continued fraction a / (1 - a^2 / (3 - a^2 / (5 - ...))) cut after
-    // 15: relative error below 5e-16 there, below 1e-14 with the rounding of its evaluation. The library
-    // is within 1e-15, so where the value widened by 2^-40 of itself (9e-13) rounds to one float at both
-    // ends, the library's value rounds to that float too; elsewhere (and for a NaN) the library decides.
-    const double a2 = a * a;
-    const double numerator = a * (((-36.0 * a2 + 6930.0) * a2 - 270270.0) * a2 + 2027025.0);
-    const double denominator = (((a2 - 630.0) * a2 + 51975.0) * a2 - 945945.0) * a2 + 2027025.0;
-    const double t = numerator / denominator;
+    return pi * std::clamp(double(hz) / rate, 0.0, 0.499) - pi / 4.0;
+}
+
+float coefficientOf(double t, double a)
+{
     const double margin = std::fabs(t) * 0x1p-40;
     const auto low = float(t - margin);
     if (low == float(t + margin)) // a NaN fails; a zero keeps the sign of t, as the library's
         return low;
     return float(std::tan(a));
+}
+
+#if defined(__SSE2__)
+struct PairOps
+{
+    static __m128d splat(double v) { return _mm_set1_pd(v); }
+    static __m128d add(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
+    static __m128d mul(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
+    static __m128d div(__m128d a, __m128d b) { return _mm_div_pd(a, b); }
+};
+
+// The coefficients of two stages at once, bit for bit as coefficientFor on each.
+void coefficientPair(float hz0, float hz1, double rate, float* to)
+{
+    // max(0, v) and min(0.499, v) keep a NaN, as the clamp does, and -0 stays -0.
+    const __m128d ratio = _mm_div_pd(_mm_setr_pd(double(hz0), double(hz1)), _mm_set1_pd(rate));
+    const __m128d held = _mm_min_pd(_mm_set1_pd(0.499), _mm_max_pd(_mm_setzero_pd(), ratio));
+    const __m128d a =
+        _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(std::numbers::pi), held), _mm_set1_pd(std::numbers::pi / 4.0));
+    const __m128d t = tangentLanes<__m128d, PairOps>(a);
+    const __m128d margin = _mm_mul_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), t), _mm_set1_pd(0x1p-40));
+    const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(t, margin));
+    if ((_mm_movemask_ps(_mm_cmpeq_ps(low, _mm_cvtpd_ps(_mm_add_pd(t, margin)))) & 3) == 3)
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(to), low);
+        return;
+    }
+    alignas(16) double ts[2], as[2];
+    _mm_store_pd(ts, t);
+    _mm_store_pd(as, a);
+    to[0] = coefficientOf(ts[0], as[0]);
+    to[1] = coefficientOf(ts[1], as[1]);
+}
+#endif
+} // namespace
+
+float MultiStageHervaneAllPass::coefficientFor(float hz, double rate)
+{
+    const double a = tangentArgument(hz, rate);
+    return coefficientOf(tangentLanes<double, ScalarOps>(a), a);
 }
 
 void MultiStageHervaneAllPass::setSweepPosition(float p)
@@ -45,18 +117,15 @@ void MultiStageHervaneAllPass::setSweepPosition(float p)
     }
     float* k = coefficients.data();
     const size_t count = size_t(activeStages);
-    // Stages at the same frequency share one coefficient.
-    std::uint32_t lastBits = 0;
-    float shared = 0.0f;
-    for (size_t j = 0; j < count; ++j)
+    const auto frequency = [&](size_t j)
     {
-        const float f = base * (1.0f + float(j) * tune);
-        const auto bits = std::bit_cast<std::uint32_t>(f);
-        if (j == 0 || bits != lastBits)
-        {
-            shared = coefficientFor(f, rate);
-            lastBits = bits;
-        }
-        k[j] = shared;
-    }
+        return base * (1.0f + float(j) * tune);
+    };
+    size_t j = 0;
+#if defined(__SSE2__)
+    for (; j + 1 < count; j += 2)
+        coefficientPair(frequency(j), frequency(j + 1), rate, k + j);
+#endif
+    for (; j < count; ++j)
+        k[j] = coefficientFor(frequency(j), rate);
 }
