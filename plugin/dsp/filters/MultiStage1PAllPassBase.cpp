@@ -119,6 +119,13 @@ StereoFrame MultiStage1PAllPassBase::processPair(MultiStage1PAllPassBase& left,
         for (size_t j = 0; j < last; ++j)
             x = allPassPair(k, sl + j, sr + j, x);
     }
+    else if (!left.shared && !right.shared)
+    {
+        const float* kl = left.coefficients.data();
+        const float* kr = right.coefficients.data();
+        for (size_t j = 0; j < last; ++j)
+            x = allPassPair(_mm_unpacklo_ps(_mm_load_ss(kl + j), _mm_load_ss(kr + j)), sl + j, sr + j, x);
+    }
     else
     {
         for (size_t j = 0; j < last; ++j)

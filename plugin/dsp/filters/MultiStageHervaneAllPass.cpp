@@ -5,33 +5,12 @@
 #include <numbers>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace
 {
-// tan a for |a| <= pi / 4 from the continued fraction a / (1 - a^2 / (3 - a^2 / (5 - ...))) cut after 15:
-// relative error below 5e-16 there (8.1e-16 measured with the rounding of its evaluation). The library is
-// within 1e-15, so where the value widened by 2^-40 of itself (9e-13) rounds to one float at both ends,
-// the library's value rounds to that float too; elsewhere (and for a NaN) the library decides.
-template <class V, class Ops> V tangentLanes(V a)
-{
-    const V a2 = Ops::mul(a, a);
-    const V numerator = Ops::mul(
-        a, Ops::add(
-               Ops::mul(Ops::add(Ops::mul(Ops::add(Ops::mul(Ops::splat(-36.0), a2), Ops::splat(6930.0)), a2),
-                                 Ops::splat(-270270.0)),
-                        a2),
-               Ops::splat(2027025.0)));
-    const V denominator = Ops::add(
-        Ops::mul(
-            Ops::add(
-                Ops::mul(Ops::add(Ops::mul(Ops::add(a2, Ops::splat(-630.0)), a2), Ops::splat(51975.0)), a2),
-                Ops::splat(-945945.0)),
-            a2),
-        Ops::splat(2027025.0));
-    return Ops::div(numerator, denominator);
-}
+#include "dsp/filters/AllPassTangent-inl.h"
 
 struct ScalarOps
 {
@@ -88,6 +67,50 @@ void coefficientPair(float hz0, float hz1, double rate, float* to)
     to[0] = coefficientOf(ts[0], as[0]);
     to[1] = coefficientOf(ts[1], as[1]);
 }
+
+// The same on four stages under AVX2 (no fused multiply-add is enabled, so every step rounds as above).
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace quads
+{
+struct QuadOps
+{
+    static __m256d splat(double v) { return _mm256_set1_pd(v); }
+    static __m256d add(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
+    static __m256d mul(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
+    static __m256d div(__m256d a, __m256d b) { return _mm256_div_pd(a, b); }
+};
+
+#include "dsp/filters/AllPassTangent-inl.h"
+
+void coefficientQuad(const float* hz, double rate, float* to)
+{
+    const __m256d ratio = _mm256_div_pd(_mm256_cvtps_pd(_mm_loadu_ps(hz)), _mm256_set1_pd(rate));
+    const __m256d held = _mm256_min_pd(_mm256_set1_pd(0.499), _mm256_max_pd(_mm256_setzero_pd(), ratio));
+    const __m256d a = _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(std::numbers::pi), held),
+                                    _mm256_set1_pd(std::numbers::pi / 4.0));
+    const __m256d t = tangentLanes<__m256d, QuadOps>(a);
+    const __m256d margin = _mm256_mul_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), t), _mm256_set1_pd(0x1p-40));
+    const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(t, margin));
+    if (_mm_movemask_ps(_mm_cmpeq_ps(low, _mm256_cvtpd_ps(_mm256_add_pd(t, margin)))) == 15)
+    {
+        _mm_storeu_ps(to, low);
+        return;
+    }
+    alignas(32) double ts[4], as[4];
+    _mm256_store_pd(ts, t);
+    _mm256_store_pd(as, a);
+    for (int lane = 0; lane < 4; ++lane)
+        to[lane] = coefficientOf(ts[lane], as[lane]);
+}
+} // namespace quads
+#pragma GCC pop_options
+
+bool hasQuads()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
 #endif
 } // namespace
 
@@ -123,6 +146,13 @@ void MultiStageHervaneAllPass::setSweepPosition(float p)
     };
     size_t j = 0;
 #if defined(__SSE2__)
+    static const bool quadsAvailable = hasQuads();
+    if (quadsAvailable)
+        for (; j + 3 < count; j += 4)
+        {
+            const float hz[4] = {frequency(j), frequency(j + 1), frequency(j + 2), frequency(j + 3)};
+            quads::coefficientQuad(hz, rate, k + j);
+        }
     for (; j + 1 < count; j += 2)
         coefficientPair(frequency(j), frequency(j + 1), rate, k + j);
 #endif
