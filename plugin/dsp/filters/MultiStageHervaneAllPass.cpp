@@ -120,19 +120,55 @@ float MultiStageHervaneAllPass::coefficientFor(float hz, double rate)
     return coefficientOf(tangentLanes<double, ScalarOps>(a), a);
 }
 
-void MultiStageHervaneAllPass::setSweepPosition(float p)
+bool MultiStageHervaneAllPass::beginSweep(float p, float& base)
 {
     topBaseFrequency = 22000.0f / float(activeStages);
     if (!retuneNeeded && p == lastPosition && tune == lastTune)
-        return;
+        return false;
     retuneNeeded = false;
     lastPosition = p;
     lastTune = tune;
-    const double rate = spu();
-
-    const float base = 20.0f + (topBaseFrequency - 20.0f) * p;
+    base = 20.0f + (topBaseFrequency - 20.0f) * p;
     // At no tune every stage sits at the base (1 + j x 0 is 1): one coefficient for all.
     shared = tune == 0.0f;
+    return true;
+}
+
+void MultiStageHervaneAllPass::setSweepPositions(MultiStageHervaneAllPass& left,
+                                                 MultiStageHervaneAllPass& right, float leftPosition,
+                                                 float rightPosition)
+{
+#if defined(__SSE2__)
+    const double rate = left.spu();
+    if (left.tune == 0.0f && right.tune == 0.0f && rate == right.spu())
+    {
+        float bases[2];
+        const bool leftMoved = left.beginSweep(leftPosition, bases[0]);
+        const bool rightMoved = right.beginSweep(rightPosition, bases[1]);
+        if (leftMoved && rightMoved)
+        {
+            float k[2];
+            coefficientPair(bases[0], bases[1], rate, k);
+            left.sharedCoefficient = k[0];
+            right.sharedCoefficient = k[1];
+        }
+        else if (leftMoved)
+            left.sharedCoefficient = coefficientFor(bases[0], rate);
+        else if (rightMoved)
+            right.sharedCoefficient = coefficientFor(bases[1], rate);
+        return;
+    }
+#endif
+    left.setSweepPosition(leftPosition);
+    right.setSweepPosition(rightPosition);
+}
+
+void MultiStageHervaneAllPass::setSweepPosition(float p)
+{
+    float base = 0.0f;
+    if (!beginSweep(p, base))
+        return;
+    const double rate = spu();
     if (shared)
     {
         sharedCoefficient = coefficientFor(base, rate);

@@ -86,8 +86,7 @@ StereoFrame QMPhaser::processStereo(StereoFrame in)
 {
     const StereoFrame x = dcFilter.processStereo(feedbackStereo(in));
     updateLfos();
-    leftChain.setSweepPosition(leftSweep);
-    rightChain.setSweepPosition(rightSweep);
+    MultiStageHervaneAllPass::setSweepPositions(leftChain, rightChain, leftSweep, rightSweep);
     const StereoFrame y = MultiStage1PAllPassBase::processPair(leftChain, rightChain, x);
     const float yL = y.left;
     const float yR = y.right;

@@ -270,8 +270,9 @@ TEST(EffectCoreShortcuts, AllPassCoefficientMatchesTheLibraryTangent)
     }
 }
 
-// Two chains through the pair pass against each alone: sweeps apart, equal and unequal stage counts (one
-// chain fading while the other holds), one tuned and one not, extreme tunes and loud, silent and NaN input.
+// Two chains swept and run as a pair against each alone: sweeps apart or one holding, equal and unequal
+// stage counts (one chain fading while the other holds), one tuned and one not, extreme tunes, a rate
+// change and loud, silent and NaN input.
 TEST(EffectCoreShortcuts, AllPassPairMatchesEachChainAlone)
 {
     gam::Domain domain(44100.0);
@@ -295,6 +296,9 @@ TEST(EffectCoreShortcuts, AllPassPairMatchesEachChainAlone)
                     domain.spu(domain.spu() == 44100.0 ? 192000.0 : 44100.0);
                 const float p = 0.5f + 0.5f * std::sin(0.002f * float(frame));
                 const float q = 0.5f + 0.5f * std::cos(0.003f * float(frame));
+                // The position holds now and then, so that one chain of the pair moves alone.
+                const float leftPosition = (i / 3) % 4 == 0 ? 0.25f : p;
+                const float rightPosition = (i / 5) % 3 == 1 ? 0.75f : q;
                 for (int c = 0; c < 2; ++c)
                 {
                     MultiStageHervaneAllPass* pairChain = c == 0 ? &left : &right;
@@ -303,9 +307,10 @@ TEST(EffectCoreShortcuts, AllPassPairMatchesEachChainAlone)
                     {
                         chain->tune = s.tune[c];
                         chain->setStageCount(s.count[c]);
-                        chain->setSweepPosition(c == 0 ? p : q);
                     }
+                    alone->setSweepPosition(c == 0 ? leftPosition : rightPosition);
                 }
+                MultiStageHervaneAllPass::setSweepPositions(left, right, leftPosition, rightPosition);
                 const StereoFrame x{source.next(frame, kind), source.next(frame + 5, (kind + 2) % 6)};
                 const StereoFrame y = MultiStage1PAllPassBase::processPair(left, right, x);
                 ASSERT_EQ(bits(y.left), bits(leftAlone.process(x.left))) << frame;
