@@ -7,6 +7,7 @@
 #include "dsp/reverbs/QMGigaReverb.h"
 #include "dsp/modeffects/QMPhaser.h"
 #include "dsp/pitch/QMPulsar.h"
+#include "dsp/filters/QMLadderFilter.h"
 #include "dsp/filters/QMResonatorBank.h"
 #include "dsp/modeffects/QMRingMod.h"
 #include "dsp/modeffects/QMRotarySpeaker.h"
@@ -158,7 +159,7 @@ void BM_VibratoStereo(benchmark::State& state)
 }
 BENCHMARK(BM_VibratoStereo);
 
-// The stage count is the argument; the sweep moves every sample.
+// The stage count and the stages' tune in percent are the arguments; the sweep moves every sample.
 void BM_PhaserStereo(benchmark::State& state)
 {
     gam::Domain d(rate);
@@ -169,16 +170,32 @@ void BM_PhaserStereo(benchmark::State& state)
     {
         phaser->leftChain.setStageCount(stages);
         phaser->rightChain.setStageCount(stages);
-        phaser->processMono(0.0f);
+        phaser->processStereo({});
     }
     phaser->depth.jumpTo(0.7f);
     phaser->leftOscillator.freq(0.5f);
     phaser->rightOscillator.freq(0.5f);
     phaser->setStereoPhase(0.25f);
     phaser->setFeedback(0.5f);
+    phaser->leftChain.tune = phaser->rightChain.tune = 0.01f * float(state.range(1));
     runFrames(state, [&](float x) { return phaser->processStereo({x, -x}).left; });
 }
-BENCHMARK(BM_PhaserStereo)->Arg(6)->Arg(48);
+BENCHMARK(BM_PhaserStereo)->Args({6, 100})->Args({48, 100})->Args({12, 0});
+
+// The ladder effect's core, both channels; the resonance in percent of its top (4) is the argument.
+void BM_LadderEffectStereo(benchmark::State& state)
+{
+    gam::Domain d(rate);
+    QMLadderFilter ladder;
+    ladder.setDomain(d);
+    for (auto* channel : {&ladder.left, &ladder.right})
+    {
+        channel->cutoff = ladder.twoPi * 2000.0;
+        channel->resonance = 0.04 * double(state.range(0));
+    }
+    runFrames(state, [&](float x) { return ladder.processStereo({x, 0.5f * x}).left; });
+}
+BENCHMARK(BM_LadderEffectStereo)->Arg(0)->Arg(60);
 
 void BM_FrequencyShifterStereo(benchmark::State& state)
 {

@@ -1,15 +1,26 @@
 // CPU per audio second of each built effect type at its defaults, run on its own in a row as the
 // processor runs it: per block the list, every 100 samples the parameters, per sample the chain.
+//
+//   ZEZI_BENCH_COMPARE_DIR=D   also render each type through three settings (its defaults, every knob
+//                              at its top, every knob at a seeded random value) on a loud stereo signal
+//                              with silent gaps, and compare each render with D/effect-ID.f32 (written
+//                              when missing): a check that an optimisation leaves the effects' output
 #include "../render/BenchPatches.h"
 #include "effects/Effect.h"
 #include "effects/EffectRow.h"
 #include "effects/EffectTypeTable.h"
+#include "modulation/ModulationSlider.h"
 #include "processor/ZeziAudioProcessor.h"
+#include "processor/parameters/QMParameter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -17,6 +28,41 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int parameterInterval = 100;
 constexpr double seconds = 2.0;
+
+// Renders the row's one effect through its three settings; interleaved stereo.
+std::vector<float> renderSettings(EffectRow& row)
+{
+    std::vector<float> out;
+    const auto effects = row.getProcessingOrder();
+    if (effects.empty())
+        return out;
+    const auto& sliders = effects.front()->getSliders();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto frames = (int)(seconds * rate);
+    for (int setting = 0; setting < 3; ++setting)
+    {
+        for (auto* slider : sliders)
+            if (setting > 0)
+                slider->getParameter()->setValue(setting == 1 ? 1.0f : unit(random));
+        float saw = 0.0f;
+        for (int i = 0; i < frames; ++i)
+        {
+            if (i % blockSize == 0)
+                row.updateProcessingList();
+            if (i % parameterInterval == 0)
+                row.updateEffectParameters();
+            saw = saw > 1.0f ? saw - 2.0f : saw + 0.0023f;
+            const bool gap = (i / 12000) % 4 == 3;
+            const float left = gap ? 0.0f : 1.5f * saw + 0.5f * std::sin(0.0071f * float(i));
+            const float right = gap ? 0.0f : 0.9f * std::sin(0.013f * float(i) + 3.0f * saw);
+            const StereoFrame y = row.processStereo({left, right}, 0.0f);
+            out.push_back(y.left);
+            out.push_back(y.right);
+        }
+    }
+    return out;
+}
 
 void effectType(benchmark::State& state)
 {
@@ -27,7 +73,8 @@ void effectType(benchmark::State& state)
     auto& row = *processor->effectRow;
     row.clearRow();
     row.addEffectOfType(type);
-    state.SetLabel(EffectTypeTable::find(type).id);
+    const char* id = EffectTypeTable::find(type).id;
+    state.SetLabel(id);
     const auto total = (std::int64_t)(seconds * rate);
     for (auto _ : state)
     {
@@ -48,6 +95,13 @@ void effectType(benchmark::State& state)
         const double cpu = zezi::bench::threadCpuSeconds() - start;
         state.SetIterationTime(cpu);
         state.counters["cpu_per_audio_s"] = cpu / seconds;
+    }
+    if (const std::string folder = zezi::bench::compareFolder(); !folder.empty())
+    {
+        const std::string name = std::string("effect-") + id;
+        const std::string result =
+            zezi::bench::compareWithReference(folder, name.c_str(), renderSettings(row));
+        std::fprintf(stderr, "effectType/%s against %s: %s\n", id, folder.c_str(), result.c_str());
     }
 }
 } // namespace

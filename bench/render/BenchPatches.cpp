@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <unistd.h>
 
 namespace zezi::bench
@@ -136,4 +138,43 @@ double threadCpuSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
 }
+std::string compareFolder()
+{
+    const char* folder = std::getenv("ZEZI_BENCH_COMPARE_DIR");
+    return folder != nullptr ? folder : "";
+}
+
+std::string compareWithReference(const std::string& folder, const char* name, const std::vector<float>& out)
+{
+    const juce::File file(juce::File(folder).getChildFile(juce::String(name) + ".f32"));
+    if (!file.existsAsFile())
+    {
+        juce::File(folder).createDirectory();
+        std::ofstream stream(file.getFullPathName().toStdString(), std::ios::binary);
+        stream.write(reinterpret_cast<const char*>(out.data()),
+                     static_cast<std::streamsize>(out.size() * sizeof(float)));
+        return stream ? "reference written" : "cannot write " + file.getFullPathName().toStdString();
+    }
+
+    std::vector<float> reference(out.size() + 1);
+    std::ifstream stream(file.getFullPathName().toStdString(), std::ios::binary);
+    stream.read(reinterpret_cast<char*>(reference.data()),
+                static_cast<std::streamsize>(reference.size() * sizeof(float)));
+    if (static_cast<std::size_t>(stream.gcount()) != out.size() * sizeof(float))
+        return "reference length differs";
+    double largest = 0.0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i] != reference[i])
+        {
+            ++differing;
+            largest = std::max(largest, std::abs(static_cast<double>(out[i]) - reference[i]));
+        }
+    if (differing == 0)
+        return "bit-exact";
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu samples differ, max |diff| %.3g", differing, largest);
+    return text;
+}
+
 } // namespace zezi::bench

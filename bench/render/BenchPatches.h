@@ -44,6 +44,13 @@ double threadCpuSeconds();
 double renderHeldNotes(ZeziAudioProcessor& processor, const std::vector<int>& notes, double seconds,
                        std::vector<float>* out = nullptr);
 
+// $ZEZI_BENCH_COMPARE_DIR, empty when unset.
+std::string compareFolder();
+
+// Compares a render with FOLDER/NAME.f32 (raw 32-bit float), or writes that file when there is none; the
+// result is "bit-exact", how many samples differ and by how much at most, or what went wrong.
+std::string compareWithReference(const std::string& folder, const char* name, const std::vector<float>& out);
+
 constexpr double benchSampleRate = 48000.0;
 constexpr int benchBlockSize = 512;
 } // namespace zezi::bench

@@ -30,46 +30,6 @@ namespace
 {
 using namespace zezi::bench;
 
-std::string compareFolder()
-{
-    const char* folder = std::getenv("ZEZI_BENCH_COMPARE_DIR");
-    return folder != nullptr ? folder : "";
-}
-
-// Compares the render with the reference file, or writes it when there is none; the result is the label.
-std::string compareWithReference(const std::string& folder, const char* name, const std::vector<float>& out)
-{
-    const juce::File file(juce::File(folder).getChildFile(juce::String(name) + ".f32"));
-    if (!file.existsAsFile())
-    {
-        juce::File(folder).createDirectory();
-        std::ofstream stream(file.getFullPathName().toStdString(), std::ios::binary);
-        stream.write(reinterpret_cast<const char*>(out.data()),
-                     static_cast<std::streamsize>(out.size() * sizeof(float)));
-        return stream ? "reference written" : "cannot write " + file.getFullPathName().toStdString();
-    }
-
-    std::vector<float> reference(out.size() + 1);
-    std::ifstream stream(file.getFullPathName().toStdString(), std::ios::binary);
-    stream.read(reinterpret_cast<char*>(reference.data()),
-                static_cast<std::streamsize>(reference.size() * sizeof(float)));
-    if (static_cast<std::size_t>(stream.gcount()) != out.size() * sizeof(float))
-        return "reference length differs";
-    double largest = 0.0;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < out.size(); ++i)
-        if (out[i] != reference[i])
-        {
-            ++differing;
-            largest = std::max(largest, std::abs(static_cast<double>(out[i]) - reference[i]));
-        }
-    if (differing == 0)
-        return "bit-exact";
-    char text[96];
-    std::snprintf(text, sizeof text, "%zu samples differ, max |diff| %.3g", differing, largest);
-    return text;
-}
-
 void renderPatch(benchmark::State& state, const BenchPatch* patch)
 {
     useScratchHome();

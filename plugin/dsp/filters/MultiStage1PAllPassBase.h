@@ -2,15 +2,14 @@
 
 #include "dsp/utilities/QMSwitchedCrossfader.h"
 #include "dsp/utilities/QMTolmarListener.h"
-
-#include "gam/AllPass1.h"
+#include "dsp/utilities/StereoFrame.h"
 
 #include <vector>
 
-// A chain of first-order all-pass stages with a click-free change of the
-// number of active stages: the chain fades out over 0.01 s, the count
-// changes at the first request after the fade, and the chain fades back in.
-// Subclasses place the stages' break frequencies for a sweep position.
+// A chain of first-order all-pass stages (k + z^-1) / (1 + k z^-1) with a click-free change of the
+// number of active stages: the chain fades out over 0.01 s, the count changes at the first request
+// after the fade, and the chain fades back in. Subclasses place the stages' coefficients for a sweep
+// position; the coefficients and states sit in two arrays so that a pass reads them in order.
 class MultiStage1PAllPassBase : public QMTolmarListener
 {
 public:
@@ -29,14 +28,18 @@ public:
     // n is held inside 2..maximum; asking for the present count fades the chain back in.
     void setStageCount(int n);
     float process(float x);
+    // Two chains at once, bit for bit as process() on each.
+    static StereoFrame processPair(MultiStage1PAllPassBase& left, MultiStage1PAllPassBase& right,
+                                   StereoFrame x);
 
     int getMaximumStages() const { return maxStages; }
     int getActiveStages() const { return activeStages; }
     // The output of the last stage but one, from the last process call.
     float secondToLastOutput() const { return lastButOneOutput; }
+    float coefficient(int stage) const { return shared ? sharedCoefficient : coefficients[size_t(stage)]; }
+    float state(int stage) const { return states[size_t(stage)]; }
 
     QMSwitchedCrossfader stageFader{0.01f};
-    std::vector<gam::AllPass1<float, float>> stages;
     float tune = 1.0f;
     float topBaseFrequency = 2000.0f;
 
@@ -46,4 +49,9 @@ protected:
     // The stage coefficients no longer match the last sweep.
     bool retuneNeeded = true;
     float lastButOneOutput = 0.0f;
+    // Every active stage has sharedCoefficient, and the array is not kept.
+    bool shared = false;
+    float sharedCoefficient = 0.0f;
+    std::vector<float> coefficients;
+    std::vector<float> states;
 };

@@ -14,8 +14,17 @@ public:
     // that follows a count change), and only when the position, tune, count or
     // rate changed since the last sweep.
     void setSweepPosition(float p) override;
+    // Both chains' sweeps, bit for bit as setSweepPosition on each; untuned chains share one tangent pass.
+    static void setSweepPositions(MultiStageHervaneAllPass& left, MultiStageHervaneAllPass& right,
+                                  float leftPosition, float rightPosition);
+
+    // float(tan(pi min(max(hz / rate, 0), 0.499) - pi / 4)), bit for bit as the library's tangent gives it.
+    static float coefficientFor(float hz, double rate);
 
 private:
+    // Notes the sweep and gives the base frequency; false when the stages hold their coefficients.
+    bool beginSweep(float p, float& base);
+
     float lastPosition = 0.0f;
     float lastTune = 0.0f;
 };

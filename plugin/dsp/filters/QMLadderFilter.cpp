@@ -1,17 +1,20 @@
 #include "dsp/filters/QMLadderFilter.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace
 {
 
 using Channel = QMLadderFilter::Channel;
+
+std::atomic<QMLadderFilter::Lanes> laneLimit{QMLadderFilter::Lanes::four};
 
 // 3 tanh(v / 3) with single-precision steps.
 inline float saturate(const Channel& ch, double v)
@@ -116,56 +119,63 @@ inline Pair splat(double v)
     return _mm_set1_pd(v);
 }
 
-// e^r - 1 for |r| <= ln 2 / 2: Taylor to the 11th power, relative error below 1e-12 before rounding.
-inline Pair expm1Reduced(Pair r)
+struct PairOps
 {
-    constexpr double inverseFactorials[] = {
-        1.0,          1.0 / 2.0,     1.0 / 6.0,      1.0 / 24.0,      1.0 / 120.0,     1.0 / 720.0,
-        1.0 / 5040.0, 1.0 / 40320.0, 1.0 / 362880.0, 1.0 / 3628800.0, 1.0 / 39916800.0};
-    Pair p = splat(inverseFactorials[10]);
-    for (int n = 9; n >= 0; --n)
-        p = add(mul(p, r), splat(inverseFactorials[n]));
-    return mul(p, r);
+    using D = __m128d;
+    static constexpr int lanes = 2;
+    static D widen(__m128 f) { return _mm_cvtps_pd(f); }
+    static __m128 narrow(D v) { return _mm_cvtpd_ps(v); }
+    static D splat(double v) { return _mm_set1_pd(v); }
+    static D add(D a, D b) { return _mm_add_pd(a, b); }
+    static D sub(D a, D b) { return _mm_sub_pd(a, b); }
+    static D mul(D a, D b) { return _mm_mul_pd(a, b); }
+    static D div(D a, D b) { return _mm_div_pd(a, b); }
+    static D min(D a, D b) { return _mm_min_pd(a, b); }
+    static D andnot(D a, D b) { return _mm_andnot_pd(a, b); }
+    static D andBits(D a, D b) { return _mm_and_pd(a, b); }
+    static D orBits(D a, D b) { return _mm_or_pd(a, b); }
+    // 2^k from k + 1.5 x 2^52.
+    static D powerOfTwo(D shifted)
+    {
+        return _mm_castsi128_pd(_mm_add_epi64(_mm_slli_epi64(_mm_castpd_si128(shifted), 52),
+                                              _mm_set1_epi64x(0x3ff0000000000000LL)));
+    }
+    static void store(double* to, D v) { _mm_store_pd(to, v); }
+};
+
+#include "dsp/filters/LadderSaturation-inl.h"
+
+inline __m128 saturateFloats(__m128 vf)
+{
+    return saturateLanes<PairOps>(vf);
 }
 
-// float(3 tanh(double(float(v)) / 3)) per lane, bit for bit as the scalar saturator with the library.
 inline __m128 saturatePair(Pair v)
 {
-    const __m128 vf = _mm_cvtpd_ps(v);
-    const Pair u = mul(_mm_cvtps_pd(vf), splat(1.0 / 3.0));
-    const Pair signBit = splat(-0.0);
-
-    // tanh |u| = m / (m + 2) with m = e^(2 |u|) - 1, reduced to 2^k (e^r - 1) + 2^k - 1. |u| is held at
-    // 9.5, past which 3 tanh rounds to 3 (a NaN stays NaN and goes to the library).
-    const Pair x = mul(_mm_min_pd(splat(9.5), _mm_andnot_pd(signBit, u)), splat(2.0));
-    constexpr double roundingShift = 6755399441055744.0; // 1.5 x 2^52
-    const Pair shifted = add(mul(x, splat(1.4426950408889634)), splat(roundingShift));
-    const Pair k = sub(shifted, splat(roundingShift));
-    const Pair r =
-        sub(sub(x, mul(k, splat(6.93147180369123816490e-01))), mul(k, splat(1.90821492927058770002e-10)));
-    const Pair scale = _mm_castsi128_pd(
-        _mm_add_epi64(_mm_slli_epi64(_mm_castpd_si128(shifted), 52), _mm_set1_epi64x(0x3ff0000000000000LL)));
-    const Pair m = add(mul(scale, expm1Reduced(r)), sub(scale, splat(1.0)));
-    const Pair magnitude = _mm_div_pd(m, add(m, splat(2.0)));
-    const Pair y = mul(splat(3.0), _mm_or_pd(magnitude, _mm_and_pd(signBit, u)));
-
-    // The approximation is within 1e-12 relative of 3 tanh, the library within 1e-15: when y widened
-    // by 2^-36 of itself rounds to one float at both ends, the library's value rounds to it too.
-    const Pair margin = mul(_mm_andnot_pd(signBit, y), splat(0x1p-36));
-    const __m128 out = _mm_cvtpd_ps(y);
-    const int agree =
-        _mm_movemask_ps(_mm_cmpeq_ps(_mm_cvtpd_ps(sub(y, margin)), _mm_cvtpd_ps(add(y, margin))));
-    if ((agree & 3) == 3)
-        return out;
-    alignas(16) double us[2];
-    alignas(16) float outs[4];
-    _mm_store_pd(us, u);
-    _mm_store_ps(outs, out);
-    for (int lane = 0; lane < 2; ++lane)
-        if ((agree & (1 << lane)) == 0)
-            outs[lane] = static_cast<float>(3.0 * std::tanh(us[lane]));
-    return _mm_load_ps(outs);
+    return saturateFloats(_mm_cvtpd_ps(v));
 }
+
+// The input saturator's last argument and value: with no resonance its argument is the sample itself
+// at every step of the sample, and an equal float gives an equal value.
+struct InputMemo
+{
+    __m128i bits;
+    __m128 value;
+
+    explicit InputMemo(__m128 vf) : bits(_mm_castps_si128(vf)), value(saturateFloats(vf)) {}
+
+    __m128 operator()(Pair v)
+    {
+        const __m128 vf = _mm_cvtpd_ps(v);
+        const __m128i b = _mm_castps_si128(vf);
+        if ((_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, bits))) & 3) != 3)
+        {
+            bits = b;
+            value = saturateFloats(vf);
+        }
+        return value;
+    }
+};
 
 inline Pair widen(__m128 f)
 {
@@ -177,13 +187,19 @@ struct PairChannels
     Pair cutoff, resonance, halfStep, timeStep, stepSixth;
 };
 
-inline void derivativesPair(const PairChannels& ch, Pair x, const Pair (&y)[4], Pair (&d)[4])
+inline Pair inputOf(const PairChannels& ch, Pair x, const Pair (&y)[4])
+{
+    return sub(x, mul(ch.resonance, y[3]));
+}
+
+inline void derivativesPair(const PairChannels& ch, Pair x, const Pair (&y)[4], Pair (&d)[4],
+                            InputMemo& input)
 {
     const __m128 s0 = saturatePair(y[0]);
     const __m128 s1 = saturatePair(y[1]);
     const __m128 s2 = saturatePair(y[2]);
     const __m128 s3 = saturatePair(y[3]);
-    const __m128 in = saturatePair(sub(x, mul(ch.resonance, y[3])));
+    const __m128 in = input(inputOf(ch, x, y));
     d[0] = mul(ch.cutoff, widen(_mm_sub_ps(in, s0)));
     d[1] = mul(ch.cutoff, widen(_mm_sub_ps(s0, s1)));
     d[2] = mul(ch.cutoff, widen(_mm_sub_ps(s1, s2)));
@@ -196,7 +212,7 @@ inline Pair flushPair(Pair v)
     return _mm_andnot_pd(tiny, v);
 }
 
-inline Pair lanes(double left, double right)
+inline Pair pairOf(double left, double right)
 {
     return _mm_set_pd(right, left);
 }
@@ -214,35 +230,175 @@ int outputStageOf(const Channel& ch)
 }
 } // namespace
 
+namespace
+{
+// The same on four lanes under AVX2 (no fused multiply-add is enabled, so every step rounds as above):
+// stages 0 and 1 of both channels in one vector, stages 2 and 3 in the other.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace quads
+{
+struct QuadOps
+{
+    using D = __m256d;
+    static constexpr int lanes = 4;
+    static D widen(__m128 f) { return _mm256_cvtps_pd(f); }
+    static __m128 narrow(D v) { return _mm256_cvtpd_ps(v); }
+    static D splat(double v) { return _mm256_set1_pd(v); }
+    static D add(D a, D b) { return _mm256_add_pd(a, b); }
+    static D sub(D a, D b) { return _mm256_sub_pd(a, b); }
+    static D mul(D a, D b) { return _mm256_mul_pd(a, b); }
+    static D div(D a, D b) { return _mm256_div_pd(a, b); }
+    static D min(D a, D b) { return _mm256_min_pd(a, b); }
+    static D andnot(D a, D b) { return _mm256_andnot_pd(a, b); }
+    static D andBits(D a, D b) { return _mm256_and_pd(a, b); }
+    static D orBits(D a, D b) { return _mm256_or_pd(a, b); }
+    static D powerOfTwo(D shifted)
+    {
+        return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_slli_epi64(_mm256_castpd_si256(shifted), 52),
+                                                    _mm256_set1_epi64x(0x3ff0000000000000LL)));
+    }
+    static void store(double* to, D v) { _mm256_store_pd(to, v); }
+};
+
+#include "dsp/filters/LadderSaturation-inl.h"
+
+using Quad = __m256d;
+
+inline Quad flush(Quad v)
+{
+    const Quad tiny =
+        _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), v), _mm256_set1_pd(1.0e-20), _CMP_LT_OQ);
+    return _mm256_andnot_pd(tiny, v);
+}
+
+struct Stepper
+{
+    Quad cutoff, halfStep, timeStep, stepSixth;
+    Pair resonance, x;
+    InputMemo input;
+
+    Pair inputOf(Quad y23) const { return sub(x, mul(resonance, _mm256_extractf128_pd(y23, 1))); }
+
+    void derivatives(Quad y01, Quad y23, Quad& d01, Quad& d23)
+    {
+        const __m128 s01 = saturateLanes<QuadOps>(_mm256_cvtpd_ps(y01));
+        const __m128 s23 = saturateLanes<QuadOps>(_mm256_cvtpd_ps(y23));
+        const __m128 in = input(inputOf(y23));
+        // [in - s0, s0 - s1] and [s1 - s2, s2 - s3], in single precision as the scalar step.
+        const __m128 before01 = _mm_movelh_ps(in, s01);
+        const __m128 before23 = _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(1, 0, 3, 2));
+        d01 = _mm256_mul_pd(cutoff, _mm256_cvtps_pd(_mm_sub_ps(before01, s01)));
+        d23 = _mm256_mul_pd(cutoff, _mm256_cvtps_pd(_mm_sub_ps(before23, s23)));
+    }
+};
+
+Quad quadOf(double a, double b, double c, double d)
+{
+    return _mm256_setr_pd(a, b, c, d);
+}
+
+StereoFrame processStereo(Channel& left, Channel& right, StereoFrame in)
+{
+    const Pair x = pairOf(double(in.left), double(in.right));
+    const Pair resonance = pairOf(left.resonance, right.resonance);
+    Quad y01 = quadOf(left.state[0], right.state[0], left.state[1], right.state[1]);
+    Quad y23 = quadOf(left.state[2], right.state[2], left.state[3], right.state[3]);
+    Stepper st{quadOf(left.cutoff, right.cutoff, left.cutoff, right.cutoff),
+               quadOf(left.halfStep, right.halfStep, left.halfStep, right.halfStep),
+               quadOf(left.timeStep, right.timeStep, left.timeStep, right.timeStep),
+               quadOf(left.stepSixth, right.stepSixth, left.stepSixth, right.stepSixth),
+               resonance,
+               x,
+               InputMemo(_mm_cvtpd_ps(sub(x, mul(resonance, _mm256_extractf128_pd(y23, 1)))))};
+    const Quad two = _mm256_set1_pd(2.0);
+    Quad k01, k23;
+    for (int step = 0; step < left.stepsPerSample; ++step)
+    {
+        st.derivatives(y01, y23, k01, k23);
+        Quad sum01 = k01, sum23 = k23;
+        st.derivatives(_mm256_add_pd(y01, _mm256_mul_pd(st.halfStep, k01)),
+                       _mm256_add_pd(y23, _mm256_mul_pd(st.halfStep, k23)), k01, k23);
+        sum01 = _mm256_add_pd(sum01, _mm256_mul_pd(two, k01));
+        sum23 = _mm256_add_pd(sum23, _mm256_mul_pd(two, k23));
+        st.derivatives(_mm256_add_pd(y01, _mm256_mul_pd(st.halfStep, k01)),
+                       _mm256_add_pd(y23, _mm256_mul_pd(st.halfStep, k23)), k01, k23);
+        sum01 = _mm256_add_pd(sum01, _mm256_mul_pd(two, k01));
+        sum23 = _mm256_add_pd(sum23, _mm256_mul_pd(two, k23));
+        st.derivatives(_mm256_add_pd(y01, _mm256_mul_pd(st.timeStep, k01)),
+                       _mm256_add_pd(y23, _mm256_mul_pd(st.timeStep, k23)), k01, k23);
+        y01 = flush(_mm256_add_pd(y01, _mm256_mul_pd(st.stepSixth, _mm256_add_pd(sum01, k01))));
+        y23 = flush(_mm256_add_pd(y23, _mm256_mul_pd(st.stepSixth, _mm256_add_pd(sum23, k23))));
+    }
+    alignas(32) double states[8];
+    _mm256_store_pd(states, y01);
+    _mm256_store_pd(states + 4, y23);
+    for (int i = 0; i < 4; ++i)
+    {
+        left.state[i] = states[2 * i];
+        right.state[i] = states[2 * i + 1];
+    }
+    return {static_cast<float>(left.state[outputStageOf(left)]),
+            static_cast<float>(right.state[outputStageOf(right)])};
+}
+} // namespace quads
+#pragma GCC pop_options
+
+bool hasQuads()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+} // namespace
+
+QMLadderFilter::Lanes QMLadderFilter::lanes() noexcept
+{
+    static const bool quadsAvailable = hasQuads();
+    return quadsAvailable && laneLimit.load(std::memory_order_relaxed) == Lanes::four ? Lanes::four
+                                                                                      : Lanes::two;
+}
+
 StereoFrame QMLadderFilter::processStereo(StereoFrame in)
 {
     if (left.stepsPerSample != right.stepsPerSample || !standardSaturation(left) ||
         !standardSaturation(right))
         return {processSample(left, in.left), processSample(right, in.right)};
+    if (lanes() == Lanes::four)
+        return quads::processStereo(left, right, in);
 
-    const PairChannels ch{lanes(left.cutoff, right.cutoff), lanes(left.resonance, right.resonance),
-                          lanes(left.halfStep, right.halfStep), lanes(left.timeStep, right.timeStep),
-                          lanes(left.stepSixth, right.stepSixth)};
-    const Pair x = lanes(double(in.left), double(in.right));
-    Pair y[4], k1[4], k2[4], k3[4], k4[4], probe[4];
+    const PairChannels ch{pairOf(left.cutoff, right.cutoff), pairOf(left.resonance, right.resonance),
+                          pairOf(left.halfStep, right.halfStep), pairOf(left.timeStep, right.timeStep),
+                          pairOf(left.stepSixth, right.stepSixth)};
+    const Pair x = pairOf(double(in.left), double(in.right));
+    Pair y[4], k[4], sum[4], probe[4];
     for (int i = 0; i < 4; ++i)
-        y[i] = lanes(left.state[i], right.state[i]);
+        y[i] = pairOf(left.state[i], right.state[i]);
+    InputMemo input(_mm_cvtpd_ps(inputOf(ch, x, y)));
+    const Pair two = splat(2.0);
     for (int step = 0; step < left.stepsPerSample; ++step)
     {
-        derivativesPair(ch, x, y, k1);
+        // k1 + 2 k2 + 2 k3 + k4 summed in that order as the k arrive.
+        derivativesPair(ch, x, y, k, input);
         for (int i = 0; i < 4; ++i)
-            probe[i] = add(y[i], mul(ch.halfStep, k1[i]));
-        derivativesPair(ch, x, probe, k2);
+        {
+            sum[i] = k[i];
+            probe[i] = add(y[i], mul(ch.halfStep, k[i]));
+        }
+        derivativesPair(ch, x, probe, k, input);
         for (int i = 0; i < 4; ++i)
-            probe[i] = add(y[i], mul(ch.halfStep, k2[i]));
-        derivativesPair(ch, x, probe, k3);
+        {
+            sum[i] = add(sum[i], mul(two, k[i]));
+            probe[i] = add(y[i], mul(ch.halfStep, k[i]));
+        }
+        derivativesPair(ch, x, probe, k, input);
         for (int i = 0; i < 4; ++i)
-            probe[i] = add(y[i], mul(ch.timeStep, k3[i]));
-        derivativesPair(ch, x, probe, k4);
-        const Pair two = splat(2.0);
+        {
+            sum[i] = add(sum[i], mul(two, k[i]));
+            probe[i] = add(y[i], mul(ch.timeStep, k[i]));
+        }
+        derivativesPair(ch, x, probe, k, input);
         for (int i = 0; i < 4; ++i)
-            y[i] = flushPair(
-                add(y[i], mul(ch.stepSixth, add(add(add(k1[i], mul(two, k2[i])), mul(two, k3[i])), k4[i]))));
+            y[i] = flushPair(add(y[i], mul(ch.stepSixth, add(sum[i], k[i]))));
     }
     for (int i = 0; i < 4; ++i)
     {
@@ -257,4 +413,15 @@ StereoFrame QMLadderFilter::processStereo(StereoFrame in)
 {
     return {processSample(left, in.left), processSample(right, in.right)};
 }
+
+QMLadderFilter::Lanes QMLadderFilter::lanes() noexcept
+{
+    return Lanes::two;
+}
 #endif
+
+QMLadderFilter::Lanes QMLadderFilter::limitLanesTo(Lanes widest) noexcept
+{
+    laneLimit.store(widest, std::memory_order_relaxed);
+    return lanes();
+}

@@ -37,6 +37,17 @@ public:
     // Both channels at once, bit for bit as processSample on each.
     StereoFrame processStereo(StereoFrame x);
 
+    // The two-channel pass's vector width: two lanes, or four where the CPU has AVX2.
+    enum class Lanes
+    {
+        two,
+        four
+    };
+    // The width in use: the widest this CPU runs, or a narrower one set by limitLanesTo.
+    static Lanes lanes() noexcept;
+    // Uses at most `widest` from now on (tests compare the widths). Returns the width now in use.
+    static Lanes limitLanesTo(Lanes widest) noexcept;
+
     Channel left, right;
     int oversampling = 2;
     double cutoffRadians = 6.283185307179586 * 1000.0;

@@ -86,10 +86,10 @@ StereoFrame QMPhaser::processStereo(StereoFrame in)
 {
     const StereoFrame x = dcFilter.processStereo(feedbackStereo(in));
     updateLfos();
-    leftChain.setSweepPosition(leftSweep);
-    rightChain.setSweepPosition(rightSweep);
-    const float yL = leftChain.process(x.left);
-    const float yR = rightChain.process(x.right);
+    MultiStageHervaneAllPass::setSweepPositions(leftChain, rightChain, leftSweep, rightSweep);
+    const StereoFrame y = MultiStage1PAllPassBase::processPair(leftChain, rightChain, x);
+    const float yL = y.left;
+    const float yR = y.right;
     feedbackFrame = {std::clamp(leftChain.secondToLastOutput(), -1.0f, 1.0f),
                      std::clamp(rightChain.secondToLastOutput(), -1.0f, 1.0f)};
     const StereoFrame out = invertFader.mixStereo({yL, yR}, {-yL, -yR});

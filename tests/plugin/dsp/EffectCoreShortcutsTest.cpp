@@ -62,7 +62,24 @@ struct InputSource
     }
 };
 
-TEST(EffectCoreShortcuts, LadderPairMatchesEachChannelAlone)
+// The ladder's two-channel pass in every width this CPU runs; the widest is restored after.
+class LadderWidths : public ::testing::TestWithParam<QMLadderFilter::Lanes>
+{
+protected:
+    void SetUp() override
+    {
+        if (QMLadderFilter::limitLanesTo(GetParam()) != GetParam())
+            GTEST_SKIP() << "this CPU lacks the width";
+    }
+    void TearDown() override { QMLadderFilter::limitLanesTo(QMLadderFilter::Lanes::four); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EffectCoreShortcuts, LadderWidths,
+                         ::testing::Values(QMLadderFilter::Lanes::two, QMLadderFilter::Lanes::four),
+                         [](const auto& info)
+                         { return info.param == QMLadderFilter::Lanes::two ? "TwoLanes" : "FourLanes"; });
+
+TEST_P(LadderWidths, LadderPairMatchesEachChannelAlone)
 {
     struct Setting
     {
@@ -128,9 +145,11 @@ TEST(EffectCoreShortcuts, LadderPairMatchesEachChannelAlone)
     }
 }
 
-// Every float the saturator can be handed, thinned to every 4099th bit pattern, through the pair and the
-// scalar step: a sample of the exhaustive check the two-channel pass was built with.
-TEST(EffectCoreShortcuts, LadderSaturatorAgreesAcrossTheFloats)
+// Every float the saturators can be handed, thinned to every 4099th bit pattern, as the input and as each
+// stage's state of both channels (so that every lane of the pass sees it), through the pass and the scalar
+// step with the library: a sample of the exhaustive check the pass was built with. The states after one
+// step hold each saturator's value far above their rounding.
+TEST_P(LadderWidths, LadderSaturatorAgreesAcrossTheFloats)
 {
     gam::Domain domain(48000.0);
     QMLadderFilter pair, reference;
@@ -138,18 +157,29 @@ TEST(EffectCoreShortcuts, LadderSaturatorAgreesAcrossTheFloats)
     reference.setDomain(domain);
     for (std::uint64_t pattern = 0; pattern < (1ull << 32); pattern += 4099)
     {
-        // One saturator sees the input first: states at 0 and no resonance give in = s(x).
-        const float x = std::bit_cast<float>(std::uint32_t(pattern));
+        float v[9];
+        for (std::uint32_t j = 0; j < 9; ++j)
+            v[j] = std::bit_cast<float>(std::uint32_t(pattern + j * 477218597u));
         for (QMLadderFilter* f : {&pair, &reference})
         {
-            f->clear();
             f->left.stepsPerSample = f->right.stepsPerSample = 1;
             f->left.resonance = f->right.resonance = 0.0;
+            f->left.cutoff = f->right.cutoff = f->twoPi * 5000.0;
             f->left.outputStage = f->right.outputStage = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                f->left.state[i] = double(v[i]);
+                f->right.state[i] = double(v[4 + i]);
+            }
         }
-        const StereoFrame out = pair.processStereo({x, -x});
-        ASSERT_EQ(bits(out.left), bits(reference.processSample(reference.left, x))) << pattern;
-        ASSERT_EQ(bits(out.right), bits(reference.processSample(reference.right, -x))) << pattern;
+        const StereoFrame out = pair.processStereo({v[8], -v[8]});
+        ASSERT_EQ(bits(out.left), bits(reference.processSample(reference.left, v[8]))) << pattern;
+        ASSERT_EQ(bits(out.right), bits(reference.processSample(reference.right, -v[8]))) << pattern;
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_EQ(bits(pair.left.state[i]), bits(reference.left.state[i])) << pattern << " stage " << i;
+            ASSERT_EQ(bits(pair.right.state[i]), bits(reference.right.state[i])) << pattern << " stage " << i;
+        }
     }
 }
 
@@ -182,7 +212,7 @@ TEST(EffectCoreShortcuts, AllPassChainMatchesPerStageCoefficients)
                     const float f = base * (1.0f + float(j) * tune);
                     const double k = std::tan(std::numbers::pi * std::clamp(double(f) / rate, 0.0, 0.499) -
                                               std::numbers::pi / 4.0);
-                    ASSERT_EQ(bits(chain.stages[size_t(j)].coef()), bits(float(k))) << j << " at " << frame;
+                    ASSERT_EQ(bits(chain.coefficient(j)), bits(float(k))) << j << " at " << frame;
                     reference[size_t(j)].coef(float(k));
                 }
                 float x = source.next(frame, frame / 1000 % 5);
@@ -200,9 +230,103 @@ TEST(EffectCoreShortcuts, AllPassChainMatchesPerStageCoefficients)
                 static_cast<void>(y);
                 ASSERT_EQ(bits(chain.secondToLastOutput()), bits(lastButOne)) << frame;
                 for (int j = 0; j < active; ++j)
-                    ASSERT_EQ(bits(chain.stages[size_t(j)].state()), bits(reference[size_t(j)].state()));
+                    ASSERT_EQ(bits(chain.state(j)), bits(reference[size_t(j)].state()));
             }
         }
+}
+
+// The stage coefficient against the library's tangent for every 1009th float frequency from 0 to past
+// Nyquist (the 0.499 clamp), negative and non-finite ones, at rates from 8 kHz to 192 kHz: a sample of the
+// exhaustive check the coefficient was built with.
+TEST(EffectCoreShortcuts, AllPassCoefficientMatchesTheLibraryTangent)
+{
+    const auto libraryCoefficient = [](float hz, double rate)
+    {
+        return float(
+            std::tan(std::numbers::pi * std::clamp(double(hz) / rate, 0.0, 0.499) - std::numbers::pi / 4.0));
+    };
+    for (const double rate : {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        const auto top = std::bit_cast<std::uint32_t>(float(0.6 * rate));
+        for (std::uint32_t pattern = 0; pattern < top; pattern += 1009)
+        {
+            const float hz = std::bit_cast<float>(pattern);
+            ASSERT_EQ(bits(MultiStageHervaneAllPass::coefficientFor(hz, rate)),
+                      bits(libraryCoefficient(hz, rate)))
+                << hz << " Hz at " << rate;
+        }
+        for (const float hz :
+             {-0.0f, -20.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+              std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
+              std::numeric_limits<float>::denorm_min()})
+        {
+            const float k = MultiStageHervaneAllPass::coefficientFor(hz, rate);
+            const float expected = libraryCoefficient(hz, rate);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(k)) << hz;
+            else
+                EXPECT_EQ(bits(k), bits(expected)) << hz << " Hz at " << rate;
+        }
+    }
+}
+
+// Two chains swept and run as a pair against each alone: sweeps apart or one holding, equal and unequal
+// stage counts (one chain fading while the other holds), one tuned and one not, extreme tunes, a rate
+// change and loud, silent and NaN input.
+TEST(EffectCoreShortcuts, AllPassPairMatchesEachChainAlone)
+{
+    gam::Domain domain(44100.0);
+    MultiStageHervaneAllPass left(48), right(48), leftAlone(48), rightAlone(48);
+    for (auto* c : {&left, &right, &leftAlone, &rightAlone})
+        c->setDomain(domain);
+    struct Setting
+    {
+        float tune[2];
+        int count[2];
+    };
+    const Setting settings[] = {{{0.0f, 0.0f}, {12, 12}}, {{0.5f, 0.5f}, {48, 48}}, {{0.0f, 1.0f}, {6, 6}},
+                                {{10.0f, 0.0f}, {2, 2}},  {{0.2f, 0.2f}, {24, 7}},  {{0.0f, 0.0f}, {3, 40}}};
+    InputSource source;
+    int frame = 0;
+    for (const Setting& s : settings)
+        for (int kind = 0; kind < 6; ++kind)
+            for (int i = 0; i < 1500; ++i, ++frame)
+            {
+                if (i == 700 && kind == 2)
+                    domain.spu(domain.spu() == 44100.0 ? 192000.0 : 44100.0);
+                const float p = 0.5f + 0.5f * std::sin(0.002f * float(frame));
+                const float q = 0.5f + 0.5f * std::cos(0.003f * float(frame));
+                // The position holds now and then, so that one chain of the pair moves alone.
+                const float leftPosition = (i / 3) % 4 == 0 ? 0.25f : p;
+                const float rightPosition = (i / 5) % 3 == 1 ? 0.75f : q;
+                for (int c = 0; c < 2; ++c)
+                {
+                    MultiStageHervaneAllPass* pairChain = c == 0 ? &left : &right;
+                    MultiStageHervaneAllPass* alone = c == 0 ? &leftAlone : &rightAlone;
+                    for (auto* chain : {pairChain, alone})
+                    {
+                        chain->tune = s.tune[c];
+                        chain->setStageCount(s.count[c]);
+                    }
+                    alone->setSweepPosition(c == 0 ? leftPosition : rightPosition);
+                }
+                MultiStageHervaneAllPass::setSweepPositions(left, right, leftPosition, rightPosition);
+                const StereoFrame x{source.next(frame, kind), source.next(frame + 5, (kind + 2) % 6)};
+                const StereoFrame y = MultiStage1PAllPassBase::processPair(left, right, x);
+                ASSERT_EQ(bits(y.left), bits(leftAlone.process(x.left))) << frame;
+                ASSERT_EQ(bits(y.right), bits(rightAlone.process(x.right))) << frame;
+                ASSERT_EQ(bits(left.secondToLastOutput()), bits(leftAlone.secondToLastOutput())) << frame;
+                ASSERT_EQ(bits(right.secondToLastOutput()), bits(rightAlone.secondToLastOutput())) << frame;
+                for (int j = 0; j < 48; ++j)
+                {
+                    ASSERT_EQ(bits(left.state(j)), bits(leftAlone.state(j))) << frame;
+                    ASSERT_EQ(bits(right.state(j)), bits(rightAlone.state(j))) << frame;
+                }
+                // A NaN stays in the states: the next run starts from silence.
+                if (kind == 5 && i == 1499)
+                    for (auto* c : {&left, &right, &leftAlone, &rightAlone})
+                        c->clear();
+            }
 }
 
 // A line whose reads are compared with the read position worked out afresh every time.

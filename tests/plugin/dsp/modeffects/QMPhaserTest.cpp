@@ -96,30 +96,30 @@ TEST(MultiStageHervaneAllPass, StagesSpreadUpwardFromTheSweptBase)
         return std::tan(M_PI * std::min(f / rate, 0.499) - M_PI / 4.0);
     };
     for (size_t j = 0; j < 6; ++j)
-        EXPECT_NEAR(chain.stages[j].coef(), coefficient(20.0 * (1.0 + 0.5 * double(j))), 1e-6) << j;
+        EXPECT_NEAR(chain.coefficient(int(j)), coefficient(20.0 * (1.0 + 0.5 * double(j))), 1e-6) << j;
 
     chain.setSweepPosition(1.0f);
     for (size_t j = 0; j < 6; ++j)
-        EXPECT_NEAR(chain.stages[j].coef(), coefficient((22000.0 / 6.0) * (1.0 + 0.5 * double(j))), 1e-6)
+        EXPECT_NEAR(chain.coefficient(int(j)), coefficient((22000.0 / 6.0) * (1.0 + 0.5 * double(j))), 1e-6)
             << j;
 
     // Stages pinned just below Nyquist keep a finite coefficient.
     chain.tune = 10.0f;
     chain.setSweepPosition(1.0f);
-    EXPECT_NEAR(chain.stages[5].coef(), coefficient(rate), 1e-6);
-    EXPECT_TRUE(std::isfinite(chain.stages[5].coef()));
+    EXPECT_NEAR(chain.coefficient(5), coefficient(rate), 1e-6);
+    EXPECT_TRUE(std::isfinite(chain.coefficient(5)));
 
     // A rate change retunes even when the position holds, and so does a notice
-    // of an unchanged rate (after which the stages hold their own default tuning).
+    // of an unchanged rate.
     gam::Domain d2(2.0 * rate);
     chain.tune = 0.5f;
     chain.setDomain(d2);
     chain.setSweepPosition(1.0f);
-    EXPECT_NEAR(chain.stages[0].coef(), std::tan(M_PI * (22000.0 / 6.0) / (2.0 * rate) - M_PI / 4.0), 1e-6);
-    const float tuned = chain.stages[3].coef();
+    EXPECT_NEAR(chain.coefficient(0), std::tan(M_PI * (22000.0 / 6.0) / (2.0 * rate) - M_PI / 4.0), 1e-6);
+    const float tuned = chain.coefficient(3);
     d2.spu(2.0 * rate);
     chain.setSweepPosition(1.0f);
-    EXPECT_EQ(chain.stages[3].coef(), tuned);
+    EXPECT_EQ(chain.coefficient(3), tuned);
 }
 
 TEST(QMPhaser, TheCentreDropsSoTheSweepStaysBelowOne)
