@@ -279,6 +279,13 @@ bool ZeziVoice::beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane)
             leaveLane(lanes, done);
         for (int f = 0; f < frames; ++f)
         {
+            // After a span's first frame nothing but the smoothers moves the filter and the pan.
+            if (f == 1 && phased.inLane)
+            {
+                f = settledLaneFrames(inputs, done, f, frames);
+                if (f == frames)
+                    break;
+            }
             const auto k = static_cast<size_t>(f);
             const auto at = static_cast<size_t>(done + f);
             StereoFrame frame;
@@ -316,6 +323,36 @@ bool ZeziVoice::beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane)
         lanes.lanes[static_cast<size_t>(lane)].frames = done;
     }
     return phased.lane >= 0;
+}
+
+int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
+{
+    // A settled smoother's step leaves it as it is, so the cutoff stays within the ladder's tolerance, no
+    // coefficients are computed and every frame's pan factors are the last ones.
+    const auto& cutoff = filter.moog.cutoffSmoother;
+    if (mixer.on || !panner.pan.isSettled() || !cutoff.isSettled() ||
+        !(std::fabs(cutoff.current - filter.moog.lastCutoff) < 0.001f))
+        return from;
+    int f = from;
+    for (; f < frames; ++f)
+    {
+        const auto k = static_cast<size_t>(f);
+        const float left = o1Left[k] + o2Left[k];
+        const float right = o1Right[k] + o2Right[k];
+        if (!sameBits(left, right))
+            break;
+        inputs[static_cast<size_t>(done + f) * LadderVoiceLanes::maxLanes] = left;
+    }
+    if (f == from)
+        return f;
+    mixedFrame = {o1Left[static_cast<size_t>(f - 1)] + o2Left[static_cast<size_t>(f - 1)],
+                  o1Right[static_cast<size_t>(f - 1)] + o2Right[static_cast<size_t>(f - 1)]};
+    const auto pan = panner.process({1.0f, 1.0f});
+    std::copy(levels.begin() + from, levels.begin() + f, frameLevels.begin() + done + from);
+    std::copy(gains.begin() + from, gains.begin() + f, frameGains.begin() + done + from);
+    std::fill(frameLeft.begin() + done + from, frameLeft.begin() + done + f, pan.left);
+    std::fill(frameRight.begin() + done + from, frameRight.begin() + done + f, pan.right);
+    return f;
 }
 
 bool ZeziVoice::recordLadder(LadderVoiceLanes& lanes, int frame)
@@ -405,8 +442,19 @@ int ZeziVoice::controlSpan(int most)
     int quiet = modulationManager != nullptr ? modulationManager->quietVoiceTicks(voiceIndex) : 0;
     int counted = 0;
     int frames = 0;
+    // Frames after the first whose clock only counts, with the inputs held, an open envelope and no glide,
+    // do nothing else: they are counted together.
+    const bool countOnly = inputsHeld && open && !legato;
     for (; frames < most; ++frames)
     {
+        if (countOnly && quiet > 0 && frames > 0)
+        {
+            const int n = std::min(quiet, most - frames);
+            quiet -= n;
+            counted += n;
+            frames += n - 1;
+            continue;
+        }
         if (refreshPending)
         {
             // The frame whose clock asked for a read after the last span: its read comes now.
