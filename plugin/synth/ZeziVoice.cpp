@@ -2,8 +2,10 @@
 
 #include "dsp/utilities/SameBits.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/PublishedModulationRow.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMParameter.h"
+#include "processor/parameters/ValueChangeMark.h"
 #include "processor/parameters/ZeziParameterIndex.h"
 #include "synth/QMInstrument.h"
 
@@ -81,6 +83,7 @@ void ZeziVoice::applySectionParameters(ZeziUnisonOscillator& section, const Sect
 
 void ZeziVoice::updateParameters()
 {
+    lastRead.valid = false;
     pitchWritten = false;
     mixer.mode = whole(I::mixMode);
     mixer.blend.setTarget(parameter(I::mixSpecial));
@@ -114,6 +117,11 @@ void ZeziVoice::updateParameters()
         glide.setTime(legatoValue * legatoValue);
     }
 
+    stepSectionControls();
+}
+
+void ZeziVoice::stepSectionControls()
+{
     const int interval = modulationManager != nullptr ? modulationManager->voiceTickInterval() : 16;
     for (auto* section : {&oscillator1, &oscillator2})
         if (section->enabled)
@@ -121,6 +129,31 @@ void ZeziVoice::updateParameters()
             section->setControlSmoothing(interval);
             section->updateControls();
         }
+}
+
+void ZeziVoice::refreshParameters()
+{
+    // Taken before the reads: a write during them raises the mark past it, and the next refresh reads again.
+    const auto mark = ValueChangeMark::current();
+    const auto* row = modulationManager != nullptr ? modulationManager->getAudioRow() : nullptr;
+    const ReadStamp stamp{true,
+                          mark,
+                          row,
+                          row != nullptr ? row->serial : 0u,
+                          modulationManager != nullptr ? modulationManager->voiceTickInterval() : 16,
+                          voiceIndex};
+    // The glide's settings come from outside the parameters.
+    if (reuseReads && !legato && lastRead.valid && lastRead.mark == stamp.mark && lastRead.row == stamp.row &&
+        lastRead.rowSerial == stamp.rowSerial && lastRead.interval == stamp.interval &&
+        lastRead.voice == stamp.voice)
+    {
+        pitchWritten = false;
+        stepSectionControls();
+        return;
+    }
+    updateParameters();
+    if (!legato)
+        lastRead = stamp;
 }
 
 void ZeziVoice::noteStarted()
@@ -147,7 +180,7 @@ StereoFrame ZeziVoice::renderFrame()
     pressure.getNextValue();
     timbre.getNextValue();
     if (modulationManager != nullptr && modulationManager->tickVoice(voiceRecord, voiceIndex))
-        updateParameters();
+        refreshParameters();
     if (envelope.done)
     {
         finished = true;
@@ -459,7 +492,7 @@ int ZeziVoice::controlSpan(int most)
         {
             // The frame whose clock asked for a read after the last span: its read comes now.
             refreshPending = false;
-            updateParameters();
+            refreshParameters();
         }
         else
         {
@@ -487,7 +520,7 @@ int ZeziVoice::controlSpan(int most)
                         refreshPending = true;
                         break;
                     }
-                    updateParameters();
+                    refreshParameters();
                 }
             }
         }
