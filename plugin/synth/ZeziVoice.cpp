@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace I = ZeziParameterIndex;
 
 ZeziVoice::ZeziVoice(QMPluginProcessor& p, int index) : QMInstrumentVoice(p, index)
@@ -366,7 +370,25 @@ int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
     if (mixer.on || !panner.pan.isSettled() || !cutoff.isSettled() ||
         !(std::fabs(cutoff.current - filter.moog.lastCutoff) < 0.001f))
         return from;
+    constexpr auto stride = static_cast<size_t>(LadderVoiceLanes::maxLanes);
     int f = from;
+#if defined(__SSE2__)
+    for (; f + 4 <= frames; f += 4)
+    {
+        const auto k = static_cast<size_t>(f);
+        const __m128 left = _mm_add_ps(_mm_loadu_ps(&o1Left[k]), _mm_loadu_ps(&o2Left[k]));
+        const __m128 right = _mm_add_ps(_mm_loadu_ps(&o1Right[k]), _mm_loadu_ps(&o2Right[k]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(left), _mm_castps_si128(right))) != 0xffff)
+            break;
+        alignas(16) float sums[4];
+        _mm_store_ps(sums, left);
+        float* const to = inputs + static_cast<size_t>(done + f) * stride;
+        to[0] = sums[0];
+        to[stride] = sums[1];
+        to[2 * stride] = sums[2];
+        to[3 * stride] = sums[3];
+    }
+#endif
     for (; f < frames; ++f)
     {
         const auto k = static_cast<size_t>(f);
@@ -374,7 +396,7 @@ int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
         const float right = o1Right[k] + o2Right[k];
         if (!sameBits(left, right))
             break;
-        inputs[static_cast<size_t>(done + f) * LadderVoiceLanes::maxLanes] = left;
+        inputs[static_cast<size_t>(done + f) * stride] = left;
     }
     if (f == from)
         return f;
@@ -438,6 +460,28 @@ void ZeziVoice::endPhased(juce::AudioBuffer<float>& output, int startSample, int
         // The rest of processStereo at the fade's end, then finishMixed's gains and pan.
         const float* x = lanes.input(phased.lane);
         const float* y = lanes.output(phased.lane);
+#if defined(__SSE2__)
+        // Four frames at a time, each with the operations of the frame below.
+        constexpr auto stride = static_cast<size_t>(LadderVoiceLanes::maxLanes);
+        const auto strided = [](const float* v)
+        {
+            return _mm_setr_ps(v[0], v[stride], v[2 * stride], v[3 * stride]);
+        };
+        for (; f + 4 <= phased.laneFrames; f += 4)
+        {
+            const auto at = static_cast<size_t>(f);
+            const auto i = at * stride;
+            __m128 filtered = strided(y + i);
+            if (phased.invert)
+                filtered = _mm_sub_ps(strided(x + i), filtered);
+            const __m128 amplified = _mm_mul_ps(_mm_mul_ps(filtered, _mm_loadu_ps(&frameLevels[at])),
+                                                _mm_loadu_ps(&frameGains[at]));
+            _mm_storeu_ps(left + f, _mm_add_ps(_mm_loadu_ps(left + f),
+                                               _mm_mul_ps(amplified, _mm_loadu_ps(&frameLeft[at]))));
+            _mm_storeu_ps(right + f, _mm_add_ps(_mm_loadu_ps(right + f),
+                                                _mm_mul_ps(amplified, _mm_loadu_ps(&frameRight[at]))));
+        }
+#endif
         for (; f < phased.laneFrames; ++f)
         {
             const auto at = static_cast<size_t>(f);
