@@ -56,7 +56,7 @@ public:
     bool reuseReads = true;
 
 private:
-    static constexpr int maxSpan = 64;
+    static constexpr int maxSpan = 128;
     // Coefficient changes of a ladder in a lane per sub-block; a voice with more leaves the lane.
     static constexpr int maxLadderEvents = 256;
 
