@@ -60,28 +60,39 @@ inline int nearHalfway(__m128i low)
         _mm_cmpgt_epi32(offset, _mm_set1_epi32(-1)), _mm_cmplt_epi32(offset, _mm_set1_epi32(0x400000)))));
 }
 
+// The lanes whose result is not a normal float (or whose value is NaN).
+inline int outsideRange(__m128 x)
+{
+    return ~_mm_movemask_ps(
+               _mm_and_ps(_mm_cmpgt_ps(x, _mm_set1_ps(-87.0f)), _mm_cmplt_ps(x, _mm_set1_ps(88.0f)))) &
+           15;
+}
+
+// The library's exponential of the values x held, in the lanes marked (bit j for value j).
+inline void libraryLanes(float* values, __m128 x, int lanes)
+{
+    if (lanes == 0)
+        return;
+    alignas(16) float in[4];
+    _mm_store_ps(in, x);
+    for (int j = 0; j < 4; ++j)
+        if ((lanes & (1 << j)) != 0)
+            values[j] = std::exp(in[j]);
+}
+
 void expSpanSse2(float* values, int n) noexcept
 {
     int k = 0;
     for (; k + 4 <= n; k += 4)
     {
         const __m128 x = _mm_loadu_ps(values + k);
-        // Results between the smallest normal float and overflow, and no NaN.
-        const int inRange = _mm_movemask_ps(
-            _mm_and_ps(_mm_cmpgt_ps(x, _mm_set1_ps(-87.0f)), _mm_cmplt_ps(x, _mm_set1_ps(88.0f))));
         const __m128d lowPair = expPair(_mm_cvtps_pd(x));
         const __m128d highPair = expPair(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
         _mm_storeu_ps(values + k, _mm_movelh_ps(_mm_cvtpd_ps(lowPair), _mm_cvtpd_ps(highPair)));
-        const int library =
-            (~inRange & 15) | nearHalfway(_mm_castps_si128(_mm_shuffle_ps(
-                                  _mm_castpd_ps(lowPair), _mm_castpd_ps(highPair), _MM_SHUFFLE(2, 0, 2, 0))));
-        if (library == 0)
-            continue;
-        alignas(16) float in[4];
-        _mm_store_ps(in, x);
-        for (int j = 0; j < 4; ++j)
-            if ((library & (1 << j)) != 0)
-                values[k + j] = std::exp(in[j]);
+        libraryLanes(values + k, x,
+                     outsideRange(x) |
+                         nearHalfway(_mm_castps_si128(_mm_shuffle_ps(
+                             _mm_castpd_ps(lowPair), _mm_castpd_ps(highPair), _MM_SHUFFLE(2, 0, 2, 0)))));
     }
     for (; k < n; ++k)
         values[k] = std::exp(values[k]);
@@ -94,8 +105,6 @@ __attribute__((target("avx2,fma"))) void expSpanAvx2(float* values, int n) noexc
     for (; k + 4 <= n; k += 4)
     {
         const __m128 x = _mm_loadu_ps(values + k);
-        const int inRange = _mm_movemask_ps(
-            _mm_and_ps(_mm_cmpgt_ps(x, _mm_set1_ps(-87.0f)), _mm_cmplt_ps(x, _mm_set1_ps(88.0f))));
         const __m256d z = _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_set1_pd(toSteps));
         const __m256d shifted = _mm256_add_pd(z, _mm256_set1_pd(roundingShift));
         const __m256d kd = _mm256_sub_pd(shifted, _mm256_set1_pd(roundingShift));
@@ -113,14 +122,7 @@ __attribute__((target("avx2,fma"))) void expSpanAvx2(float* values, int n) noexc
         _mm_storeu_ps(values + k, _mm256_cvtpd_ps(y));
         const __m128i low = _mm256_castsi256_si128(
             _mm256_permutevar8x32_epi32(_mm256_castpd_si256(y), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-        const int library = (~inRange & 15) | nearHalfway(low);
-        if (library == 0)
-            continue;
-        alignas(16) float in[4];
-        _mm_store_ps(in, x);
-        for (int j = 0; j < 4; ++j)
-            if ((library & (1 << j)) != 0)
-                values[k + j] = std::exp(in[j]);
+        libraryLanes(values + k, x, outsideRange(x) | nearHalfway(low));
     }
     for (; k < n; ++k)
         values[k] = std::exp(values[k]);
