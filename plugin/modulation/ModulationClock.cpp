@@ -9,6 +9,7 @@
 #include "modulation/PinSums.h"
 #include "modulation/modulators/ADSRModulator.h"
 #include "processor/QMPluginProcessor.h"
+#include "processor/parameters/ValueChangeMark.h"
 
 #include <algorithm>
 
@@ -99,14 +100,27 @@ void ModulationManager::monoStep(const PublishedModulationRow& row, QMVoiceRecor
 void ModulationManager::monoSums(const PublishedModulationRow& row) noexcept
 {
     const bool muted = mute.load(std::memory_order_relaxed);
+    // A sum that changes raises the value change mark, once the sums are written.
+    bool moved = false;
     for (const auto& target : row.targets)
+    {
+        const float before = target.pin->getValue();
         PinSums::updateMono(*target.pin, target.sources, muted);
+        moved = moved || ValueChangeMark::moved(before, target.pin->getValue());
+    }
     // Only the sums write a target's values: an idle target holds the 0 written over this row.
-    if (monoIdleSettled == row.serial)
-        return;
-    for (auto* pin : row.idleTargets)
-        PinSums::updateMono(*pin, noSources, muted);
-    monoIdleSettled = row.serial;
+    if (monoIdleSettled != row.serial)
+    {
+        for (auto* pin : row.idleTargets)
+        {
+            const float before = pin->getValue();
+            PinSums::updateMono(*pin, noSources, muted);
+            moved = moved || ValueChangeMark::moved(before, pin->getValue());
+        }
+        monoIdleSettled = row.serial;
+    }
+    if (moved)
+        ValueChangeMark::raise();
 }
 
 void ModulationManager::voiceStep(const PublishedModulationRow& row, QMVoiceRecord& input, int voice) noexcept
@@ -120,21 +134,32 @@ void ModulationManager::voiceStep(const PublishedModulationRow& row, QMVoiceReco
 void ModulationManager::voiceSums(const PublishedModulationRow& row, int voice) noexcept
 {
     const bool muted = mute.load(std::memory_order_relaxed);
+    // A sum that changes raises the value change mark, once the sums are written.
+    bool moved = false;
     for (const auto& target : row.targets)
-        PinSums::updateVoice(*target.pin, target.sources, muted, voice);
-    auto& settled = voiceIdleSettled[(size_t)voice];
-    if (settled == row.serial)
-        return;
-    // A mono pin is skipped and keeps its voice values: settled only once they are 0 as well, since it
-    // may turn poly without a new row.
-    bool allZero = true;
-    for (auto* pin : row.idleTargets)
     {
-        PinSums::updateVoice(*pin, noSources, muted, voice);
-        allZero = allZero && PinSums::holdsVoiceZero(*pin, voice);
+        const float before = target.pin->getValueForVoice(voice);
+        PinSums::updateVoice(*target.pin, target.sources, muted, voice);
+        moved = moved || ValueChangeMark::moved(before, target.pin->getValueForVoice(voice));
     }
-    if (allZero)
-        settled = row.serial;
+    auto& settled = voiceIdleSettled[(size_t)voice];
+    if (settled != row.serial)
+    {
+        // A mono pin is skipped and keeps its voice values: settled only once they are 0 as well, since it
+        // may turn poly without a new row.
+        bool allZero = true;
+        for (auto* pin : row.idleTargets)
+        {
+            const float before = pin->getValueForVoice(voice);
+            PinSums::updateVoice(*pin, noSources, muted, voice);
+            moved = moved || ValueChangeMark::moved(before, pin->getValueForVoice(voice));
+            allZero = allZero && PinSums::holdsVoiceZero(*pin, voice);
+        }
+        if (allZero)
+            settled = row.serial;
+    }
+    if (moved)
+        ValueChangeMark::raise();
 }
 
 void ModulationManager::refreshAll(const PublishedModulationRow& row) noexcept

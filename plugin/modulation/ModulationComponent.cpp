@@ -8,6 +8,7 @@
 #include "modulation/PinComponent.h"
 #include "modulation/modulators/MacroModulator.h"
 #include "processor/QMColourScheme.h"
+#include "processor/parameters/ValueChangeMark.h"
 
 #include <algorithm>
 #include <ranges>
@@ -170,6 +171,7 @@ void ModulationComponent::setMono(bool mono)
         pin.setMono(mono);
         pin.repaint();
     }
+    ValueChangeMark::raise();
 }
 
 // --- outputs -------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "processor/parameters/QMParameterModulationFrequency.h"
 #include "processor/presets/QMModulationPresetManager.h"
 #include "processor/state/QMXmlReader.h"
+#include "processor/parameters/ValueChangeMark.h"
 
 namespace
 {
@@ -191,6 +192,7 @@ void Modulator::setMono(bool mono)
             setPinMono(dynamic_cast<PinComponent*>(p->getModulationPin()));
     for (auto* pin : triggerPins)
         pin->setMono(mono);
+    ValueChangeMark::raise();
 }
 
 void Modulator::tellFrameMono(bool mono)

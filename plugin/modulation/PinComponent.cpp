@@ -2,6 +2,7 @@
 
 #include "modulation/ModulationManager.h"
 #include "processor/QMColourScheme.h"
+#include "processor/parameters/ValueChangeMark.h"
 
 #include <cmath>
 
@@ -37,12 +38,16 @@ void PinComponent::registerWithManager()
 
 void PinComponent::updateMonoSum(bool muted) noexcept
 {
+    const float before = getValue();
     PinSums::updateMono(*this, sources.acquire(), muted);
+    ValueChangeMark::raiseIfMoved(before, getValue());
 }
 
 void PinComponent::updateVoiceSum(bool muted, int voice) noexcept
 {
+    const float before = getValueForVoice(voice);
     PinSums::updateVoice(*this, sources.acquire(), muted, voice);
+    ValueChangeMark::raiseIfMoved(before, getValueForVoice(voice));
 }
 
 void PinComponent::addSource(PinComponent* source)
@@ -66,6 +71,7 @@ void PinComponent::setHideMarker(bool shouldHide)
     {
         setMono(shouldHide);
         repaint();
+        ValueChangeMark::raise();
     }
 }
 

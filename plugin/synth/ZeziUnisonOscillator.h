@@ -117,7 +117,7 @@ private:
     void scaleSpan(float* left, float* right, int frames, float level) const;
     // One frame copy by copy.
     StereoFrame renderCopies(int copies);
-    static constexpr int maxSpan = 64;
+    static constexpr int maxSpan = 128;
 
     // Whether the copies and the lanes already hold what updateControls would work out from the controls
     // just stepped: every copy a Classic kind without drift (whose pitch update is then a function of the

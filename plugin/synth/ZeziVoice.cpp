@@ -2,13 +2,19 @@
 
 #include "dsp/utilities/SameBits.h"
 #include "modulation/ModulationManager.h"
+#include "modulation/PublishedModulationRow.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMParameter.h"
+#include "processor/parameters/ValueChangeMark.h"
 #include "processor/parameters/ZeziParameterIndex.h"
 #include "synth/QMInstrument.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace I = ZeziParameterIndex;
 
@@ -81,6 +87,7 @@ void ZeziVoice::applySectionParameters(ZeziUnisonOscillator& section, const Sect
 
 void ZeziVoice::updateParameters()
 {
+    lastRead.valid = false;
     pitchWritten = false;
     mixer.mode = whole(I::mixMode);
     mixer.blend.setTarget(parameter(I::mixSpecial));
@@ -114,6 +121,11 @@ void ZeziVoice::updateParameters()
         glide.setTime(legatoValue * legatoValue);
     }
 
+    stepSectionControls();
+}
+
+void ZeziVoice::stepSectionControls()
+{
     const int interval = modulationManager != nullptr ? modulationManager->voiceTickInterval() : 16;
     for (auto* section : {&oscillator1, &oscillator2})
         if (section->enabled)
@@ -121,6 +133,31 @@ void ZeziVoice::updateParameters()
             section->setControlSmoothing(interval);
             section->updateControls();
         }
+}
+
+void ZeziVoice::refreshParameters()
+{
+    // Taken before the reads: a write during them raises the mark past it, and the next refresh reads again.
+    const auto mark = ValueChangeMark::current();
+    const auto* row = modulationManager != nullptr ? modulationManager->getAudioRow() : nullptr;
+    const ReadStamp stamp{true,
+                          mark,
+                          row,
+                          row != nullptr ? row->serial : 0u,
+                          modulationManager != nullptr ? modulationManager->voiceTickInterval() : 16,
+                          voiceIndex};
+    // The glide's settings come from outside the parameters.
+    if (reuseReads && !legato && lastRead.valid && lastRead.mark == stamp.mark && lastRead.row == stamp.row &&
+        lastRead.rowSerial == stamp.rowSerial && lastRead.interval == stamp.interval &&
+        lastRead.voice == stamp.voice)
+    {
+        pitchWritten = false;
+        stepSectionControls();
+        return;
+    }
+    updateParameters();
+    if (!legato)
+        lastRead = stamp;
 }
 
 void ZeziVoice::noteStarted()
@@ -147,7 +184,7 @@ StereoFrame ZeziVoice::renderFrame()
     pressure.getNextValue();
     timbre.getNextValue();
     if (modulationManager != nullptr && modulationManager->tickVoice(voiceRecord, voiceIndex))
-        updateParameters();
+        refreshParameters();
     if (envelope.done)
     {
         finished = true;
@@ -279,6 +316,13 @@ bool ZeziVoice::beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane)
             leaveLane(lanes, done);
         for (int f = 0; f < frames; ++f)
         {
+            // After a span's first frame nothing but the smoothers moves the filter and the pan.
+            if (f == 1 && phased.inLane)
+            {
+                f = settledLaneFrames(inputs, done, f, frames);
+                if (f == frames)
+                    break;
+            }
             const auto k = static_cast<size_t>(f);
             const auto at = static_cast<size_t>(done + f);
             StereoFrame frame;
@@ -316,6 +360,54 @@ bool ZeziVoice::beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane)
         lanes.lanes[static_cast<size_t>(lane)].frames = done;
     }
     return phased.lane >= 0;
+}
+
+int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
+{
+    // A settled smoother's step leaves it as it is, so the cutoff stays within the ladder's tolerance, no
+    // coefficients are computed and every frame's pan factors are the last ones.
+    const auto& cutoff = filter.moog.cutoffSmoother;
+    if (mixer.on || !panner.pan.isSettled() || !cutoff.isSettled() ||
+        !(std::fabs(cutoff.current - filter.moog.lastCutoff) < 0.001f))
+        return from;
+    constexpr auto stride = static_cast<size_t>(LadderVoiceLanes::maxLanes);
+    int f = from;
+#if defined(__SSE2__)
+    for (; f + 4 <= frames; f += 4)
+    {
+        const auto k = static_cast<size_t>(f);
+        const __m128 left = _mm_add_ps(_mm_loadu_ps(&o1Left[k]), _mm_loadu_ps(&o2Left[k]));
+        const __m128 right = _mm_add_ps(_mm_loadu_ps(&o1Right[k]), _mm_loadu_ps(&o2Right[k]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(left), _mm_castps_si128(right))) != 0xffff)
+            break;
+        alignas(16) float sums[4];
+        _mm_store_ps(sums, left);
+        float* const to = inputs + static_cast<size_t>(done + f) * stride;
+        to[0] = sums[0];
+        to[stride] = sums[1];
+        to[2 * stride] = sums[2];
+        to[3 * stride] = sums[3];
+    }
+#endif
+    for (; f < frames; ++f)
+    {
+        const auto k = static_cast<size_t>(f);
+        const float left = o1Left[k] + o2Left[k];
+        const float right = o1Right[k] + o2Right[k];
+        if (!sameBits(left, right))
+            break;
+        inputs[static_cast<size_t>(done + f) * stride] = left;
+    }
+    if (f == from)
+        return f;
+    mixedFrame = {o1Left[static_cast<size_t>(f - 1)] + o2Left[static_cast<size_t>(f - 1)],
+                  o1Right[static_cast<size_t>(f - 1)] + o2Right[static_cast<size_t>(f - 1)]};
+    const auto pan = panner.process({1.0f, 1.0f});
+    std::copy(levels.begin() + from, levels.begin() + f, frameLevels.begin() + done + from);
+    std::copy(gains.begin() + from, gains.begin() + f, frameGains.begin() + done + from);
+    std::fill(frameLeft.begin() + done + from, frameLeft.begin() + done + f, pan.left);
+    std::fill(frameRight.begin() + done + from, frameRight.begin() + done + f, pan.right);
+    return f;
 }
 
 bool ZeziVoice::recordLadder(LadderVoiceLanes& lanes, int frame)
@@ -368,6 +460,28 @@ void ZeziVoice::endPhased(juce::AudioBuffer<float>& output, int startSample, int
         // The rest of processStereo at the fade's end, then finishMixed's gains and pan.
         const float* x = lanes.input(phased.lane);
         const float* y = lanes.output(phased.lane);
+#if defined(__SSE2__)
+        // Four frames at a time, each with the operations of the frame below.
+        constexpr auto stride = static_cast<size_t>(LadderVoiceLanes::maxLanes);
+        const auto strided = [](const float* v)
+        {
+            return _mm_setr_ps(v[0], v[stride], v[2 * stride], v[3 * stride]);
+        };
+        for (; f + 4 <= phased.laneFrames; f += 4)
+        {
+            const auto at = static_cast<size_t>(f);
+            const auto i = at * stride;
+            __m128 filtered = strided(y + i);
+            if (phased.invert)
+                filtered = _mm_sub_ps(strided(x + i), filtered);
+            const __m128 amplified = _mm_mul_ps(_mm_mul_ps(filtered, _mm_loadu_ps(&frameLevels[at])),
+                                                _mm_loadu_ps(&frameGains[at]));
+            _mm_storeu_ps(left + f, _mm_add_ps(_mm_loadu_ps(left + f),
+                                               _mm_mul_ps(amplified, _mm_loadu_ps(&frameLeft[at]))));
+            _mm_storeu_ps(right + f, _mm_add_ps(_mm_loadu_ps(right + f),
+                                                _mm_mul_ps(amplified, _mm_loadu_ps(&frameRight[at]))));
+        }
+#endif
         for (; f < phased.laneFrames; ++f)
         {
             const auto at = static_cast<size_t>(f);
@@ -405,13 +519,24 @@ int ZeziVoice::controlSpan(int most)
     int quiet = modulationManager != nullptr ? modulationManager->quietVoiceTicks(voiceIndex) : 0;
     int counted = 0;
     int frames = 0;
+    // Frames after the first whose clock only counts, with the inputs held, an open envelope and no glide,
+    // do nothing else: they are counted together.
+    const bool countOnly = inputsHeld && open && !legato;
     for (; frames < most; ++frames)
     {
+        if (countOnly && quiet > 0 && frames > 0)
+        {
+            const int n = std::min(quiet, most - frames);
+            quiet -= n;
+            counted += n;
+            frames += n - 1;
+            continue;
+        }
         if (refreshPending)
         {
             // The frame whose clock asked for a read after the last span: its read comes now.
             refreshPending = false;
-            updateParameters();
+            refreshParameters();
         }
         else
         {
@@ -439,7 +564,7 @@ int ZeziVoice::controlSpan(int most)
                         refreshPending = true;
                         break;
                     }
-                    updateParameters();
+                    refreshParameters();
                 }
             }
         }

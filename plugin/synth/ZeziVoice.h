@@ -11,8 +11,8 @@ class QMPluginProcessor;
 
 // The synthesizer voice: two unison oscillator sections, combined by the mixer while both are enabled,
 // through the multimode filter, scaled by the amplitude envelope and the velocity gain, then panned.
-// Parameters are read per voice at note start, kill, reset and every 100 voice samples; only "Transpose"
-// is read every sample. Audio thread only, but for construction.
+// Parameters are read per voice at note start, kill, reset and, when a value or modulation sum has changed,
+// every 100 voice samples; only "Transpose" is read every sample. Audio thread only, but for construction.
 class ZeziVoice : public QMInstrumentVoice
 {
 public:
@@ -51,11 +51,32 @@ public:
     QMPanner panner;
     // False: blocks render frame by frame (the reference the spans must match), and not in phases.
     bool spans = true;
+    // False: every read the clock asks for reads every parameter (the reference for a read skipped while
+    // nothing changed).
+    bool reuseReads = true;
 
 private:
-    static constexpr int maxSpan = 64;
+    static constexpr int maxSpan = 128;
     // Coefficient changes of a ladder in a lane per sub-block; a voice with more leaves the lane.
     static constexpr int maxLadderEvents = 256;
+
+    // The parameter read the clock asks for. While no parameter value, modulation sum or row has changed
+    // since the last one (ValueChangeMark), every read would give what it gave then and every setter would
+    // leave its target as it is: only the sections' control smoothers step, as each read steps them.
+    void refreshParameters();
+    // The sections' step of a parameter read.
+    void stepSectionControls();
+    // What the clock's last full read saw; any other read leaves it invalid.
+    struct ReadStamp
+    {
+        bool valid = false;
+        std::uint64_t mark = 0;
+        const void* row = nullptr;
+        std::uint64_t rowSerial = 0;
+        int interval = 0;
+        int voice = 0;
+    };
+    ReadStamp lastRead;
 
     // One frame, as renderNextFrame gives it.
     StereoFrame renderFrame();
@@ -73,6 +94,10 @@ private:
     // Notes the ladder's coefficients (and a clear) for the lane from this frame on; false when the lane
     // can take no more changes.
     bool recordLadder(LadderVoiceLanes& lanes, int frame);
+    // Frames [from, frames) of a span in the lane while the cutoff and the pan have settled and the
+    // sections are not mixed: their inputs, levels, gains and pan factors, up to the first frame whose
+    // channels differ. Returns that frame (or frames); from when the settings move.
+    int settledLaneFrames(float* inputs, int done, int from, int frames);
     // Runs the lane's frames before `frame` here and goes on without the lane.
     void leaveLane(LadderVoiceLanes& lanes, int frame);
     // The ladder's state after the lane's frames, then any clear that came after them.

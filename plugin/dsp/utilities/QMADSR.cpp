@@ -1,5 +1,7 @@
 #include "dsp/utilities/QMADSR.h"
 
+#include "dsp/utilities/ExpSpan.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -242,8 +244,7 @@ int QMADSR::settledStage(float* levels, int i, int n)
         const bool steep = c > 80.0f;
         for (int k = first; k < end; ++k)
             levels[k] = steep ? c * (levels[k] - 1.0f) : c * levels[k];
-        for (int k = first; k < end; ++k)
-            levels[k] = std::exp(levels[k]);
+        expSpan(levels + first, end - first);
         const float top = steep ? shapeFloor : 1.0f;
         for (int k = first; k < end; ++k)
             levels[k] = audible(from + (top - levels[k]) / shapeDenominator * scale);

@@ -1,6 +1,7 @@
 #include "QMParameter.h"
 
 #include "ModulationPinRegistry.h"
+#include "ValueChangeMark.h"
 #include "processor/QMPluginProcessor.h"
 
 #include <cmath>
@@ -130,6 +131,7 @@ void QMParameter::setScaledValue(float scaled, bool updateNormalised)
     if (std::isnan(scaled))
         return;
     storeScaledValue(scaled);
+    ValueChangeMark::raise();
     if (updateNormalised && to0to1 != nullptr)
         setNormalisedValue(juce::jlimit(0.0f, 1.0f, to0to1(scaled)), false);
 }
@@ -251,6 +253,7 @@ void QMParameter::createModulationPin(ModulationPinRegistry* manager, float rela
     modulationPin = ownedModulationPin.get();
     modulationPin->setRelativePosition(relativeX, relativeY);
     modulationPin->setParameterXmlName(xmlKey);
+    ValueChangeMark::raise();
 }
 
 void QMParameter::storeNormalisedValue(float x) noexcept
@@ -258,6 +261,7 @@ void QMParameter::storeNormalisedValue(float x) noexcept
     normalisedValue.exchange(x);
     if (!randomizing)
         unrandomizedValue.exchange(x);
+    ValueChangeMark::raise();
 }
 
 void QMParameter::notifyHostIfAutomatable(float value)

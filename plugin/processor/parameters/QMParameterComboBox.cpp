@@ -1,6 +1,7 @@
 #include "QMParameterComboBox.h"
 
 #include "QMValueMaps.h"
+#include "ValueChangeMark.h"
 
 #include <cmath>
 #include <limits>
@@ -29,6 +30,7 @@ QMParameterComboBox::QMParameterComboBox(const juce::String& name, float default
     const float start = std::isfinite(defaultNormalised) ? juce::jlimit(0.0f, 1.0f, defaultNormalised) : 0.0f;
     storeNormalisedValue(start);
     storeScaledValue(std::round(lastIndex() * start));
+    ValueChangeMark::raise();
 
     unitLabel = {};
     xmlKey = xmlKeyFor(key, name);
@@ -57,6 +59,7 @@ void QMParameterComboBox::setScaledValue(float s, bool updateNormalised)
     if (std::isnan(s))
         return;
     storeScaledValue(s);
+    ValueChangeMark::raise();
     if (updateNormalised)
         setNormalisedValue(numItems > 1 ? juce::jlimit(0.0f, 1.0f, s / lastIndex()) : 0.0f, false);
 }

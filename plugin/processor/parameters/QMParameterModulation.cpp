@@ -1,6 +1,7 @@
 #include "QMParameterModulation.h"
 
 #include "QMValueMaps.h"
+#include "ValueChangeMark.h"
 
 QMParameterModulation::QMParameterModulation(int index)
     : QMParameter("Macro " + juce::String(index + 1)), macroIndex(index), indexText(juce::String(index + 1))
@@ -14,6 +15,7 @@ QMParameterModulation::QMParameterModulation(int index)
     defaultValue = 0.0f;
     storeNormalisedValue(0.0f);
     storeScaledValue(0.0f);
+    ValueChangeMark::raise();
     randomMinimum = 0.0f;
     randomMaximum = 1.0f;
     randomizable = true;

@@ -1,6 +1,7 @@
 #include "QMPitchParameters.h"
 
 #include "QMValueMaps.h"
+#include "ValueChangeMark.h"
 
 #include <cmath>
 
@@ -67,6 +68,7 @@ void QMPitchShiftParam::setNormalisedValue(float x, bool updateScaled)
     storeNormalisedValue(c);
     semitones.store((2.0f * c - 1.0f) * semitoneSpan.load(std::memory_order_relaxed),
                     std::memory_order_relaxed);
+    ValueChangeMark::raise();
     if (updateScaled)
         updateScaledValue();
 }
@@ -76,6 +78,7 @@ void QMPitchShiftParam::setScaledValue(float v, bool updateNormalised)
     if (std::isnan(v))
         return;
     storeScaledValue(v);
+    ValueChangeMark::raise();
     if (updateNormalised)
         setNormalisedValue(juce::jlimit(0.0f, 1.0f, convertTo0to1(v)), false);
 }

@@ -370,7 +370,7 @@ void playMovingInputs(VoiceRig& rig, std::vector<std::pair<int, juce::MidiMessag
     play(0.15);
 }
 
-std::vector<float> playSpans(const SpansCase& c, bool spans)
+std::vector<float> playSpans(const SpansCase& c, bool spans, bool reuseReads = true)
 {
     VoiceRig rig(44100.0, 96);
     rig.processor = std::make_unique<SeededRigProcessor>();
@@ -385,7 +385,10 @@ std::vector<float> playSpans(const SpansCase& c, bool spans)
     rig.setItem(I::filterEnable, 1, 2);
     rig.setNormalised(I::filterMode, 7.0f / 14.0f);
     for (int i = 0; i < rig.voiceCount(); ++i)
+    {
         rig.voice(i)->spans = spans;
+        rig.voice(i)->reuseReads = reuseReads;
+    }
     std::vector<std::pair<int, juce::MidiMessage>> events;
     for (int n = 0; n < 12; ++n)
     {
@@ -407,17 +410,80 @@ std::vector<float> playSpans(const SpansCase& c, bool spans)
     return out;
 }
 
+size_t differingSamples(const std::vector<float>& a, const std::vector<float>& b)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differing += std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]) ? 1 : 0;
+    return differing;
+}
+
 TEST_P(ZeziVoiceSpansTest, BlocksSoundAsFrameByFrame)
 {
     const auto frames = playSpans(GetParam(), false);
     const auto spans = playSpans(GetParam(), true);
     ASSERT_EQ(frames.size(), spans.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < frames.size(); ++i)
-        differing +=
-            std::bit_cast<std::uint32_t>(frames[i]) != std::bit_cast<std::uint32_t>(spans[i]) ? 1 : 0;
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(differingSamples(frames, spans), 0u);
     EXPECT_GT(rms(frames), 0.001);
+}
+
+// The clock's reads skipped while no parameter, modulation sum or row changed: the cables' sums, the
+// envelope's and velocity depth's writes, the transposition and the legato glide of the moving cases are
+// heard as when every read reads.
+TEST_P(ZeziVoiceSpansTest, SkippedReadsSoundAsFullReads)
+{
+    const auto full = playSpans(GetParam(), true, false);
+    const auto skipping = playSpans(GetParam(), true, true);
+    ASSERT_EQ(full.size(), skipping.size());
+    EXPECT_EQ(differingSamples(full, skipping), 0u);
+}
+
+// Held notes, settled between writes, so that every read in between finds nothing changed; then one write
+// at a time, each heard from the next read on as a full read hears it, and a settled note retriggered.
+std::vector<float> playHeldWrites(int factor, bool reuseReads)
+{
+    VoiceRig rig(44100.0, 96);
+    rig.processor = std::make_unique<SeededRigProcessor>();
+    rig.processor->onlineOversampling = factor;
+    rig.processor->prepareToPlay(44100.0, 96);
+    rig.fastEnvelopes();
+    rig.processor->setVoiceMode(8, false);
+    rig.twoUnisonSections();
+    rig.setItem(I::filterEnable, 1, 2);
+    rig.setNormalised(I::filterMode, 7.0f / 14.0f);
+    for (int i = 0; i < rig.voiceCount(); ++i)
+        rig.voice(i)->reuseReads = reuseReads;
+    rig.render(0.1, {{0, on(48)}, {rig.at(0.01), on(55)}, {rig.at(0.02), on(60)}});
+    const std::vector<std::pair<int, float>> writes{
+        {I::cutoff, 0.3f},           {I::resonance, 0.6f},   {I::osc1Ctrl1, 0.8f},
+        {I::osc1UniNum, 0.2f},       {I::osc1UniTune, 0.7f}, {I::pan, 0.7f},
+        {I::osc1Tune, 0.6f},         {I::mixSpecial, 0.2f},  {I::filterMode, 3.0f / 14.0f},
+        {I::osc1Mode, 5.0f / 25.0f}, {I::osc2Enable, 0.0f},  {I::sustain, 0.3f}};
+    for (const auto& [index, value] : writes)
+    {
+        rig.setNormalised(index, value);
+        rig.render(0.04);
+    }
+    // The settled note at 55 again, and a bend.
+    rig.render(0.05, {{rig.rendered + 10, off(55)},
+                      {rig.rendered + 200, on(55, 40)},
+                      {rig.rendered + 900, juce::MidiMessage::pitchWheel(1, 12000)}});
+    auto out = rig.left;
+    out.insert(out.end(), rig.right.begin(), rig.right.end());
+    return out;
+}
+
+TEST(ZeziVoice, WritesBetweenSettledReadsAreHeardAsFullReadsHearThem)
+{
+    for (const int factor : {1, 2})
+    {
+        SCOPED_TRACE(factor);
+        const auto full = playHeldWrites(factor, false);
+        const auto skipping = playHeldWrites(factor, true);
+        ASSERT_EQ(full.size(), skipping.size());
+        EXPECT_EQ(differingSamples(full, skipping), 0u);
+        EXPECT_GT(rms(full), 0.001);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZeziVoiceSpansTest,
