@@ -7,7 +7,10 @@
 //
 // PATCH is a preset file (a state the plug-in wrote) to play in the second part; SECONDS the length of
 // each measurement (default 20), after 3 s of settling. The audio thread's own CPU time is reported apart,
-// and the rest (the editor, its timers, the message thread) is the editor's share.
+// and the rest (the editor, its timers, the message thread) is the editor's share. The host's own timer
+// thread (started before the module loads; JUCE's hosting runs a 60 Hz parameter timer on it) is also
+// named apart: a fixed cost of this host that another host need not have. The message thread serves host
+// and plug-in alike and counts in full for the plug-in.
 #include "MessagePump.h"
 #include "PluginHost.h"
 
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <sys/resource.h>
 
 namespace juce
@@ -43,7 +47,18 @@ double threadCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// CPU clock ticks per thread of this process, by thread name.
+juce::StringArray threadIds()
+{
+    juce::StringArray ids;
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+        ids.add(task.getFileName());
+    return ids;
+}
+
+// The threads of the host itself, by id: they are named in the report.
+std::set<juce::String> hostThreads;
+
+// CPU seconds per thread of this process, by thread name and id.
 std::map<juce::String, double> threadSeconds()
 {
     std::map<juce::String, double> out;
@@ -114,7 +129,7 @@ private:
 
 struct Figures
 {
-    double process = 0.0, audio = 0.0;
+    double process = 0.0, audio = 0.0, host = 0.0;
 };
 
 Figures measure(double seconds, const AudioThread& audio)
@@ -133,8 +148,11 @@ Figures measure(double seconds, const AudioThread& audio)
     {
         const auto before = threadsBefore.find(name);
         const double used = (after - (before != threadsBefore.end() ? before->second : 0.0)) / wall;
+        const bool ofHost = hostThreads.count(name.fromLastOccurrenceOf(" ", false, false)) != 0;
+        if (ofHost)
+            f.host += used;
         if (used >= 0.001)
-            std::printf("    thread %-28s %.4f\n", name.toRawUTF8(), used);
+            std::printf("    thread %-28s %.4f%s\n", name.toRawUTF8(), used, ofHost ? " (the host's)" : "");
     }
     return f;
 }
@@ -158,6 +176,14 @@ int main(int argc, char** argv)
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
 
+    // The host's timer thread starts before the module is loaded, so it is known apart from the module's.
+    const auto before = threadIds();
+    juce::Timer::callAfterDelay(1, [] {});
+    zezi::host::MessagePump::runFor(50);
+    for (const auto& id : threadIds())
+        if (!before.contains(id))
+            hostThreads.insert(id);
+
     try
     {
         zezi::host::PluginHost host(module, sampleRate, blockSize);
@@ -178,6 +204,8 @@ int main(int argc, char** argv)
         {
             std::printf("  process CPU s per s: %.4f, the audio thread %.4f, the rest (editor) %.4f\n",
                         f.process, f.audio, f.process - f.audio);
+            std::printf("  the host's timer thread %.4f; the editor's share without it %.4f\n", f.host,
+                        f.process - f.audio - f.host);
         };
         {
             AudioThread audio(plugin, sampleRate, blockSize, false);
