@@ -7,10 +7,10 @@
 //
 // PATCH is a preset file (a state the plug-in wrote) to play in the second part; SECONDS the length of
 // each measurement (default 20), after 3 s of settling. The audio thread's own CPU time is reported apart,
-// and the rest (the editor, its timers, the message thread) is the editor's share. The host's own timer
-// thread (started before the module loads; JUCE's hosting runs a 60 Hz parameter timer on it) is also
-// named apart: a fixed cost of this host that another host need not have. The message thread serves host
-// and plug-in alike and counts in full for the plug-in.
+// and so is the host's own timer thread (started before the module loads; JUCE's hosting runs a 60 Hz
+// parameter timer and its window's display timer on it), a fixed cost of this host. The rest (the editor,
+// the plug-in's timer thread, the message thread, which serves host and plug-in alike) is the editor's
+// share.
 #include "MessagePump.h"
 #include "PluginHost.h"
 
@@ -86,12 +86,14 @@ void runMessageLoop(double seconds)
         juce::dispatchNextMessageOnSystemQueue(false);
 }
 
+const char* const audioThreadName = "bench audio";
+
 // Renders blocks at the pace of the audio they make, holding a chord when asked to.
 class AudioThread : public juce::Thread
 {
 public:
     AudioThread(juce::AudioPluginInstance& p, double rate, int block, bool playChord)
-        : juce::Thread("bench audio"), plugin(p), sampleRate(rate), blockSize(block), chord(playChord)
+        : juce::Thread(audioThreadName), plugin(p), sampleRate(rate), blockSize(block), chord(playChord)
     {
     }
 
@@ -129,7 +131,10 @@ private:
 
 struct Figures
 {
-    double process = 0.0, audio = 0.0, host = 0.0;
+    // The process, the audio thread (all of it, and inside processBlock), the host's timer thread.
+    double process = 0.0, audio = 0.0, block = 0.0, host = 0.0;
+    // What the rest of the process costs: the windows, their timers and the message thread.
+    double rest() const { return process - audio - host; }
 };
 
 Figures measure(double seconds, const AudioThread& audio)
@@ -142,7 +147,7 @@ Figures measure(double seconds, const AudioThread& audio)
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
     Figures f;
     f.process = (processCpuSeconds() - cpuStart) / wall;
-    f.audio = (audio.cpu.load() - audioStart) / wall;
+    f.block = (audio.cpu.load() - audioStart) / wall;
     const auto threadsAfter = threadSeconds();
     for (const auto& [name, after] : threadsAfter)
     {
@@ -151,6 +156,8 @@ Figures measure(double seconds, const AudioThread& audio)
         const bool ofHost = hostThreads.count(name.fromLastOccurrenceOf(" ", false, false)) != 0;
         if (ofHost)
             f.host += used;
+        if (name.startsWith(audioThreadName))
+            f.audio += used;
         if (used >= 0.001)
             std::printf("    thread %-28s %.4f%s\n", name.toRawUTF8(), used, ofHost ? " (the host's)" : "");
     }
@@ -202,10 +209,10 @@ int main(int argc, char** argv)
 
         const auto report = [](const Figures& f)
         {
-            std::printf("  process CPU s per s: %.4f, the audio thread %.4f, the rest (editor) %.4f\n",
-                        f.process, f.audio, f.process - f.audio);
-            std::printf("  the host's timer thread %.4f; the editor's share without it %.4f\n", f.host,
-                        f.process - f.audio - f.host);
+            std::printf(
+                "  process CPU s per s %.4f: the audio thread %.4f (processBlock %.4f), the host's timer "
+                "thread %.4f, the rest %.4f\n",
+                f.process, f.audio, f.block, f.host, f.rest());
         };
         {
             AudioThread audio(plugin, sampleRate, blockSize, false);
