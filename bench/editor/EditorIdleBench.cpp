@@ -7,7 +7,10 @@
 //
 // PATCH is a preset file (a state the plug-in wrote) to play in the second part; SECONDS the length of
 // each measurement (default 20), after 3 s of settling. The audio thread's own CPU time is reported apart,
-// and the rest (the editor, its timers, the message thread) is the editor's share.
+// and so is the host's own timer thread (started before the module loads; JUCE's hosting runs a 60 Hz
+// parameter timer and its window's display timer on it), a fixed cost of this host. The rest (the editor,
+// the plug-in's timer thread, the message thread, which serves host and plug-in alike) is the editor's
+// share.
 #include "MessagePump.h"
 #include "PluginHost.h"
 
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <sys/resource.h>
 
 namespace juce
@@ -43,7 +47,18 @@ double threadCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// CPU clock ticks per thread of this process, by thread name.
+juce::StringArray threadIds()
+{
+    juce::StringArray ids;
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+        ids.add(task.getFileName());
+    return ids;
+}
+
+// The threads of the host itself, by id: they are named in the report.
+std::set<juce::String> hostThreads;
+
+// CPU seconds per thread of this process, by thread name and id.
 std::map<juce::String, double> threadSeconds()
 {
     std::map<juce::String, double> out;
@@ -71,12 +86,14 @@ void runMessageLoop(double seconds)
         juce::dispatchNextMessageOnSystemQueue(false);
 }
 
+const char* const audioThreadName = "bench audio";
+
 // Renders blocks at the pace of the audio they make, holding a chord when asked to.
 class AudioThread : public juce::Thread
 {
 public:
     AudioThread(juce::AudioPluginInstance& p, double rate, int block, bool playChord)
-        : juce::Thread("bench audio"), plugin(p), sampleRate(rate), blockSize(block), chord(playChord)
+        : juce::Thread(audioThreadName), plugin(p), sampleRate(rate), blockSize(block), chord(playChord)
     {
     }
 
@@ -114,7 +131,10 @@ private:
 
 struct Figures
 {
-    double process = 0.0, audio = 0.0;
+    // The process, the audio thread (all of it, and inside processBlock), the host's timer thread.
+    double process = 0.0, audio = 0.0, block = 0.0, host = 0.0;
+    // What the rest of the process costs: the windows, their timers and the message thread.
+    double rest() const { return process - audio - host; }
 };
 
 Figures measure(double seconds, const AudioThread& audio)
@@ -127,14 +147,19 @@ Figures measure(double seconds, const AudioThread& audio)
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
     Figures f;
     f.process = (processCpuSeconds() - cpuStart) / wall;
-    f.audio = (audio.cpu.load() - audioStart) / wall;
+    f.block = (audio.cpu.load() - audioStart) / wall;
     const auto threadsAfter = threadSeconds();
     for (const auto& [name, after] : threadsAfter)
     {
         const auto before = threadsBefore.find(name);
         const double used = (after - (before != threadsBefore.end() ? before->second : 0.0)) / wall;
+        const bool ofHost = hostThreads.count(name.fromLastOccurrenceOf(" ", false, false)) != 0;
+        if (ofHost)
+            f.host += used;
+        if (name.startsWith(audioThreadName))
+            f.audio += used;
         if (used >= 0.001)
-            std::printf("    thread %-28s %.4f\n", name.toRawUTF8(), used);
+            std::printf("    thread %-28s %.4f%s\n", name.toRawUTF8(), used, ofHost ? " (the host's)" : "");
     }
     return f;
 }
@@ -158,6 +183,14 @@ int main(int argc, char** argv)
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
 
+    // The host's timer thread starts before the module is loaded, so it is known apart from the module's.
+    const auto before = threadIds();
+    juce::Timer::callAfterDelay(1, [] {});
+    zezi::host::MessagePump::runFor(50);
+    for (const auto& id : threadIds())
+        if (!before.contains(id))
+            hostThreads.insert(id);
+
     try
     {
         zezi::host::PluginHost host(module, sampleRate, blockSize);
@@ -176,8 +209,10 @@ int main(int argc, char** argv)
 
         const auto report = [](const Figures& f)
         {
-            std::printf("  process CPU s per s: %.4f, the audio thread %.4f, the rest (editor) %.4f\n",
-                        f.process, f.audio, f.process - f.audio);
+            std::printf(
+                "  process CPU s per s %.4f: the audio thread %.4f (processBlock %.4f), the host's timer "
+                "thread %.4f, the rest %.4f\n",
+                f.process, f.audio, f.block, f.host, f.rest());
         };
         {
             AudioThread audio(plugin, sampleRate, blockSize, false);

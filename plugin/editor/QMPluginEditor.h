@@ -2,6 +2,7 @@
 
 #include "editor/QMTooltipWindow.h"
 #include "gui/QMLookAndFeel.h"
+#include "gui/QMSharedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,7 +23,7 @@ class QMButton;
 // the look-and-feel, tooltip window and toolbar strip and records the design size the host window
 // scales. The processor makes one panel and keeps it; each host window borrows it.
 class QMPluginEditor : public juce::Component,
-                       public juce::Timer,
+                       public QMSharedTimer,
                        public juce::Slider::Listener,
                        public juce::Button::Listener
 {

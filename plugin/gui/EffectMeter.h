@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/QMThreadSafeRepainter.h"
+#include "gui/QMSharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +11,7 @@ class QMMeterAmplitude;
 
 // An effect's output fader that also meters the effect's output: bars with peak-hold lines for the left
 // (and right) level, and for dynamics effects an auxiliary level, threshold lines and a marker band.
-class EffectMeter : public QMThreadSafeRepainter, public juce::Timer, public juce::Slider
+class EffectMeter : public QMThreadSafeRepainter, public QMSharedTimer, public juce::Slider
 {
 public:
     static constexpr int timerIntervalMs = 30;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/QMSharedTimer.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,7 +19,7 @@
 class QMKeyboard : public juce::Component,
                    public juce::MidiKeyboardState::Listener,
                    public juce::ChangeBroadcaster,
-                   public juce::Timer
+                   public QMSharedTimer
 {
 public:
     // Colour ids, the same numbers as the toolkit's keyboard uses, so look-and-feels know them.
@@ -107,7 +109,7 @@ public:
     void resized() override;
     void colourChanged() override;
 
-    // --- juce::MidiKeyboardState::Listener (any thread) and juce::Timer ----------------------------------
+    // --- juce::MidiKeyboardState::Listener (any thread) and QMSharedTimer ---------------------------------
     void handleNoteOn(juce::MidiKeyboardState*, int, int, float) override;
     void handleNoteOff(juce::MidiKeyboardState*, int, int, float) override;
     void timerCallback() override;

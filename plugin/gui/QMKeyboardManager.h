@@ -17,7 +17,7 @@
 // are applied by the holder's timer on the message thread.
 class QMKeyboardManager : public juce::Component,
                           private juce::MidiKeyboardState::Listener,
-                          private juce::Timer
+                          private QMSharedTimer
 {
 public:
     static constexpr int keyboardInset = 5;

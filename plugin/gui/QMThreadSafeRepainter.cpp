@@ -1,5 +1,7 @@
 #include "gui/QMThreadSafeRepainter.h"
 
+#include "gui/QMSharedTimer.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -7,8 +9,11 @@
 namespace
 {
 // Made by the first repainter and deleted with the last, on the message thread (or a thread holding it).
-struct SharedPoller : juce::Timer
+// It runs last in each tick of the shared timer, so what the tick's displays asked for is drawn in it.
+struct SharedPoller : QMSharedTimer
 {
+    SharedPoller() { setRunsLast(true); }
+
     void timerCallback() override
     {
         // By index: a repaint runs no code here, but the list must not be walked by a stale iterator.
@@ -49,7 +54,10 @@ void QMThreadSafeRepainter::handleMessage(const juce::Message& message)
 void QMThreadSafeRepainter::servicePendingRepaint()
 {
     if (pending.exchange(false, std::memory_order_acq_rel))
+    {
+        QMSharedTimer::noteActivity();
         repaintOwner();
+    }
 }
 
 void QMThreadSafeRepainter::repaintOwner()

@@ -6,9 +6,8 @@
 
 // Mix-in for components whose content changes on another thread. requestRepaint may be called from any
 // thread, the audio thread included: it only raises an atomic flag, which a message-thread timer turns into
-// one repaint of the component. A request whose component is gone has nothing left to reach. One timer
-// polls every repainter of the process: a timer each would wake the message thread once per repainter and
-// period.
+// one repaint of the component. A request whose component is gone has nothing left to reach. One member of
+// the shared timer polls every repainter of the module, at the end of each tick.
 class QMThreadSafeRepainter : public juce::MessageListener
 {
 public:
@@ -23,7 +22,7 @@ public:
     };
 
     static constexpr const char* repaintText = "repaint";
-    // How often the message thread looks at the pending flag.
+    // How often the message thread looks at the pending flag: every tick of the shared timer.
     static constexpr int pollIntervalMs = 15;
 
     QMThreadSafeRepainter();
@@ -36,7 +35,8 @@ public:
     // Message thread: a "repaint" message repaints the component; anything else is ignored.
     void handleMessage(const juce::Message& message) override;
 
-    // Message thread: turns a pending request into a repaint. The timer calls it; tests may too.
+    // Message thread: turns a pending request into a repaint (which counts as activity for the shared
+    // timer). The timer calls it; tests may too.
     void servicePendingRepaint();
 
 private:

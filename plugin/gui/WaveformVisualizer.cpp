@@ -44,7 +44,7 @@ void WaveformVisualizer::stop()
     stopTimer();
 }
 
-void WaveformVisualizer::hiResTimerCallback()
+void WaveformVisualizer::timerCallback()
 {
     if (responseMode)
     {

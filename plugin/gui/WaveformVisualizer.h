@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/QMSharedTimer.h"
 #include "gui/QMThreadSafeRepainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,10 +15,11 @@ class ZeziAudioProcessor;
 class QMPluginEditor;
 
 // The output scope or, in response mode, the measured filter response, drawn at twice the size and scaled
-// down. A 30 ms timer on its own thread only reads the processor's response stamp and requests repaints.
+// down. A 30 ms tick of the shared timer only reads the processor's response stamp or compares the trace,
+// and requests a repaint when either moved.
 class WaveformVisualizer : public juce::Component,
                            public QMThreadSafeRepainter,
-                           public juce::HighResolutionTimer,
+                           public QMSharedTimer,
                            public juce::Button::Listener
 {
 public:
@@ -35,7 +37,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override {}
-    void hiResTimerCallback() override;
+    void timerCallback() override;
     void buttonClicked(juce::Button*) override {}
 
     // The display takes clicks and does nothing with them.
@@ -62,12 +64,12 @@ private:
     juce::Colour backgroundColour() const;
     void drawWaveform(juce::Graphics& g, int w, int h) const;
     void drawResponse(juce::Graphics& g, int w, int h) const;
-    // The timer's thread: whether the scope's trace differs from the one it last saw.
+    // Whether the scope's trace differs from the one it last saw.
     bool scopeTraceMoved();
 
-    // The timer's thread: the trace last seen, in drawing order, as bits.
+    // The trace last seen, in drawing order, as bits.
     std::vector<std::uint32_t> shownTrace;
-    std::atomic<bool> traceShown{false};
+    bool traceShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformVisualizer)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/QMSharedTimer.h"
 #include "gui/controls/QMTriggerButton.h"
 #include "modulation/PinComponent.h"
 
@@ -15,7 +16,7 @@ class Modulator;
 // full form adds a button that fires it by click and lights for a moment on each trigger.
 class Trigger : public juce::Component,
                 public juce::Button::Listener,
-                public juce::MultiTimer,
+                public QMSharedMultiTimer,
                 public juce::SettableTooltipClient
 {
 public:

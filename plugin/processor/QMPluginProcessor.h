@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/QMSharedTimer.h"
 #include "processor/ModulationInput.h"
 #include "processor/QMColourScheme.h"
 
@@ -37,7 +38,7 @@ struct QMPendingRestore;
 class QMPluginProcessor : public juce::AudioProcessor,
                           public juce::MessageListener,
                           public juce::VSTCallbackHandler,
-                          public juce::Timer
+                          public QMSharedTimer
 {
 public:
     // startSeed starts the instance's seed sequence: gam::SeedSequence::ownerStart() at run time.
@@ -99,7 +100,7 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    // --- juce::MessageListener, juce::Timer, juce::VSTCallbackHandler --------------------------
+    // --- juce::MessageListener, QMSharedTimer, juce::VSTCallbackHandler --------------------------
     void handleMessage(const juce::Message& message) override;
     void timerCallback() override;
     juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32 index, juce::pointer_sized_int value,

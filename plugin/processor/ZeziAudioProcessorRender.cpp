@@ -151,6 +151,8 @@ void ZeziAudioProcessor::stepResponseMeasurement()
     const int last = juce::jmin(responseFrames, measuredFrames + responseFramesPerStep);
     if (measuredFrames >= last)
         return;
+    // The display follows each step: the shared timer stays fast until the measurement is over.
+    QMSharedTimer::noteActivity();
     constexpr auto span = static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
     while (measuredFrames < last)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gam/ADSR.h"
+#include "gui/QMSharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,7 @@ class QMParameter;
 // The envelope editor of the ADSR panels: draws the shape the seven envelope parameters describe (with
 // their modulation), scaled so attack, decay and release fill the width, and edits them by six handles.
 // The parameters are the model; the component keeps only a drawing copy of the envelope.
-class QMADSRComponent : public juce::Component, private juce::Timer
+class QMADSRComponent : public juce::Component, private QMSharedTimer
 {
 public:
     enum Link

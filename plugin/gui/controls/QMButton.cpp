@@ -1,5 +1,6 @@
 #include "gui/controls/QMButton.h"
 
+#include "gui/QMSharedTimer.h"
 #include "modulation/PinComponent.h"
 #include "processor/parameters/QMParameter.h"
 
@@ -28,8 +29,11 @@ void QMButton::refreshFromParameter()
     if (parameter != nullptr)
     {
         const bool state = parameter->getModulatedValue(false) != 0.0f;
-        if (takeCompanionChange(companion))
+        const bool ringMoved = takeCompanionChange(companion);
+        if (ringMoved)
             repaint();
+        if (ringMoved || state != getToggleState())
+            QMSharedTimer::noteActivity();
         setToggleState(state, juce::dontSendNotification);
     }
     lockIndicator->refresh();

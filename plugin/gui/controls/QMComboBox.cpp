@@ -1,5 +1,6 @@
 #include "gui/controls/QMComboBox.h"
 
+#include "gui/QMSharedTimer.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMParameterComboBox.h"
 
@@ -79,6 +80,7 @@ void QMComboBox::refreshFromParameter()
         {
             setSelectedItemIndex(p, juce::dontSendNotification);
             selectedIndex = getSelectedItemIndex();
+            QMSharedTimer::noteActivity();
         }
     }
     lockIndicator->refresh();

@@ -1,5 +1,6 @@
 #include "gui/controls/QMSlider.h"
 
+#include "gui/QMSharedTimer.h"
 #include "modulation/PinComponent.h"
 #include "processor/parameters/QMParameter.h"
 
@@ -28,11 +29,17 @@ void QMSlider::refreshFromParameter()
     {
         const double v = parameter->getValue();
         if (std::isfinite(v) && std::abs(getValue() - v) > refreshThreshold)
+        {
             setValue(v, juce::dontSendNotification);
+            QMSharedTimer::noteActivity();
+        }
 
         // The look draws the modulation ring from the pin's sum.
         if (takeCompanionChange(companion))
+        {
             repaint();
+            QMSharedTimer::noteActivity();
+        }
     }
     lockIndicator->refresh();
 }

@@ -1,10 +1,12 @@
-// An editor at rest asks for no repaints; a value that moves still gets one. The editor's timers are ticked
-// by hand (as the message thread would, every timer once per round) and the audio thread's blocks rendered
-// between the rounds, so nothing here depends on how fast the machine is.
+// An editor at rest asks for no repaints; a value that moves still gets one, also once the shared timer has
+// slowed down. The shared timer is ticked by hand (as the message thread would) and the audio thread's
+// blocks rendered between the ticks, so nothing here depends on how fast the machine is.
 #include "editor/ZeziAudioProcessorEditor.h"
 
 #include "gui/EffectMeter.h"
+#include "gui/QMSharedTimer.h"
 #include "gui/QMThreadSafeRepainter.h"
+#include "gui/controls/QMParamControl.h"
 #include "gui/WaveformVisualizer.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/parameters/QMParameter.h"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -53,6 +56,14 @@ public:
         root.setSize(editor->getWidth(), editor->getHeight());
         root.addAndMakeVisible(*editor);
         root.setVisible(true);
+        // As a window showing the editor: its timers run, the meters' too (they poll only on screen).
+        editor->windowOpened();
+        forEachComponent(*editor,
+                         [](juce::Component& c)
+                         {
+                             if (auto* meter = dynamic_cast<EffectMeter*>(&c))
+                                 meter->startTimer(EffectMeter::timerIntervalMs);
+                         });
         // Components that cache their own picture keep it; every other one counts what reaches it.
         forEachComponent(*editor,
                          [this](juce::Component& c)
@@ -67,13 +78,14 @@ public:
 
     void TearDown() override
     {
+        editor->windowClosed();
         for (auto& [component, count] : counts)
             component->setCachedComponentImage(nullptr);
         root.removeChildComponent(editor);
     }
 
-    // One round: a few blocks of audio, then every timer of the editor once, then the repaints they asked
-    // for.
+    // One round: a few blocks of audio, then one tick of the shared timer (which serves the repaints the
+    // tick's members asked for last).
     void round(const juce::MidiBuffer& midi = {})
     {
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -83,34 +95,16 @@ public:
             juce::MidiBuffer events(block == 0 ? midi : juce::MidiBuffer());
             processor->processBlock(buffer, events);
         }
-        processor->stepResponseMeasurement();
-        forEachComponent(*editor,
-                         [](juce::Component& c)
-                         {
-                             auto* timer = dynamic_cast<juce::Timer*>(&c);
-                             // The editor, the meters and the scope tick only while a window shows them.
-                             if (timer != nullptr &&
-                                 (timer->isTimerRunning() || dynamic_cast<QMPluginEditor*>(&c) != nullptr ||
-                                  dynamic_cast<EffectMeter*>(&c) != nullptr))
-                                 timer->timerCallback();
-                             if (auto* display = dynamic_cast<WaveformVisualizer*>(&c))
-                                 display->hiResTimerCallback();
-                         });
-        forEachComponent(*editor,
-                         [](juce::Component& c)
-                         {
-                             if (auto* repainter = dynamic_cast<QMThreadSafeRepainter*>(&c))
-                                 repainter->servicePendingRepaint();
-                         });
+        QMSharedTimer::tick();
     }
 
     // Rounds until the start's measurement and first pictures are over.
     void settle()
     {
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 80; ++i)
             round();
         ASSERT_EQ(processor->measuredFrames, ZeziAudioProcessor::responseFrames);
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < QMSharedTimer::restAfterTicks + 10; ++i)
             round();
     }
 
@@ -148,10 +142,12 @@ public:
 TEST_F(IdleEditor, AskForNoRepaintWhileNothingMoves)
 {
     settle();
+    EXPECT_TRUE(QMSharedTimer::isResting());
     resetCounts();
     for (int i = 0; i < 10; ++i)
         round();
     EXPECT_EQ(total(), 0) << whoAsked();
+    EXPECT_TRUE(QMSharedTimer::isResting());
 }
 
 TEST_F(IdleEditor, AMovingValueStillRepaints)
@@ -194,6 +190,30 @@ TEST_F(IdleEditor, AMovingValueStillRepaints)
         for (int i = 0; i < 3; ++i)
             round();
         EXPECT_GT(total(), 0) << c.what;
+    }
+}
+
+// The host moves parameters from its own threads while the shared timer rests: the knob must show the new
+// value within a tick or two, and the timer must speed up again while things move.
+TEST_F(IdleEditor, AHostChangeReachesItsKnobWhileTheTimerRests)
+{
+    namespace I = ZeziParameterIndex;
+    settle();
+    for (const int index : {I::cutoff, I::resonance, I::outGain})
+    {
+        ASSERT_TRUE(QMSharedTimer::isResting());
+        auto* parameter = processor->getParameterByIndex(index);
+        auto* knob = dynamic_cast<juce::Slider*>(editor->getParameterIndexMap()[(size_t)index]);
+        ASSERT_NE(knob, nullptr);
+        const float target = parameter->getValue() > 0.5f ? 0.15f : 0.85f;
+        std::thread host([&] { parameter->setValue(target); });
+        host.join();
+        for (int i = 0; i < 2; ++i)
+            round();
+        EXPECT_NEAR(knob->getValue(), target, 1.0e-6) << parameter->getName(64).toStdString();
+        EXPECT_FALSE(QMSharedTimer::isResting()) << parameter->getName(64).toStdString();
+        for (int i = 0; i < QMSharedTimer::restAfterTicks + 40; ++i)
+            round();
     }
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "gui/QMSharedTimer.h"
 #include "gui/QMThreadSafeRepainter.h"
 #include "support/AllocationCounter.h"
 
@@ -42,7 +43,8 @@ struct OtherMessage : juce::Message
 {
 };
 
-void pump(int ms = 3 * QMThreadSafeRepainter::pollIntervalMs)
+// Long enough for a tick of the shared timer even when it rests.
+void pump(int ms = 3 * QMSharedTimer::restingTickMs)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }

@@ -110,35 +110,35 @@ TEST_F(WaveformFixture, ResponseDrawsTheCurveAtItsHeightsFromLeftToRight)
 TEST_F(WaveformFixture, TimerRequestsWhenTheScopesTraceMovesAndOnNewStampsForTheResponse)
 {
     WaveformVisualizer scope(nullptr, &processor, nullptr);
-    scope.hiResTimerCallback();
+    scope.timerCallback();
     EXPECT_TRUE(scope.isRepaintPending()) << "nothing drawn yet";
     scope.servicePendingRepaint();
-    scope.hiResTimerCallback();
+    scope.timerCallback();
     EXPECT_FALSE(scope.isRepaintPending()) << "an unchanged trace asks for nothing";
     // Silence written further on draws the same flat line.
     processor.scopeWritePos.store(processor.scopeWritePos.load() + 7);
-    scope.hiResTimerCallback();
+    scope.timerCallback();
     EXPECT_FALSE(scope.isRepaintPending());
     processor.scopeBuffer[3].store(0.25f);
-    scope.hiResTimerCallback();
+    scope.timerCallback();
     EXPECT_TRUE(scope.isRepaintPending()) << "a sample moved";
     scope.servicePendingRepaint();
     scope.start();
     scope.stop();
-    scope.hiResTimerCallback();
+    scope.timerCallback();
     EXPECT_TRUE(scope.isRepaintPending()) << "a window that opens again draws anew";
 
     WaveformVisualizer response(nullptr, &processor, nullptr);
     response.buffer = processor.responseCurve;
     response.responseMode = true;
     processor.lastMeasurementTime.store(response.lastResponseStamp);
-    response.hiResTimerCallback();
+    response.timerCallback();
     EXPECT_FALSE(response.isRepaintPending()) << "an unchanged stamp asks for nothing";
     processor.lastMeasurementTime.store(response.lastResponseStamp + 30);
-    response.hiResTimerCallback();
+    response.timerCallback();
     EXPECT_TRUE(response.isRepaintPending());
     response.servicePendingRepaint();
-    response.hiResTimerCallback();
+    response.timerCallback();
     EXPECT_FALSE(response.isRepaintPending());
 }
 
@@ -182,6 +182,6 @@ TEST_F(WaveformFixture, WildValuesAndOddSizesNeverCrash)
         }
     WaveformVisualizer none(nullptr, nullptr, nullptr);
     none.setSize(50, 20);
-    none.hiResTimerCallback();
+    none.timerCallback();
     EXPECT_TRUE(probes::render(none).isValid());
 }
