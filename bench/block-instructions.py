@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Instructions per block of the song benchmark, from a callgrind file with one part per block.
+"""Instructions per block, from a callgrind file with one dump per block (bench/render/BlockCollection.h).
 
-scripts/bench song-instructions runs the benchmark under callgrind and this script over its output:
-per block size, the mean, 99th and 99.9th percentiles and maximum of one instance's block in
-instructions, per part the same, and the costliest blocks with the functions (self cost) they spent most in.
+scripts/bench song-instructions and deferred-instructions run their benchmark under callgrind and this
+script over the output: per block size, the mean, 99th and 99.9th percentiles and maximum of a block in
+instructions, the same per part (a song's patch, or a step and whether the block came before or after
+it), and the costliest blocks against their part's mean with the functions (self cost) they spent most in
+and, for a function that takes a quarter of its block or more, the chain of its costliest callers.
 """
 import math
 import re
@@ -75,7 +77,7 @@ def line(what, values):
 
 def main():
     if len(sys.argv) < 2:
-        sys.exit("usage: song-instructions.py CALLGRIND_FILE... [--costliest N]")
+        sys.exit("usage: block-instructions.py CALLGRIND_FILE... [--costliest N]")
     args = sys.argv[1:]
     costliest = 12
     if "--costliest" in args:
@@ -85,8 +87,8 @@ def main():
     blocks = [b for path in args for b in read_blocks(path)]
     for size in sorted({b[0] for b in blocks}):
         own = [b for b in blocks if b[0] == size]
-        print("songBlocks/%d: instructions per block (callgrind, processBlock only), %d blocks" % (size, len(own)))
-        print(line("one instance's block", [b[3] for b in own]))
+        print("%d-sample blocks: instructions per block (callgrind, processBlock only), %d blocks" % (size, len(own)))
+        print(line("every block", [b[3] for b in own]))
         for part in sorted({b[1] for b in own}):
             print(line("  " + part, [b[3] for b in own if b[1] == part]))
         means = {p: figures([b[3] for b in own if b[1] == p])[0] for p in {b[1] for b in own}}

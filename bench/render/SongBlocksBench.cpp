@@ -10,18 +10,15 @@
 //   ZEZI_BENCH_BANK=DIR    the bank's patch folder
 //   ZEZI_BENCH_PARTS=A,B   only the parts whose patch path holds one of these words
 //
-// Under callgrind (scripts/bench song-instructions) each instance's processBlock is collected alone and
-// dumped as its own part, named by block size, part and first sample: instruction counts per block,
-// which do not depend on the machine's load.
+// Under callgrind (scripts/bench song-instructions) each instance's processBlock is collected alone
+// (BlockCollection.h): instruction counts per block, which do not depend on the machine's load.
 #include "BenchPatches.h"
+#include "BlockCollection.h"
 #include "SongSequence.h"
 
 #include "processor/ZeziAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
-#if __has_include(<valgrind/callgrind.h>)
-    #include <valgrind/callgrind.h>
-#endif
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -68,28 +65,6 @@ void printFigures(const char* what, const BlockFigures& f)
                 f.p999, f.max, f.mean > 0.0 ? f.p999 / f.mean : 0.0);
 }
 
-#ifdef CALLGRIND_DUMP_STATS_AT
-void startCollecting()
-{
-    if (RUNNING_ON_VALGRIND)
-        CALLGRIND_TOGGLE_COLLECT;
-}
-
-void stopCollecting(int blockSize, const SongPart& part, std::int64_t start)
-{
-    if (!RUNNING_ON_VALGRIND)
-        return;
-    CALLGRIND_TOGGLE_COLLECT;
-    char name[256];
-    std::snprintf(name, sizeof(name), "block %d %lld %s", blockSize, static_cast<long long>(start),
-                  part.patch.c_str());
-    CALLGRIND_DUMP_STATS_AT(name);
-}
-#else
-void startCollecting() {}
-void stopCollecting(int, const SongPart&, std::int64_t) {}
-#endif
-
 // The song's parts whose patch path holds one of ZEZI_BENCH_PARTS's comma-separated words (all without it).
 std::vector<SongPart> chosenParts(std::vector<SongPart> song)
 {
@@ -100,7 +75,8 @@ std::vector<SongPart> chosenParts(std::vector<SongPart> song)
     std::erase_if(song,
                   [&](const SongPart& part)
                   {
-                      return std::none_of(wanted.begin(), wanted.end(), [&](const juce::String& w)
+                      return std::none_of(wanted.begin(), wanted.end(),
+                                          [&](const juce::String& w)
                                           { return juce::String(part.patch).containsIgnoreCase(w.trim()); });
                   });
     return song;
@@ -156,13 +132,14 @@ std::vector<TimedBlock> renderOnce(const std::vector<SongPart>& song, int blockS
                 midi.addEvent(events[cursor[i]].message, static_cast<int>(events[cursor[i]].sample - start));
             juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, n);
             view.clear();
-                const long faultsBefore = threadPageFaults();
+            const long faultsBefore = threadPageFaults();
             const double before = threadCpuSeconds();
             startCollecting();
             instances[i]->processBlock(view, midi);
-            stopCollecting(blockSize, song[i], start);
+            stopCollecting(blockSize, start, song[i].patch);
             const double after = threadCpuSeconds();
-            blocks.push_back({(after - before) / duration, i, start, count, threadPageFaults() - faultsBefore});
+            blocks.push_back(
+                {(after - before) / duration, i, start, count, threadPageFaults() - faultsBefore});
         }
     }
     for (auto& instance : instances)
@@ -230,10 +207,11 @@ void renderSong(benchmark::State& state)
                     std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 0.1; }),
                     ratios.size());
 
-        std::printf("  blocks that took page faults in a render: %zd (%ld faults)\n",
-                    std::count_if(blocks.begin(), blocks.end(), [](const TimedBlock& b) { return b.faults > 0; }),
-                    std::accumulate(blocks.begin(), blocks.end(), 0L,
-                                    [](long sum, const TimedBlock& b) { return sum + b.faults; }));
+        std::printf(
+            "  blocks that took page faults in a render: %zd (%ld faults)\n",
+            std::count_if(blocks.begin(), blocks.end(), [](const TimedBlock& b) { return b.faults > 0; }),
+            std::accumulate(blocks.begin(), blocks.end(), 0L,
+                            [](long sum, const TimedBlock& b) { return sum + b.faults; }));
         std::printf("  per part: p99.9 / max / mean, p99.9 / its own mean\n");
         for (size_t i = 0; i < song.size(); ++i)
         {
@@ -251,7 +229,8 @@ void renderSong(benchmark::State& state)
         for (size_t k = 0; k < std::min<size_t>(15, blocks.size()); ++k)
             std::printf("    %.4f  %-38s at %8.3f s, %d events, %ld page faults\n", blocks[k].ratio,
                         song[blocks[k].part].patch.c_str(),
-                        static_cast<double>(blocks[k].start) / benchSampleRate, blocks[k].events, blocks[k].faults);
+                        static_cast<double>(blocks[k].start) / benchSampleRate, blocks[k].events,
+                        blocks[k].faults);
         std::fflush(stdout);
 
         state.counters["mean"] = each.mean;
