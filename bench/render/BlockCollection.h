@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -34,5 +36,35 @@ inline void stopCollecting([[maybe_unused]] int blockSize, [[maybe_unused]] std:
                   part.c_str());
     CALLGRIND_DUMP_STATS_AT(name);
 #endif
+}
+// Renders `renders` times with render(error), which returns one render's blocks (each with its `ratio`,
+// block time / block duration); each block keeps its least ratio over the renders, since what the
+// machine's other work adds to one render seldom falls on the same block in all of them while the
+// engine's own spikes repeat, and merge(kept, fresh) combines the rest. Returns the mean CPU seconds
+// of a render of blocks of blockSize frames at `rate`; leaves `error` set and the blocks empty on failure.
+template <class Block, class Render, class Merge>
+double leastOverRenders(int renders, int blockSize, double rate, std::vector<Block>& blocks,
+                        std::string& error, Render render, Merge merge)
+{
+    blocks.clear();
+    double total = 0.0;
+    for (int r = 0; r < renders; ++r)
+    {
+        const auto run = render(error);
+        if (!error.empty())
+        {
+            blocks.clear();
+            return 0.0;
+        }
+        if (blocks.empty())
+            blocks = run;
+        for (size_t k = 0; k < run.size(); ++k)
+        {
+            blocks[k].ratio = std::min(blocks[k].ratio, run[k].ratio);
+            merge(blocks[k], run[k]);
+            total += run[k].ratio * blockSize / rate;
+        }
+    }
+    return total / renders;
 }
 } // namespace zezi::bench

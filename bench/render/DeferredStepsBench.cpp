@@ -177,25 +177,16 @@ void deferredSteps(benchmark::State& state)
     for (auto _ : state)
     {
         std::vector<StepBlock> blocks;
-        double total = 0.0;
-        for (int r = 0; r < renders; ++r)
+        std::string error;
+        const double renderSeconds = leastOverRenders(
+            renders, blockSize, benchSampleRate, blocks, error,
+            [&](std::string& e) { return renderOnce(all, e); }, [](StepBlock&, const StepBlock&) {});
+        if (!error.empty())
         {
-            std::string error;
-            const auto run = renderOnce(all, error);
-            if (!error.empty())
-            {
-                state.SkipWithError(error.c_str());
-                return;
-            }
-            if (blocks.empty())
-                blocks = run;
-            for (size_t k = 0; k < run.size(); ++k)
-            {
-                blocks[k].ratio = std::min(blocks[k].ratio, run[k].ratio);
-                total += run[k].ratio * blockSize / benchSampleRate;
-            }
+            state.SkipWithError(error.c_str());
+            return;
         }
-        state.SetIterationTime(total / renders);
+        state.SetIterationTime(renderSeconds);
 
         std::printf(
             "deferredSteps: Solar Wire at %d samples, block time / duration, each block's least over %d "

@@ -166,29 +166,19 @@ void renderSong(benchmark::State& state)
 
     for (auto _ : state)
     {
-        // Each block's least time over the renders: what the machine's other work adds to one render
-        // seldom falls on the same block in all of them, and the engine's own spikes repeat.
         std::vector<TimedBlock> blocks;
-        double total = 0.0;
-        for (int r = 0; r < renders; ++r)
+        std::string error;
+        const double renderSeconds = leastOverRenders(
+            renders, blockSize, benchSampleRate, blocks, error,
+            [&](std::string& e) { return renderOnce(song, blockSize, length, e); },
+            [](TimedBlock& kept, const TimedBlock& fresh)
+            { kept.faults = std::max(kept.faults, fresh.faults); });
+        if (!error.empty())
         {
-            std::string error;
-            const auto run = renderOnce(song, blockSize, length, error);
-            if (!error.empty())
-            {
-                state.SkipWithError(error.c_str());
-                return;
-            }
-            if (blocks.empty())
-                blocks = run;
-            for (size_t k = 0; k < run.size(); ++k)
-            {
-                blocks[k].ratio = std::min(blocks[k].ratio, run[k].ratio);
-                blocks[k].faults = std::max(blocks[k].faults, run[k].faults);
-                total += run[k].ratio * blockSize / benchSampleRate;
-            }
+            state.SkipWithError(error.c_str());
+            return;
         }
-        state.SetIterationTime(total / renders);
+        state.SetIterationTime(renderSeconds);
 
         std::vector<double> ratios(blocks.size()), sums;
         std::transform(blocks.begin(), blocks.end(), ratios.begin(),
