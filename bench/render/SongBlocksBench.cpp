@@ -8,7 +8,12 @@
 //   ZEZI_BENCH_RUNS=N      renders; each block's least time counts (default 3)
 //   ZEZI_BENCH_SEED=N      the song's seed (default 1)
 //   ZEZI_BENCH_BANK=DIR    the bank's patch folder
+//   ZEZI_BENCH_PARTS=A,B   only the parts whose patch path holds one of these words
+//
+// Under callgrind (scripts/bench song-instructions) each instance's processBlock is collected alone
+// (BlockCollection.h): instruction counts per block, which do not depend on the machine's load.
 #include "BenchPatches.h"
+#include "BlockCollection.h"
 #include "SongSequence.h"
 
 #include "processor/ZeziAudioProcessor.h"
@@ -18,10 +23,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -57,12 +65,38 @@ void printFigures(const char* what, const BlockFigures& f)
                 f.p999, f.max, f.mean > 0.0 ? f.p999 / f.mean : 0.0);
 }
 
+// The song's parts whose patch path holds one of ZEZI_BENCH_PARTS's comma-separated words (all without it).
+std::vector<SongPart> chosenParts(std::vector<SongPart> song)
+{
+    const juce::String words(std::getenv("ZEZI_BENCH_PARTS"));
+    if (words.isEmpty())
+        return song;
+    const auto wanted = juce::StringArray::fromTokens(words, ",", "");
+    std::erase_if(song,
+                  [&](const SongPart& part)
+                  {
+                      return std::none_of(wanted.begin(), wanted.end(),
+                                          [&](const juce::String& w)
+                                          { return juce::String(part.patch).containsIgnoreCase(w.trim()); });
+                  });
+    return song;
+}
+
+// Page faults this thread has taken: a block that touches memory for the first time faults.
+long threadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 struct TimedBlock
 {
     double ratio;
     size_t part;
     std::int64_t start;
     int events;
+    long faults;
 };
 
 // One render of the song by fresh instances: every instance's blocks, block by block.
@@ -98,9 +132,14 @@ std::vector<TimedBlock> renderOnce(const std::vector<SongPart>& song, int blockS
                 midi.addEvent(events[cursor[i]].message, static_cast<int>(events[cursor[i]].sample - start));
             juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, n);
             view.clear();
+            const long faultsBefore = threadPageFaults();
             const double before = threadCpuSeconds();
+            startCollecting();
             instances[i]->processBlock(view, midi);
-            blocks.push_back({(threadCpuSeconds() - before) / duration, i, start, count});
+            stopCollecting(blockSize, start, song[i].patch);
+            const double after = threadCpuSeconds();
+            blocks.push_back(
+                {(after - before) / duration, i, start, count, threadPageFaults() - faultsBefore});
         }
     }
     for (auto& instance : instances)
@@ -116,33 +155,30 @@ void renderSong(benchmark::State& state)
     const double seconds = benchEnvironmentNumber("ZEZI_BENCH_SECONDS", 32.0, 1.0, 600.0);
     const int renders = static_cast<int>(benchEnvironmentNumber("ZEZI_BENCH_RUNS", 3.0, 1.0, 20.0));
     const auto seed = static_cast<std::uint32_t>(benchEnvironmentNumber("ZEZI_BENCH_SEED", 1.0, 0.0, 1.0e9));
-    const auto song = makeSong(seconds, benchSampleRate, seed);
+    const auto song = chosenParts(makeSong(seconds, benchSampleRate, seed));
     const auto length = static_cast<std::int64_t>(std::llround(seconds * benchSampleRate));
+
+    if (song.empty())
+    {
+        state.SkipWithError("ZEZI_BENCH_PARTS names no part of the song");
+        return;
+    }
 
     for (auto _ : state)
     {
-        // Each block's least time over the renders: what the machine's other work adds to one render
-        // seldom falls on the same block in all of them, and the engine's own spikes repeat.
         std::vector<TimedBlock> blocks;
-        double total = 0.0;
-        for (int r = 0; r < renders; ++r)
+        std::string error;
+        const double renderSeconds = leastOverRenders(
+            renders, blockSize, benchSampleRate, blocks, error,
+            [&](std::string& e) { return renderOnce(song, blockSize, length, e); },
+            [](TimedBlock& kept, const TimedBlock& fresh)
+            { kept.faults = std::max(kept.faults, fresh.faults); });
+        if (!error.empty())
         {
-            std::string error;
-            const auto run = renderOnce(song, blockSize, length, error);
-            if (!error.empty())
-            {
-                state.SkipWithError(error.c_str());
-                return;
-            }
-            if (blocks.empty())
-                blocks = run;
-            for (size_t k = 0; k < run.size(); ++k)
-            {
-                blocks[k].ratio = std::min(blocks[k].ratio, run[k].ratio);
-                total += run[k].ratio * blockSize / benchSampleRate;
-            }
+            state.SkipWithError(error.c_str());
+            return;
         }
-        state.SetIterationTime(total / renders);
+        state.SetIterationTime(renderSeconds);
 
         std::vector<double> ratios(blocks.size()), sums;
         std::transform(blocks.begin(), blocks.end(), ratios.begin(),
@@ -161,7 +197,12 @@ void renderSong(benchmark::State& state)
                     std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 0.1; }),
                     ratios.size());
 
-        std::printf("  per part: p99.9 / max / mean\n");
+        std::printf(
+            "  blocks that took page faults in a render: %zd (%ld faults)\n",
+            std::count_if(blocks.begin(), blocks.end(), [](const TimedBlock& b) { return b.faults > 0; }),
+            std::accumulate(blocks.begin(), blocks.end(), 0L,
+                            [](long sum, const TimedBlock& b) { return sum + b.faults; }));
+        std::printf("  per part: p99.9 / max / mean, p99.9 / its own mean\n");
         for (size_t i = 0; i < song.size(); ++i)
         {
             std::vector<double> own;
@@ -169,15 +210,17 @@ void renderSong(benchmark::State& state)
                 if (b.part == i)
                     own.push_back(b.ratio);
             const auto f = figuresOf(own);
-            std::printf("    %-38s %.4f / %.4f / %.4f\n", song[i].patch.c_str(), f.p999, f.max, f.mean);
+            std::printf("    %-38s %.4f / %.4f / %.4f, %.2f\n", song[i].patch.c_str(), f.p999, f.max, f.mean,
+                        f.mean > 0.0 ? f.p999 / f.mean : 0.0);
         }
         std::sort(blocks.begin(), blocks.end(),
                   [](const TimedBlock& a, const TimedBlock& b) { return a.ratio > b.ratio; });
         std::printf("  costliest blocks of one instance:\n");
         for (size_t k = 0; k < std::min<size_t>(15, blocks.size()); ++k)
-            std::printf("    %.4f  %-38s at %8.3f s, %d events\n", blocks[k].ratio,
+            std::printf("    %.4f  %-38s at %8.3f s, %d events, %ld page faults\n", blocks[k].ratio,
                         song[blocks[k].part].patch.c_str(),
-                        static_cast<double>(blocks[k].start) / benchSampleRate, blocks[k].events);
+                        static_cast<double>(blocks[k].start) / benchSampleRate, blocks[k].events,
+                        blocks[k].faults);
         std::fflush(stdout);
 
         state.counters["mean"] = each.mean;

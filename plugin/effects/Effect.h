@@ -101,6 +101,7 @@ public:
     void requestReset() noexcept { requests.fetch_or(resetRequest, std::memory_order_release); }
     // Runs pending requests now (the audio thread, or a caller that knows nothing processes the effect).
     void performRequests();
+    bool hasPendingRequests() const noexcept { return requests.load(std::memory_order_acquire) != 0; }
 
     // --- enable state ------------------------------------------------------------------------------
     void setActiveImmediately(bool shouldBeEnabled);

@@ -121,6 +121,24 @@ void EffectRow::updateEffectParameters()
     }
 }
 
+void EffectRow::performRequestsWhileStopped()
+{
+    updateProcessingList();
+    if (rowRequests.load(std::memory_order_relaxed) != 0)
+        passOnRequests();
+    for (auto* e : *working)
+        e->performRequests();
+    working = nullptr;
+    snapshot.release();
+}
+
+bool EffectRow::hasPendingRequests() const
+{
+    return rowRequests.load(std::memory_order_acquire) != 0 ||
+           std::any_of(processingOrder.begin(), processingOrder.end(),
+                       [](const auto& e) { return e->hasPendingRequests(); });
+}
+
 void EffectRow::passOnRequests()
 {
     const int pending = rowRequests.exchange(0, std::memory_order_acq_rel);

@@ -81,6 +81,11 @@ public:
     // which it hands to each effect before that effect's next sample.
     void resetAll() noexcept { rowRequests.fetch_or(resetRequest, std::memory_order_release); }
     void clearAll() noexcept { rowRequests.fetch_or(clearRequest, std::memory_order_release); }
+    // While no block runs (prepareToPlay, reset): performs the pending resets and clears of every effect the
+    // audio thread would process, so the next block does not pay for emptying the delay lines.
+    void performRequestsWhileStopped();
+    // Message thread: a reset or clear that the audio thread has yet to perform, for the row or an effect.
+    bool hasPendingRequests() const;
 
     // --- effects (message thread) ------------------------------------------------------------------
     // Inserts an effect built for a frame into the processing order by its position.

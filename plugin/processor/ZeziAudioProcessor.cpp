@@ -136,6 +136,7 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     updateTempo();
     resetModulationAndEffects();
     clearCores();
+    effectRow->performRequestsWhileStopped();
     if (nonRealtime)
         enterNonRealtimeMode();
 }
@@ -154,6 +155,7 @@ void ZeziAudioProcessor::reset()
     applyParameters();
     resetModulationAndEffects();
     clearCores();
+    effectRow->performRequestsWhileStopped();
 }
 
 void ZeziAudioProcessor::clearCores()

@@ -36,8 +36,32 @@ void QMTapeDelay::reset()
 
 void QMTapeDelay::clear()
 {
-    leftLine.zero();
-    rightLine.zero();
+    leftFresh = 0;
+    rightFresh = 0;
+}
+
+float QMTapeDelay::readFresh(Line& line, std::uint32_t fresh, double seconds)
+{
+    if (fresh < line.size())
+    {
+        const std::uint32_t mask = line.size() - 1;
+        const std::uint32_t older = (line.phase() - line.phaseOffset(seconds)) / line.phaseInc();
+        for (const std::uint32_t tap : {older, older + 1})
+        {
+            // The tap at the next write's index is the oldest, a whole ring back.
+            const std::uint32_t age = (line.writeIndex() - tap) & mask;
+            if (age == 0 || age > fresh)
+                line.data()[tap & mask] = 0.0f;
+        }
+    }
+    return line.read(seconds);
+}
+
+void QMTapeDelay::writeFresh(Line& line, std::uint32_t& fresh, float x)
+{
+    line.write(x);
+    if (fresh < line.size())
+        ++fresh;
 }
 
 void QMTapeDelay::setDomain(gam::Domain& d)
@@ -71,9 +95,9 @@ StereoFrame QMTapeDelay::processStereo(StereoFrame in)
     const double hR = rightHead.getNextValue();
     const StereoFrame x = QMFilteredFeedbackEffect::feedbackStereo(in);
     // The read comes before the write.
-    feedbackFrame = {leftLine.read(hL), rightLine.read(hR)};
-    leftLine.write(filtermath::flush(x.left));
-    rightLine.write(filtermath::flush(x.right));
+    feedbackFrame = {readFresh(leftLine, leftFresh, hL), readFresh(rightLine, rightFresh, hR)};
+    writeFresh(leftLine, leftFresh, filtermath::flush(x.left));
+    writeFresh(rightLine, rightFresh, filtermath::flush(x.right));
     return feedbackFrame;
 }
 
@@ -83,7 +107,7 @@ float QMTapeDelay::processMono(float x)
     leftHead.setTarget(std::clamp(leftDelay.getNextValue() + w, 0.001f, maxDelay));
     const double h = leftHead.getNextValue();
     const float v = QMFilteredFeedbackEffect::feedbackMono(x);
-    feedbackFrame.left = leftLine.read(h);
-    leftLine.write(filtermath::flush(v));
+    feedbackFrame.left = readFresh(leftLine, leftFresh, h);
+    writeFresh(leftLine, leftFresh, filtermath::flush(v));
     return feedbackFrame.left;
 }

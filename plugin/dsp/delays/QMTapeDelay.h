@@ -18,7 +18,8 @@ public:
 
     // Snaps the delays, the wow amount and the heads (onto the delays).
     void reset() override;
-    // Zeroes the lines; the feedback frame stays.
+    // Empties the lines at once in effect, without writing them: a tap older than the writes since the
+    // clear is zeroed when a read first reaches it. The feedback frame stays.
     void clear() override;
     void setDomain(gam::Domain& d) override;
 
@@ -30,8 +31,9 @@ public:
     // Seeds the wow source (tests only; run time seeds from the clock).
     void seed(std::uint32_t s) { random.seed(s); }
 
-    gam::Delay<float, gam::ipl::Linear> leftLine;
-    gam::Delay<float, gam::ipl::Linear> rightLine;
+    using Line = gam::Delay<float, gam::ipl::Linear>;
+    Line leftLine;
+    Line rightLine;
     QMInterpolator leftDelay;
     QMInterpolator rightDelay;
     QMInterpolator leftHead;
@@ -40,4 +42,13 @@ public:
     const float maxDelay = 10.0f;
     gam::RNGMulCon random;
     gam::Biquad<> wowFilter;
+
+private:
+    // Samples written to each line since its last clear; once it reaches the ring's size, every tap holds
+    // a write since the clear.
+    std::uint32_t leftFresh = ~0u;
+    std::uint32_t rightFresh = ~0u;
+    // Reads `seconds` back, zeroing first the taps the read spans that hold no write since the clear.
+    static float readFresh(Line& line, std::uint32_t fresh, double seconds);
+    static void writeFresh(Line& line, std::uint32_t& fresh, float x);
 };

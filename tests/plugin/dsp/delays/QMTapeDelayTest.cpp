@@ -145,4 +145,56 @@ TEST(QMTapeDelay, ClearEmptiesTheLines)
         ASSERT_EQ(tape.processStereo({}), (StereoFrame{})) << n;
 }
 
+// A clear zeroes nothing at once; every read after it must still give what zeroed lines give, wherever the
+// heads wander: short and long delays, the longest the ring holds, a second clear before the ring is
+// rewritten, stereo and mono.
+TEST(QMTapeDelay, AClearReadsAsZeroedLinesWhileTheHeadsSweep)
+{
+    for (const bool mono : {false, true})
+    {
+        SCOPED_TRACE(mono ? "mono" : "stereo");
+        ScopedMasterRate master(rate);
+        QMTapeDelay cleared, zeroed;
+        for (auto* tape : {&cleared, &zeroed})
+        {
+            tape->seed(9);
+            tape->wow.setTarget(0.6f);
+            tape->setFeedback(0.7f);
+            tape->setCrossFeedback(0.2f);
+        }
+        const int ring = int(cleared.leftLine.size());
+        // Seconds after which each delay target starts, and the targets (left, right).
+        const struct
+        {
+            double at;
+            float left, right;
+        } moves[] = {{0.0, 0.3f, 0.45f},  {1.5, 9.9f, 0.01f}, {2.0, 10.0f, 10.0f},
+                     {5.0, 0.002f, 4.0f}, {8.0, 6.5f, 0.2f},  {13.0, 0.5f, 9.0f}};
+        const double clears[] = {1.0, 3.0, 3.1};
+        for (int n = 0; n < ring + int(4.0 * rate); ++n)
+        {
+            const double t = n / rate;
+            for (const auto& m : moves)
+                if (n == int(m.at * rate))
+                    for (auto* tape : {&cleared, &zeroed})
+                    {
+                        tape->leftDelay.setTarget(m.left);
+                        tape->rightDelay.setTarget(m.right);
+                    }
+            for (const double c : clears)
+                if (n == int(c * rate))
+                {
+                    cleared.clear();
+                    zeroed.leftLine.zero();
+                    zeroed.rightLine.zero();
+                }
+            const float x = std::sin(0.05f * float(n)) * (n % 7 == 0 ? 1.0f : 0.3f);
+            if (mono)
+                ASSERT_EQ(cleared.processMono(x), zeroed.processMono(x)) << t << " s";
+            else
+                ASSERT_EQ(cleared.processStereo({x, -x}), zeroed.processStereo({x, -x})) << t << " s";
+        }
+    }
+}
+
 } // namespace

@@ -14,7 +14,9 @@
 #include "processor/parameters/QMTimeParameters.h"
 #include "processor/parameters/TempoRecordLookup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace effects_test;
 
@@ -393,4 +395,59 @@ TEST_F(DelayRowTest, RandomisedDelaysRoundTripTheirState)
         EXPECT_EQ(before, after) << back->getId();
         EXPECT_EQ((int)dynamic_cast<BaseDelayEffect*>(back)->link->getParameter()->getScaledValue(), 1);
     }
+}
+
+// A host's prepare or reset empties the lines before it returns, so the next block neither hears the old
+// echoes nor pays for emptying them. The tape delay and the reverse delay are only checked for the work
+// left over: the tape feeds its last output back once more after a clear, and the reverse delay fades its
+// window out.
+TEST_F(DelayRowTest, PrepareAndResetEmptyTheLinesBeforeTheNextBlock)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        bool emptied;
+    };
+    const Case cases[] = {{"nothing", [] {}, false},
+                          {"prepare", [] { processor->prepareToPlay(rate, 256); }, true},
+                          {"reset", [] { processor->reset(); }, true}};
+    const struct
+    {
+        int type;
+        bool silentAfter;
+    } types[] = {{EffectTypeTable::tapeDelay, false},   {EffectTypeTable::reverseDelay, false},
+                 {EffectTypeTable::instantDelay, true}, {EffectTypeTable::pitchDelay, true},
+                 {EffectTypeTable::multitap, true},     {EffectTypeTable::pitchShift, true}};
+    for (const auto& t : types)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(EffectTypeTable::find(t.type).id) + ", " + c.name);
+            row().clearRow();
+            row().addEffectOfType(t.type);
+            flush();
+            // A 1 kHz square for half a second fills the lines.
+            row().updateProcessingList();
+            row().updateEffectParameters();
+            for (int i = 0; i < (int)(0.5 * rate); ++i)
+            {
+                const float x = (i / 24) % 2 == 0 ? 0.5f : -0.5f;
+                row().processStereo({x, x}, 0.0f);
+            }
+            row().endBlock();
+
+            c.call();
+            EXPECT_FALSE(row().hasPendingRequests()) << "nothing left for the next block";
+            if (!t.silentAfter && c.emptied)
+                continue;
+            row().updateProcessingList();
+            float loudest = 0.0f;
+            for (int i = 0; i < (int)rate; ++i)
+                loudest = std::max(loudest, std::abs(row().processStereo({}, 0.0f).left));
+            row().endBlock();
+            if (c.emptied)
+                EXPECT_EQ(loudest, 0.0f);
+            else
+                EXPECT_GT(loudest, 0.01f) << "the lines held an echo to lose";
+        }
 }
