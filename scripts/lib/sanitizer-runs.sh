@@ -69,7 +69,8 @@ sanitizer_shards() {
 }
 
 # The end-to-end tests, as ctest runs them: the editor tests on virtual displays, the rest without one.
-# ZEZI_SANITIZER_E2E_FILTER narrows them (then all run on displays); ZEZI_SANITIZER_SHARDS sets how many
+# The renders under qemu-user's emulated processors are left out: a sanitizer's runtime cannot map its
+# shadow memory there. ZEZI_SANITIZER_E2E_FILTER narrows them (then all run on displays); ZEZI_SANITIZER_SHARDS sets how many
 # processes run side by side (default: half the cores, at least 1).
 #   sanitizer_e2e ROOT BUILD
 sanitizer_e2e() {
@@ -81,7 +82,7 @@ sanitizer_e2e() {
         sanitizer_shards "end-to-end" "$shards" "$logs" "$ZEZI_SANITIZER_E2E_FILTER" \
             "$root/scripts/with-display" "$binary"
     else
-        sanitizer_shards "end-to-end" "$shards" "$logs" "-HostEditor*" "$binary"
+        sanitizer_shards "end-to-end" "$shards" "$logs" "-HostEditor*:HostBaselineCpu.*" "$binary"
         sanitizer_shards "end-to-end-editor" "$shards" "$logs" "HostEditor*" \
             "$root/scripts/with-display" "$binary"
     fi
