@@ -24,11 +24,14 @@ bool MessageThreadHold::messageThreadAnswers()
 {
     // The probe is counted: one left unanswered in the queue is freed whenever it is dispatched.
     const juce::ReferenceCountedObjectPtr<AnswerProbe> probe(new AnswerProbe());
-    if (!probe->post())
-        return false;
+    return probe->post() && waitForMessageThread(probe->answered);
+}
+
+bool MessageThreadHold::waitForMessageThread(juce::WaitableEvent& event)
+{
     for (int waited = 0;; waited += answerLimitMs)
     {
-        if (probe->answered.wait(answerLimitMs))
+        if (event.wait(answerLimitMs))
             return true;
         if (busy.load() == 0 || waited + answerLimitMs >= busyLimitMs)
             return false;

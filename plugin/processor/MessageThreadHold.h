@@ -44,6 +44,11 @@ public:
     // True when this hold holds the message thread (false on it, or when it did not answer).
     bool isHolding() const noexcept { return lock.has_value(); }
 
+    // Waits for an event the message thread signals, as long as that thread can be expected to: up to
+    // answerLimitMs, and on while it is busy in the plug-in's code, up to busyLimitMs in all. False when
+    // the event was not signalled.
+    static bool waitForMessageThread(juce::WaitableEvent& event);
+
     // Called from message callbacks.
     static void noteDispatchingThread() noexcept
     {
@@ -55,8 +60,7 @@ private:
     {
         return dispatcher.load(std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
     }
-    // Posts a message and waits for the message thread to dispatch it: up to answerLimitMs, and on while
-    // that thread is busy in the plug-in's code, up to busyLimitMs in all.
+    // Posts a message and waits for the message thread to dispatch it.
     static bool messageThreadAnswers();
 
     inline static std::atomic<juce::Thread::ThreadID> dispatcher{nullptr};

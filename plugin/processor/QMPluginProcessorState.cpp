@@ -278,7 +278,8 @@ void QMPluginProcessor::settlePendingRestore()
         }
         return;
     }
-    newest->completion.wait(offlineRestoreWaitMs);
+    // A message thread parked by the host (waiting for this thread) cannot answer: the save then goes on.
+    MessageThreadHold::waitForMessageThread(newest->completion);
 }
 
 void QMPluginProcessor::setFreeze(bool frozen)

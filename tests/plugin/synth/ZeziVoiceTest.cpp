@@ -285,9 +285,13 @@ TEST(ZeziVoice, SectionsHoldThePresentPitchAfterEverySample)
                         events.emplace_back(rig.rendered, m);
                 rig.render(1.0 / rig.sampleRate, events);
                 for (int i = 0; i < rig.voiceCount(); ++i)
+                {
                     if (const auto* v = rig.voice(i); v->isActive() && !v->finished)
+                    {
                         ASSERT_NO_FATAL_FAILURE(expectSectionsAtThePresentPitch(*v))
                             << "voice " << i << " sample " << n;
+                    }
+                }
             }
         }
     }
