@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with four mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with five mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -27,6 +27,12 @@
 #    peer then handed the focus back to the component it remembered, without telling the editor, whose
 #    caret still blinked while the keys typed went elsewhere. The mend leaves the focus with a
 #    component of the window that took it since the window lost it.
+# 5. Every window on Linux runs a display timer at the display's rate (100 Hz where the display gives
+#    none) for as long as it exists, though it draws only when a repaint was asked for: an idle window
+#    woke its process a hundred times a second. The mend lets that timer rest once nothing is to be
+#    drawn, no paint is pending, nobody listens for the display's refresh and the back buffer has been
+#    released (3 s after the last paint, as before); a repaint request, an exposure or a new listener
+#    starts it again.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -73,6 +79,10 @@ endfunction()
 # Writes `text` as the file `path` of the mirrored modules (unchanged files are not touched, so they
 # are not compiled again).
 function(zezi_write_mended modules path text)
+    # Another mend's mirror of the same folder may have linked this file.
+    if(IS_SYMLINK "${modules}/${path}")
+        file(REMOVE "${modules}/${path}")
+    endif()
     set(staging "${CMAKE_BINARY_DIR}/juce-mends/${path}.in")
     file(WRITE "${staging}" "${text}")
     configure_file("${staging}" "${modules}/${path}" COPYONLY)
@@ -96,6 +106,8 @@ function(zezi_use_mended_juce)
     set(wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
     set(vst2_wrapper "juce_audio_plugin_client/VST/juce_VST_Wrapper.cpp")
     set(peer "juce_gui_basics/windows/juce_ComponentPeer.cpp")
+    set(linux_peer "juce_gui_basics/native/juce_linux_Windowing.cpp")
+    set(vblank "juce_gui_basics/windows/juce_VBlankAttachement.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -106,6 +118,8 @@ function(zezi_use_mended_juce)
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST/juce_VST_Wrapper.cpp")
         elseif(name STREQUAL "juce_gui_basics")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_ComponentPeer.cpp")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_VBlankAttachement.cpp")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_linux_Windowing.cpp")
         elseif(NOT EXISTS "${modules}/${name}" AND NOT IS_SYMLINK "${modules}/${name}")
             file(CREATE_LINK "${system_modules}/${name}" "${modules}/${name}" SYMBOLIC)
         endif()
@@ -153,6 +167,34 @@ function(zezi_use_mended_juce)
         return;\n\n" text)
     zezi_write_mended("${modules}" "${peer}" "${text}")
 
+    file(READ "${system_modules}/${linux_peer}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_insert_after("${text}" "            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));\n" "\
+\n\
+        // The display timer rests while nothing is to be drawn: a request wakes it.\n\
+        if (! vBlankManager.isTimerRunning())\n\
+            updateVBlankTimer();\n" text)
+    zezi_insert_after("${text}" "        void repaint (Rectangle<int> area)\n        {\n            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n        }\n" "\
+\n\
+        bool isResting() const\n\
+        {\n\
+            return regionsNeedingRepaint.isEmpty() && image.isNull()\n\
+                && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n\
+        }\n" text)
+    zezi_insert_after("${text}" "            repainter->dispatchDeferredRepaints();\n" "\
+\n\
+        // Nothing to draw, no paint pending, nobody listening, the back buffer released: rest until\n\
+        // the next repaint request.\n\
+        if (vBlankListeners.isEmpty() && (repainter == nullptr || repainter->isResting()))\n\
+            vBlankManager.stopTimer();\n" text)
+    zezi_write_mended("${modules}" "${linux_peer}" "${text}")
+
+    file(READ "${system_modules}/${vblank}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_insert_after("${text}" "            peer->addVBlankListener (this);\n" "\
+            peer->repaint ({}); // wakes a resting display timer\n" text)
+    zezi_write_mended("${modules}" "${vblank}" "${text}")
+
     set(config_dir "${package}/lib/cmake/JUCE-7.0.5")
     file(MAKE_DIRECTORY "${config_dir}")
     file(GLOB config_files RELATIVE "${system_config}" "${system_config}/*")
@@ -167,7 +209,8 @@ function(zezi_use_mended_juce)
 
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
-        "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}")
+        "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}" "${system_modules}/${linux_peer}"
+        "${system_modules}/${vblank}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()

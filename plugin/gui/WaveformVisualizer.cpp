@@ -19,6 +19,55 @@ float finiteOrZero(float x)
 }
 } // namespace
 
+bool WaveformVisualizer::halveInto(const juce::Image& source, juce::Image& half)
+{
+    const int w = source.getWidth() / 2, h = source.getHeight() / 2;
+    if (source.getFormat() != juce::Image::ARGB || w <= 0 || h <= 0)
+        return false;
+    if (!half.isValid() || half.getWidth() != w || half.getHeight() != h || half.getFormat() != juce::Image::ARGB)
+        half = juce::Image(juce::Image::ARGB, w, h, false);
+    const juce::Image::BitmapData in(source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out(half, juce::Image::BitmapData::writeOnly);
+    if (in.pixelStride != 4 || out.pixelStride != 4)
+        return false;
+    // Each channel of each 2 x 2 block, averaged and rounded as the renderer's bilinear fill rounds a
+    // sample that falls midway between four pixels.
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* top = in.getLinePointer(2 * y);
+        const auto* bottom = in.getLinePointer(2 * y + 1);
+        auto* line = out.getLinePointer(y);
+        for (int i = 0; i < 4 * w; ++i)
+        {
+            const int at = 8 * (i / 4) + i % 4;
+            line[i] = (juce::uint8)((top[at] + top[at + 4] + bottom[at] + bottom[at + 4] + 2) >> 2);
+        }
+    }
+    return true;
+}
+
+void WaveformVisualizer::drawHalved(juce::Graphics& g, const juce::Image& source, juce::Image& half)
+{
+    const int w = source.getWidth() / 2, h = source.getHeight() / 2;
+    const auto scaled = [&] { g.drawImageTransformed(source, juce::AffineTransform::scale(0.5f, 0.5f)); };
+    // At one device pixel per point the picture is halved here and drawn as it is, but for its last
+    // column, which the renderer's fill takes from the picture's edge: the same pixels as the scaled fill
+    // over the whole, at a fraction of its cost.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || w < 2 || !halveInto(source, half))
+    {
+        scaled();
+        return;
+    }
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(0, 0, w - 1, h);
+        g.drawImageAt(half, 0, 0);
+    }
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(w - 1, 0, 1, h);
+    scaled();
+}
+
 WaveformVisualizer::WaveformVisualizer(QMColourScheme* scheme, ZeziAudioProcessor* owner,
                                        QMPluginEditor* editor)
     : colourScheme(scheme), processor(owner), pluginEditor(editor),
@@ -113,8 +162,9 @@ void WaveformVisualizer::paint(juce::Graphics& g)
         else
             drawWaveform(ig, w, h);
         if (g.clipRegionIntersects({0, 0, w, h}))
-            g.drawImageTransformed(
-                image, juce::AffineTransform::scale((float)w / (float)(2 * w), (float)h / (float)(2 * h)));
+        {
+            drawHalved(g, image, halfImage);
+        }
     }
     needsNewImages = false;
 }

@@ -60,6 +60,13 @@ public:
     QMPluginEditor* pluginEditor = nullptr;
     std::int64_t lastResponseStamp = 0;
 
+    // Averages each 2 x 2 block of an ARGB picture into `half` (made or resized as needed); false when the
+    // picture's layout does not allow it.
+    static bool halveInto(const juce::Image& source, juce::Image& half);
+    // Draws an ARGB picture of twice the size at half scale; `half` keeps the halved picture between
+    // calls.
+    static void drawHalved(juce::Graphics& g, const juce::Image& source, juce::Image& half);
+
 private:
     juce::Colour backgroundColour() const;
     void drawWaveform(juce::Graphics& g, int w, int h) const;
@@ -69,6 +76,7 @@ private:
 
     // The trace last seen, in drawing order, as bits.
     std::vector<std::uint32_t> shownTrace;
+    juce::Image halfImage;
     bool traceShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformVisualizer)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -184,4 +185,49 @@ TEST_F(WaveformFixture, WildValuesAndOddSizesNeverCrash)
     none.setSize(50, 20);
     none.timerCallback();
     EXPECT_TRUE(probes::render(none).isValid());
+}
+
+// The halved picture drawn as it is puts the same pixels on the panel as the renderer's fill at half
+// scale, for curves with soft edges and translucent pixels, even and odd sizes.
+TEST(WaveformHalving, DrawsTheSamePixelsAsTheScaledFill)
+{
+    juce::Random random(7);
+    for (const auto [w, h] : {std::pair{1, 1}, {2, 3}, {37, 11}, {213, 64}})
+    {
+        juce::Image picture(juce::Image::ARGB, 2 * w, 2 * h, true);
+        {
+            juce::Graphics g(picture);
+            juce::Path curve;
+            curve.startNewSubPath(0.0f, (float)h);
+            for (int x = 1; x <= 2 * w; ++x)
+                curve.lineTo((float)x, (float)h + (float)h * 0.9f * std::sin(0.13f * (float)x));
+            g.setColour(white);
+            g.strokePath(curve, juce::PathStrokeType(4.0f));
+        }
+        for (int i = 0; i < w * h; ++i)
+            picture.setPixelAt(random.nextInt(2 * w), random.nextInt(2 * h),
+                               juce::Colour((juce::uint32)random.nextInt()).withAlpha(random.nextFloat()));
+
+        const auto panel = [&]
+        {
+            juce::Image image(juce::Image::ARGB, w, h, false);
+            image.clear(image.getBounds(), juce::Colour(0xff2a3140));
+            return image;
+        };
+        auto scaled = panel(), halved = panel();
+        {
+            juce::Graphics g(scaled);
+            g.drawImageTransformed(picture, juce::AffineTransform::scale(0.5f, 0.5f));
+        }
+        juce::Image half;
+        {
+            juce::Graphics g(halved);
+            WaveformVisualizer::drawHalved(g, picture, half);
+        }
+        EXPECT_EQ(half.isValid(), w > 1) << "the picture was halved";
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(scaled.getPixelAt(x, y).getARGB(), halved.getPixelAt(x, y).getARGB())
+                    << w << " x " << h << " at " << x << ", " << y;
+    }
 }
