@@ -29,10 +29,10 @@
 #    component of the window that took it since the window lost it.
 # 5. Every window on Linux runs a display timer at the display's rate (100 Hz where the display gives
 #    none) for as long as it exists, though it draws only when a repaint was asked for: an idle window
-#    woke its process a hundred times a second. The mend lets that timer rest once nothing is to be
-#    drawn, no paint is pending, nobody listens for the display's refresh and the back buffer has been
-#    released (3 s after the last paint, as before); a repaint request, an exposure or a new listener
-#    starts it again.
+#    woke its process a hundred times a second, and a window repainted 30 times a second woke it 100
+#    times. The mend lets that timer rest once nothing is to be drawn, no paint is pending and nobody
+#    listens for the display's refresh; a repaint request, an exposure or a new listener starts it again.
+#    The back buffer is still released 3 s after its last use, by a timer of its own.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -178,15 +178,36 @@ function(zezi_use_mended_juce)
 \n\
         bool isResting() const\n\
         {\n\
-            return regionsNeedingRepaint.isEmpty() && image.isNull()\n\
+            return regionsNeedingRepaint.isEmpty()\n\
                 && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n\
+        }\n\
+\n\
+        bool holdsImage() const { return ! image.isNull(); }\n\
+\n\
+        // Releases the back buffer once it has gone unused for `ms`; true when none is held.\n\
+        bool releaseImageUnusedFor (uint32 ms)\n\
+        {\n\
+            if (Time::getApproximateMillisecondCounter() > lastTimeImageUsed + ms)\n\
+                image = Image();\n\
+            return image.isNull();\n\
         }\n" text)
     zezi_insert_after("${text}" "            repainter->dispatchDeferredRepaints();\n" "\
 \n\
-        // Nothing to draw, no paint pending, nobody listening, the back buffer released: rest until\n\
-        // the next repaint request.\n\
+        // Nothing to draw, no paint pending, nobody listening: rest until the next repaint request.\n\
         if (vBlankListeners.isEmpty() && (repainter == nullptr || repainter->isResting()))\n\
-            vBlankManager.stopTimer();\n" text)
+        {\n\
+            vBlankManager.stopTimer();\n\
+\n\
+            if (repainter != nullptr && repainter->holdsImage() && ! imageReleaser.isTimerRunning())\n\
+                imageReleaser.startTimer (imageKeptMs);\n\
+        }\n" text)
+    zezi_insert_after("${text}" "    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };\n" "\
+    static constexpr int imageKeptMs = 3000;\n\
+    LinuxVBlankManager imageReleaser { [this]()\n\
+    {\n\
+        if (repainter == nullptr || repainter->releaseImageUnusedFor (imageKeptMs))\n\
+            imageReleaser.stopTimer();\n\
+    } };\n" text)
     zezi_write_mended("${modules}" "${linux_peer}" "${text}")
 
     file(READ "${system_modules}/${vblank}" text)

@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -31,16 +33,28 @@ bool WaveformVisualizer::halveInto(const juce::Image& source, juce::Image& half)
     if (in.pixelStride != 4 || out.pixelStride != 4)
         return false;
     // Each channel of each 2 x 2 block, averaged and rounded as the renderer's bilinear fill rounds a
-    // sample that falls midway between four pixels.
+    // sample that falls midway between four pixels: two channels at a time, in 16-bit lanes.
+    constexpr std::uint32_t lanes = 0x00ff00ffu, rounding = 0x00020002u;
+    const auto load = [](const juce::uint8* p)
+    {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
     for (int y = 0; y < h; ++y)
     {
         const auto* top = in.getLinePointer(2 * y);
         const auto* bottom = in.getLinePointer(2 * y + 1);
         auto* line = out.getLinePointer(y);
-        for (int i = 0; i < 4 * w; ++i)
+        for (int x = 0; x < w; ++x)
         {
-            const int at = 8 * (i / 4) + i % 4;
-            line[i] = (juce::uint8)((top[at] + top[at + 4] + bottom[at] + bottom[at + 4] + 2) >> 2);
+            const std::uint32_t a = load(top + 8 * x), b = load(top + 8 * x + 4), c = load(bottom + 8 * x),
+                                d = load(bottom + 8 * x + 4);
+            const std::uint32_t even = (a & lanes) + (b & lanes) + (c & lanes) + (d & lanes) + rounding;
+            const std::uint32_t odd =
+                ((a >> 8) & lanes) + ((b >> 8) & lanes) + ((c >> 8) & lanes) + ((d >> 8) & lanes) + rounding;
+            const std::uint32_t v = ((even >> 2) & lanes) | (((odd >> 2) & lanes) << 8);
+            std::memcpy(line + 4 * x, &v, sizeof v);
         }
     }
     return true;
