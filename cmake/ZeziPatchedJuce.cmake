@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with five mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with six mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -33,6 +33,10 @@
 #    times. The mend lets that timer rest once nothing is to be drawn, no paint is pending and nobody
 #    listens for the display's refresh; a repaint request, an exposure or a new listener starts it again.
 #    The back buffer is still released 3 s after its last use, by a timer of its own.
+# 6. The VST3 wrapper's edit controller marks a state restore with a plain flag, set on the host's thread
+#    and read by the plug-in's message thread (a thread of its own when the host lends no run loop) to
+#    keep the plug-in's own changes during the restore from the host: a data race. The mend makes the
+#    flag atomic.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -74,6 +78,17 @@ function(zezi_insert_after text anchor addition out)
     string(SUBSTRING "${text}" 0 ${at} head)
     string(SUBSTRING "${text}" ${at} -1 tail)
     set(${out} "${head}${addition}${tail}" PARENT_SCOPE)
+endfunction()
+
+# Replaces the single occurrence of `old` in `text` with `new`.
+function(zezi_replace_once text old new out)
+    string(FIND "${text}" "${old}" first)
+    string(FIND "${text}" "${old}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR "JUCE changed where a mend goes (\"${old}\"): update ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+    endif()
+    string(REPLACE "${old}" "${new}" replaced "${text}")
+    set(${out} "${replaced}" PARENT_SCOPE)
 endfunction()
 
 # Writes `text` as the file `path` of the mirrored modules (unchanged files are not touched, so they
@@ -142,6 +157,13 @@ function(zezi_use_mended_juce)
             // The processor may hold another value than this copy: values from process() skip it.\n\
             if (! owner.vst3IsPlaying)\n\
                 setValueAndNotifyIfChanged (param, (float) v);\n\n" text)
+    zezi_replace_once("${text}" "    bool inSetState = false;\n" "\
+    std::atomic<bool> inSetState { false }; // set on the host's thread, read on the plug-in's\n" text)
+    zezi_replace_once("${text}" "        bool unusedState = false;\n        auto& flagToSet = juceVST3EditController != nullptr ? juceVST3EditController->inSetState : unusedState;\n        const ScopedValueSetter<bool> scope (flagToSet, true);\n" "\
+        std::atomic<bool> unusedState { false };\n\
+        auto& flagToSet = juceVST3EditController != nullptr ? juceVST3EditController->inSetState : unusedState;\n\
+        const auto flagBefore = flagToSet.exchange (true);\n\
+        const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" text)
     zezi_write_mended("${modules}" "${wrapper}" "${text}")
 
     file(READ "${system_modules}/${vst2_wrapper}" text)

@@ -167,10 +167,11 @@ public:
     static inline bool driftPrevention = true;
 
     //==============================================================================================
-    // Flags and settings (message thread).
-    bool locked = false;
+    // Flags and settings (message thread). The locks are also set by a restore on the host's thread while
+    // the editor reads them.
+    std::atomic<bool> locked{false};
     bool notAutomatable = false;
-    bool lockedInState = false;
+    std::atomic<bool> lockedInState{false};
     bool excludedFromPresets = false;
     bool separatelyRandomized = false;
 

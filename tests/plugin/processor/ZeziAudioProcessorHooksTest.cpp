@@ -63,6 +63,7 @@ TEST(ZeziAudioProcessorHooks, LockedParametersAreNotDrawn)
     const DepthGuard guard;
     SineVoiceProcessor p;
     auto* tune = p.getParameterByIndex(I::osc1Tune);
+    ASSERT_NE(tune, nullptr);
     tune->locked = true;
     const float before = tune->getValue();
     QMParameter::randomizationDepth = 1.0f;

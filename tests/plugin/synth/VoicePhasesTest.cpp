@@ -198,7 +198,9 @@ TEST_P(VoicePhasesTest, SoundsAsOneVoiceAfterTheOther)
             }
         EXPECT_EQ(differing, 0u) << "first at " << first;
         if (GetParam().inLanes)
+        {
             EXPECT_GT(phased.laneFrames, phased.out.size() / 8);
+        }
     }
     ClassicUnisonLanes::limitTo(Form::avx512);
 }

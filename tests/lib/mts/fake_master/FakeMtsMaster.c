@@ -1,6 +1,7 @@
 /* A stand-in tuning master for the client tests: the entry points the client looks up, over tables and
    switches that the tests set through the FakeMaster_ functions (found with dlsym on the same file). */
 
+#include <stdatomic.h>
 #include <stdbool.h>
 #include <stddef.h>
 
@@ -14,13 +15,15 @@ enum
 
 static double table[notes];
 static double channelTables[channels][notes];
-static bool multiChannel[channels];
-static bool filtered[notes];
-static bool filteredOnChannel[channels][notes];
-static bool masterRunning;
-static bool tablesOffered = true;
-static int clients;
-static const char* scaleName = "Fake master scale";
+/* The switches are read by the client's threads while a test sets them; the tables are handed out by
+   address, as a master's shared memory is. */
+static atomic_bool multiChannel[channels];
+static atomic_bool filtered[notes];
+static atomic_bool filteredOnChannel[channels][notes];
+static atomic_bool masterRunning;
+static atomic_bool tablesOffered = true;
+static atomic_int clients;
+static const char* _Atomic scaleName = "Fake master scale";
 
 EXPORT void FakeMaster_Reset(void)
 {
