@@ -128,10 +128,14 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     scratch.setSize(2, blockSize);
     // The host-rate cores follow this instance's own domain. A prepare at the rate they already run at
     // leaves them unnotified, so it resets nothing that a domain change resets.
-    if (hostDomain->spu() != sampleRate)
-        hostDomain->spu(sampleRate);
-    setHostSampleRate(sampleRate);
-    displayFilter.setDomain(*hostDomain);
+    {
+        // The display filter follows the host's rate: its measurement must not step it meanwhile.
+        const std::lock_guard<std::mutex> measuring(displayMeasurement);
+        if (hostDomain->spu() != sampleRate)
+            hostDomain->spu(sampleRate);
+        setHostSampleRate(sampleRate);
+        displayFilter.setDomain(*hostDomain);
+    }
     applyParameters();
     updateTempo();
     resetModulationAndEffects();

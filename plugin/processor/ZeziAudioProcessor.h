@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <random>
 
 class QMOption;
@@ -103,6 +104,8 @@ public:
     float shownDrive = 0.0f;
     std::int32_t measuredFrames = 0;
     std::unique_ptr<gam::STFT> filteredStft, noiseStft;
+    // Held while the measurement steps the display filter and while a prepare changes its rate.
+    std::mutex displayMeasurement;
     std::atomic<std::int32_t> scopeWritePos{0};
     std::int32_t scopeDecimation = 1;
     std::int32_t scopeCounter = 0;

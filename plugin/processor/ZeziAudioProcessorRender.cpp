@@ -146,6 +146,9 @@ void ZeziAudioProcessor::analyseInput(float sample)
 
 void ZeziAudioProcessor::stepResponseMeasurement()
 {
+    // Whichever thread dispatches the plug-in's messages (the host's, while it lends its run loop) runs
+    // this; a prepare on the host's thread changes the display filter's rate.
+    const std::lock_guard<std::mutex> measuring(displayMeasurement);
     if (editorWindowOpen.load(std::memory_order_relaxed))
         applyDisplayFilterSettings();
     const int last = juce::jmin(responseFrames, measuredFrames + responseFramesPerStep);

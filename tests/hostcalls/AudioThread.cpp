@@ -20,6 +20,8 @@ void AudioThread::start(std::function<void(const Block&)> callback)
     thread = std::thread(
         [this, callback = std::move(callback)]
         {
+            // Its own id first: the plug-in may ask for it from inside the first block.
+            id = std::this_thread::get_id();
             const auto period = std::chrono::microseconds(static_cast<long>(1.0e6 * blockSize / sampleRate));
             Block block;
             block.notes.reserve(2);
@@ -35,6 +37,7 @@ void AudioThread::start(std::function<void(const Block&)> callback)
                 std::this_thread::sleep_for(period);
             }
         });
+    id = thread.get_id();
 }
 
 void AudioThread::stop()

@@ -33,12 +33,14 @@ public:
 
     void start(std::function<void(const Block&)> callback);
     void stop();
-    std::thread::id threadId() const { return thread.get_id(); }
+    // Any thread, the audio thread itself included.
+    std::thread::id threadId() const { return id.load(); }
 
 private:
     const int blockSize;
     const double sampleRate;
     std::atomic<bool> running{false};
     std::thread thread;
+    std::atomic<std::thread::id> id{};
 };
 } // namespace zezi::hostcalls
