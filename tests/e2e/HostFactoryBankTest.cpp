@@ -133,8 +133,10 @@ TEST_P(FactoryPatch, LoadsReadsBackPlaysWithinItsBandsAndEnds)
     EXPECT_GE(loudness, source.loudnessLow) << "loudness " << loudness << " LUFS";
     EXPECT_LE(loudness, source.loudnessHigh) << "loudness " << loudness << " LUFS";
     if (!source.isDrone())
+    {
         EXPECT_GE(render.tailSeconds, 0.0)
             << "still sounding " << maxTailSeconds << " s after the last note-off";
+    }
 }
 
 TEST_P(FactoryPatch, KeepsItsHeadroomInAFullChordAndInASong)

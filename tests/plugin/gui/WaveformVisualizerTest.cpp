@@ -192,7 +192,7 @@ TEST_F(WaveformFixture, WildValuesAndOddSizesNeverCrash)
 TEST(WaveformHalving, DrawsTheSamePixelsAsTheScaledFill)
 {
     juce::Random random(7);
-    for (const auto [w, h] : {std::pair{1, 1}, {2, 3}, {37, 11}, {213, 64}})
+    for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {37, 11}, {213, 64}})
     {
         juce::Image picture(juce::Image::ARGB, 2 * w, 2 * h, true);
         {
