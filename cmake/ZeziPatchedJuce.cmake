@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with six mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with seven mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -37,6 +37,10 @@
 #    and read by the plug-in's message thread (a thread of its own when the host lends no run loop) to
 #    keep the plug-in's own changes during the restore from the host: a data race. The mend makes the
 #    flag atomic.
+# 7. ChildProcess (which the desktop uses to ask for the system's dark mode) builds the new program's
+#    argument list in the forked child. A fork of a threaded process may leave the allocator locked by a
+#    thread that no longer exists in the child, which then never gets to exec: under the sanitizers'
+#    allocators the child spins for ever. The mend builds the list before the fork.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -121,12 +125,15 @@ function(zezi_use_mended_juce)
     set(wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
     set(vst2_wrapper "juce_audio_plugin_client/VST/juce_VST_Wrapper.cpp")
     set(peer "juce_gui_basics/windows/juce_ComponentPeer.cpp")
+    set(posix "juce_core/native/juce_posix_SharedCode.h")
     set(linux_peer "juce_gui_basics/native/juce_linux_Windowing.cpp")
     set(vblank "juce_gui_basics/windows/juce_VBlankAttachement.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
-        if(name STREQUAL "juce_events")
+        if(name STREQUAL "juce_core")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_posix_SharedCode.h")
+        elseif(name STREQUAL "juce_events")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "messages/juce_MessageManager.cpp")
         elseif(name STREQUAL "juce_audio_plugin_client")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST3/juce_VST3_Wrapper.cpp")
@@ -238,6 +245,22 @@ function(zezi_use_mended_juce)
             peer->repaint ({}); // wakes a resting display timer\n" text)
     zezi_write_mended("${modules}" "${vblank}" "${text}")
 
+    file(READ "${system_modules}/${posix}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_replace_once("${text}" "                Array<char*> argv;\n\n                for (auto& arg : arguments)\n                    if (arg.isNotEmpty())\n                        argv.add (const_cast<char*> (arg.toRawUTF8()));\n\n                argv.add (nullptr);\n\n" "" text)
+    zezi_replace_once("${text}" "            auto result = fork();\n" "\
+            // Built before the fork: the child of a threaded process may find the allocator locked.\n\
+            Array<char*> argv;\n\
+\n\
+            for (auto& arg : arguments)\n\
+                if (arg.isNotEmpty())\n\
+                    argv.add (const_cast<char*> (arg.toRawUTF8()));\n\
+\n\
+            argv.add (nullptr);\n\
+\n\
+            auto result = fork();\n" text)
+    zezi_write_mended("${modules}" "${posix}" "${text}")
+
     set(config_dir "${package}/lib/cmake/JUCE-7.0.5")
     file(MAKE_DIRECTORY "${config_dir}")
     file(GLOB config_files RELATIVE "${system_config}" "${system_config}/*")
@@ -253,7 +276,7 @@ function(zezi_use_mended_juce)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
         "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}" "${system_modules}/${linux_peer}"
-        "${system_modules}/${vblank}")
+        "${system_modules}/${vblank}" "${system_modules}/${posix}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()
