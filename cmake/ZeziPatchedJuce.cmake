@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with seven mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with eight mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -41,6 +41,9 @@
 #    argument list in the forked child. A fork of a threaded process may leave the allocator locked by a
 #    thread that no longer exists in the child, which then never gets to exec: under the sanitizers'
 #    allocators the child spins for ever. The mend builds the list before the fork.
+# 8. The VST 2 wrapper writes a channel's labels into the host's pin properties one byte past each field
+#    (the label's limit plus one), which runs off the end of the structure where it has no spare room
+#    after its short label. The mend writes at most each field's size, its terminating zero included.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -186,6 +189,9 @@ function(zezi_use_mended_juce)
         if (inSetChunk.get())\n            return;\n" text)
     zezi_insert_after("${text}" "    void audioProcessorParameterChangeGestureEnd (AudioProcessor*, int index) override\n    {\n" "\
         if (inSetChunk.get())\n            return;\n" text)
+    zezi_replace_once("${text}" "            label.copyToUTF8 (properties.label, (size_t) (Vst2::kVstMaxLabelLen + 1));\n            label.copyToUTF8 (properties.shortLabel, (size_t) (Vst2::kVstMaxShortLabelLen + 1));\n" "\
+            label.copyToUTF8 (properties.label, sizeof (properties.label));\n\
+            label.copyToUTF8 (properties.shortLabel, sizeof (properties.shortLabel));\n" text)
     zezi_write_mended("${modules}" "${vst2_wrapper}" "${text}")
 
     file(READ "${system_modules}/${peer}" text)

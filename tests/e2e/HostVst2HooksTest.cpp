@@ -9,6 +9,8 @@ namespace zezi::e2e
 {
 namespace
 {
+constexpr juce::int32 effGetInputProperties = 33;
+constexpr juce::int32 effGetOutputProperties = 34;
 constexpr juce::int32 effVendorSpecific = 50;
 constexpr juce::int32 effCanDo = 51;
 } // namespace
@@ -40,5 +42,38 @@ TEST(HostVst2Hooks, CanDoAndVendorSpecificRequestsReachTheProcessor)
     EXPECT_EQ(dispatch(effVendorSpecific, (0x6E69 << 16) | 32, 8, reply), 1);
     EXPECT_EQ(dispatch(effVendorSpecific, (0x6E69 << 16) | 32, 4, reply), 0);
     EXPECT_EQ(dispatch(effVendorSpecific, (0x4E49 << 16) | 12, 0, nullptr), 0);
+}
+// A channel's labels fit their fields, terminating zero included: nothing is written past the pin
+// properties the host hands over.
+TEST(HostVst2Hooks, PinLabelsStayWithinTheirFields)
+{
+    zezi::host::PluginHost host(PluginFixture::vst2Module());
+    auto* instance = &host.instance();
+    struct Pin
+    {
+        char label[64];
+        juce::int32 flags;
+        juce::int32 arrangementType;
+        char shortLabel[8];
+    };
+    struct Guarded
+    {
+        Pin pin;
+        unsigned char guard[48];
+    };
+    for (const juce::int32 opcode : {effGetOutputProperties, effGetInputProperties})
+        for (const juce::int32 channel : {0, 1})
+        {
+            SCOPED_TRACE(std::to_string(opcode) + ", channel " + std::to_string(channel));
+            Guarded g;
+            std::memset(&g, 0xAB, sizeof g);
+            if (juce::VSTPluginFormat::dispatcher(instance, opcode, channel, 0, &g, 0.0f) == 0)
+                continue;
+            EXPECT_NE(std::memchr(g.pin.label, 0, sizeof g.pin.label), nullptr);
+            EXPECT_NE(std::memchr(g.pin.shortLabel, 0, sizeof g.pin.shortLabel), nullptr);
+            EXPECT_GT(std::strlen(g.pin.label), 0u);
+            for (const auto byte : g.guard)
+                ASSERT_EQ(byte, 0xAB) << "written past the pin properties";
+        }
 }
 } // namespace zezi::e2e
