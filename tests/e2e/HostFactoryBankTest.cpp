@@ -143,7 +143,12 @@ TEST_P(FactoryPatch, KeepsItsHeadroomInAFullChordAndInASong)
 {
     const auto& patch = GetParam();
     const auto source = sourceOf(patch);
-    ASSERT_NE(loadPatch(patch), nullptr);
+    // A fresh instance: an effect that follows the programme's level over seconds (the auto compressor)
+    // keeps what earlier tests played through a reload of the patch, so the suite's order would decide.
+    zezi::host::PluginHost fresh(vst3Module());
+    const auto preset = juce::XmlDocument::parse(patch.file);
+    ASSERT_NE(preset, nullptr);
+    fresh.loadStateAndSettle(*preset);
     struct Case
     {
         const char* what;
@@ -156,7 +161,7 @@ TEST_P(FactoryPatch, KeepsItsHeadroomInAFullChordAndInASong)
     {
         SCOPED_TRACE(c.what);
         // Played on until the release has died away, so that the next case starts from silence.
-        const auto render = BankRender::play(host(), c.phrase, source.isDrone() ? 0.0 : maxTailSeconds);
+        const auto render = BankRender::play(fresh, c.phrase, source.isDrone() ? 0.0 : maxTailSeconds);
         ASSERT_TRUE(measure::allFinite(render.audio));
         const double peak = measure::oversampledPeakDb(render.audio);
         EXPECT_LE(peak, c.ceilingDb) << "peak " << peak << " dBFS";
