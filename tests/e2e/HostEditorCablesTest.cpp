@@ -173,8 +173,15 @@ TEST_F(HostEditorPrepared, CablesArePatchedHoveredPulledOffAndMovedWithTheMouse)
         const auto faint = captureWindow(window->nativeHandle());
         const auto m = onScreen(middle);
         ASSERT_TRUE(moveInWindow(window->nativeHandle(), m.x, m.y));
-        MessagePump::runFor(300);
-        const auto lit = captureWindow(window->nativeHandle());
+        // Lit within a few frames; a slow (instrumented) build may take longer to draw it.
+        juce::Image lit;
+        for (int waited = 0; waited < 3000; waited += 100)
+        {
+            MessagePump::runFor(100);
+            lit = captureWindow(window->nativeHandle());
+            if (waited >= 200 && lit.isValid() && probes::count(lit, around, midiInputColour, 40) > 2)
+                break;
+        }
         ASSERT_TRUE(faint.isValid() && lit.isValid());
         writeGalleryImage("editor_cable_hovered_" + juce::String(height), lit);
         EXPECT_EQ(probes::count(faint, around, midiInputColour, 40), 0);
