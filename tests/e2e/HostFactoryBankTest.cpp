@@ -122,7 +122,11 @@ TEST_P(FactoryPatch, LoadsReadsBackPlaysWithinItsBandsAndEnds)
     EXPECT_EQ(BankBuilder::documentText(*again), BankBuilder::documentText(*loaded))
         << patch.name << " does not read back unchanged";
 
-    const auto render = BankRender::play(host(), BankPhrase::forCategory(source.category, false),
+    // Played on a fresh instance, as the chord and the song below are: what earlier tests played stays in
+    // effects that follow the programme's level.
+    zezi::host::PluginHost fresh(vst3Module());
+    fresh.loadStateAndSettle(*preset);
+    const auto render = BankRender::play(fresh, BankPhrase::forCategory(source.category, false),
                                          source.isDrone() ? 0.0 : maxTailSeconds);
     ASSERT_TRUE(measure::allFinite(render.audio));
     const auto& audio = render.audio;
