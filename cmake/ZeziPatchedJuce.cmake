@@ -73,13 +73,19 @@ function(zezi_mirror_except source target path)
     endforeach()
 endfunction()
 
+# Sets `out` to where the single occurrence of `needle` in `text` starts; stops when there is none or more.
+function(zezi_find_once text needle out)
+    string(FIND "${text}" "${needle}" first)
+    string(FIND "${text}" "${needle}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR "JUCE changed where a mend goes (\"${needle}\"): update ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+    endif()
+    set(${out} ${first} PARENT_SCOPE)
+endfunction()
+
 # Inserts `addition` into `text` right after the single occurrence of `anchor`.
 function(zezi_insert_after text anchor addition out)
-    string(FIND "${text}" "${anchor}" first)
-    string(FIND "${text}" "${anchor}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "JUCE changed where a mend goes (\"${anchor}\"): update ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
-    endif()
+    zezi_find_once("${text}" "${anchor}" first)
     string(LENGTH "${anchor}" length)
     math(EXPR at "${first} + ${length}")
     string(SUBSTRING "${text}" 0 ${at} head)
@@ -89,13 +95,19 @@ endfunction()
 
 # Replaces the single occurrence of `old` in `text` with `new`.
 function(zezi_replace_once text old new out)
-    string(FIND "${text}" "${old}" first)
-    string(FIND "${text}" "${old}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "JUCE changed where a mend goes (\"${old}\"): update ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
-    endif()
-    string(REPLACE "${old}" "${new}" replaced "${text}")
-    set(${out} "${replaced}" PARENT_SCOPE)
+    zezi_find_once("${text}" "${old}" first)
+    string(LENGTH "${old}" length)
+    math(EXPR after "${first} + ${length}")
+    string(SUBSTRING "${text}" 0 ${first} head)
+    string(SUBSTRING "${text}" ${after} -1 tail)
+    set(${out} "${head}${new}${tail}" PARENT_SCOPE)
+endfunction()
+
+# Reads an installed module file with its line ends as LF.
+function(zezi_read_installed modules path out)
+    file(READ "${modules}/${path}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # Writes `text` as the file `path` of the mirrored modules (unchanged files are not touched, so they
@@ -150,8 +162,7 @@ function(zezi_use_mended_juce)
         endif()
     endforeach()
 
-    file(READ "${system_modules}/${manager}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_read_installed("${system_modules}" "${manager}" text)
     zezi_insert_after("${text}" "        if (lockGained.get() != 0)\n        {\n" "\
             // The message thread may still be signalling this lock's event: wait until it has left\n\
             // the callback, so the event outlives the signal.\n\
@@ -161,8 +172,7 @@ function(zezi_use_mended_juce)
             }\n\n" text)
     zezi_write_mended("${modules}" "${manager}" "${text}")
 
-    file(READ "${system_modules}/${wrapper}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_read_installed("${system_modules}" "${wrapper}" text)
     zezi_insert_after("${text}" "            if (v != valueNormalized)\n            {\n                valueNormalized = v;\n\n                // Only update the AudioProcessor here if we're not playing,\n                // otherwise we get parallel streams of parameter value updates\n                // during playback\n                if (! owner.vst3IsPlaying)\n                    setValueAndNotifyIfChanged (param, (float) v);\n\n                changed();\n                return true;\n            }\n\n" "\
             // The processor may hold another value than this copy: values from process() skip it.\n\
             if (! owner.vst3IsPlaying)\n\
@@ -176,8 +186,7 @@ function(zezi_use_mended_juce)
         const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" text)
     zezi_write_mended("${modules}" "${wrapper}" "${text}")
 
-    file(READ "${system_modules}/${vst2_wrapper}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_read_installed("${system_modules}" "${vst2_wrapper}" text)
     zezi_insert_after("${text}" "            if (byteSize > 0 && data != nullptr)\n            {\n" "\
                 // A restore is no edit of the user's: its changes stay from the host.\n\
                 const ScopedValueSetter<bool> restoring (inSetChunk.get(), true);\n" text)
@@ -194,16 +203,14 @@ function(zezi_use_mended_juce)
             label.copyToUTF8 (properties.shortLabel, sizeof (properties.shortLabel));\n" text)
     zezi_write_mended("${modules}" "${vst2_wrapper}" "${text}")
 
-    file(READ "${system_modules}/${peer}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_read_installed("${system_modules}" "${peer}" text)
     zezi_insert_after("${text}" "void ComponentPeer::handleFocusGain()\n{\n" "\
     // A component of this window that took the focus since the window lost it keeps it.\n\
     if (component.isParentOf (Component::currentlyFocusedComponent))\n\
         return;\n\n" text)
     zezi_write_mended("${modules}" "${peer}" "${text}")
 
-    file(READ "${system_modules}/${linux_peer}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_read_installed("${system_modules}" "${linux_peer}" text)
     zezi_insert_after("${text}" "            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));\n" "\
 \n\
         // The display timer rests while nothing is to be drawn: a request wakes it.\n\
@@ -245,14 +252,12 @@ function(zezi_use_mended_juce)
     } };\n" text)
     zezi_write_mended("${modules}" "${linux_peer}" "${text}")
 
-    file(READ "${system_modules}/${vblank}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_read_installed("${system_modules}" "${vblank}" text)
     zezi_insert_after("${text}" "            peer->addVBlankListener (this);\n" "\
             peer->repaint ({}); // wakes a resting display timer\n" text)
     zezi_write_mended("${modules}" "${vblank}" "${text}")
 
-    file(READ "${system_modules}/${posix}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    zezi_read_installed("${system_modules}" "${posix}" text)
     zezi_replace_once("${text}" "                Array<char*> argv;\n\n                for (auto& arg : arguments)\n                    if (arg.isNotEmpty())\n                        argv.add (const_cast<char*> (arg.toRawUTF8()));\n\n                argv.add (nullptr);\n\n" "" text)
     zezi_replace_once("${text}" "            auto result = fork();\n" "\
             // Built before the fork: the child of a threaded process may find the allocator locked.\n\

@@ -176,9 +176,7 @@ void WaveformVisualizer::paint(juce::Graphics& g)
         else
             drawWaveform(ig, w, h);
         if (g.clipRegionIntersects({0, 0, w, h}))
-        {
             drawHalved(g, image, halfImage);
-        }
     }
     needsNewImages = false;
 }
