@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "PluginFixture.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -11,9 +13,7 @@
 // which the zezi-host child processes inherit, so no test reads or changes the user's files.
 static std::string redirectUserFolders()
 {
-    const char* base = std::getenv("ZEZI_TEST_TMP");
-    const std::string root =
-        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/zezi-e2e-" + std::to_string(getpid());
+    const std::string root = zezi::e2e::PluginFixture::processFolder().getFullPathName().toStdString();
     const std::string config = root + "/.config";
     const std::string data = root + "/.local/share";
     juce::File(config).createDirectory();

@@ -3,6 +3,7 @@
 #include "MessagePump.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -75,12 +76,17 @@ bool PluginFixture::reloadSeeded(std::uint32_t seed)
     return restarted;
 }
 
-juce::File PluginFixture::tempFile(const std::string& name)
+juce::File PluginFixture::processFolder()
 {
     const char* env = std::getenv("ZEZI_TEST_TMP");
-    auto dir = env != nullptr && *env != 0 ? juce::File(env)
-                                           : juce::File::getSpecialLocation(juce::File::tempDirectory);
-    dir = dir.getChildFile("e2e");
+    const auto base = env != nullptr && *env != 0 ? juce::File(env)
+                                                  : juce::File::getSpecialLocation(juce::File::tempDirectory);
+    return base.getChildFile("zezi-e2e-" + juce::String(static_cast<int>(getpid())));
+}
+
+juce::File PluginFixture::tempFile(const std::string& name)
+{
+    const auto dir = processFolder().getChildFile("scratch");
     dir.createDirectory();
     return dir.getChildFile(juce::String(name));
 }

@@ -27,7 +27,11 @@ public:
             .getChildFile("Rerazozed ZEZI.qmo");
     }
 
-    /** A path in the test's scratch folder (ZEZI_TEST_TMP, else the system's temporary folder). */
+    /** This process's own folder under ZEZI_TEST_TMP (else the system's temporary folder): its home
+        and its scratch files. Test processes run side by side, so no two share a file. */
+    static juce::File processFolder();
+
+    /** A path in this process's scratch folder, removed when the process ends. */
     static juce::File tempFile(const std::string& name);
 
     static juce::File vst3Module();

@@ -17,10 +17,12 @@
 #include "synth/QMOscWavefold.h"
 
 #include "gam/RNGLinCon.h"
+#include "gam/SeedSequence.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,9 +100,13 @@ TEST_P(KindSettingTest, RendersFiniteNormalBoundedOutputAtEverySetting)
     const auto& kind = kinds[std::get<0>(GetParam())];
     const bool stereo = std::get<1>(GetParam());
     gam::Domain domain(kindtest::rate);
+    // The noise kinds' peaks depend on their draws; fixed seeds make every run hear the same ones.
+    std::uint32_t seed = 1;
     for (const auto& s : settings)
     {
         SCOPED_TRACE(s.name);
+        gam::SeedSequence seeds(seed++);
+        const gam::SeedSequence::Scope seeding(seeds);
         auto osc = kind.make();
         osc->setDomain(domain);
         kindtest::start(*osc, s.hz, s.controls, stereo);
