@@ -127,6 +127,8 @@ void EffectRow::updateEffectParameters()
 
 void EffectRow::performRequestsWhileStopped()
 {
+    // Until the next block the audio side is idle, as before the first: nothing would play a fade.
+    lastBlockEnd.store(0, std::memory_order_relaxed);
     updateProcessingList();
     if (rowRequests.load(std::memory_order_relaxed) != 0)
         passOnRequests();

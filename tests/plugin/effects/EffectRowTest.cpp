@@ -143,6 +143,26 @@ TEST_F(RowFixture, AHostWithLongBlocksIsNotTakenForIdleBetweenThem)
     EXPECT_TRUE(row().getProcessingOrder().empty()) << "four blocks' time without one: idle";
 }
 
+TEST_F(RowFixture, AfterAPrepareARemovedEffectLeavesAtOnce)
+{
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    flush();
+    run(16);
+    processor->prepareToPlay(rate, 256); // no block has played since
+    row().removeEffect(row().getFrame(0), true);
+    row().collectRetired();
+    EXPECT_TRUE(row().getProcessingOrder().empty());
+    run(16);
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    flush();
+    run(16);
+    row().removeEffect(row().getFrame(0), true);
+    row().collectRetired();
+    EXPECT_EQ(row().getProcessingOrder().size(), 1u) << "a block played just now: it fades";
+    run((int)(0.21 * rate));
+    flush();
+}
+
 TEST_F(RowFixture, ARetiredEffectsPinsLeaveThePublishedRowAndItWaitsForTheAudioSidesRow)
 {
     auto& manager = *processor->modulationManager;
