@@ -90,12 +90,8 @@ endfunction()
 
 # Inserts `addition` into `text` right after the single occurrence of `anchor`.
 function(zezi_insert_after text anchor addition out)
-    zezi_find_once("${text}" "${anchor}" first)
-    string(LENGTH "${anchor}" length)
-    math(EXPR at "${first} + ${length}")
-    string(SUBSTRING "${text}" 0 ${at} head)
-    string(SUBSTRING "${text}" ${at} -1 tail)
-    set(${out} "${head}${addition}${tail}" PARENT_SCOPE)
+    zezi_replace_once("${text}" "${anchor}" "${anchor}${addition}" result)
+    set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 # Replaces the single occurrence of `old` in `text` with `new`.

@@ -164,6 +164,23 @@ using DI = hn::RebindToSigned<DF>;
 using MF = hn::Mask<DF>;
 using State = ClassicUnisonLanes::State;
 
+// The leaky integrator's step from a tick's value, and the phase's move from `stored` to `next`; with
+// Held, the lanes in `hold` keep their phase and integrator. Returns the integrated value.
+template <bool Held> HWY_INLINE VF integrateStep(VF& phase, VF& integrator, VF stored, VF next, VF value, MF hold)
+{
+    const DF df;
+    const auto before = integrator;
+    const auto after = before * hn::Set(df, 0.999f) + value;
+    phase = next;
+    integrator = after;
+    if constexpr (Held)
+    {
+        phase = hn::IfThenElse(hold, stored, next);
+        integrator = hn::IfThenElse(hold, before, after);
+    }
+    return after;
+}
+
 // One tick of a SUB saw held in registers, returning its value; with Held, the lanes in `hold` keep their
 // phase and integrator.
 template <bool Held>
@@ -176,16 +193,7 @@ HWY_INLINE VF sawStep(VF& phase, VF& integrator, VF increment, VF kernel, VF amp
     const auto d = sinT7(theta * hn::Set(df, 0.5f));
     const auto pulse = (sinT7(wrapPi(theta * kernel)) - d) / d * amplitude;
     const auto value = hn::IfThenElse(hn::Abs(d) < hn::Set(df, 1.0e-6f), peak, pulse);
-    const auto before = integrator;
-    const auto saw = before * hn::Set(df, 0.999f) + value;
-    phase = next;
-    integrator = saw;
-    if constexpr (Held)
-    {
-        phase = hn::IfThenElse(hold, stored, next);
-        integrator = hn::IfThenElse(hold, before, saw);
-    }
-    return saw;
+    return integrateStep<Held>(phase, integrator, stored, next, value, hold);
 }
 
 // One tick of the SUB saw of the lanes from i; lanes in `hold` keep their phase and integrator.
@@ -225,16 +233,7 @@ HWY_INLINE VF squareStep(VF& phase, VF& integrator, VF increment, VF bound, VF n
     const auto edge = hn::IfThenElse(hn::And(theta > hn::Neg(halfPi), theta < halfPi), peak, hn::Neg(peak));
     const auto pulse = sinT7(hn::Combine(df, high.kernel, low.kernel)) / (sq * normaliser);
     const auto value = hn::IfThenElse(hn::Abs(sq) < hn::Set(df, 1.0e-6f), edge, pulse);
-    const auto before = integrator;
-    const auto square = before * hn::Set(df, 0.999f) + value;
-    phase = next;
-    integrator = square;
-    if constexpr (Held)
-    {
-        phase = hn::IfThenElse(hold, stored, next);
-        integrator = hn::IfThenElse(hold, before, square);
-    }
-    return square;
+    return integrateStep<Held>(phase, integrator, stored, next, value, hold);
 }
 
 // One tick of the SUB square of the lanes from i; lanes in `hold` keep their phase and integrator.
