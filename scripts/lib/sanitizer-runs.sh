@@ -106,10 +106,11 @@ sanitizer_host() {
 sanitizer_pluginval() {
     local root="$1" build="$2" validator_build="$3" preload="$4" module
     module="$(find "$build/plugin/Zezi_artefacts" -maxdepth 3 -name 'Rerazozed ZEZI.vst3' | head -n 1)"
-    # The seeds are split into their specs on purpose ("1-4 9").
+    # Instrumented code runs several times slower, so a test gets four times pluginval's 30 s (its
+    # TIMEOUT_MS variable stands for --timeout-ms). The seeds are split into their specs on purpose ("1-4 9").
     # shellcheck disable=SC2086
     sanitizer_run "pluginval" env ZEZI_VALIDATE_MODULE="$module" ZEZI_PLUGINVAL_PRELOAD="$preload" \
-        ZEZI_BUILD_DIR="$validator_build" \
+        ZEZI_BUILD_DIR="$validator_build" TIMEOUT_MS="${TIMEOUT_MS:-120000}" \
         "$root/scripts/validate" --repeat "${ZEZI_SANITIZER_REPEAT:-3}" ${ZEZI_SANITIZER_SEEDS:-1-8}
 }
 
