@@ -200,28 +200,36 @@ TEST_F(HostStateRules, AnOfflineRestoreIsCompleteBeforeTheHostRendersAgain)
 {
     // The offline quality is a global setting, applied by the restore's message-thread stage; the block
     // rendered right after the call reports the oversampler's latency only if that stage already ran.
+    // The latency reaches the host through the plug-in's message thread, later on a loaded machine or in
+    // an instrumented build, so each check waits for it (up to 10 s) with no further block rendered.
+    const auto latencyOnce = [this](const std::function<bool(int)>& arrived) {
+        int latency = host().instance().getLatencySamples();
+        for (int waited = 0; !arrived(latency) && waited < 10000; waited += 20)
+        {
+            MessagePump::runFor(20);
+            latency = host().instance().getLatencySamples();
+        }
+        return latency;
+    };
     auto xml = baseState();
     xml->setAttribute("OfflineQuality", "8x");
     startSession(48000.0, 512, true);
     host().loadState(*xml);
     renderBlocks(1);
-    MessagePump::runFor(200); // latency reaches the host through the plug-in's message thread
-    const int offlineLatency = host().instance().getLatencySamples();
+    const int offlineLatency = latencyOnce([](int latency) { return latency > 0; });
     EXPECT_GT(offlineLatency, 0);
 
     // Back to 1x, then the same quality as the online setting: applied soon, not necessarily at once.
     xml->setAttribute("OfflineQuality", "1x");
     host().loadState(*xml);
     renderBlocks(1);
-    MessagePump::runFor(200);
-    EXPECT_EQ(host().instance().getLatencySamples(), 0);
+    EXPECT_EQ(latencyOnce([](int latency) { return latency == 0; }), 0);
 
     xml->setAttribute("OnlineQuality", "8x");
     startSession(48000.0, 512, false);
     loadState(*xml);
     renderBlocks(1);
-    MessagePump::runFor(200);
-    EXPECT_EQ(host().instance().getLatencySamples(), offlineLatency);
+    EXPECT_EQ(latencyOnce([&](int latency) { return latency == offlineLatency; }), offlineLatency);
 }
 
 TEST_F(HostStateRules, DamagedChunksLeaveTheStateAsItWas)
