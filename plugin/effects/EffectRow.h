@@ -77,6 +77,8 @@ public:
     // while audio is idle.
     void endBlock(double blockMilliseconds = 0.0) noexcept;
     StereoFrame processStereo(StereoFrame frame, float sidechainLevel);
+    // processStereo over n frames in place, effect after effect; the side-chain level holds for the span.
+    void processStereoSpan(float* left, float* right, int n, float sidechainLevel);
     int getLatencySamples() const;
     // Unless frozen: every effect of the block's list takes its mix and parameters.
     void updateEffectParameters();

@@ -36,11 +36,21 @@ public:
         core.setDomain(domain);
         preDelay.setDomain(domain);
     }
-    StereoFrame processStereoFrame(StereoFrame input) override
+    StereoFrame processStereoFrame(StereoFrame input) final
     {
         StereoFrame x = preDelay.QMWindowedDelay::processStereo(input);
         core.Core::processStereo(x.left, x.right);
         return x;
+    }
+    void processStereoFrames(float* left, float* right, int n) final
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            StereoFrame x = preDelay.QMWindowedDelay::processStereo({left[i], right[i]});
+            core.Core::processStereo(x.left, x.right);
+            left[i] = x.left;
+            right[i] = x.right;
+        }
     }
     float processMonoSample(float input) override { return core.processMono(preDelay.processMono(input)); }
 
