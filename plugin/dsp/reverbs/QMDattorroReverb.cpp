@@ -200,20 +200,11 @@ StereoFrame QMDattorroReverb::tick(StereoFrame in, float gain)
     const float lR = lowPass(rightDampingFilter, cR, uR);
     rightTankDelay2.write(filtermath::flush(allPass(rightTankAllPass, g4, a * lR)));
 
+    refreshTapPoints();
     const QMLinearDelay* const lines[outputTaps] = {
         &rightTankDelay1, &rightTankDelay1, &rightTankAllPass, &rightTankDelay2, &leftTankDelay1,
         &leftTankAllPass, &leftTankDelay2,  &leftTankDelay1,   &leftTankDelay1,  &leftTankAllPass,
         &leftTankDelay2,  &rightTankDelay1, &rightTankAllPass, &rightTankDelay2};
-    // Where each tap reads depends only on the rate and the lines' sizes.
-    const double rate = leftTankDelay1.spu();
-    if (std::bit_cast<std::uint64_t>(rate) != std::bit_cast<std::uint64_t>(tapRate) ||
-        leftTankDelay1.getSize() != tapLineSize)
-    {
-        for (int i = 0; i < outputTaps; ++i)
-            tapPoints[i] = lines[i]->pointAt(double(seconds(tapSamples[i])) * lines[i]->spu());
-        tapRate = rate;
-        tapLineSize = leftTankDelay1.getSize();
-    }
     const auto tap = [&](int i)
     {
         return lines[i]->readAt(tapPoints[i]);
@@ -221,6 +212,144 @@ StereoFrame QMDattorroReverb::tick(StereoFrame in, float gain)
     const float left = tap(0) + tap(1) - tap(2) + tap(3) - tap(4) - tap(5) - tap(6);
     const float right = tap(7) + tap(8) - tap(9) + tap(10) - tap(11) - tap(12) - tap(13);
     return {filtermath::flush(gain * left), filtermath::flush(gain * right)};
+}
+
+void QMDattorroReverb::refreshTapPoints()
+{
+    // Where each tap reads depends only on the rate and the lines' sizes.
+    const double rate = leftTankDelay1.spu();
+    if (std::bit_cast<std::uint64_t>(rate) == std::bit_cast<std::uint64_t>(tapRate) &&
+        leftTankDelay1.getSize() == tapLineSize)
+        return;
+    const QMLinearDelay* const lines[outputTaps] = {
+        &rightTankDelay1, &rightTankDelay1, &rightTankAllPass, &rightTankDelay2, &leftTankDelay1,
+        &leftTankAllPass, &leftTankDelay2,  &leftTankDelay1,   &leftTankDelay1,  &leftTankAllPass,
+        &leftTankDelay2,  &rightTankDelay1, &rightTankAllPass, &rightTankDelay2};
+    for (int i = 0; i < outputTaps; ++i)
+        tapPoints[i] = lines[i]->pointAt(double(seconds(tapSamples[i])) * lines[i]->spu());
+    tapRate = rate;
+    tapLineSize = leftTankDelay1.getSize();
+}
+
+bool QMDattorroReverb::atRest()
+{
+    if (!smootherRest.skip(decay.spu()))
+        return false;
+    for (const QMLinearDelay* line : std::initializer_list<const QMLinearDelay*>{
+             &leftTankDelay1, &leftTankDelay2, &rightTankDelay1, &rightTankDelay2, &inputDiffuser1,
+             &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &leftTankAllPass, &rightTankAllPass,
+             &leftModulatedAllPass, &rightModulatedAllPass})
+    {
+        const auto& d = line->delaySmoother;
+        if (!d.rampFinished || d.target != d.rampTarget)
+            return false;
+    }
+    return true;
+}
+
+void QMDattorroReverb::processStereoSpan(float* left, float* right, int n)
+{
+    int i = 0;
+    for (; i < n && !atRest(); ++i)
+        processStereo(left[i], right[i]);
+    if (i < n)
+        runResting(left + i, right + i, n - i);
+}
+
+// tick's frames at rest: a resting pass and a settled delay step change nothing, so they are left out,
+// the LFO rates and pole coefficients are written once, and every unmodulated read is at a fixed point.
+void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
+{
+    const float a = decay.current;
+    const float g1 = inputDiffusion1.current;
+    const float g2 = inputDiffusion2.current;
+    const float g3 = decayDiffusion1.current;
+    const float g4 = decayDiffusion2.current;
+    const float r = modulationRate.current;
+    const float m = modulationDepth.current;
+    leftModulatedAllPass.update(r, m);
+    rightModulatedAllPass.update(rightRateRatio * r, m);
+    bandwidthFilter.pole(bandwidth.current);
+    leftDampingFilter.pole(leftDamping.current);
+    rightDampingFilter.pole(rightDamping.current);
+    refreshTapPoints();
+
+    const auto fixedPoint = [](const QMLinearDelay& line)
+    {
+        return line.pointAt(double(line.delaySmoother.current) * line.spu());
+    };
+    const auto diffuser1 = fixedPoint(inputDiffuser1), diffuser2 = fixedPoint(inputDiffuser2),
+               diffuser3 = fixedPoint(inputDiffuser3), diffuser4 = fixedPoint(inputDiffuser4),
+               leftDelay1 = fixedPoint(leftTankDelay1), rightDelay1 = fixedPoint(rightTankDelay1),
+               leftDelay2 = fixedPoint(leftTankDelay2), rightDelay2 = fixedPoint(rightTankDelay2),
+               leftAllPass = fixedPoint(leftTankAllPass), rightAllPass = fixedPoint(rightTankAllPass);
+    const double leftModulatedDelay = double(leftModulatedAllPass.delaySmoother.current);
+    const double rightModulatedDelay = double(rightModulatedAllPass.delaySmoother.current);
+
+    // combStep at a fixed point.
+    const auto comb = [](QMLinearDelay& line, QMLinearDelay::ReadPoint p, float input, float feedForward,
+                         float feedbackGain)
+    {
+        const float o = line.readAt(p);
+        const float v = filtermath::flush(input + feedbackGain * o);
+        line.write(v);
+        return o + feedForward * v;
+    };
+    const auto modulatedComb = [](QMModulatingDelay& line, double d, float input, float feedForward,
+                                  float feedbackGain)
+    {
+        const double rate = line.spu();
+        const float lfo = line.lfo();
+        const float o = line.readAt(line.pointAt((d + double(lfo) * double(line.depth) / rate) * rate));
+        const float v = filtermath::flush(input + feedbackGain * o);
+        line.write(v);
+        return o + feedForward * v;
+    };
+    const auto damp = [](gam::OnePole<float, float>& filter, float x)
+    {
+        const float y = filter(x);
+        if (std::fabs(y) < filtermath::stateFloor)
+            filter.zero();
+        return filtermath::flush(y);
+    };
+    const auto delayed = [](QMLinearDelay& line, QMLinearDelay::ReadPoint p, float x)
+    {
+        line.write(x);
+        return line.readAt(p);
+    };
+
+    for (int i = 0; i < n; ++i)
+    {
+        float s = damp(bandwidthFilter, (leftOut[i] + rightOut[i]) * 0.5f);
+        s = comb(inputDiffuser1, diffuser1, s, g1, -g1);
+        s = comb(inputDiffuser2, diffuser2, s, g1, -g1);
+        s = comb(inputDiffuser3, diffuser3, s, g2, -g2);
+        s = comb(inputDiffuser4, diffuser4, s, g2, -g2);
+
+        const float leftIn = s + a * rightTankDelay2.readAt(rightDelay2);
+        const float rightIn = s + a * leftTankDelay2.readAt(leftDelay2);
+
+        const float yL = modulatedComb(leftModulatedAllPass, leftModulatedDelay, leftIn, -g3, g3);
+        const float uL = delayed(leftTankDelay1, leftDelay1, filtermath::flush(yL));
+        const float lL = damp(leftDampingFilter, uL);
+        leftTankDelay2.write(filtermath::flush(comb(leftTankAllPass, leftAllPass, a * lL, g4, -g4)));
+
+        const float yR = modulatedComb(rightModulatedAllPass, rightModulatedDelay, rightIn, -g3, g3);
+        const float uR = delayed(rightTankDelay1, rightDelay1, filtermath::flush(yR));
+        const float lR = damp(rightDampingFilter, uR);
+        rightTankDelay2.write(filtermath::flush(comb(rightTankAllPass, rightAllPass, a * lR, g4, -g4)));
+
+        const float left = rightTankDelay1.readAt(tapPoints[0]) + rightTankDelay1.readAt(tapPoints[1]) -
+                           rightTankAllPass.readAt(tapPoints[2]) + rightTankDelay2.readAt(tapPoints[3]) -
+                           leftTankDelay1.readAt(tapPoints[4]) - leftTankAllPass.readAt(tapPoints[5]) -
+                           leftTankDelay2.readAt(tapPoints[6]);
+        const float right = leftTankDelay1.readAt(tapPoints[7]) + leftTankDelay1.readAt(tapPoints[8]) -
+                            leftTankAllPass.readAt(tapPoints[9]) + leftTankDelay2.readAt(tapPoints[10]) -
+                            rightTankDelay1.readAt(tapPoints[11]) - rightTankAllPass.readAt(tapPoints[12]) -
+                            rightTankDelay2.readAt(tapPoints[13]);
+        leftOut[i] = filtermath::flush(outputGain * left);
+        rightOut[i] = filtermath::flush(outputGain * right);
+    }
 }
 
 void QMDattorroReverb::processStereo(float& left, float& right)

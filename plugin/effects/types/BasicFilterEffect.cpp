@@ -66,12 +66,21 @@ void BasicFilterEffect::clear()
 
 void BasicFilterEffect::processStereoFrames(float* left, float* right, int n)
 {
-    for (int i = 0; i < n; ++i)
-    {
-        const StereoFrame y = core.QMInterpolatedFilter::processStereo({left[i], right[i]});
-        left[i] = y.left;
-        right[i] = y.right;
-    }
+    QMBiquad::StereoCoefficients c;
+    if (core.prepareRestingRun(c))
+        for (int i = 0; i < n; ++i)
+        {
+            const StereoFrame y = core.biquad.stepStereo(c, {left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            const StereoFrame y = core.QMInterpolatedFilter::processStereo({left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
 }
 
 void BasicFilterEffect::setDomain(gam::Domain& domain)

@@ -31,12 +31,15 @@ public:
     StereoFrame processStereoFrame(StereoFrame input) final { return core.processStereo(input); }
     void processStereoFrames(float* left, float* right, int n) final
     {
-        for (int i = 0; i < n; ++i)
-        {
-            const StereoFrame y = core.Core::processStereo({left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
-        }
+        if constexpr (requires { core.processStereoSpan(left, right, n); })
+            core.processStereoSpan(left, right, n);
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                const StereoFrame y = core.Core::processStereo({left[i], right[i]});
+                left[i] = y.left;
+                right[i] = y.right;
+            }
     }
     float processMonoSample(float input) override { return core.processMono(input); }
 

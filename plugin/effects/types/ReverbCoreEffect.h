@@ -42,15 +42,15 @@ public:
         core.Core::processStereo(x.left, x.right);
         return x;
     }
+    // The pre-delay's span, then the core's: nothing flows back from the core to the pre-delay.
     void processStereoFrames(float* left, float* right, int n) final
     {
-        for (int i = 0; i < n; ++i)
-        {
-            StereoFrame x = preDelay.QMWindowedDelay::processStereo({left[i], right[i]});
-            core.Core::processStereo(x.left, x.right);
-            left[i] = x.left;
-            right[i] = x.right;
-        }
+        preDelay.processPlainSpan(left, right, n);
+        if constexpr (requires { core.processStereoSpan(left, right, n); })
+            core.processStereoSpan(left, right, n);
+        else
+            for (int i = 0; i < n; ++i)
+                core.Core::processStereo(left[i], right[i]);
     }
     float processMonoSample(float input) override { return core.processMono(preDelay.processMono(input)); }
 
