@@ -112,22 +112,35 @@ void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n)
             dryRight[i] = r[i] = dry.right;
         }
         effectRow->processStereoSpan(l, r, m, 0.0f);
-        for (int i = 0; i < m; ++i)
+        if (!duzorMix.passesWet())
+            duzorMix.processStereoSpan(dryLeft, dryRight, l, r, m);
+        // A settled gain steps to itself.
+        if (outputGain.isSettled())
         {
-            const StereoFrame mixed = duzorMix.processStereo({dryLeft[i], dryRight[i]}, {l[i], r[i]});
-            const StereoFrame out = outputGain.processStereo(mixed);
-            l[i] = out.left;
-            r[i] = out.right;
+            const float g = outputGain.current;
+            for (int i = 0; i < m; ++i)
+            {
+                l[i] *= g;
+                r[i] *= g;
+            }
+        }
+        else
+            for (int i = 0; i < m; ++i)
+            {
+                const StereoFrame out = outputGain.processStereo({l[i], r[i]});
+                l[i] = out.left;
+                r[i] = out.right;
+            }
+        for (int i = 0; i < m; ++i)
             if (++scopeCounter == scopeDecimation)
             {
                 int pos = scopeWritePos.load(std::memory_order_relaxed) + 1;
                 if (pos >= displayPoints)
                     pos = 0;
-                scopeBuffer[(size_t)pos].store(0.5f * (out.left + out.right), std::memory_order_relaxed);
+                scopeBuffer[(size_t)pos].store(0.5f * (l[i] + r[i]), std::memory_order_relaxed);
                 scopeWritePos.store(pos, std::memory_order_relaxed);
                 scopeCounter = 0;
             }
-        }
     }
 }
 

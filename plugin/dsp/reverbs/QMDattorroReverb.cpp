@@ -286,21 +286,34 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
     const double leftModulatedDelay = double(leftModulatedAllPass.delaySmoother.current);
     const double rightModulatedDelay = double(rightModulatedAllPass.delaySmoother.current);
 
-    // combStep at a fixed point.
-    const auto comb = [](QMLinearDelay& line, QMLinearDelay::ReadPoint p, float input, float feedForward,
-                         float feedbackGain)
+    // readAt for a point of pointAt, whose whole lies within one ring either way of 0: one wrap each.
+    const auto readRing = [](const QMLinearDelay& line, QMLinearDelay::ReadPoint p)
     {
-        const float o = line.readAt(p);
+        const int size = line.getSize();
+        long long i0 = (long long)line.getWriteIndex() - 1 - p.whole;
+        if (i0 < 0)
+            i0 += size;
+        else if (i0 >= size)
+            i0 -= size;
+        const long long i1 = i0 == 0 ? size - 1 : i0 - 1;
+        const float* buffer = line.data();
+        return (1.0f - p.fraction) * buffer[i0] + p.fraction * buffer[i1];
+    };
+    // combStep at a fixed point.
+    const auto comb = [&](QMLinearDelay& line, QMLinearDelay::ReadPoint p, float input, float feedForward,
+                          float feedbackGain)
+    {
+        const float o = readRing(line, p);
         const float v = filtermath::flush(input + feedbackGain * o);
         line.write(v);
         return o + feedForward * v;
     };
-    const auto modulatedComb = [](QMModulatingDelay& line, double d, float input, float feedForward,
-                                  float feedbackGain)
+    const auto modulatedComb = [&](QMModulatingDelay& line, double d, float input, float feedForward,
+                                   float feedbackGain)
     {
         const double rate = line.spu();
         const float lfo = line.lfo();
-        const float o = line.readAt(line.pointAt((d + double(lfo) * double(line.depth) / rate) * rate));
+        const float o = readRing(line, line.pointAt((d + double(lfo) * double(line.depth) / rate) * rate));
         const float v = filtermath::flush(input + feedbackGain * o);
         line.write(v);
         return o + feedForward * v;
@@ -312,10 +325,10 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
             filter.zero();
         return filtermath::flush(y);
     };
-    const auto delayed = [](QMLinearDelay& line, QMLinearDelay::ReadPoint p, float x)
+    const auto delayed = [&](QMLinearDelay& line, QMLinearDelay::ReadPoint p, float x)
     {
         line.write(x);
-        return line.readAt(p);
+        return readRing(line, p);
     };
 
     for (int i = 0; i < n; ++i)
@@ -326,8 +339,8 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
         s = comb(inputDiffuser3, diffuser3, s, g2, -g2);
         s = comb(inputDiffuser4, diffuser4, s, g2, -g2);
 
-        const float leftIn = s + a * rightTankDelay2.readAt(rightDelay2);
-        const float rightIn = s + a * leftTankDelay2.readAt(leftDelay2);
+        const float leftIn = s + a * readRing(rightTankDelay2, rightDelay2);
+        const float rightIn = s + a * readRing(leftTankDelay2, leftDelay2);
 
         const float yL = modulatedComb(leftModulatedAllPass, leftModulatedDelay, leftIn, -g3, g3);
         const float uL = delayed(leftTankDelay1, leftDelay1, filtermath::flush(yL));
@@ -339,14 +352,14 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
         const float lR = damp(rightDampingFilter, uR);
         rightTankDelay2.write(filtermath::flush(comb(rightTankAllPass, rightAllPass, a * lR, g4, -g4)));
 
-        const float left = rightTankDelay1.readAt(tapPoints[0]) + rightTankDelay1.readAt(tapPoints[1]) -
-                           rightTankAllPass.readAt(tapPoints[2]) + rightTankDelay2.readAt(tapPoints[3]) -
-                           leftTankDelay1.readAt(tapPoints[4]) - leftTankAllPass.readAt(tapPoints[5]) -
-                           leftTankDelay2.readAt(tapPoints[6]);
-        const float right = leftTankDelay1.readAt(tapPoints[7]) + leftTankDelay1.readAt(tapPoints[8]) -
-                            leftTankAllPass.readAt(tapPoints[9]) + leftTankDelay2.readAt(tapPoints[10]) -
-                            rightTankDelay1.readAt(tapPoints[11]) - rightTankAllPass.readAt(tapPoints[12]) -
-                            rightTankDelay2.readAt(tapPoints[13]);
+        const float left = readRing(rightTankDelay1, tapPoints[0]) + readRing(rightTankDelay1, tapPoints[1]) -
+                           readRing(rightTankAllPass, tapPoints[2]) + readRing(rightTankDelay2, tapPoints[3]) -
+                           readRing(leftTankDelay1, tapPoints[4]) - readRing(leftTankAllPass, tapPoints[5]) -
+                           readRing(leftTankDelay2, tapPoints[6]);
+        const float right = readRing(leftTankDelay1, tapPoints[7]) + readRing(leftTankDelay1, tapPoints[8]) -
+                            readRing(leftTankAllPass, tapPoints[9]) + readRing(leftTankDelay2, tapPoints[10]) -
+                            readRing(rightTankDelay1, tapPoints[11]) - readRing(rightTankAllPass, tapPoints[12]) -
+                            readRing(rightTankDelay2, tapPoints[13]);
         leftOut[i] = filtermath::flush(outputGain * left);
         rightOut[i] = filtermath::flush(outputGain * right);
     }

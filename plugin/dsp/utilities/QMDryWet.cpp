@@ -91,11 +91,19 @@ void QMDryWet::processStereoSpan(const float* dryLeft, const float* dryRight, fl
     }
     // A settled mix: the value every frame's step would return.
     const float m = mix.current;
-    for (int i = 0; i < n; ++i)
-    {
-        wetLeft[i] = blend(dryLeft[i], wetLeft[i], m);
-        wetRight[i] = blend(dryRight[i], wetRight[i], m);
-    }
+    if (equalGain || m == 1.0f)
+        for (int i = 0; i < n; ++i)
+        {
+            wetLeft[i] = blend(dryLeft[i], wetLeft[i], m);
+            wetRight[i] = blend(dryRight[i], wetRight[i], m);
+        }
+    else
+        // blend's linear form, in a loop of its own that the compiler can run in vectors.
+        for (int i = 0; i < n; ++i)
+        {
+            wetLeft[i] = dryLeft[i] + (wetLeft[i] - dryLeft[i]) * m;
+            wetRight[i] = dryRight[i] + (wetRight[i] - dryRight[i]) * m;
+        }
 }
 
 float QMDryWet::processMono(float dry, float wet)
