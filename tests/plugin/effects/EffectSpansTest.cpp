@@ -27,7 +27,14 @@ constexpr int rounds = 12;
 constexpr int roundFrames = 6000;
 constexpr std::uint32_t seedStart = 77;
 
-// One processor's row holding one effect, with the seed sequence its random draws come from.
+// A processor whose seed sequence starts where the test says.
+struct SeededProcessor : ZeziAudioProcessor
+{
+    SeededProcessor() : ZeziAudioProcessor(seedStart) {}
+};
+
+// One processor's row holding one effect. The processor's seed sequence seeds what the effect builds;
+// draws made while processing come from the side's own sequence.
 struct Side
 {
     std::unique_ptr<ZeziAudioProcessor> processor;
@@ -39,7 +46,7 @@ struct Side
     void build(int type)
     {
         const gam::SeedSequence::Scope scope(seeds);
-        processor = std::make_unique<ZeziAudioProcessor>();
+        processor = std::make_unique<SeededProcessor>();
         processor->prepareToPlay(rate, 512);
         row().clearRow();
         row().addEffectOfType(type);
