@@ -252,8 +252,8 @@ void QMDattorroReverb::processStereoSpan(float* left, float* right, int n)
     int i = 0;
     for (; i < n && !atRest(); ++i)
         processStereo(left[i], right[i]);
-    if (i < n)
-        runResting(left + i, right + i, n - i);
+    for (; i < n; i += tapRunLimit)
+        runResting(left + i, right + i, std::min(tapRunLimit, n - i));
 }
 
 // tick's frames at rest: a resting pass and a settled delay step change nothing, so they are left out,
@@ -331,6 +331,20 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
         return readRing(line, p);
     };
 
+    // Each tap line is written once per frame. Where no write of the run reaches a tap's two samples
+    // before the run ends, the taps are read after the run, a tap at a time.
+    const QMLinearDelay* const tapLines[outputTaps] = {
+        &rightTankDelay1, &rightTankDelay1, &rightTankAllPass, &rightTankDelay2, &leftTankDelay1,
+        &leftTankAllPass, &leftTankDelay2,  &leftTankDelay1,   &leftTankDelay1,  &leftTankAllPass,
+        &leftTankDelay2,  &rightTankDelay1, &rightTankAllPass, &rightTankDelay2};
+    long long tapStarts[outputTaps];
+    bool tapsAfter = n <= tapRunLimit;
+    for (int t = 0; t < outputTaps; ++t)
+    {
+        tapStarts[t] = tapLines[t]->getWriteIndex();
+        tapsAfter = tapsAfter && tapPoints[t].whole >= 0 && tapPoints[t].whole + n + 1 < tapLines[t]->getSize();
+    }
+
     for (int i = 0; i < n; ++i)
     {
         float s = damp(bandwidthFilter, (leftOut[i] + rightOut[i]) * 0.5f);
@@ -352,6 +366,8 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
         const float lR = damp(rightDampingFilter, uR);
         rightTankDelay2.write(filtermath::flush(comb(rightTankAllPass, rightAllPass, a * lR, g4, -g4)));
 
+        if (tapsAfter)
+            continue;
         const float left = readRing(rightTankDelay1, tapPoints[0]) + readRing(rightTankDelay1, tapPoints[1]) -
                            readRing(rightTankAllPass, tapPoints[2]) + readRing(rightTankDelay2, tapPoints[3]) -
                            readRing(leftTankDelay1, tapPoints[4]) - readRing(leftTankAllPass, tapPoints[5]) -
@@ -363,6 +379,57 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
         leftOut[i] = filtermath::flush(outputGain * left);
         rightOut[i] = filtermath::flush(outputGain * right);
     }
+    if (!tapsAfter)
+        return;
+
+    // The taps of every frame, one tap at a time over the run, summed in tick's order: frame i read tap t
+    // with its line's newest sample at the line's write position before the run plus i.
+    const auto tapRun = [&](int t, float* v)
+    {
+        const QMLinearDelay& line = *tapLines[t];
+        const QMLinearDelay::ReadPoint p = tapPoints[t];
+        const int size = line.getSize();
+        long long first = tapStarts[t] - p.whole;
+        if (first < 0)
+            first += size;
+        const float* buffer = line.data();
+        const float newer = 1.0f - p.fraction;
+        const float older = p.fraction;
+        if (first >= 1 && first + n <= size)
+            for (int i = 0; i < n; ++i)
+                v[i] = newer * buffer[first + i] + older * buffer[first + i - 1];
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                long long i0 = first + i;
+                if (i0 >= size)
+                    i0 -= size;
+                const long long i1 = i0 == 0 ? size - 1 : i0 - 1;
+                v[i] = newer * buffer[i0] + older * buffer[i1];
+            }
+    };
+    float sum[tapRunLimit];
+    float v[tapRunLimit];
+    // Each channel's seven taps, signed + + - + - - -.
+    const auto sumTaps = [&](int firstTap, float* out)
+    {
+        constexpr bool adds[outputTaps / 2] = {true, true, false, true, false, false, false};
+        tapRun(firstTap, sum);
+        for (int t = 1; t < outputTaps / 2; ++t)
+        {
+            tapRun(firstTap + t, v);
+            if (adds[t])
+                for (int i = 0; i < n; ++i)
+                    sum[i] = sum[i] + v[i];
+            else
+                for (int i = 0; i < n; ++i)
+                    sum[i] = sum[i] - v[i];
+        }
+        for (int i = 0; i < n; ++i)
+            out[i] = filtermath::flush(outputGain * sum[i]);
+    };
+    sumTaps(0, leftOut);
+    sumTaps(outputTaps / 2, rightOut);
 }
 
 void QMDattorroReverb::processStereo(float& left, float& right)

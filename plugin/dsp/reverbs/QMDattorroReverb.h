@@ -73,6 +73,8 @@ public:
     QMInterpolator modulationDepth{0.01f, 0.0f};
 
     static constexpr int outputTaps = 14;
+    // The longest resting run whose taps are read after it.
+    static constexpr int tapRunLimit = 256;
 
 protected:
     // The ten coefficient smoothers above.
