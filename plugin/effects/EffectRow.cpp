@@ -104,12 +104,12 @@ StereoFrame EffectRow::processStereo(StereoFrame frame, float sidechainLevel)
     return frame;
 }
 
-void EffectRow::processStereoSpan(float* left, float* right, int n, float sidechainLevel)
+void EffectRow::processStereoSpan(float* left, float* right, int n, float sidechainLevel, bool passRowRequests)
 {
     sideChainSample.store(sidechainLevel, std::memory_order_relaxed);
     if (working == nullptr || n <= 0)
         return;
-    if (rowRequests.load(std::memory_order_relaxed) != 0)
+    if (passRowRequests && rowRequests.load(std::memory_order_relaxed) != 0)
         passOnRequests();
     for (auto* e : *working)
         e->processStereoSpan(left, right, n);

@@ -64,7 +64,9 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
         legatoModulatorsParameter != nullptr && legatoModulatorsParameter->getModulatedValue() == 0.0f;
 
     // The output chain runs in spans between parameter updates, so each effect takes a span at a time;
-    // a span ends where a tick applies parameters, and its frames are the ones rendered before it.
+    // a span ends where a tick applies parameters, and its frames are the ones rendered before it. It
+    // also ends where a tick's editor request asks the row for a reset or clear, which the frames before
+    // it do not see.
     int spanStart = 0;
     for (int i = 0; i < n; ++i)
     {
@@ -74,11 +76,15 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
         modulationInput.monoInput = mono;
         modulationInput.sideInput = 0.0f;
         modulationInput.reserved = 0;
-        if (modulationManager->tickModulation(modulationInput))
+        const bool rowAsked = effectRow->hasRowRequests();
+        const bool refresh = modulationManager->tickModulation(modulationInput);
+        const bool askedNow = !rowAsked && effectRow->hasRowRequests();
+        if (refresh || askedNow)
         {
-            renderOutputSpan(left + spanStart, right + spanStart, i - spanStart);
+            renderOutputSpan(left + spanStart, right + spanStart, i - spanStart, !askedNow);
             spanStart = i;
-            applyParameters();
+            if (refresh)
+                applyParameters();
         }
     }
     renderOutputSpan(left + spanStart, right + spanStart, n - spanStart);
@@ -95,7 +101,7 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     }
 }
 
-void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n)
+void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n, bool passRowRequests)
 {
     constexpr int chunk = 256;
     float dryLeft[chunk];
@@ -111,7 +117,7 @@ void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n)
             dryLeft[i] = l[i] = dry.left;
             dryRight[i] = r[i] = dry.right;
         }
-        effectRow->processStereoSpan(l, r, m, 0.0f);
+        effectRow->processStereoSpan(l, r, m, 0.0f, passRowRequests);
         if (!duzorMix.passesWet())
             duzorMix.processStereoSpan(dryLeft, dryRight, l, r, m);
         // A settled gain steps to itself.
