@@ -104,7 +104,8 @@ StereoFrame EffectRow::processStereo(StereoFrame frame, float sidechainLevel)
     return frame;
 }
 
-void EffectRow::processStereoSpan(float* left, float* right, int n, float sidechainLevel, bool passRowRequests)
+void EffectRow::processStereoSpan(float* left, float* right, int n, float sidechainLevel,
+                                  bool passRowRequests)
 {
     sideChainSample.store(sidechainLevel, std::memory_order_relaxed);
     if (working == nullptr || n <= 0)

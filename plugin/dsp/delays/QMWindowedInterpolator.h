@@ -39,7 +39,10 @@ public:
     float phase1() const;
     float phase2() const;
 
-    static double windowFor(std::uint32_t phase) { return double(std::sin(windowPi * gam::unitPhase(phase))); }
+    static double windowFor(std::uint32_t phase)
+    {
+        return double(std::sin(windowPi * gam::unitPhase(phase)));
+    }
     // 22/7, the program's pi for the window.
     static constexpr float windowPi = 3.142857f;
 

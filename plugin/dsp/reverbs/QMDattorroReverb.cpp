@@ -308,8 +308,8 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
         line.write(v);
         return o + feedForward * v;
     };
-    const auto modulatedComb = [&](QMModulatingDelay& line, double d, float input, float feedForward,
-                                   float feedbackGain)
+    const auto modulatedComb =
+        [&](QMModulatingDelay& line, double d, float input, float feedForward, float feedbackGain)
     {
         const double rate = line.spu();
         const float lfo = line.lfo();
@@ -342,7 +342,8 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
     for (int t = 0; t < outputTaps; ++t)
     {
         tapStarts[t] = tapLines[t]->getWriteIndex();
-        tapsAfter = tapsAfter && tapPoints[t].whole >= 0 && tapPoints[t].whole + n + 1 < tapLines[t]->getSize();
+        tapsAfter =
+            tapsAfter && tapPoints[t].whole >= 0 && tapPoints[t].whole + n + 1 < tapLines[t]->getSize();
     }
 
     for (int i = 0; i < n; ++i)
@@ -369,13 +370,14 @@ void QMDattorroReverb::runResting(float* leftOut, float* rightOut, int n)
         if (tapsAfter)
             continue;
         const float left = readRing(rightTankDelay1, tapPoints[0]) + readRing(rightTankDelay1, tapPoints[1]) -
-                           readRing(rightTankAllPass, tapPoints[2]) + readRing(rightTankDelay2, tapPoints[3]) -
-                           readRing(leftTankDelay1, tapPoints[4]) - readRing(leftTankAllPass, tapPoints[5]) -
-                           readRing(leftTankDelay2, tapPoints[6]);
-        const float right = readRing(leftTankDelay1, tapPoints[7]) + readRing(leftTankDelay1, tapPoints[8]) -
-                            readRing(leftTankAllPass, tapPoints[9]) + readRing(leftTankDelay2, tapPoints[10]) -
-                            readRing(rightTankDelay1, tapPoints[11]) - readRing(rightTankAllPass, tapPoints[12]) -
-                            readRing(rightTankDelay2, tapPoints[13]);
+                           readRing(rightTankAllPass, tapPoints[2]) +
+                           readRing(rightTankDelay2, tapPoints[3]) - readRing(leftTankDelay1, tapPoints[4]) -
+                           readRing(leftTankAllPass, tapPoints[5]) - readRing(leftTankDelay2, tapPoints[6]);
+        const float right =
+            readRing(leftTankDelay1, tapPoints[7]) + readRing(leftTankDelay1, tapPoints[8]) -
+            readRing(leftTankAllPass, tapPoints[9]) + readRing(leftTankDelay2, tapPoints[10]) -
+            readRing(rightTankDelay1, tapPoints[11]) - readRing(rightTankAllPass, tapPoints[12]) -
+            readRing(rightTankDelay2, tapPoints[13]);
         leftOut[i] = filtermath::flush(outputGain * left);
         rightOut[i] = filtermath::flush(outputGain * right);
     }

@@ -143,8 +143,9 @@ protected:
     {
         const bool gap = (i / 1500) % 5 == 4;
         const float t = (float)i;
-        return gap ? StereoFrame{} : StereoFrame{0.8f * std::sin(0.013f * t) + 0.1f * std::sin(0.31f * t),
-                                                 0.7f * std::sin(0.021f * t + 1.0f)};
+        return gap ? StereoFrame{}
+                   : StereoFrame{0.8f * std::sin(0.013f * t) + 0.1f * std::sin(0.31f * t),
+                                 0.7f * std::sin(0.021f * t + 1.0f)};
     }
 
     // Renders n frames on both sides in blocks, the parameters applied at spans of random lengths.
@@ -177,10 +178,14 @@ protected:
                 for (int i = 0; i < span && !HasFailure(); ++i)
                 {
                     const auto y = frames.row().processStereo(input(frameCount + i), 0.0f);
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(left[(size_t)i]), std::bit_cast<std::uint32_t>(y.left))
-                        << "left, frame " << frameCount + i << ": " << left[(size_t)i] << " against " << y.left;
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(right[(size_t)i]), std::bit_cast<std::uint32_t>(y.right))
-                        << "right, frame " << frameCount + i << ": " << right[(size_t)i] << " against " << y.right;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(left[(size_t)i]),
+                              std::bit_cast<std::uint32_t>(y.left))
+                        << "left, frame " << frameCount + i << ": " << left[(size_t)i] << " against "
+                        << y.left;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(right[(size_t)i]),
+                              std::bit_cast<std::uint32_t>(y.right))
+                        << "right, frame " << frameCount + i << ": " << right[(size_t)i] << " against "
+                        << y.right;
                 }
                 start += span;
                 frameCount += span;
