@@ -34,20 +34,31 @@ struct SeededProcessor : ZeziAudioProcessor
 };
 
 // One processor's row holding one effect. The processor's seed sequence seeds what the effect builds;
-// draws made while processing come from the side's own sequence.
+// draws made while processing come from the side's own sequence. Both sides live for the whole suite and
+// go through the same steps, so their sequences stay in step.
 struct Side
 {
     std::unique_ptr<ZeziAudioProcessor> processor;
-    gam::SeedSequence seeds{seedStart};
+    std::unique_ptr<gam::SeedSequence> seeds;
 
     EffectRow& row() const { return *processor->effectRow; }
     Effect& effect() const { return *row().getFrame(0)->getEffect(); }
 
-    void build(int type)
+    void open()
     {
-        const gam::SeedSequence::Scope scope(seeds);
+        seeds = std::make_unique<gam::SeedSequence>(seedStart);
         processor = std::make_unique<SeededProcessor>();
         processor->prepareToPlay(rate, 512);
+    }
+    void close()
+    {
+        processor.reset();
+        seeds.reset();
+    }
+
+    void build(int type)
+    {
+        const gam::SeedSequence::Scope scope(*seeds);
         row().clearRow();
         row().addEffectOfType(type);
         for (int i = 0; i < 4; ++i)
@@ -79,6 +90,16 @@ struct Side
 class EffectSpans : public ::testing::TestWithParam<int>
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        spans.open();
+        frames.open();
+    }
+    static void TearDownTestSuite()
+    {
+        spans.close();
+        frames.close();
+    }
     void SetUp() override
     {
         random.seed((std::uint32_t)GetParam());
@@ -171,10 +192,10 @@ protected:
                     right[(size_t)i] = x.right;
                 }
                 {
-                    const gam::SeedSequence::Scope scope(spans.seeds);
+                    const gam::SeedSequence::Scope scope(*spans.seeds);
                     spans.row().processStereoSpan(left.data(), right.data(), span, 0.0f);
                 }
-                const gam::SeedSequence::Scope scope(frames.seeds);
+                const gam::SeedSequence::Scope scope(*frames.seeds);
                 for (int i = 0; i < span && !HasFailure(); ++i)
                 {
                     const auto y = frames.row().processStereo(input(frameCount + i), 0.0f);
@@ -197,7 +218,7 @@ protected:
     }
 
     std::mt19937 random;
-    Side spans, frames;
+    static inline Side spans, frames;
     int frameCount = 0;
 };
 
