@@ -85,8 +85,9 @@ void EffectRow::updateProcessingList()
 void EffectRow::endBlock(double blockMilliseconds) noexcept
 {
     const auto length = blockMilliseconds > 0.0 ? std::ceil(blockMilliseconds) : 0.0;
-    lastBlockLength.store(static_cast<juce::uint32>(std::min(length, static_cast<double>(maxBlockMilliseconds))),
-                          std::memory_order_relaxed);
+    lastBlockLength.store(
+        static_cast<juce::uint32>(std::min(length, static_cast<double>(maxBlockMilliseconds))),
+        std::memory_order_relaxed);
     working = nullptr;
     snapshot.release();
     lastBlockEnd.store(juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
