@@ -1,5 +1,5 @@
 // CPU per audio second of each built effect type at its defaults, run on its own in a row as the
-// processor runs it: per block the list, every 100 samples the parameters, per sample the chain.
+// processor runs it: per block the list, every 100 samples the parameters, between them a span.
 //
 //   ZEZI_BENCH_COMPARE_DIR=D   also render each type through three settings (its defaults, every knob
 //                              at its top, every knob at a seeded random value) on a loud stereo signal
@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -28,6 +29,14 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int parameterInterval = 100;
 constexpr double seconds = 2.0;
+
+// The frames from i to the next block start or parameter update, or to the end.
+int spanLength(int i, int end)
+{
+    const int toBlock = blockSize - i % blockSize;
+    const int toParameters = parameterInterval - i % parameterInterval;
+    return std::min({toBlock, toParameters, end - i});
+}
 
 // Renders the row's one effect through its three settings; interleaved stereo.
 std::vector<float> renderSettings(EffectRow& row)
@@ -46,19 +55,30 @@ std::vector<float> renderSettings(EffectRow& row)
             if (setting > 0)
                 slider->getParameter()->setValue(setting == 1 ? 1.0f : unit(random));
         float saw = 0.0f;
-        for (int i = 0; i < frames; ++i)
+        float left[parameterInterval];
+        float right[parameterInterval];
+        for (int i = 0; i < frames;)
         {
             if (i % blockSize == 0)
                 row.updateProcessingList();
             if (i % parameterInterval == 0)
                 row.updateEffectParameters();
-            saw = saw > 1.0f ? saw - 2.0f : saw + 0.0023f;
-            const bool gap = (i / 12000) % 4 == 3;
-            const float left = gap ? 0.0f : 1.5f * saw + 0.5f * std::sin(0.0071f * float(i));
-            const float right = gap ? 0.0f : 0.9f * std::sin(0.013f * float(i) + 3.0f * saw);
-            const StereoFrame y = row.processStereo({left, right}, 0.0f);
-            out.push_back(y.left);
-            out.push_back(y.right);
+            const int n = spanLength(i, frames);
+            for (int k = 0; k < n; ++k)
+            {
+                const int j = i + k;
+                saw = saw > 1.0f ? saw - 2.0f : saw + 0.0023f;
+                const bool gap = (j / 12000) % 4 == 3;
+                left[k] = gap ? 0.0f : 1.5f * saw + 0.5f * std::sin(0.0071f * float(j));
+                right[k] = gap ? 0.0f : 0.9f * std::sin(0.013f * float(j) + 3.0f * saw);
+            }
+            row.processStereoSpan(left, right, n, 0.0f);
+            for (int k = 0; k < n; ++k)
+            {
+                out.push_back(left[k]);
+                out.push_back(right[k]);
+            }
+            i += n;
         }
     }
     return out;
@@ -83,13 +103,24 @@ void effectType(benchmark::State& state)
         for (std::int64_t done = 0; done < total; done += blockSize)
         {
             row.updateProcessingList();
-            for (int i = 0; i < blockSize; ++i)
+            float left[parameterInterval];
+            float right[parameterInterval];
+            for (int i = 0; i < blockSize;)
             {
                 if (i % parameterInterval == 0)
                     row.updateEffectParameters();
-                phase += 0.031f;
-                const float x = 0.3f * std::sin(phase);
-                benchmark::DoNotOptimize(row.processStereo({x, -x}, 0.0f));
+                const int n = spanLength(i, blockSize);
+                for (int k = 0; k < n; ++k)
+                {
+                    phase += 0.031f;
+                    const float x = 0.3f * std::sin(phase);
+                    left[k] = x;
+                    right[k] = -x;
+                }
+                row.processStereoSpan(left, right, n, 0.0f);
+                benchmark::DoNotOptimize(left);
+                benchmark::DoNotOptimize(right);
+                i += n;
             }
         }
         const double cpu = zezi::bench::threadCpuSeconds() - start;

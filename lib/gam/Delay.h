@@ -55,7 +55,14 @@ public:
     // round(seconds x rate / length x 2^32), wrapped into 32 bits.
     std::uint32_t phaseOffset(double seconds) const
     {
-        double v = std::round(seconds * this->spu() * double(inc));
+        const double u = seconds * this->spu() * double(inc);
+        // Within one ring forwards: std::round and the wrap taken inline, the same value.
+        if (u >= 0.0 && u < 4294967295.5)
+        {
+            const auto whole = std::uint64_t(u);
+            return std::uint32_t(whole + (u - double(whole) >= 0.5 ? 1 : 0));
+        }
+        double v = std::round(u);
         if (!std::isfinite(v))
             return 0;
         v -= std::floor(v / 4294967296.0) * 4294967296.0;

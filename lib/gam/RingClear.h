@@ -94,11 +94,19 @@ private:
     // Zeroes the samples from `from` + 1 to `to` behind the write position.
     template <class Line> static void zeroBand(Line& line, std::uint32_t from, std::uint32_t to)
     {
-        const std::uint32_t mask = line.size() - 1;
+        const std::uint32_t size = line.size();
         const std::uint32_t writeIndex = line.phase() / line.phaseInc();
         auto* buf = line.data();
-        for (std::uint32_t k = from + 1; k <= to; ++k)
-            buf[(writeIndex - k) & mask] = 0;
+        // [writeIndex - to, writeIndex - from) in at most two runs
+        const std::uint32_t n = to - from;
+        const std::uint32_t first = (writeIndex - to) & (size - 1);
+        if (first + n <= size)
+            std::fill(buf + first, buf + first + n, 0);
+        else
+        {
+            std::fill(buf + first, buf + size, 0);
+            std::fill(buf, buf + (first + n - size), 0);
+        }
     }
 
     std::uint32_t clean = done;

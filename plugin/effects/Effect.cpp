@@ -255,6 +255,70 @@ float Effect::processMono(float input)
     return applyOutput(mixesInFrame ? wet : dryWet.processMono(input, wet));
 }
 
+void Effect::processStereoSpan(float* left, float* right, int n)
+{
+    if (requests.load(std::memory_order_relaxed) != 0)
+        performRequests();
+    // Only the settled direct routine runs the span as a whole; a crossfade may end on any frame.
+    if (routine.load(std::memory_order_relaxed) != Routine::direct)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const StereoFrame y = processStereo({left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+        return;
+    }
+    for (int start = 0; start < n; start += spanCapacity)
+        processDirectSpan(left + start, right + start, std::min(spanCapacity, n - start));
+}
+
+void Effect::processDirectSpan(float* left, float* right, int n)
+{
+    // The mix and fader change only between spans or by their own steps, so what holds at the start
+    // holds for the whole span.
+    const bool mixing = !mixesInFrame && !dryWet.passesWet();
+    float dryLeft[spanCapacity];
+    float dryRight[spanCapacity];
+    if (mixing)
+    {
+        std::copy(left, left + n, dryLeft);
+        std::copy(right, right + n, dryRight);
+    }
+    processStereoFrames(left, right, n);
+    if (mixing)
+        dryWet.processStereoSpan(dryLeft, dryRight, left, right, n);
+    if (gainSmoother.isSettled())
+    {
+        const float g = gainSmoother.current;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] *= g;
+            right[i] *= g;
+        }
+    }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = nextGain();
+            left[i] *= g;
+            right[i] *= g;
+        }
+    leftMeter.stepLevels(left, n);
+    rightMeter.stepLevels(right, n);
+}
+
+void Effect::processStereoFrames(float* left, float* right, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const StereoFrame y = processStereoFrame({left[i], right[i]});
+        left[i] = y.left;
+        right[i] = y.right;
+    }
+}
+
 StereoFrame Effect::applyOutput(StereoFrame out)
 {
     const float g = nextGain();

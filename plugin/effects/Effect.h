@@ -87,12 +87,17 @@ public:
     virtual void setActive(bool shouldBeEnabled);
     virtual StereoFrame processStereo(StereoFrame input);
     virtual float processMono(float input);
+    // processStereo over n frames in place, bit for bit; a request is taken at the span's start.
+    void processStereoSpan(float* left, float* right, int n);
     virtual void clear() {}
     virtual void placeHeader(int x);
     virtual void setDomain(gam::Domain& domain);
     virtual int getLatencySamples() const { return 0; }
     virtual StereoFrame processStereoFrame(StereoFrame input) = 0;
     virtual float processMonoSample(float input) = 0;
+    // processStereoFrame over n frames in place; a type overrides it to run its core without a virtual
+    // call per frame.
+    virtual void processStereoFrames(float* left, float* right, int n);
 
     // --- audio side --------------------------------------------------------------------------------
     void updateMix();
@@ -203,6 +208,10 @@ private:
     static constexpr int clearRequest = 1;
     static constexpr int resetRequest = 2;
 
+    // The spans of processStereoSpan are cut to this many frames: the dry copy lives on the stack.
+    static constexpr int spanCapacity = 256;
+
+    void processDirectSpan(float* left, float* right, int n);
     StereoFrame runRoutine(StereoFrame input);
     StereoFrame applyOutput(StereoFrame out);
     float applyOutput(float out);

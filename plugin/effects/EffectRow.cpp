@@ -85,8 +85,9 @@ void EffectRow::updateProcessingList()
 void EffectRow::endBlock(double blockMilliseconds) noexcept
 {
     const auto length = blockMilliseconds > 0.0 ? std::ceil(blockMilliseconds) : 0.0;
-    lastBlockLength.store(static_cast<juce::uint32>(std::min(length, static_cast<double>(maxBlockMilliseconds))),
-                          std::memory_order_relaxed);
+    lastBlockLength.store(
+        static_cast<juce::uint32>(std::min(length, static_cast<double>(maxBlockMilliseconds))),
+        std::memory_order_relaxed);
     working = nullptr;
     snapshot.release();
     lastBlockEnd.store(juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
@@ -102,6 +103,18 @@ StereoFrame EffectRow::processStereo(StereoFrame frame, float sidechainLevel)
     for (auto* e : *working)
         frame = e->processStereo(frame);
     return frame;
+}
+
+void EffectRow::processStereoSpan(float* left, float* right, int n, float sidechainLevel,
+                                  bool passRowRequests)
+{
+    sideChainSample.store(sidechainLevel, std::memory_order_relaxed);
+    if (working == nullptr || n <= 0)
+        return;
+    if (passRowRequests && rowRequests.load(std::memory_order_relaxed) != 0)
+        passOnRequests();
+    for (auto* e : *working)
+        e->processStereoSpan(left, right, n);
 }
 
 int EffectRow::getLatencySamples() const

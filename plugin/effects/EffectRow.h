@@ -77,6 +77,13 @@ public:
     // while audio is idle.
     void endBlock(double blockMilliseconds = 0.0) noexcept;
     StereoFrame processStereo(StereoFrame frame, float sidechainLevel);
+    // processStereo over n frames in place, effect after effect; the side-chain level holds for the span.
+    // Without passRowRequests a pending reset or clear of the row waits for the next span: the frames
+    // came before it was asked for.
+    void processStereoSpan(float* left, float* right, int n, float sidechainLevel,
+                           bool passRowRequests = true);
+    // Audio thread: whether a reset or clear of the whole row waits to be handed to the effects.
+    bool hasRowRequests() const noexcept { return rowRequests.load(std::memory_order_relaxed) != 0; }
     int getLatencySamples() const;
     // Unless frozen: every effect of the block's list takes its mix and parameters.
     void updateEffectParameters();

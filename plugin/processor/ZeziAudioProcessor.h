@@ -137,6 +137,9 @@ private:
     void clearCores();
     void applyDisplayFilterSettings();
     void renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+    // The output chain (DC blocker, the row, DUZOR mix, output gain, scope) over frames whose parameters
+    // were all applied before the first of them, in place; passRowRequests as EffectRow::processStereoSpan.
+    void renderOutputSpan(float* left, float* right, int n, bool passRowRequests = true);
     // Blends the transforms' last frame into the response curve.
     void addMeasuredFrame();
 

@@ -63,36 +63,31 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     modulationManager->perNoteRetrigger =
         legatoModulatorsParameter != nullptr && legatoModulatorsParameter->getModulatedValue() == 0.0f;
 
+    // The output chain runs in spans between parameter updates, so each effect takes a span at a time;
+    // a span ends where a tick applies parameters, and its frames are the ones rendered before it. It
+    // also ends where a tick's editor request asks the row for a reset or clear, which the frames before
+    // it do not see.
+    int spanStart = 0;
     for (int i = 0; i < n; ++i)
     {
-        const float l = left[i];
-        const float r = right[i];
-        const float mono = 0.5f * (l + r);
+        const float mono = 0.5f * (left[i] + right[i]);
         (this->*analysisRoutine)(mono);
 
         modulationInput.monoInput = mono;
         modulationInput.sideInput = 0.0f;
         modulationInput.reserved = 0;
-        if (modulationManager->tickModulation(modulationInput))
-            applyParameters();
-
-        const StereoFrame dry = dcBlocker.processStereo({l, r});
-        const StereoFrame wet = effectRow->processStereo(dry, 0.0f);
-        const StereoFrame mixed = duzorMix.processStereo(dry, wet);
-        const StereoFrame out = outputGain.processStereo(mixed);
-        left[i] = out.left;
-        right[i] = out.right;
-
-        if (++scopeCounter == scopeDecimation)
+        const bool rowAsked = effectRow->hasRowRequests();
+        const bool refresh = modulationManager->tickModulation(modulationInput);
+        const bool askedNow = !rowAsked && effectRow->hasRowRequests();
+        if (refresh || askedNow)
         {
-            int pos = scopeWritePos.load(std::memory_order_relaxed) + 1;
-            if (pos >= displayPoints)
-                pos = 0;
-            scopeBuffer[(size_t)pos].store(0.5f * (out.left + out.right), std::memory_order_relaxed);
-            scopeWritePos.store(pos, std::memory_order_relaxed);
-            scopeCounter = 0;
+            renderOutputSpan(left + spanStart, right + spanStart, i - spanStart, !askedNow);
+            spanStart = i;
+            if (refresh)
+                applyParameters();
         }
     }
+    renderOutputSpan(left + spanStart, right + spanStart, n - spanStart);
     modulationInput.activeVoices = -1;
 
     if (links.softClip != nullptr && links.softClip->getModulatedValue() != 0.0f)
@@ -103,6 +98,55 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
             left[i] = shape(left[i]);
             right[i] = shape(right[i]);
         }
+    }
+}
+
+void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n, bool passRowRequests)
+{
+    constexpr int chunk = 256;
+    float dryLeft[chunk];
+    float dryRight[chunk];
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int m = juce::jmin(chunk, n - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int i = 0; i < m; ++i)
+        {
+            const StereoFrame dry = dcBlocker.processStereo({l[i], r[i]});
+            dryLeft[i] = l[i] = dry.left;
+            dryRight[i] = r[i] = dry.right;
+        }
+        effectRow->processStereoSpan(l, r, m, 0.0f, passRowRequests);
+        if (!duzorMix.passesWet())
+            duzorMix.processStereoSpan(dryLeft, dryRight, l, r, m);
+        // A settled gain steps to itself.
+        if (outputGain.isSettled())
+        {
+            const float g = outputGain.current;
+            for (int i = 0; i < m; ++i)
+            {
+                l[i] *= g;
+                r[i] *= g;
+            }
+        }
+        else
+            for (int i = 0; i < m; ++i)
+            {
+                const StereoFrame out = outputGain.processStereo({l[i], r[i]});
+                l[i] = out.left;
+                r[i] = out.right;
+            }
+        for (int i = 0; i < m; ++i)
+            if (++scopeCounter == scopeDecimation)
+            {
+                int pos = scopeWritePos.load(std::memory_order_relaxed) + 1;
+                if (pos >= displayPoints)
+                    pos = 0;
+                scopeBuffer[(size_t)pos].store(0.5f * (l[i] + r[i]), std::memory_order_relaxed);
+                scopeWritePos.store(pos, std::memory_order_relaxed);
+                scopeCounter = 0;
+            }
     }
 }
 

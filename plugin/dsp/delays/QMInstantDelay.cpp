@@ -1,8 +1,10 @@
 #include "dsp/delays/QMInstantDelay.h"
 
+#include "dsp/delays/QMWindowedDelaySpan-inl.h"
 #include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -39,11 +41,40 @@ float QMInstantDelay::jitteredTime(float target, gam::Accum<>& clock, gam::Noise
                                    float& value)
 {
     clock.freq(1.0f / target);
+    return drawnTime(target, clock, noise, value);
+}
+
+float QMInstantDelay::drawnTime(float target, gam::Accum<>& clock, gam::NoisePink<gam::RNGLinCon>& noise,
+                                float& value)
+{
     if (stepClock(clock))
         value = noise();
     const float d = target + target * jitter * value;
     const float longest = float(leftLine.lengthSeconds());
     return std::clamp(std::isfinite(d) ? d : shortest, shortest, longest);
+}
+
+void QMInstantDelay::processStereoSpan(float* left, float* right, int n)
+{
+    // The targets hold for the span, so setting the clocks' rates once is setting them every frame.
+    const float leftTarget = leftDelay.target;
+    const float rightTarget = rightDelay.target;
+    leftClock.freq(1.0f / leftTarget);
+    rightClock.freq(1.0f / rightTarget);
+    const auto times = [&]
+    {
+        const float dL = drawnTime(leftTarget, leftClock, leftNoise, leftJitter);
+        const float dR = drawnTime(rightTarget, rightClock, rightNoise, rightJitter);
+        return std::pair{double(dL), double(dR)};
+    };
+    if (runRestingSpan(left, right, n, times))
+        return;
+    for (int i = 0; i < n; ++i)
+    {
+        const StereoFrame y = QMInstantDelay::processStereo({left[i], right[i]});
+        left[i] = y.left;
+        right[i] = y.right;
+    }
 }
 
 StereoFrame QMInstantDelay::processStereo(StereoFrame in)

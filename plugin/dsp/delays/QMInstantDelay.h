@@ -17,6 +17,8 @@ public:
     void setDomain(gam::Domain& d) override;
     StereoFrame processStereo(StereoFrame in) override;
     float processMono(float x) override;
+    // processStereo over n frames in place, bit for bit.
+    void processStereoSpan(float* left, float* right, int n);
 
     // Reseeds both noise sources (tests only).
     void seed(std::uint32_t left, std::uint32_t right);
@@ -34,4 +36,6 @@ private:
     // returns the jittered time, held inside the line.
     float jitteredTime(float target, gam::Accum<>& clock, gam::NoisePink<gam::RNGLinCon>& noise,
                        float& value);
+    // jitteredTime after its clock's rate is set.
+    float drawnTime(float target, gam::Accum<>& clock, gam::NoisePink<gam::RNGLinCon>& noise, float& value);
 };

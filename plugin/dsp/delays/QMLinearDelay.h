@@ -66,6 +66,7 @@ public:
     void resize(float maxSeconds);
 
     int getSize() const noexcept { return size; }
+    const float* data() const noexcept { return buffer.data(); }
     int getWriteIndex() const noexcept { return writeIndex; }
     float getMaxDelay() const noexcept { return maxDelay; }
 

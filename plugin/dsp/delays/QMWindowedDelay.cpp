@@ -1,9 +1,12 @@
 #include "dsp/delays/QMWindowedDelay.h"
 
+#include "dsp/delays/QMWindowedDelaySpan-inl.h"
+
 #include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -179,4 +182,18 @@ float QMWindowedDelay::processMono(float x)
     anchorTapsMono(leftDelay.target);
     writeLine(leftLine, leftClear, QMFilteredFeedbackEffect::feedbackMono(x));
     return finishMono(reader.mixTaps(leftLine.readTap(0), leftLine.readTap(1)));
+}
+
+void QMWindowedDelay::processPlainSpan(float* left, float* right, int n)
+{
+    const double leftSeconds = leftDelay.target;
+    const double rightSeconds = rightDelay.target;
+    if (runRestingSpan(left, right, n, [=] { return std::pair{leftSeconds, rightSeconds}; }))
+        return;
+    for (int i = 0; i < n; ++i)
+    {
+        const StereoFrame y = QMWindowedDelay::processStereo({left[i], right[i]});
+        left[i] = y.left;
+        right[i] = y.right;
+    }
 }

@@ -31,6 +31,8 @@ public:
     virtual void setDelayTime(float seconds);
     virtual StereoFrame processStereo(StereoFrame in);
     virtual float processMono(float x);
+    // This class's own processStereo over n frames in place (the derived delays have their own).
+    void processPlainSpan(float* left, float* right, int n);
 
     Line leftLine;
     Line rightLine;
@@ -63,4 +65,8 @@ protected:
     // Stores the feedback frame and returns its DC-free form.
     StereoFrame finish(StereoFrame wet);
     float finishMono(float wet);
+    // processStereo's frames, in place, while the feedback gains have settled, the curve is the hard clip,
+    // no clear is pending and both loop filters rest: false (and nothing done) otherwise. times() gives
+    // each frame's two tap times in turn (QMWindowedDelaySpan-inl.h).
+    template <class Times> bool runRestingSpan(float* left, float* right, int n, Times times);
 };

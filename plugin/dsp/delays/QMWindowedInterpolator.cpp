@@ -8,8 +8,6 @@ namespace
 {
 constexpr float startHz = 10.0f;
 constexpr std::uint32_t halfCycle = 1u << 31;
-// 22/7, the program's pi for the window.
-constexpr float windowPi = 3.142857f;
 
 bool advance(gam::Accum<>& a)
 {
@@ -40,11 +38,6 @@ void QMWindowedInterpolator::setFrequency(float hz)
 {
     accumulator1.freq(hz);
     accumulator2.freq(hz);
-}
-
-double QMWindowedInterpolator::windowFor(std::uint32_t phase)
-{
-    return double(std::sin(windowPi * gam::unitPhase(phase)));
 }
 
 void QMWindowedInterpolator::stepWindows()

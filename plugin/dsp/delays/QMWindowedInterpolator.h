@@ -2,7 +2,9 @@
 
 #include "dsp/utilities/QMTolmarListener.h"
 #include "gam/Accum.h"
+#include "gam/Phase32.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Two raised-sine windows half a cycle apart, on two 32-bit phase
@@ -37,7 +39,12 @@ public:
     float phase1() const;
     float phase2() const;
 
-    static double windowFor(std::uint32_t phase);
+    static double windowFor(std::uint32_t phase)
+    {
+        return double(std::sin(windowPi * gam::unitPhase(phase)));
+    }
+    // 22/7, the program's pi for the window.
+    static constexpr float windowPi = 3.142857f;
 
     gam::Accum<> accumulator1;
     gam::Accum<> accumulator2;

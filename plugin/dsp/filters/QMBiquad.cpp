@@ -6,10 +6,6 @@
 
 namespace
 {
-// A state this large means the recursion has run away; it restarts from silence instead of reaching
-// infinity and NaN. Nothing in range gets there: this is the last line, not the filter's arithmetic.
-constexpr float runawayState = 1.0e18f;
-
 // Below this cutoff-to-rate ratio (4.4 Hz at 44.1 kHz, 38 Hz at 384 kHz) single precision cannot hold
 // the recursion: coefficients rounded to float put the poles on or outside the unit circle (from about
 // 5e-5 down), and a float state, which near DC carries about 1 / (2 pi ratio)^2 times the input, rounds
@@ -18,7 +14,7 @@ constexpr double singlePrecisionFloor = 1.0e-4;
 
 bool runaway(float w) noexcept
 {
-    return !(std::abs(w) < runawayState);
+    return !(std::abs(w) < QMBiquad::runawayState);
 }
 } // namespace
 
@@ -67,7 +63,7 @@ float QMBiquad::stepPrecise(float x, PreciseState& s, float& s1, float& s2) cons
     return float(y);
 }
 
-StereoFrame QMBiquad::processStereo(StereoFrame in)
+void QMBiquad::followStereoCoefficients()
 {
     const double dcInverse = 1.0 + a1() + a2();
     if (dcInverse != stereoDcInverse)
@@ -77,27 +73,30 @@ StereoFrame QMBiquad::processStereo(StereoFrame in)
         rescale(r, preciseRight, w1R, w2R);
         stereoDcInverse = dcInverse;
     }
+}
 
-    StereoFrame out;
-    if (belowSinglePrecisionFloor())
-        out = {stepPrecise(in.left, preciseLeft, w1L, w2L), stepPrecise(in.right, preciseRight, w1R, w2R)};
-    else
+bool QMBiquad::prepareStereoRun(StereoCoefficients& c)
+{
+    // Not-a-number coefficients rescale on every frame, and the double-precision recursion is
+    // processStereo's own: both stay frame by frame.
+    if (std::isnan(1.0 + a1() + a2()) || belowSinglePrecisionFloor())
+        return false;
+    followStereoCoefficients();
+    preciseLeft.live = preciseRight.live = false;
+    c = {float(b0()), float(b1()), float(b2()), float(a1()), float(a2())};
+    return true;
+}
+
+StereoFrame QMBiquad::processStereo(StereoFrame in)
+{
+    followStereoCoefficients();
+    if (!belowSinglePrecisionFloor())
     {
         preciseLeft.live = preciseRight.live = false;
-        const auto fb0 = float(b0()), fb1 = float(b1()), fb2 = float(b2());
-        const auto fa1 = float(a1()), fa2 = float(a2());
-
-        const float wl = filtermath::flush(in.left - fa1 * w1L - fa2 * w2L);
-        out.left = fb0 * wl + fb1 * w1L + fb2 * w2L;
-        w2L = w1L;
-        w1L = wl;
-
-        const float wr = filtermath::flush(in.right - fa1 * w1R - fa2 * w2R);
-        out.right = fb0 * wr + fb1 * w1R + fb2 * w2R;
-        w2R = w1R;
-        w1R = wr;
+        return stepStereo({float(b0()), float(b1()), float(b2()), float(a1()), float(a2())}, in);
     }
-
+    const StereoFrame out{stepPrecise(in.left, preciseLeft, w1L, w2L),
+                          stepPrecise(in.right, preciseRight, w1R, w2R)};
     if (runaway(w1L) || runaway(w1R))
     {
         zeroStereo();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dsp/filters/FilterMath.h"
 #include "dsp/utilities/StereoFrame.h"
 #include "gam/Biquad.h"
+
+#include <cmath>
 
 // Biquad with a separate stereo state beside the mono one. Stereo runs in
 // single precision; mono is the library's own single-sample call. For cutoffs
@@ -20,11 +23,43 @@ public:
     StereoFrame processStereo(StereoFrame in);
     float processMono(float x);
 
+    // The stereo recursion's coefficients in single precision.
+    struct StereoCoefficients
+    {
+        float b0, b1, b2, a1, a2;
+    };
+    // For a run of frames under unchanged coefficients: does what processStereo does before its
+    // recursion and, when that recursion is the single-precision one, gives its coefficients and
+    // returns true; stepStereo is then processStereo, frame by frame, until the coefficients change.
+    bool prepareStereoRun(StereoCoefficients& c);
+    StereoFrame stepStereo(const StereoCoefficients& c, StereoFrame in)
+    {
+        StereoFrame out;
+        const float wl = filtermath::flush(in.left - c.a1 * w1L - c.a2 * w2L);
+        out.left = c.b0 * wl + c.b1 * w1L + c.b2 * w2L;
+        w2L = w1L;
+        w1L = wl;
+        const float wr = filtermath::flush(in.right - c.a1 * w1R - c.a2 * w2R);
+        out.right = c.b0 * wr + c.b1 * w1R + c.b2 * w2R;
+        w2R = w1R;
+        w1R = wr;
+        if (!(std::abs(w1L) < runawayState) || !(std::abs(w1R) < runawayState))
+        {
+            zeroStereo();
+            return {};
+        }
+        return out;
+    }
+
     void zero();
     void zeroStereo();
 
     float w1L = 0.0f, w2L = 0.0f;
     float w1R = 0.0f, w2R = 0.0f;
+
+    // A state this large means the recursion has run away; it restarts from silence instead of reaching
+    // infinity and NaN. Nothing in range gets there: this is the last line, not the filter's arithmetic.
+    static constexpr float runawayState = 1.0e18f;
 
 private:
     // A channel's state while the cutoff is below the single-precision floor. It starts from the
@@ -36,6 +71,8 @@ private:
     };
 
     bool belowSinglePrecisionFloor() const;
+    // Rescales the stereo state when the coefficients changed since its last frame.
+    void followStereoCoefficients();
     float stepPrecise(float x, PreciseState& s, float& s1, float& s2) const;
     // Rescales a state made under other coefficients; see follow in the source.
     static void rescale(double r, PreciseState& s, float& s1, float& s2);

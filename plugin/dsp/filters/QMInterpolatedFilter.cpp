@@ -48,6 +48,12 @@ void QMInterpolatedFilter::setDomain(gam::Domain& d)
     enableFader.setDomain(d);
 }
 
+bool QMInterpolatedFilter::prepareRestingRun(QMBiquad::StereoCoefficients& c)
+{
+    // A resting filter stays so while nothing is set: its pass changes neither smoother nor fade.
+    return resting(*this) && biquad.prepareStereoRun(c);
+}
+
 StereoFrame QMInterpolatedFilter::processStereo(StereoFrame in)
 {
     if (resting(*this))

@@ -23,6 +23,10 @@ public:
 
     virtual StereoFrame processStereo(StereoFrame in);
     virtual float processMono(float x);
+    // For a run of frames with no setting changed: true when processStereo would be the biquad's
+    // single-precision step alone on every frame of it, whose coefficients c then holds
+    // (biquad.stepStereo(c, x) is processStereo(x)).
+    bool prepareRestingRun(QMBiquad::StereoCoefficients& c);
 
     QMBiquad biquad;
     QMInterpolator cutoffSmoother{0.05f, 20000.0f};

@@ -78,6 +78,36 @@ StereoFrame QMFlanger::processStereo(StereoFrame in)
     return feedbackFrame;
 }
 
+void QMFlanger::processStereoSpan(float* left, float* right, int n)
+{
+    // Settled smoothers step to themselves: their values hold for the span.
+    if (!feedback.isSettled() || !crossFeedback.isSettled() || !depth.isSettled() || !delayTime.isSettled())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const StereoFrame y = processStereo({left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+        return;
+    }
+    const float fb = feedback.current;
+    const float cf = crossFeedback.current;
+    const float d = depth.current;
+    const float t = delayTime.current;
+    for (int i = 0; i < n; ++i)
+    {
+        const StereoFrame s = feedbackFrame;
+        const StereoFrame x{left[i] + fb * s.left + cf * s.right, right[i] + fb * s.right + cf * s.left};
+        leftSweep = triangle(leftOscillator.nextPhaseI(), d);
+        rightSweep = triangle(rightOscillator.nextPhaseI(), d);
+        feedbackFrame = {line(leftDelay, leftClear, double(t + leftSweep), x.left),
+                         line(rightDelay, rightClear, double(t + rightSweep), x.right)};
+        left[i] = feedbackFrame.left;
+        right[i] = feedbackFrame.right;
+    }
+}
+
 float QMFlanger::processMono(float x)
 {
     const float v = feedbackMono(x);

@@ -26,6 +26,8 @@ public:
 
     StereoFrame processStereo(StereoFrame in);
     float processMono(float x);
+    // processStereo over n frames in place, bit for bit.
+    void processStereoSpan(float* left, float* right, int n);
     // Steps the depth and both triangles.
     void updateLfos();
     // Moves the right LFO by the change, in cycles.

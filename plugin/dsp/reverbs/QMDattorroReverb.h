@@ -29,6 +29,8 @@ public:
     void setDomain(gam::Domain& d) override;
 
     void processStereo(float& left, float& right) override;
+    // processStereo over n frames in place, bit for bit.
+    void processStereoSpan(float* left, float* right, int n);
     // The average of the two outputs of a stereo frame (x, x).
     float processMono(float x) override;
 
@@ -71,12 +73,20 @@ public:
     QMInterpolator modulationDepth{0.01f, 0.0f};
 
     static constexpr int outputTaps = 14;
+    // The longest resting run whose taps are read after it.
+    static constexpr int tapRunLimit = 256;
 
 protected:
     // The ten coefficient smoothers above.
     QMSmootherRest smootherRest;
 
 private:
+    // Whether the coming frames may run as runResting: the coefficient smoothers rest and no line's delay
+    // moves, so every coefficient and every fixed read position holds until a setter is called.
+    bool atRest();
+    void runResting(float* left, float* right, int n);
+    void refreshTapPoints();
+
     QMLinearDelay::ReadPoint tapPoints[outputTaps];
     double tapRate = 0.0;
     int tapLineSize = 0;

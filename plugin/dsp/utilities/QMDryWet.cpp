@@ -71,6 +71,41 @@ StereoFrame QMDryWet::processStereo(StereoFrame dry, StereoFrame wet)
     return {blend(dry.left, wet.left, m), blend(dry.right, wet.right, m)};
 }
 
+bool QMDryWet::passesWet() const noexcept
+{
+    return !compensate && !forceDry && !equalGain && mix.isSettled() && mix.current == 1.0f;
+}
+
+void QMDryWet::processStereoSpan(const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight,
+                                 int n)
+{
+    if (compensate || forceDry || !mix.isSettled())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const StereoFrame y = processStereo({dryLeft[i], dryRight[i]}, {wetLeft[i], wetRight[i]});
+            wetLeft[i] = y.left;
+            wetRight[i] = y.right;
+        }
+        return;
+    }
+    // A settled mix: the value every frame's step would return.
+    const float m = mix.current;
+    if (equalGain || m == 1.0f)
+        for (int i = 0; i < n; ++i)
+        {
+            wetLeft[i] = blend(dryLeft[i], wetLeft[i], m);
+            wetRight[i] = blend(dryRight[i], wetRight[i], m);
+        }
+    else
+        // blend's linear form, in a loop of its own that the compiler can run in vectors.
+        for (int i = 0; i < n; ++i)
+        {
+            wetLeft[i] = dryLeft[i] + (wetLeft[i] - dryLeft[i]) * m;
+            wetRight[i] = dryRight[i] + (wetRight[i] - dryRight[i]) * m;
+        }
+}
+
 float QMDryWet::processMono(float dry, float wet)
 {
     const float m = nextMix();

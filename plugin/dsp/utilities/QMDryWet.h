@@ -23,6 +23,12 @@ public:
 
     StereoFrame processStereo(StereoFrame dry, StereoFrame wet);
     float processMono(float dry, float wet);
+    // Whether processStereo would return the wet frame as it is and change nothing (a settled mix of 1,
+    // no compensation, no forced dry): a caller may then skip it and need not keep the dry signal.
+    bool passesWet() const noexcept;
+    // processStereo over n frames, the result written over the wet ones.
+    void processStereoSpan(const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight,
+                           int n);
 
     // Whole samples; 0 turns compensation off. Latencies past the lines'
     // capacity are held at it.

@@ -37,6 +37,13 @@ public:
         follow(x);
         level.store(current, std::memory_order_relaxed);
     }
+    // stepLevel over n values, the level stored once at the end.
+    void stepLevels(const float* x, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            follow(x[i]);
+        level.store(current, std::memory_order_relaxed);
+    }
     // The reading in dB: a deferred meter's level converted now, else the stored reading.
     float reading() const noexcept
     {

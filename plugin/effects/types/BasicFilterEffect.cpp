@@ -64,6 +64,25 @@ void BasicFilterEffect::clear()
     core.biquad.zeroStereo();
 }
 
+void BasicFilterEffect::processStereoFrames(float* left, float* right, int n)
+{
+    QMBiquad::StereoCoefficients c;
+    if (core.prepareRestingRun(c))
+        for (int i = 0; i < n; ++i)
+        {
+            const StereoFrame y = core.biquad.stepStereo(c, {left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            const StereoFrame y = core.QMInterpolatedFilter::processStereo({left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+}
+
 void BasicFilterEffect::setDomain(gam::Domain& domain)
 {
     Effect::setDomain(domain);

@@ -25,6 +25,7 @@ public:
     void clear() override;
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override { return core.processStereo(input); }
+    void processStereoFrames(float* left, float* right, int n) override;
     float processMonoSample(float input) override { return core.processMono(input); }
 
     QMInterpolatedFilter core;

@@ -36,11 +36,21 @@ public:
         core.setDomain(domain);
         preDelay.setDomain(domain);
     }
-    StereoFrame processStereoFrame(StereoFrame input) override
+    StereoFrame processStereoFrame(StereoFrame input) final
     {
         StereoFrame x = preDelay.QMWindowedDelay::processStereo(input);
         core.Core::processStereo(x.left, x.right);
         return x;
+    }
+    // The pre-delay's span, then the core's: nothing flows back from the core to the pre-delay.
+    void processStereoFrames(float* left, float* right, int n) final
+    {
+        preDelay.processPlainSpan(left, right, n);
+        if constexpr (requires { core.processStereoSpan(left, right, n); })
+            core.processStereoSpan(left, right, n);
+        else
+            for (int i = 0; i < n; ++i)
+                core.Core::processStereo(left[i], right[i]);
     }
     float processMonoSample(float input) override { return core.processMono(preDelay.processMono(input)); }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -80,6 +81,32 @@ TEST(GamDelay, ReadsInterpolateAndTapsFollowTheWrite)
     // Delays alias modulo the ring.
     EXPECT_EQ(line.phaseOffset(line.size() / 44100.0), 0u);
     EXPECT_EQ(line.phaseOffset(std::nan("")), 0u);
+}
+
+// The offset rounds half away from zero and wraps into 32 bits, as std::round and a floored modulo do;
+// offsets within one ring forwards take an inline path that must agree on every rounding case.
+TEST(GamDelay, PhaseOffsetRoundsAndWrapsAsTheLibraryFormula)
+{
+    // 2^15 Hz and a power-of-two ring: seconds x rate x increment is exact, so each case lands as written.
+    gam::Domain d(32768.0);
+    gam::Delay<> line(1.0, 0.0);
+    line.domain(d);
+    const double scale = line.spu() * double(line.phaseInc());
+    const auto libraryFormula = [](double u) -> std::uint32_t
+    {
+        double v = std::round(u);
+        if (!std::isfinite(v))
+            return 0;
+        v -= std::floor(v / 4294967296.0) * 4294967296.0;
+        return std::uint32_t(std::min(v, 4294967295.0));
+    };
+    const double half = 0.5, below = std::nextafter(0.5, 0.0), above = std::nextafter(0.5, 1.0);
+    for (double whole : {0.0, 1.0, 2.0, 1000.0, 65535.0, 4294967294.0, 4294967295.0, 4294967296.0, 1e12})
+        for (double u : {whole, whole + half, whole + below, whole + above, -whole, -whole - half,
+                         -whole - below, whole + 0.999999, std::nextafter(whole, 1e300)})
+            EXPECT_EQ(line.phaseOffset(u / scale), libraryFormula(u)) << "offset " << u;
+    for (double u : {-0.0, 4294967295.5, std::nextafter(4294967295.5, 0.0), 1e300, -1e300})
+        EXPECT_EQ(line.phaseOffset(u / scale), libraryFormula(u)) << "offset " << u;
 }
 
 TEST(GamDelay, RateChangesResizeAndKeepTheDelayInSeconds)
