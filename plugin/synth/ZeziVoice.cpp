@@ -416,11 +416,9 @@ int mixMonoFrames(const Mix& mix, const float* o1Left, const float* o1Right, con
 int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
 {
     // A settled smoother's step leaves it as it is, so the cutoff stays within the ladder's tolerance, no
-    // coefficients are computed and every frame's pan factors are the last ones; a held mix is the same
-    // function of the sections' frames in every frame.
+    // coefficients are computed and every frame's pan factors are the last ones.
     const auto& cutoff = filter.moog.cutoffSmoother;
-    const auto held = mixer.heldMix();
-    if (held == ZeziOscillatorMixer::heldNone || !panner.pan.isSettled() || !cutoff.isSettled() ||
+    if (!panner.pan.isSettled() || !cutoff.isSettled() ||
         !(std::fabs(cutoff.current - filter.moog.lastCutoff) < 0.001f))
         return from;
     float* const to = inputs + static_cast<size_t>(done) * LadderVoiceLanes::maxLanes;
@@ -430,28 +428,32 @@ int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
                                     from, frames);
         if (f > from)
         {
-            const auto k = static_cast<size_t>(f - 1);
-            mixedFrame = {mix(o1Left[k], o2Left[k]), mix(o1Right[k], o2Right[k])};
+            const auto last = static_cast<size_t>(f - 1);
+            mixedFrame = {mix(o1Left[last], o2Left[last]), mix(o1Right[last], o2Right[last])};
         }
         return f;
     };
+    // While the blend holds, a crossfade is the same function of the sections' frames in every frame.
     int f = from;
-    switch (held)
-    {
-    case ZeziOscillatorMixer::heldLinear:
-        f = mixFrames(MixerLinearFade{mixer.blend.current});
-        break;
-    case ZeziOscillatorMixer::heldEqual:
-        f = mixFrames(MixerEqualFade(mixer.blend.current));
-        break;
-    default:
+    if (!mixer.on)
         f = mixFrames(SumMix{});
-        break;
+    else
+    {
+        switch (mixer.heldMix())
+        {
+        case ZeziOscillatorMixer::heldLinear:
+            f = mixFrames(MixerLinearFade{mixer.blend.current});
+            break;
+        case ZeziOscillatorMixer::heldEqual:
+            f = mixFrames(MixerEqualFade(mixer.blend.current));
+            break;
+        default:
+            return from;
+        }
+        mixer.lastOutput = mixedFrame;
     }
     if (f == from)
         return f;
-    if (mixer.on)
-        mixer.lastOutput = mixedFrame;
     const auto pan = panner.process({1.0f, 1.0f});
     std::copy(levels.begin() + from, levels.begin() + f, frameLevels.begin() + done + from);
     std::copy(gains.begin() + from, gains.begin() + f, frameGains.begin() + done + from);
