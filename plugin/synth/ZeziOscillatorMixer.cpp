@@ -139,11 +139,7 @@ float ZeziOscillatorMixer::mix(float x, float y)
     switch (mode)
     {
     case equalXFade:
-    {
-        const float gy = std::fmin(std::fmax(2.0f * b, 0.0f), 1.0f);
-        const float gx = std::fmin(std::fmax(2.0f - 2.0f * b, 0.0f), 1.0f);
-        return y * gy + x * gx;
-    }
+        return MixerEqualFade(b)(x, y);
     case minMax:
     {
         const float m = combine::minOf(x, y);
@@ -163,7 +159,7 @@ float ZeziOscillatorMixer::mix(float x, float y)
     case ash:
         return mixAsh(x, y, b);
     default:
-        return x + b * (y - x);
+        return MixerLinearFade{b}(x, y);
     }
 }
 

@@ -5,6 +5,42 @@
 
 #include "gam/Domain.h"
 
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// ZeziOscillatorMixer's crossfade modes at blend b, for one frame or four, with the same operations either
+// way.
+struct MixerLinearFade
+{
+    float b;
+    float operator()(float x, float y) const { return x + b * (y - x); }
+#if defined(__SSE2__)
+    __m128 operator()(__m128 x, __m128 y) const
+    {
+        return _mm_add_ps(x, _mm_mul_ps(_mm_set1_ps(b), _mm_sub_ps(y, x)));
+    }
+#endif
+};
+struct MixerEqualFade
+{
+    float gx, gy;
+    explicit MixerEqualFade(float b)
+        : gx(std::fmin(std::fmax(2.0f - 2.0f * b, 0.0f), 1.0f)),
+          gy(std::fmin(std::fmax(2.0f * b, 0.0f), 1.0f))
+    {
+    }
+    float operator()(float x, float y) const { return y * gy + x * gx; }
+#if defined(__SSE2__)
+    __m128 operator()(__m128 x, __m128 y) const
+    {
+        return _mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(gy)), _mm_mul_ps(x, _mm_set1_ps(gx)));
+    }
+#endif
+};
+
 // Combines the two oscillator sections of a voice, channel by channel, in one of eight modes; the blend
 // control sweeps each mode from one way of combining to the next. Off, it adds the two.
 class ZeziOscillatorMixer
@@ -24,6 +60,37 @@ public:
     };
 
     ZeziOscillatorMixer() = default;
+
+    // What mix() is from frame to frame while nothing sets the blend: the sum (off), a crossfade at the
+    // settled blend, or neither (the blend moves, or the mode is no crossfade).
+    enum HeldMix
+    {
+        heldNone,
+        heldSum,
+        heldLinear,
+        heldEqual
+    };
+    HeldMix heldMix() const
+    {
+        if (!on)
+            return heldSum;
+        if (!blend.isSettled())
+            return heldNone;
+        switch (mode)
+        {
+        case equalXFade:
+            return heldEqual;
+        case minMax:
+        case ringMod:
+        case compare:
+        case terrain:
+        case bitter:
+        case ash:
+            return heldNone;
+        default:
+            return heldLinear;
+        }
+    }
 
     // One channel: x from section 1, y from section 2. Steps the blend smoother once while on.
     float mix(float x, float y);

@@ -362,46 +362,98 @@ bool ZeziVoice::beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane)
     return phased.lane >= 0;
 }
 
-int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
+namespace
 {
-    // A settled smoother's step leaves it as it is, so the cutoff stays within the ladder's tolerance, no
-    // coefficients are computed and every frame's pan factors are the last ones.
-    const auto& cutoff = filter.moog.cutoffSmoother;
-    if (mixer.on || !panner.pan.isSettled() || !cutoff.isSettled() ||
-        !(std::fabs(cutoff.current - filter.moog.lastCutoff) < 0.001f))
-        return from;
+// mix() of a switched-off mixer.
+struct SumMix
+{
+    float operator()(float x, float y) const { return x + y; }
+#if defined(__SSE2__)
+    __m128 operator()(__m128 x, __m128 y) const
+    {
+        return _mm_add_ps(x, y);
+    }
+#endif
+};
+
+// The lane's inputs for frames [from, frames) of a span (`to` at frame 0): each frame's mix of the sections'
+// channels, up to the first frame whose mixed channels differ. Returns that frame, or frames.
+template <typename Mix>
+int mixMonoFrames(const Mix& mix, const float* o1Left, const float* o1Right, const float* o2Left,
+                  const float* o2Right, float* to, int from, int frames)
+{
     constexpr auto stride = static_cast<size_t>(LadderVoiceLanes::maxLanes);
     int f = from;
 #if defined(__SSE2__)
     for (; f + 4 <= frames; f += 4)
     {
         const auto k = static_cast<size_t>(f);
-        const __m128 left = _mm_add_ps(_mm_loadu_ps(&o1Left[k]), _mm_loadu_ps(&o2Left[k]));
-        const __m128 right = _mm_add_ps(_mm_loadu_ps(&o1Right[k]), _mm_loadu_ps(&o2Right[k]));
+        const __m128 left = mix(_mm_loadu_ps(o1Left + k), _mm_loadu_ps(o2Left + k));
+        const __m128 right = mix(_mm_loadu_ps(o1Right + k), _mm_loadu_ps(o2Right + k));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(left), _mm_castps_si128(right))) != 0xffff)
             break;
         alignas(16) float sums[4];
         _mm_store_ps(sums, left);
-        float* const to = inputs + static_cast<size_t>(done + f) * stride;
-        to[0] = sums[0];
-        to[stride] = sums[1];
-        to[2 * stride] = sums[2];
-        to[3 * stride] = sums[3];
+        float* const at = to + k * stride;
+        at[0] = sums[0];
+        at[stride] = sums[1];
+        at[2 * stride] = sums[2];
+        at[3 * stride] = sums[3];
     }
 #endif
     for (; f < frames; ++f)
     {
         const auto k = static_cast<size_t>(f);
-        const float left = o1Left[k] + o2Left[k];
-        const float right = o1Right[k] + o2Right[k];
-        if (!sameBits(left, right))
+        const float left = mix(o1Left[k], o2Left[k]);
+        if (!sameBits(left, mix(o1Right[k], o2Right[k])))
             break;
-        inputs[static_cast<size_t>(done + f) * stride] = left;
+        to[k * stride] = left;
+    }
+    return f;
+}
+} // namespace
+
+int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
+{
+    // A settled smoother's step leaves it as it is, so the cutoff stays within the ladder's tolerance, no
+    // coefficients are computed and every frame's pan factors are the last ones.
+    const auto& cutoff = filter.moog.cutoffSmoother;
+    if (!panner.pan.isSettled() || !cutoff.isSettled() ||
+        !(std::fabs(cutoff.current - filter.moog.lastCutoff) < 0.001f))
+        return from;
+    float* const to = inputs + static_cast<size_t>(done) * LadderVoiceLanes::maxLanes;
+    const auto mixFrames = [&](const auto& mix)
+    {
+        const int f = mixMonoFrames(mix, o1Left.data(), o1Right.data(), o2Left.data(), o2Right.data(), to,
+                                    from, frames);
+        if (f > from)
+        {
+            const auto last = static_cast<size_t>(f - 1);
+            mixedFrame = {mix(o1Left[last], o2Left[last]), mix(o1Right[last], o2Right[last])};
+        }
+        return f;
+    };
+    // While the blend holds, a crossfade is the same function of the sections' frames in every frame.
+    int f = from;
+    if (!mixer.on)
+        f = mixFrames(SumMix{});
+    else
+    {
+        switch (mixer.heldMix())
+        {
+        case ZeziOscillatorMixer::heldLinear:
+            f = mixFrames(MixerLinearFade{mixer.blend.current});
+            break;
+        case ZeziOscillatorMixer::heldEqual:
+            f = mixFrames(MixerEqualFade(mixer.blend.current));
+            break;
+        default:
+            return from;
+        }
+        mixer.lastOutput = mixedFrame;
     }
     if (f == from)
         return f;
-    mixedFrame = {o1Left[static_cast<size_t>(f - 1)] + o2Left[static_cast<size_t>(f - 1)],
-                  o1Right[static_cast<size_t>(f - 1)] + o2Right[static_cast<size_t>(f - 1)]};
     const auto pan = panner.process({1.0f, 1.0f});
     std::copy(levels.begin() + from, levels.begin() + f, frameLevels.begin() + done + from);
     std::copy(gains.begin() + from, gains.begin() + f, frameGains.begin() + done + from);

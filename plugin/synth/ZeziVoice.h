@@ -94,9 +94,9 @@ private:
     // Notes the ladder's coefficients (and a clear) for the lane from this frame on; false when the lane
     // can take no more changes.
     bool recordLadder(LadderVoiceLanes& lanes, int frame);
-    // Frames [from, frames) of a span in the lane while the cutoff and the pan have settled and the
-    // sections are not mixed: their inputs, levels, gains and pan factors, up to the first frame whose
-    // channels differ. Returns that frame (or frames); from when the settings move.
+    // Frames [from, frames) of a span in the lane while the cutoff, the pan and the mix have settled (the
+    // mixer off, or a crossfade at a settled blend): their inputs, levels, gains and pan factors, up to the
+    // first frame whose channels differ. Returns that frame (or frames); from when the settings move.
     int settledLaneFrames(float* inputs, int done, int from, int frames);
     // Runs the lane's frames before `frame` here and goes on without the lane.
     void leaveLane(LadderVoiceLanes& lanes, int frame);

@@ -7,6 +7,7 @@
 #include "modulation/ModulationManager.h"
 #include "modulation/QMGlobalSettingsManager.h"
 #include "synth/ClassicUnisonLanes.h"
+#include "synth/ZeziOscillatorMixer.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,9 @@ struct PhasesCase
     bool stereo;
     bool randomRow;
     int blockSize;
+    // Oscillator 2 on as well, mixed in this mode (its blend swept and the mode switched while notes sound),
+    // or off (-1).
+    int mix;
     // The ladders run in lanes for a good part (less where the channels are apart or the sub-blocks too long
     // for the lanes).
     bool inLanes;
@@ -121,7 +125,9 @@ Render play(const PhasesCase& c, bool phased)
     rig.processor->setVoiceMode(c.legato ? 1 : 16, c.legato);
     rig.setScaled(I::legato, 0.2f);
     rig.twoUnisonSections();
-    rig.setItem(I::osc2Enable, c.stereo ? 1 : 0, 2);
+    rig.setItem(I::osc2Enable, c.mix >= 0 ? 1 : 0, 2);
+    if (c.mix >= 0)
+        rig.setItem(I::mixMode, c.mix, ZeziOscillatorMixer::numModes);
     rig.setItem(I::osc1Stereo, c.stereo ? 1 : 0, 2);
     rig.setItem(I::filterEnable, 1, 2);
     rig.setNormalised(I::filterMode, ladderType(7));
@@ -139,6 +145,23 @@ Render play(const PhasesCase& c, bool phased)
     events.emplace_back(rig.at(0.12), on(52));
     events.emplace_back(rig.at(0.13), on(59));
     rig.render(0.06, events);
+    if (c.mix >= 0)
+    {
+        // The blend to its ends and between, gliding and then settled; the other crossfade, a mode that is no
+        // crossfade, and back.
+        for (const float blend : {0.3f, 0.0f, 1.0f, 0.8f})
+        {
+            rig.setNormalised(I::mixSpecial, blend);
+            rig.render(0.05);
+        }
+        const int other = c.mix == ZeziOscillatorMixer::equalXFade ? ZeziOscillatorMixer::linearXFade
+                                                                   : ZeziOscillatorMixer::equalXFade;
+        for (const int mode : {other, static_cast<int>(ZeziOscillatorMixer::ringMod), c.mix})
+        {
+            rig.setItem(I::mixMode, mode, ZeziOscillatorMixer::numModes);
+            rig.render(0.012);
+        }
+    }
     // Each change reaches the voices at their next parameter read, inside a block.
     const std::vector<std::function<void()>> changes = {
         [&] { rig.setNormalised(I::cutoff, 0.2f); },
@@ -205,14 +228,23 @@ TEST_P(VoicePhasesTest, SoundsAsOneVoiceAfterTheOther)
     ClassicUnisonLanes::limitTo(Form::avx512);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, VoicePhasesTest,
-                         ::testing::Values(PhasesCase{"Poly", 1, false, false, false, 96, true},
-                                           PhasesCase{"PolyStereo", 1, false, true, false, 96, false},
-                                           PhasesCase{"RandomRow", 1, false, false, true, 128, true},
-                                           PhasesCase{"Oversampled", 4, false, false, true, 64, true},
-                                           PhasesCase{"Legato", 1, true, false, true, 96, true},
-                                           PhasesCase{"LongBlocks", 1, false, false, false, 1000, true},
-                                           PhasesCase{"BeyondTheLanes", 8, false, false, false, 600, false}),
-                         [](const ::testing::TestParamInfo<PhasesCase>& info) { return info.param.name; });
+using Mixer = ZeziOscillatorMixer;
+constexpr int off = -1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, VoicePhasesTest,
+    ::testing::Values(PhasesCase{"Poly", 1, false, false, false, 96, off, true},
+                      PhasesCase{"PolyStereo", 1, false, true, false, 96, Mixer::linearXFade, false},
+                      PhasesCase{"RandomRow", 1, false, false, true, 128, off, true},
+                      PhasesCase{"Oversampled", 4, false, false, true, 64, off, true},
+                      PhasesCase{"Legato", 1, true, false, true, 96, off, true},
+                      PhasesCase{"LongBlocks", 1, false, false, false, 1000, off, true},
+                      PhasesCase{"BeyondTheLanes", 8, false, false, false, 600, off, false},
+                      PhasesCase{"Mixed", 1, false, false, false, 96, Mixer::linearXFade, true},
+                      PhasesCase{"MixedEqual", 1, false, false, true, 128, Mixer::equalXFade, true},
+                      PhasesCase{"MixedOversampled", 2, false, false, true, 64, Mixer::linearXFade, true},
+                      PhasesCase{"MixedLegato", 1, true, false, false, 96, Mixer::equalXFade, true},
+                      PhasesCase{"MixedRingMod", 1, false, false, false, 96, Mixer::ringMod, true}),
+    [](const ::testing::TestParamInfo<PhasesCase>& info) { return info.param.name; });
 
 } // namespace
