@@ -128,13 +128,18 @@ TEST_F(HostEditor, DoubleClickedValuesOpenAReadableEditorAndShowWhatWasTyped)
         ASSERT_TRUE(doubleClickInWindow(window.nativeHandle(), juce::roundToInt(centre.x),
                                         juce::roundToInt(centre.y)));
 
-        // The open editor's caret blinks, so the tree never settles: the one reported after a short while.
-        MessagePump::runFor(500);
-        tree = juce::parseXML(treeFile.loadFileAsString());
-        ASSERT_NE(tree, nullptr);
-        label = valueLabel(*tree, t.frameClass, t.frame, t.knob);
-        ASSERT_NE(label, nullptr);
-        const auto* editor = openEditor(*label);
+        // The open editor's caret blinks, so the tree never settles: the first one reported with the editor
+        // open (a loaded or instrumented process reports it later).
+        const juce::XmlElement* editor = nullptr;
+        for (int waited = 0; editor == nullptr && waited < 10000; waited += 100)
+        {
+            MessagePump::runFor(100);
+            tree = juce::parseXML(treeFile.loadFileAsString());
+            ASSERT_NE(tree, nullptr);
+            label = valueLabel(*tree, t.frameClass, t.frame, t.knob);
+            ASSERT_NE(label, nullptr);
+            editor = openEditor(*label);
+        }
         ASSERT_NE(editor, nullptr) << "a double click on the value opened no editor";
         const auto open = boundsOf(*editor);
         EXPECT_GE(open.getHeight(), mainPanelEditorHeight) << open.toString();

@@ -12,6 +12,7 @@
 #include "PluginFixture.h"
 
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <ostream>
 
@@ -39,6 +40,9 @@ constexpr double chordCeilingDb = -1.0;
 constexpr double songCeilingDb = 6.0;
 constexpr double audibleDb = -60.0;
 constexpr double maxTailSeconds = 30.0;
+// The fresh instances draw their random sources from this seed, so a patch's noise and chaos measure
+// the same on every run.
+constexpr std::uint32_t patchSeed = 5;
 
 struct BankPatch
 {
@@ -124,6 +128,7 @@ TEST_P(FactoryPatch, LoadsReadsBackPlaysWithinItsBandsAndEnds)
 
     // Played on a fresh instance, as the chord and the song below are: what earlier tests played stays in
     // effects that follow the programme's level.
+    ASSERT_TRUE(restartModuleSeeds(patchSeed));
     zezi::host::PluginHost fresh(vst3Module());
     fresh.loadStateAndSettle(*preset);
     const auto render = BankRender::play(fresh, BankPhrase::forCategory(source.category, false),
@@ -149,6 +154,7 @@ TEST_P(FactoryPatch, KeepsItsHeadroomInAFullChordAndInASong)
     const auto source = sourceOf(patch);
     // A fresh instance: an effect that follows the programme's level over seconds (the auto compressor)
     // keeps what earlier tests played through a reload of the patch, so the suite's order would decide.
+    ASSERT_TRUE(restartModuleSeeds(patchSeed));
     zezi::host::PluginHost fresh(vst3Module());
     const auto preset = juce::XmlDocument::parse(patch.file);
     ASSERT_NE(preset, nullptr);
