@@ -202,7 +202,8 @@ TEST_F(HostStateRules, AnOfflineRestoreIsCompleteBeforeTheHostRendersAgain)
     // rendered right after the call reports the oversampler's latency only if that stage already ran.
     // The latency reaches the host through the plug-in's message thread, later on a loaded machine or in
     // an instrumented build, so each check waits for it (up to 10 s) with no further block rendered.
-    const auto latencyOnce = [this](const std::function<bool(int)>& arrived) {
+    const auto latencyOnce = [this](const std::function<bool(int)>& arrived)
+    {
         int latency = host().instance().getLatencySamples();
         for (int waited = 0; !arrived(latency) && waited < 10000; waited += 20)
         {
