@@ -262,12 +262,7 @@ void Effect::processStereoSpan(float* left, float* right, int n)
     // Only the settled direct routine runs the span as a whole; a crossfade may end on any frame.
     if (routine.load(std::memory_order_relaxed) != Routine::direct)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            const StereoFrame y = processStereo({left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
-        }
+        processFramesInPlace(left, right, n, [this](StereoFrame x) { return processStereo(x); });
         return;
     }
     for (int start = 0; start < n; start += spanCapacity)
@@ -311,12 +306,7 @@ void Effect::processDirectSpan(float* left, float* right, int n)
 
 void Effect::processStereoFrames(float* left, float* right, int n)
 {
-    for (int i = 0; i < n; ++i)
-    {
-        const StereoFrame y = processStereoFrame({left[i], right[i]});
-        left[i] = y.left;
-        right[i] = y.right;
-    }
+    processFramesInPlace(left, right, n, [this](StereoFrame x) { return processStereoFrame(x); });
 }
 
 StereoFrame Effect::applyOutput(StereoFrame out)

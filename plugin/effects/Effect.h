@@ -98,6 +98,15 @@ public:
     // processStereoFrame over n frames in place; a type overrides it to run its core without a virtual
     // call per frame.
     virtual void processStereoFrames(float* left, float* right, int n);
+    // A core's own span where it has one, else its frames one at a time without a virtual call.
+    template <class Core> static void processCoreFrames(Core& core, float* left, float* right, int n)
+    {
+        if constexpr (requires { core.processStereoSpan(left, right, n); })
+            core.processStereoSpan(left, right, n);
+        else
+            processFramesInPlace(left, right, n,
+                                 [&core](StereoFrame x) { return core.Core::processStereo(x); });
+    }
 
     // --- audio side --------------------------------------------------------------------------------
     void updateMix();

@@ -131,12 +131,7 @@ void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n, bool
             }
         }
         else
-            for (int i = 0; i < m; ++i)
-            {
-                const StereoFrame out = outputGain.processStereo({l[i], r[i]});
-                l[i] = out.left;
-                r[i] = out.right;
-            }
+            processFramesInPlace(l, r, m, [this](StereoFrame x) { return outputGain.processStereo(x); });
         for (int i = 0; i < m; ++i)
             if (++scopeCounter == scopeDecimation)
             {

@@ -143,13 +143,7 @@ void QMWindowedDelay::writeLines(StereoFrame x)
         writeLine(rightLine, rightClear, x.right);
         return;
     }
-    // No clear pending: writeLine without its clearing steps.
-    const float l = filtermath::flush(x.left);
-    const float r = filtermath::flush(x.right);
-    if (!(std::fabs(l) <= 1.0e30f) || !(std::fabs(r) <= 1.0e30f))
-        wildSample = true;
-    leftLine.write(l);
-    rightLine.write(r);
+    writePlain(x);
 }
 
 StereoFrame QMWindowedDelay::readWindowed() const

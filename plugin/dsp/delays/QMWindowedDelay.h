@@ -5,7 +5,10 @@
 #include "dsp/utilities/QMInterpolator.h"
 #include "dsp/delays/QMMultitap.h"
 #include "dsp/delays/QMWindowedInterpolator.h"
+#include "dsp/filters/FilterMath.h"
 #include "gam/RingClear.h"
+
+#include <cmath>
 
 // A delay whose time changes without clicks or pitch glide: each channel's
 // line is read through two taps under two raised-sine windows, and a tap moves
@@ -60,6 +63,16 @@ protected:
     void writeLines(StereoFrame x);
     // Writes one line, first emptying what its reads can reach while a clear is pending.
     void writeLine(Line& line, gam::RingClear& pending, float x);
+    // writeLines with no clear pending: a frame, flushed, into the two lines.
+    void writePlain(StereoFrame x)
+    {
+        const float l = filtermath::flush(x.left);
+        const float r = filtermath::flush(x.right);
+        if (!(std::fabs(l) <= 1.0e30f) || !(std::fabs(r) <= 1.0e30f))
+            wildSample = true;
+        leftLine.write(l);
+        rightLine.write(r);
+    }
     // The two windowed taps of each line.
     StereoFrame readWindowed() const;
     // Stores the feedback frame and returns its DC-free form.

@@ -3,10 +3,8 @@
 // QMWindowedDelay::runRestingSpan, for the sources of the windowed delays that run spans.
 
 #include "dsp/delays/QMWindowedDelay.h"
-#include "dsp/filters/FilterMath.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 template <class Times> bool QMWindowedDelay::runRestingSpan(float* left, float* right, int n, Times times)
@@ -33,36 +31,30 @@ template <class Times> bool QMWindowedDelay::runRestingSpan(float* left, float* 
     std::uint32_t phase2 = reader.accumulator2.phaseI();
     const std::uint32_t increment1 = reader.accumulator1.incI();
     const std::uint32_t increment2 = reader.accumulator2.incI();
+    // One window's step, as stepWindow1 and stepWindow2 take it, then its tap moved if it wrapped.
+    const auto stepWindow = [this](std::uint32_t& phase, std::uint32_t increment, double& window, int tap,
+                                   double leftSeconds, double rightSeconds)
+    {
+        const bool wrapped = QMWindowedInterpolator::wraps(phase, phase + increment);
+        phase += increment;
+        window = QMWindowedInterpolator::windowFor(phase);
+        if (wrapped)
+        {
+            leftLine.setTap(tap, leftSeconds);
+            rightLine.setTap(tap, rightSeconds);
+        }
+    };
     for (int i = 0; i < n; ++i)
     {
         const auto [leftSeconds, rightSeconds] = times();
-        const bool wrapped1 = std::int32_t(phase1) < 0 && std::int32_t(phase1 + increment1) >= 0;
-        phase1 += increment1;
-        reader.window1 = QMWindowedInterpolator::windowFor(phase1);
-        if (wrapped1)
-        {
-            leftLine.setTap(0, leftSeconds);
-            rightLine.setTap(0, rightSeconds);
-        }
-        const bool wrapped2 = std::int32_t(phase2) < 0 && std::int32_t(phase2 + increment2) >= 0;
-        phase2 += increment2;
-        reader.window2 = QMWindowedInterpolator::windowFor(phase2);
-        if (wrapped2)
-        {
-            leftLine.setTap(1, leftSeconds);
-            rightLine.setTap(1, rightSeconds);
-        }
+        stepWindow(phase1, increment1, reader.window1, 0, leftSeconds, rightSeconds);
+        stepWindow(phase2, increment2, reader.window2, 1, leftSeconds, rightSeconds);
         const StereoFrame s = feedbackFrame;
         const StereoFrame x{std::clamp(left[i] + fb * s.left + cf * s.right, -1.0f, 1.0f),
                             std::clamp(right[i] + fb * s.right + cf * s.left, -1.0f, 1.0f)};
         const StereoFrame y = loopFilters.lowPass.biquad.stepStereo(
             lowPass, loopFilters.highPass.biquad.stepStereo(highPass, x));
-        const float l = filtermath::flush(y.left);
-        const float r = filtermath::flush(y.right);
-        if (!(std::fabs(l) <= 1.0e30f) || !(std::fabs(r) <= 1.0e30f))
-            wildSample = true;
-        leftLine.write(l);
-        rightLine.write(r);
+        writePlain(y);
         const StereoFrame out = finish({readLine(leftLine), readLine(rightLine)});
         left[i] = out.left;
         right[i] = out.right;

@@ -11,10 +11,9 @@ constexpr std::uint32_t halfCycle = 1u << 31;
 
 bool advance(gam::Accum<>& a)
 {
-    const auto before = std::int32_t(a.phaseI());
+    const std::uint32_t before = a.phaseI();
     a.nextPhaseI();
-    const auto after = std::int32_t(a.phaseI());
-    return before < 0 && after >= 0;
+    return QMWindowedInterpolator::wraps(before, a.phaseI());
 }
 } // namespace
 

@@ -43,6 +43,11 @@ public:
     {
         return double(std::sin(windowPi * gam::unitPhase(phase)));
     }
+    // Whether a step from phase before to phase after crossed the cycle's start, where a window is 0.
+    static bool wraps(std::uint32_t before, std::uint32_t after)
+    {
+        return std::int32_t(before) < 0 && std::int32_t(after) >= 0;
+    }
     // 22/7, the program's pi for the window.
     static constexpr float windowPi = 3.142857f;
 

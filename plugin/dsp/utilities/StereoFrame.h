@@ -8,3 +8,14 @@ struct StereoFrame
 
     friend bool operator==(const StereoFrame&, const StereoFrame&) = default;
 };
+
+// Runs process over n frames held as two channel arrays, in place, frame by frame.
+template <class Process> void processFramesInPlace(float* left, float* right, int n, Process&& process)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const StereoFrame y = process(StereoFrame{left[i], right[i]});
+        left[i] = y.left;
+        right[i] = y.right;
+    }
+}

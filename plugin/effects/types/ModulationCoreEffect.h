@@ -31,15 +31,7 @@ public:
     StereoFrame processStereoFrame(StereoFrame input) final { return core.processStereo(input); }
     void processStereoFrames(float* left, float* right, int n) final
     {
-        if constexpr (requires { core.processStereoSpan(left, right, n); })
-            core.processStereoSpan(left, right, n);
-        else
-            for (int i = 0; i < n; ++i)
-            {
-                const StereoFrame y = core.Core::processStereo({left[i], right[i]});
-                left[i] = y.left;
-                right[i] = y.right;
-            }
+        processCoreFrames(core, left, right, n);
     }
     float processMonoSample(float input) override { return core.processMono(input); }
 
