@@ -11,11 +11,6 @@ namespace
 // 5e-5 down), and a float state, which near DC carries about 1 / (2 pi ratio)^2 times the input, rounds
 // away more than the input adds. Above it the single-precision recursions track a double one closely.
 constexpr double singlePrecisionFloor = 1.0e-4;
-
-bool runaway(float w) noexcept
-{
-    return !(std::abs(w) < QMBiquad::runawayState);
-}
 } // namespace
 
 void QMBiquad::onDomainChange(double ratio)

@@ -43,7 +43,7 @@ public:
         out.right = c.b0 * wr + c.b1 * w1R + c.b2 * w2R;
         w2R = w1R;
         w1R = wr;
-        if (!(std::abs(w1L) < runawayState) || !(std::abs(w1R) < runawayState))
+        if (runaway(w1L) || runaway(w1R))
         {
             zeroStereo();
             return {};
@@ -60,6 +60,7 @@ public:
     // A state this large means the recursion has run away; it restarts from silence instead of reaching
     // infinity and NaN. Nothing in range gets there: this is the last line, not the filter's arithmetic.
     static constexpr float runawayState = 1.0e18f;
+    static bool runaway(float w) noexcept { return !(std::abs(w) < runawayState); }
 
 private:
     // A channel's state while the cutoff is below the single-precision floor. It starts from the
