@@ -1,10 +1,11 @@
 // One-off steps while a patch plays: what the blocks right after each cost against the blocks before it.
 // "Solar Wire" (a tape delay and a reverb in its row) holds a chord in 64-sample blocks at 48 kHz; between
 // two blocks this thread, standing for the message thread or the host, adds an effect, restores the row,
-// restores another patch's state, loads a tuning, starts the transport, resets the processor or starts
-// another chord. Each step is printed with the median block of the 64 before it and the costliest of the
-// 16 after it, as block time / block duration (each block's least over the renders). Under callgrind
-// (scripts/bench deferred-instructions) each block is dumped alone, named by its step (BlockCollection.h).
+// restores another patch's state, loads a tuning, starts the transport, resets the processor, changes the
+// "OnlineQuality" option or starts another chord. Each step is printed with the median block of the 64 before
+// it and the costliest of the 16 after it, as block time / block duration (each block's least over the
+// renders). Under callgrind (scripts/bench deferred-instructions) each block is dumped alone, named by its
+// step (BlockCollection.h).
 //
 //   ZEZI_BENCH_RUNS=N   renders; each block's least time counts (default 3)
 #include "BenchPatches.h"
@@ -12,7 +13,10 @@
 
 #include "effects/EffectRow.h"
 #include "effects/EffectTypeTable.h"
+#include "modulation/ModulationManager.h"
+#include "modulation/QMGlobalSettingsManager.h"
 #include "processor/ZeziAudioProcessor.h"
+#include "processor/parameters/QMParameterComboBox.h"
 #include "synth/QMTuningManager.h"
 
 #include <benchmark/benchmark.h>
@@ -108,6 +112,18 @@ std::vector<Step> steps(const juce::File& scale)
              p.reset();
              midi = chord(48);
              return std::string();
+         }},
+        {"quality changed",
+         [](ZeziAudioProcessor& p, PlayingHead&, juce::MidiBuffer& midi)
+         {
+             // As the option's menu does it; the voices stop at the change, and a chord starts with it.
+             auto& settings = p.modulationManager->getGlobalSettings();
+             auto& quality = settings.getOnlineQualityParameter();
+             quality.setValue(quality.getValueForItemText("2x"));
+             settings.applyOversampling();
+             midi = chord(45);
+             return p.onlineOversampling.load() == 2 ? std::string()
+                                                     : std::string("the quality did not change");
          }},
     };
 }

@@ -99,6 +99,12 @@ bool Domain::trySpu(double samplesPerUnit)
     return true;
 }
 
+void Domain::spuUnlocked(double samplesPerUnit)
+{
+    if (std::isfinite(samplesPerUnit) && samplesPerUnit > 0.0)
+        changeRate(samplesPerUnit);
+}
+
 void Domain::changeRate(double samplesPerUnit)
 {
     spuValue.store(samplesPerUnit, std::memory_order_relaxed);

@@ -52,6 +52,10 @@ public:
     // As spu(), but gives up instead of waiting when another thread holds the domains (an observer
     // joining or leaving): false then, and nothing changed. For the audio thread.
     bool trySpu(double samplesPerUnit);
+    // As spu(), without the domains' lock, for a domain of one owner's own: its observers are the owner's
+    // members, joined and left only while the owner is built or destroyed, and one thread at a time changes
+    // its rate. For the audio thread.
+    void spuUnlocked(double samplesPerUnit);
 
     std::size_t observerCount() const;
     bool hasObserver(const DomainObserver& o) const;
@@ -61,7 +65,7 @@ public:
 
 private:
     friend class DomainObserver;
-    // With the domains' lock held.
+    // With the domains' lock held, or by spuUnlocked's owner.
     void changeRate(double samplesPerUnit);
     struct Cursor;
 

@@ -52,6 +52,8 @@ public:
     }
 
     void zero() { y1 = y2 = Tv(0); }
+    // A ring in progress, which a rate change keeps at its amplitude.
+    bool ringing() const { return y1 != Tv(0) || y2 != Tv(0); }
 
     Tp gain() const { return g; }
 

@@ -15,6 +15,7 @@ struct DustGenerator
     float next();
     // Silences both resonators.
     void clear();
+    bool ringing() const { return resonator1.ringing() || resonator2.ringing(); }
 
     float density = 0.0f;
     // Its own 0..32767 draws, whatever range the platform's rand() has: the threshold is scaled for them.

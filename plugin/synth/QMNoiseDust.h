@@ -17,6 +17,8 @@ public:
     void updatePitch() override;
     void updatePitchStereo() override;
     void setDomain(gam::Domain& d) override;
+    // A ring in progress, whose amplitude a rate change keeps.
+    bool ringing() const { return dustLeft.ringing() || dustRight.ringing(); }
 
     DustGenerator dustLeft;
     DustGenerator dustRight;

@@ -1,6 +1,7 @@
 #include "synth/ZeziOscillatorBank.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -118,6 +119,7 @@ void ZeziOscillatorBank::setMode(int newMode)
 {
     mode = newMode;
     selected = &kindForMode(newMode);
+    catchUp(kindIndex(newMode));
 }
 
 std::array<QMOscBase*, ZeziOscillatorBank::numModes> ZeziOscillatorBank::allKinds()
@@ -133,12 +135,58 @@ std::array<QMOscBase*, ZeziOscillatorBank::numModes> ZeziOscillatorBank::allKind
 
 void ZeziOscillatorBank::setDomain(gam::Domain& d)
 {
-    for (auto* kind : allKinds())
-        kind->setDomain(d);
+    // Once the kinds are on their own domains, the follower's move passes the change on to them.
+    follower.domain(d);
+    if (ownDomains)
+        return;
+    for (int m = 0; m < numModes; ++m)
+    {
+        auto& own = kindDomains[static_cast<size_t>(m)];
+        own.spu(d.spu());
+        kindForMode(m).setDomain(own);
+    }
+    followedRate = d.spu();
+    kindsLate = 0;
+    ownDomains = true;
+}
+
+void ZeziOscillatorBank::followRate(double ratio)
+{
+    if (!ownDomains)
+        return;
+    // Octaves compose exactly (a change scales the phase increments by its ratio, and the rest is worked
+    // out from the rate): a kind that takes several at once ends where it would have taken them one by
+    // one. Any other change every kind takes now, after those it missed.
+    int exponent = 0;
+    const bool octaves = rerateWhenSelected && std::frexp(ratio, &exponent) == 0.5;
+    if (!octaves)
+        for (auto late = kindsLate; late != 0; late &= late - 1)
+            catchUp(std::countr_zero(late));
+    followedRate = follower.spu();
+    // Every kind falls or stays behind but the selected one, and Dust while its resonators ring: they keep
+    // the amplitude of a ring in progress across a change, rounded otherwise when changes come together.
+    // A kind behind has not run since it fell behind.
+    auto late = allKindBits & ~bitOf(kindIndex(mode));
+    if ((kindsLate & bitOf(dustMode)) == 0 && noiseDust.ringing())
+        late &= ~bitOf(dustMode);
+    kindsLate = octaves ? late : 0u;
+    for (auto now = allKindBits & ~kindsLate; now != 0; now &= now - 1)
+        kindDomains[static_cast<size_t>(std::countr_zero(now))].spuUnlocked(followedRate);
+}
+
+void ZeziOscillatorBank::catchUp(int m)
+{
+    if ((kindsLate & bitOf(m)) == 0)
+        return;
+    kindsLate &= ~bitOf(m);
+    kindDomains[static_cast<size_t>(m)].spuUnlocked(followedRate);
 }
 
 void ZeziOscillatorBank::clear()
 {
+    // What a kind missed it takes before its memory goes, as it would have.
+    for (auto late = kindsLate; late != 0; late &= late - 1)
+        catchUp(std::countr_zero(late));
     for (auto* kind : allKinds())
     {
         kind->setPhase(0.0f);

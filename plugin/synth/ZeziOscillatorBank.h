@@ -28,6 +28,8 @@
 #include "synth/QMOscWavefold.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 // One object of every oscillator kind and a pointer to the selected one, so a mode change is a pointer
 // assignment; also the pan position and gains of its place in a unison section. The kinds live inside the
@@ -47,10 +49,14 @@ public:
     void setMode(int newMode);
     int getMode() const noexcept { return mode; }
     QMOscBase& kindForMode(int m);
-    // Every part of all 26 kinds, selected or not.
+    // Every part of all 26 kinds to d's rate, each kind on a domain of its own, and the bank follows d: of
+    // a later change of d's rate the selected kind takes its share at once, the others when next selected
+    // or cleared, so that a change costs a bank one kind. A kind not selected must not run meanwhile.
     void setDomain(gam::Domain& d);
     // Every kind, selected or not, back to phase 0 with its memory zeroed.
     void clear();
+    // Kinds that have not taken the followed domain's last change yet.
+    int kindsBehind() const noexcept { return std::popcount(kindsLate); }
 
     // Pan position -1..1 and its gains: a parabola through the constant-power points.
     void setPan(float p)
@@ -105,7 +111,33 @@ public:
     float c1, c2, c3;
     float leftGain, rightGain;
     int mode = 0;
+    // False: every kind takes a rate change at once (the reference for the kinds that take it late).
+    bool rerateWhenSelected = true;
 
 private:
     std::array<QMOscBase*, numModes> allKinds();
+
+    // Told of every change of the domain the bank follows.
+    struct RateFollower : gam::DomainObserver
+    {
+        explicit RateFollower(ZeziOscillatorBank& b) : bank(b) {}
+        void onDomainChange(double ratio) override { bank.followRate(ratio); }
+        ZeziOscillatorBank& bank;
+    };
+    static int kindIndex(int m) { return m >= 0 && m < numModes ? m : 0; }
+    static constexpr std::uint32_t bitOf(int m) { return std::uint32_t{1} << m; }
+    static constexpr std::uint32_t allKindBits = (std::uint32_t{1} << numModes) - 1u;
+    static constexpr int dustMode = 24;
+    void followRate(double ratio);
+    // The kind of mode index m takes the changes it missed.
+    void catchUp(int m);
+
+    // By mode index.
+    std::array<gam::Domain, numModes> kindDomains;
+    RateFollower follower{*this};
+    // The followed rate, and a bit per mode index whose kind has not taken it.
+    double followedRate = 1.0;
+    std::uint32_t kindsLate = 0;
+    // Set once the kinds are on their own domains.
+    bool ownDomains = false;
 };

@@ -250,7 +250,7 @@ TEST(GamDomain, InstancesOnOtherThreadsAttachAndDetachConcurrently)
 
 } // namespace
 
-TEST(GamDomain, TrySpuGivesUpWhileAnotherThreadChangesARateAndSucceedsAfter)
+TEST(GamDomain, TrySpuGivesUpWhileAnotherThreadChangesARateAndSucceedsAfterAnUnlockedChangeGoesAhead)
 {
     // An observer that holds its domain's notification (and so the domains' lock) until released.
     struct Holder : gam::DomainObserver
@@ -268,6 +268,8 @@ TEST(GamDomain, TrySpuGivesUpWhileAnotherThreadChangesARateAndSucceedsAfter)
     gam::Domain busy(48000.0), audio(48000.0);
     Holder holder(busy);
     Recorder follower(audio);
+    gam::Domain owned(48000.0);
+    Recorder part(owned);
 
     std::thread other([&busy] { busy.spu(96000.0); });
     while (!holder.inside)
@@ -275,6 +277,11 @@ TEST(GamDomain, TrySpuGivesUpWhileAnotherThreadChangesARateAndSucceedsAfter)
     EXPECT_FALSE(audio.trySpu(192000.0)) << "the other thread holds the domains";
     EXPECT_EQ(audio.spu(), 48000.0);
     EXPECT_TRUE(follower.ratios.empty());
+    // A domain of one owner's own needs no lock: it changes and notifies at once.
+    owned.spuUnlocked(24000.0);
+    EXPECT_EQ(owned.spu(), 24000.0);
+    EXPECT_EQ(part.ratios, std::vector<double>{0.5});
+    EXPECT_EQ(part.spu(), 24000.0);
 
     holder.release = true;
     other.join();

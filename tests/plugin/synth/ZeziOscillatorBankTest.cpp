@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -164,7 +168,9 @@ TEST(ZeziOscillatorBank, SetDomainReachesEveryPartOfEveryKind)
                                          static_cast<const gam::DomainObserver*>(&c.stereoTriangle),
                                          static_cast<const gam::DomainObserver*>(&c.blendFade.position)})
     {
-        EXPECT_TRUE(d.hasObserver(*o));
+        // On the kind's own domain, which follows d.
+        EXPECT_NE(o->domain(), nullptr);
+        EXPECT_EQ(o->spu(), 48000.0);
         EXPECT_FALSE(gam::Domain::master().hasObserver(*o));
     }
     c.baseFrequency = 1000.0f;
@@ -177,6 +183,98 @@ TEST(ZeziOscillatorBank, SetDomainReachesEveryPartOfEveryKind)
     // A bank that goes away leaves nothing behind in the domain.
     bank.reset();
     EXPECT_EQ(d.observerCount(), 0u);
+}
+
+// The kinds that were not selected through a run of rate changes take them when selected again: each must
+// then play as it would had it taken every change at once, in mono and in stereo, against a bank whose kinds
+// all take every change. Another kind plays meanwhile.
+TEST(ZeziOscillatorBank, AKindThatTakesRateChangesWhenSelectedPlaysAsIfItHadTakenThemAtOnce)
+{
+    struct RateCase
+    {
+        const char* name;
+        std::vector<double> rates;
+        // Whether kinds are left behind: after octaves every kind but the one playing, and but Dust while
+        // its resonators ring; after another ratio none.
+        bool octaves;
+    };
+    const RateCase cases[] = {
+        {"up and down by octaves", {96000.0, 384000.0, 192000.0}, true},
+        {"back to the first rate", {96000.0, 48000.0}, true},
+        {"octaves, then another host rate", {96000.0, 192000.0, 88200.0}, false},
+    };
+    const auto drive = [](QMOscBase& k, bool stereo)
+    {
+        k.baseFrequency = 330.0f;
+        k.subRatio = 0.3f;
+        k.param1 = 0.4f;
+        k.param2 = 0.7f;
+        k.param3 = 0.2f;
+        stereo ? k.updatePitchStereo() : k.updatePitch();
+    };
+    for (const auto& c : cases)
+        for (int m = 0; m < ZeziOscillatorBank::numModes; ++m)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + ZeziOscillatorBank::getModeName(m));
+            gam::Domain lateDomain(48000.0), onceDomain(48000.0);
+            gam::SeedSequence::restart(5u);
+            auto late = std::make_unique<ZeziOscillatorBank>();
+            gam::SeedSequence::restart(5u);
+            auto once = std::make_unique<ZeziOscillatorBank>();
+            once->rerateWhenSelected = false;
+            late->setDomain(lateDomain);
+            once->setDomain(onceDomain);
+            const auto play = [&](int frames)
+            {
+                for (auto* b : {late.get(), once.get()})
+                    for (int n = 0; n < frames; ++n)
+                        b->selected->tick();
+            };
+            for (const int mode : {m, m == 0 ? 1 : 0})
+            {
+                for (auto* b : {late.get(), once.get()})
+                {
+                    b->setMode(mode);
+                    drive(*b->selected, false);
+                }
+                play(300);
+            }
+            for (const double rate : c.rates)
+            {
+                lateDomain.spu(rate);
+                onceDomain.spu(rate);
+                play(50);
+            }
+            if (c.octaves)
+                EXPECT_GE(late->kindsBehind(), ZeziOscillatorBank::numModes - 2);
+            else
+                EXPECT_EQ(late->kindsBehind(), 0);
+            EXPECT_EQ(once->kindsBehind(), 0);
+
+            for (auto* b : {late.get(), once.get()})
+            {
+                b->setMode(m);
+                drive(*b->selected, false);
+            }
+            const auto bits = [](float v)
+            {
+                return std::bit_cast<std::uint32_t>(v);
+            };
+            int differing = 0;
+            for (int n = 0; n < 1000; ++n)
+                differing += bits(late->selected->tick()) != bits(once->selected->tick());
+            EXPECT_EQ(differing, 0) << "mono frames";
+            drive(*late->selected, true);
+            drive(*once->selected, true);
+            differing = 0;
+            for (int n = 0; n < 1000; ++n)
+            {
+                const auto a = late->selected->tickStereo();
+                const auto b = once->selected->tickStereo();
+                differing += bits(a.left) != bits(b.left) || bits(a.right) != bits(b.right);
+            }
+            EXPECT_EQ(differing, 0) << "stereo frames";
+        }
 }
 
 TEST(ZeziOscillatorBank, ModeChangesAndRenderingNeverAllocate)
