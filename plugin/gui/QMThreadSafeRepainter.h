@@ -39,9 +39,11 @@ public:
     // timer). The timer calls it; tests may too.
     void servicePendingRepaint();
 
-private:
-    void repaintOwner();
+protected:
+    // Message thread: what a served request repaints; the whole component unless a display knows better.
+    virtual void repaintOwner();
 
+private:
     std::atomic<bool> pending{false};
 
     JUCE_DECLARE_NON_COPYABLE(QMThreadSafeRepainter)
