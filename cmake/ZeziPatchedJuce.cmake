@@ -30,9 +30,12 @@
 # 5. Every window on Linux runs a display timer at the display's rate (100 Hz where the display gives
 #    none) for as long as it exists, though it draws only when a repaint was asked for: an idle window
 #    woke its process a hundred times a second, and a window repainted 30 times a second woke it 100
-#    times. The mend lets that timer rest once nothing is to be drawn, no paint is pending and nobody
-#    listens for the display's refresh; a repaint request, an exposure or a new listener starts it again.
-#    The back buffer is still released 3 s after its last use, by a timer of its own.
+#    times. The mend lets that timer rest once nothing is to be drawn and nobody listens for the display's
+#    refresh (a paint still in flight completes through the window's events); a repaint request, an
+#    exposure or a new listener starts it again. A window whose owner flushes its repaints
+#    (performAnyPendingRepaintsNow) draws at once and rests the same way, so a display that flushes what
+#    its own timer asked for wakes the process once per frame. The back buffer is still released 3 s
+#    after its last use, by a timer of its own.
 # 6. The VST3 wrapper's edit controller marks a state restore with a plain flag, set on the host's thread
 #    and read by the plug-in's message thread (a thread of its own when the host lends no run loop) to
 #    keep the plug-in's own changes during the restore from the host: a data race. The mend makes the
@@ -218,11 +221,8 @@ function(zezi_use_mended_juce)
             updateVBlankTimer();\n" text)
     zezi_insert_after("${text}" "        void repaint (Rectangle<int> area)\n        {\n            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n        }\n" "\
 \n\
-        bool isResting() const\n\
-        {\n\
-            return regionsNeedingRepaint.isEmpty()\n\
-                && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n\
-        }\n\
+        // A paint in flight needs no timer: the window's event handling takes its completion.\n\
+        bool isResting() const { return regionsNeedingRepaint.isEmpty(); }\n\
 \n\
         bool holdsImage() const { return ! image.isNull(); }\n\
 \n\
@@ -235,14 +235,32 @@ function(zezi_use_mended_juce)
         }\n" text)
     zezi_insert_after("${text}" "            repainter->dispatchDeferredRepaints();\n" "\
 \n\
-        // Nothing to draw, no paint pending, nobody listening: rest until the next repaint request.\n\
-        if (vBlankListeners.isEmpty() && (repainter == nullptr || repainter->isResting()))\n\
+        restIfNothingToDraw();\n" text)
+    # A window flushed by its owner draws now; when that leaves nothing to draw, its timer rests as well.
+    zezi_replace_once("${text}" "    void performAnyPendingRepaintsNow() override\n    {\n        if (repainter != nullptr)\n            repainter->performAnyPendingRepaintsNow();\n    }\n" "\
+    void performAnyPendingRepaintsNow() override\n\
+    {\n\
+        if (repainter != nullptr)\n\
         {\n\
-            vBlankManager.stopTimer();\n\
+            // Completed paints first, so one that has landed does not hold this one back.\n\
+            XWindowSystem::getInstance()->processPendingPaintsForWindow (windowH);\n\
+            repainter->performAnyPendingRepaintsNow();\n\
+        }\n\
 \n\
-            if (repainter != nullptr && repainter->holdsImage() && ! imageReleaser.isTimerRunning())\n\
-                imageReleaser.startTimer (imageKeptMs);\n\
-        }\n" text)
+        restIfNothingToDraw();\n\
+    }\n\
+\n\
+    // Nothing to draw and nobody listening: the display timer rests until the next repaint request.\n\
+    void restIfNothingToDraw()\n\
+    {\n\
+        if (! vBlankListeners.isEmpty() || (repainter != nullptr && ! repainter->isResting()))\n\
+            return;\n\
+\n\
+        vBlankManager.stopTimer();\n\
+\n\
+        if (repainter != nullptr && repainter->holdsImage() && ! imageReleaser.isTimerRunning())\n\
+            imageReleaser.startTimer (imageKeptMs);\n\
+    }\n" text)
     zezi_insert_after("${text}" "    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };\n" "\
     static constexpr int imageKeptMs = 3000;\n\
     LinuxVBlankManager imageReleaser { [this]()\n\
