@@ -90,8 +90,11 @@ bool QMParamControl::takeCompanionChange(PinComponent* pin)
         return false;
     const bool changed = pin->testAndClearChanged();
     const auto key = overlayKey(*pin);
-    const bool moved = key != shownOverlayKey;
+    // Before the first look the control drew whatever the pin held: only a sum tells it is not plain.
+    const float sum = pin->getValue();
+    const bool moved = overlayKnown ? key != shownOverlayKey : sum != 0.0f || std::isnan(sum);
     shownOverlayKey = key;
+    overlayKnown = true;
     return moved || changed;
 }
 

@@ -54,7 +54,9 @@ public:
     std::unique_ptr<QMLockIndicator> lockIndicator;
 
 private:
-    // What the overlay draws from a pin (sources, mono sum, active voices' sums), as one number.
+    // What the overlay draws from a pin (sources, mono sum, active voices' sums), as one number, and
+    // whether it has been taken once.
     static std::uint64_t overlayKey(const PinComponent& pin);
     std::uint64_t shownOverlayKey = 0;
+    bool overlayKnown = false;
 };

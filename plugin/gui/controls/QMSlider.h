@@ -30,7 +30,7 @@ public:
     void addCompanion(PinComponent* pin);
     PinComponent* getCompanion() const noexcept { return companion; }
 
-    // Repaints what the modulation overlay covers: a rotary dial's square, or the whole slider.
+    // Repaints what the modulation overlay covers: a rotary dial's rows, or the whole slider.
     void repaintModulation();
 
     void setDisplayFlag(bool shouldShow);
