@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with eight mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with nine mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -47,6 +47,11 @@
 # 8. The VST 2 wrapper writes a channel's labels into the host's pin properties one byte past each field
 #    (the label's limit plus one), which runs off the end of the structure where it has no spare room
 #    after its short label. The mend writes at most each field's size, its terminating zero included.
+# 9. The VST3 wrapper learns whether the host's transport plays from each process call, and while it
+#    plays, a value the host sets on the edit controller reaches the processor only through the next
+#    process call. When the host stopped processing, the last call's "playing" stayed: a value set then
+#    was missing from the state the host saved before processing again. The mend clears it when
+#    processing stops.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -88,12 +93,8 @@ endfunction()
 
 # Inserts `addition` into `text` right after the single occurrence of `anchor`.
 function(zezi_insert_after text anchor addition out)
-    zezi_find_once("${text}" "${anchor}" first)
-    string(LENGTH "${anchor}" length)
-    math(EXPR at "${first} + ${length}")
-    string(SUBSTRING "${text}" 0 ${at} head)
-    string(SUBSTRING "${text}" ${at} -1 tail)
-    set(${out} "${head}${addition}${tail}" PARENT_SCOPE)
+    zezi_replace_once("${text}" "${anchor}" "${anchor}${addition}" result)
+    set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 # Replaces the single occurrence of `old` in `text` with `new`.
@@ -187,6 +188,11 @@ function(zezi_use_mended_juce)
         auto& flagToSet = juceVST3EditController != nullptr ? juceVST3EditController->inSetState : unusedState;\n\
         const auto flagBefore = flagToSet.exchange (true);\n\
         const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" text)
+    zezi_insert_after("${text}" "    tresult PLUGIN_API setProcessing (TBool state) override\n    {\n        if (! state)\n            getPluginInstance().reset();\n" "\
+\n\
+        // Nothing plays while the host does not process: its edits reach the processor at once.\n\
+        if (! state && juceVST3EditController != nullptr)\n\
+            juceVST3EditController->vst3IsPlaying = false;\n" text)
     zezi_write_mended("${modules}" "${wrapper}" "${text}")
 
     zezi_read_installed("${system_modules}" "${vst2_wrapper}" text)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <random>
 
 EffectRow::EffectRow(QMPluginProcessor& p, ModulationManager* m) : processor(p), manager(m)
@@ -81,8 +82,11 @@ void EffectRow::updateProcessingList()
     working = &out;
 }
 
-void EffectRow::endBlock() noexcept
+void EffectRow::endBlock(double blockMilliseconds) noexcept
 {
+    const auto length = blockMilliseconds > 0.0 ? std::ceil(blockMilliseconds) : 0.0;
+    lastBlockLength.store(static_cast<juce::uint32>(std::min(length, static_cast<double>(maxBlockMilliseconds))),
+                          std::memory_order_relaxed);
     working = nullptr;
     snapshot.release();
     lastBlockEnd.store(juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
@@ -123,6 +127,8 @@ void EffectRow::updateEffectParameters()
 
 void EffectRow::performRequestsWhileStopped()
 {
+    // Until the next block the audio side is idle, as before the first: nothing would play a fade.
+    lastBlockEnd.store(0, std::memory_order_relaxed);
     updateProcessingList();
     if (rowRequests.load(std::memory_order_relaxed) != 0)
         passOnRequests();
@@ -188,7 +194,9 @@ void EffectRow::collectRetired()
 {
     // With no block for a while nothing plays a removal fade: removed effects leave at once. The audio
     // side skips retired effects, so a block that starts meanwhile never reaches them.
-    if (juce::Time::getMillisecondCounter() - lastBlockEnd.load(std::memory_order_relaxed) > idleMilliseconds)
+    // A host whose blocks are long is not idle between them.
+    const auto idleAfter = std::max(idleMilliseconds, 4 * lastBlockLength.load(std::memory_order_relaxed));
+    if (juce::Time::getMillisecondCounter() - lastBlockEnd.load(std::memory_order_relaxed) > idleAfter)
         for (auto& e : processingOrder)
             if (!e->getKeep() && !e->isEnabled())
                 e->retired.store(true, std::memory_order_release);

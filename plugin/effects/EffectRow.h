@@ -54,8 +54,10 @@ public:
     static constexpr int presetCapacity = 200;
     static constexpr juce::uint32 rowColour = 0xff222222;
     static constexpr int rowColourId = 0x1000400;
-    // How long without a block before the row counts the audio side as idle.
+    // How long without a block before the row counts the audio side as idle; where the host's blocks are
+    // longer, four of them (at most four of maxBlockMilliseconds).
     static constexpr juce::uint32 idleMilliseconds = 250;
+    static constexpr juce::uint32 maxBlockMilliseconds = 2000;
 
     // What one block processes: the published order and a working array of the same capacity that
     // only the audio thread fills.
@@ -71,8 +73,9 @@ public:
     // --- audio side ------------------------------------------------------------------------------------
     // Once per block: takes the published list and marks effects whose removal fade has ended retired.
     void updateProcessingList();
-    // At the end of each block: lets go of the list, so nothing stays pinned while audio is idle.
-    void endBlock() noexcept;
+    // At the end of each block of blockMilliseconds' audio: lets go of the list, so nothing stays pinned
+    // while audio is idle.
+    void endBlock(double blockMilliseconds = 0.0) noexcept;
     StereoFrame processStereo(StereoFrame frame, float sidechainLevel);
     int getLatencySamples() const;
     // Unless frozen: every effect of the block's list takes its mix and parameters.
@@ -205,6 +208,7 @@ private:
     std::vector<std::unique_ptr<Effect>> processingOrder;
     std::vector<std::unique_ptr<Effect>> retiredEffects;
     std::atomic<juce::uint32> lastBlockEnd{0};
+    std::atomic<juce::uint32> lastBlockLength{0};
     QMSnapshot<ProcessingList> snapshot;
     // Audio thread: the working array of the block's list.
     const std::vector<Effect*>* working = nullptr;

@@ -90,9 +90,9 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     // Takes the rows' snapshots for the block (before its parameter pass, which reaches the effects),
-    // and lets go of them at its end.
+    // and lets go of them at the end of a block of numSamples.
     void beginBlock() noexcept;
-    void endBlock() noexcept;
+    void endBlock(int numSamples) noexcept;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
     void setNonRealtime(bool isNonRealtime) noexcept override;

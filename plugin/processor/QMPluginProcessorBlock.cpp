@@ -61,7 +61,7 @@ void QMPluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         reportLatency(latencySamples);
         break;
     }
-    endBlock();
+    endBlock(buffer.getNumSamples());
 }
 
 void QMPluginProcessor::beginBlock() noexcept
@@ -72,10 +72,12 @@ void QMPluginProcessor::beginBlock() noexcept
         modulationManager->beginBlock();
 }
 
-void QMPluginProcessor::endBlock() noexcept
+void QMPluginProcessor::endBlock(int numSamples) noexcept
 {
+    const double rate = getSampleRate();
+    const double milliseconds = rate > 0.0 ? 1000.0 * numSamples / rate : 0.0;
     for (auto* row : effectRows)
-        row->endBlock();
+        row->endBlock(milliseconds);
     if (modulationManager != nullptr)
         modulationManager->endBlock();
 }
@@ -106,7 +108,7 @@ void QMPluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, j
         reportLatency(0);
         break;
     }
-    endBlock();
+    endBlock(buffer.getNumSamples());
 }
 
 void QMPluginProcessor::prepareOutputChannels(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

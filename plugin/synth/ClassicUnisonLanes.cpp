@@ -164,49 +164,62 @@ using DI = hn::RebindToSigned<DF>;
 using MF = hn::Mask<DF>;
 using State = ClassicUnisonLanes::State;
 
-// Stores a tick's phase and integrator (from `stored` to `next`, `before` to `after`); with Held, the lanes
-// in `hold` keep theirs.
-template <bool Held>
-HWY_INLINE void storeTick(float* phase, float* integrator, VF stored, VF next, VF before, VF after, MF hold)
+// The leaky integrator's step from a tick's value, and the phase's move from `stored` to `next`; with
+// Held, the lanes in `hold` keep their phase and integrator. Returns the integrated value.
+template <bool Held> HWY_INLINE VF integrateStep(VF& phase, VF& integrator, VF stored, VF next, VF value, MF hold)
 {
     const DF df;
+    const auto before = integrator;
+    const auto after = before * hn::Set(df, 0.999f) + value;
+    phase = next;
+    integrator = after;
     if constexpr (Held)
     {
-        next = hn::IfThenElse(hold, stored, next);
-        after = hn::IfThenElse(hold, before, after);
+        phase = hn::IfThenElse(hold, stored, next);
+        integrator = hn::IfThenElse(hold, before, after);
     }
-    hn::Store(next, df, phase);
-    hn::Store(after, df, integrator);
+    return after;
+}
+
+// One tick of a SUB saw held in registers, returning its value; with Held, the lanes in `hold` keep their
+// phase and integrator.
+template <bool Held>
+HWY_INLINE VF sawStep(VF& phase, VF& integrator, VF increment, VF kernel, VF amplitude, VF peak, MF hold)
+{
+    const DF df;
+    const auto stored = phase;
+    const auto theta = wrapPhase(stored, kPi);
+    const auto next = wrapPhase(theta + increment, kPi);
+    const auto d = sinT7(theta * hn::Set(df, 0.5f));
+    const auto pulse = (sinT7(wrapPi(theta * kernel)) - d) / d * amplitude;
+    const auto value = hn::IfThenElse(hn::Abs(d) < hn::Set(df, 1.0e-6f), peak, pulse);
+    return integrateStep<Held>(phase, integrator, stored, next, value, hold);
 }
 
 // One tick of the SUB saw of the lanes from i; lanes in `hold` keep their phase and integrator.
 template <bool Held> HWY_INLINE VF sawTick(State& s, size_t i, MF hold)
 {
     const DF df;
-    const auto stored = hn::Load(df, s.sawPhase.data() + i);
-    const auto theta = wrapPhase(stored, kPi);
-    const auto next = wrapPhase(theta + hn::Load(df, s.sawIncrement.data() + i), kPi);
-    const auto d = sinT7(theta * hn::Set(df, 0.5f));
-    const auto pulse = (sinT7(wrapPi(theta * hn::Load(df, s.sawKernel.data() + i))) - d) / d *
-                       hn::Load(df, s.sawAmplitude.data() + i);
-    const auto value =
-        hn::IfThenElse(hn::Abs(d) < hn::Set(df, 1.0e-6f), hn::Load(df, s.sawPeak.data() + i), pulse);
-    const auto integrator = hn::Load(df, s.sawIntegrator.data() + i);
-    const auto saw = integrator * hn::Set(df, 0.999f) + value;
-    storeTick<Held>(s.sawPhase.data() + i, s.sawIntegrator.data() + i, stored, next, integrator, saw, hold);
+    auto phase = hn::Load(df, s.sawPhase.data() + i);
+    auto integrator = hn::Load(df, s.sawIntegrator.data() + i);
+    const auto saw = sawStep<Held>(
+        phase, integrator, hn::Load(df, s.sawIncrement.data() + i), hn::Load(df, s.sawKernel.data() + i),
+        hn::Load(df, s.sawAmplitude.data() + i), hn::Load(df, s.sawPeak.data() + i), hold);
+    hn::Store(phase, df, s.sawPhase.data() + i);
+    hn::Store(integrator, df, s.sawIntegrator.data() + i);
     return saw;
 }
 
-// One tick of the SUB square of the lanes from i, its arguments reduced in double precision; lanes in
-// `hold` keep their phase and integrator.
-template <bool Held> HWY_INLINE VF squareTick(State& s, size_t i, MF hold)
+// One tick of a SUB square held in registers, its arguments reduced in double precision, returning its
+// value; with Held, the lanes in `hold` keep their phase and integrator.
+template <bool Held>
+HWY_INLINE VF squareStep(VF& phase, VF& integrator, VF increment, VF bound, VF normaliser, VF peak, MF hold)
 {
     const DF df;
     const DH dh;
-    const auto stored = hn::Load(df, s.squarePhase.data() + i);
+    const auto stored = phase;
     const auto theta = wrapPhase(stored, kPi);
-    const auto next = wrapPhase(theta + hn::Load(df, s.squareIncrement.data() + i), kPi);
-    const auto bound = hn::Load(df, s.squareEvenBound.data() + i);
+    const auto next = wrapPhase(theta + increment, kPi);
     const auto low = squareArguments(hn::LowerHalf(dh, theta), hn::LowerHalf(dh, bound));
     const auto high = squareArguments(hn::UpperHalf(dh, theta), hn::UpperHalf(dh, bound));
     const auto cosine = taylorCos8(hn::Combine(df, high.cosine, low.cosine));
@@ -216,16 +229,25 @@ template <bool Held> HWY_INLINE VF squareTick(State& s, size_t i, MF hold)
                        hn::IfThenElse(branch == hn::Set(df, 1.0f),
                                       taylorSin7(hn::Combine(df, high.sine, low.sine)), hn::Neg(cosine)));
     sq = hn::IfThenZeroElse(branch == hn::Set(df, 3.0f), sq);
-    const auto peak = hn::Load(df, s.squarePeak.data() + i);
     const auto halfPi = hn::Set(df, kHalfPi);
     const auto edge = hn::IfThenElse(hn::And(theta > hn::Neg(halfPi), theta < halfPi), peak, hn::Neg(peak));
-    const auto pulse =
-        sinT7(hn::Combine(df, high.kernel, low.kernel)) / (sq * hn::Load(df, s.squareNormaliser.data() + i));
+    const auto pulse = sinT7(hn::Combine(df, high.kernel, low.kernel)) / (sq * normaliser);
     const auto value = hn::IfThenElse(hn::Abs(sq) < hn::Set(df, 1.0e-6f), edge, pulse);
-    const auto integrator = hn::Load(df, s.squareIntegrator.data() + i);
-    const auto square = integrator * hn::Set(df, 0.999f) + value;
-    storeTick<Held>(s.squarePhase.data() + i, s.squareIntegrator.data() + i, stored, next, integrator, square,
-                    hold);
+    return integrateStep<Held>(phase, integrator, stored, next, value, hold);
+}
+
+// One tick of the SUB square of the lanes from i; lanes in `hold` keep their phase and integrator.
+template <bool Held> HWY_INLINE VF squareTick(State& s, size_t i, MF hold)
+{
+    const DF df;
+    auto phase = hn::Load(df, s.squarePhase.data() + i);
+    auto integrator = hn::Load(df, s.squareIntegrator.data() + i);
+    const auto square = squareStep<Held>(phase, integrator, hn::Load(df, s.squareIncrement.data() + i),
+                                         hn::Load(df, s.squareEvenBound.data() + i),
+                                         hn::Load(df, s.squareNormaliser.data() + i),
+                                         hn::Load(df, s.squarePeak.data() + i), hold);
+    hn::Store(phase, df, s.squarePhase.data() + i);
+    hn::Store(integrator, df, s.squareIntegrator.data() + i);
     return square;
 }
 
@@ -496,6 +518,238 @@ HWY_NOINLINE void resumeHeard(State& s, int copies, size_t i, MF sawHeard, MF sq
         resumeLanes(s, copies, true, bits, true, now);
 }
 
+// The main pair's value: the sine at its phase faded to the triangle between its phases before and after.
+HWY_INLINE VF mainValue(VF sinePhase, hn::Vec<DU> before, hn::Vec<DU> after, VF triangleScale, VF a)
+{
+    const DF df;
+    const auto sine = sinPi9(sinePhase);
+    const auto six = hn::Set(df, 6.0f);
+    const auto two = hn::Set(df, 2.0f);
+    const auto x0 = toFloat4To8(before) - six;
+    const auto x1 = toFloat4To8(after) - six;
+    const auto p0 = (hn::Abs(x0) - two) * x0;
+    const auto p1 = (hn::Abs(x1) - two) * x1;
+    const auto triangle = (p1 - p0) * hn::Set(df, -0.5f) * triangleScale;
+    return sine + (triangle - sine) * a;
+}
+
+// The copies' output: SUB shape b between saw and square, blend c between main and SUB; skipping unheard
+// groups, the fades' ends take their input as it is.
+HWY_INLINE VF mixCopies(VF main, VF saw, VF square, VF b, VF c, bool skipUnheard)
+{
+    const DF df;
+    const auto zero = hn::Zero(df);
+    const auto one = hn::Set(df, 1.0f);
+    auto sub = saw + (square - saw) * b;
+    if (!skipUnheard)
+        return main + (sub - main) * c;
+    sub = hn::IfThenElse(b == zero, saw, hn::IfThenElse(b == one, square, sub));
+    return hn::IfThenElse(c == one, sub, hn::IfThenElse(c == zero, main, main + (sub - main) * c));
+}
+
+// The copies' pan gains for position p and step: each copy's place right of p, clamped, through the bank's
+// parabola.
+HWY_INLINE void panGains(const State& s, size_t i, float p, float step, VF& pan, VF& leftGain, VF& rightGain)
+{
+    const DF df;
+    const auto one = hn::Set(df, 1.0f);
+    const auto place = hn::Load(df, s.copyIndex.data() + i) * hn::Set(df, step) + hn::Set(df, p);
+    pan = hn::IfThenElse(place < hn::Neg(one), hn::Neg(one), hn::IfThenElse(one < place, one, place));
+    leftGain = (pan + hn::Load(df, s.panC3.data() + i)) * (hn::Load(df, s.panC2.data() + i) * pan) +
+               hn::Load(df, s.panC1.data() + i);
+    rightGain = leftGain + pan;
+}
+
+using D4 = hn::FixedTag<float, 4>;
+
+// Adds the two (left, right) pairs of `pairs` to the running pair in lanes 0 and 1 of sum, first then second.
+HWY_INLINE hn::Vec<D4> addPairs(hn::Vec<D4> sum, hn::Vec<D4> pairs)
+{
+    const D4 d4;
+    sum = sum + pairs;
+    return sum + hn::ConcatUpperUpper(d4, pairs, pairs);
+}
+
+// The copies' (left, right) pairs, interleaved in `lower` and `upper`, added up in copy order from +0.
+template <class D> HWY_INLINE hn::Vec<D4> sumPairs(D d, hn::Vec<D> lower, hn::Vec<D> upper)
+{
+    auto sum = hn::Zero(D4());
+    if constexpr (hn::MaxLanes(D()) == 8)
+    {
+        // Interleaving works within 128-bit blocks: copies 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const hn::Half<D> dh;
+        sum = addPairs(sum, hn::LowerHalf(dh, lower));
+        sum = addPairs(sum, hn::LowerHalf(dh, upper));
+        sum = addPairs(sum, hn::UpperHalf(dh, lower));
+        return addPairs(sum, hn::UpperHalf(dh, upper));
+    }
+    else
+    {
+        static_assert(hn::MaxLanes(D()) == 4);
+        (void)d;
+        sum = addPairs(sum, lower);
+        return addPairs(sum, upper);
+    }
+}
+
+// A skip past its first sample (skipLanes once every skipping lane has begun): the lanes in `off` count,
+// move their phase on, and past replaySamples the phase a replay starts from.
+HWY_INLINE void skipOn(hn::Vec<DI>& count, VF& phase, VF& replayPhase, VF increment, MF off,
+                       int replaySamples)
+{
+    const DF df;
+    const DI di;
+    const auto offI = hn::RebindMask(di, off);
+    count = hn::IfThenElse(hn::And(offI, hn::Set(di, QMBuzzBase::lastSkipCount + 1) > count),
+                           count + hn::Set(di, 1), count);
+    phase = hn::IfThenElse(off, wrapPhase(phase + increment, kPi), phase);
+    const auto lag = hn::And(off, hn::RebindMask(df, count > hn::Set(di, replaySamples)));
+    if (!hn::AllFalse(df, lag))
+        replayPhase = hn::IfThenElse(lag, wrapPhase(replayPhase + increment, kPi), replayPhase);
+}
+
+// Whether the settled frames below may run: every copy in one vector, and every lane the settled fades
+// leave skipping past its skip's first sample (which may end a correction and so stays with skipLanes).
+HWY_INLINE bool settledFramesFit(const State& s, int copies)
+{
+    const DF df;
+    const DI di;
+    if (copies <= 0 || static_cast<size_t>(copies) > hn::Lanes(df))
+        return false;
+    const auto zero = hn::Zero(di);
+    const auto first = [&](const std::int32_t* off, const std::int32_t* skipped)
+    {
+        return hn::And(hn::Load(di, off) != zero, hn::Load(di, skipped) == zero);
+    };
+    return hn::AllFalse(di, hn::Or(first(s.sawOff.data(), s.sawSkipped.data()),
+                                   first(s.squareOff.data(), s.squareSkipped.data())));
+}
+
+// Frames `from` to `to` as renderFrames renders them while the crossfades are settled (settledFramesFit):
+// the same operations per frame, with the fades, what they decide and the controls taken once and the
+// running state kept in registers until the last frame. Returns whether any pan moved.
+HWY_NOINLINE bool settledFrames(State& s, int copies, const float* p, const float* step, int from, int to,
+                                float* left, float* right)
+{
+    const DF df;
+    const DI di;
+    const DU du;
+    const auto zero = hn::Zero(df);
+    const auto active = hn::FirstN(df, static_cast<size_t>(copies));
+    const auto maskOf = [&](const std::int32_t* m)
+    {
+        return hn::RebindMask(df, hn::Load(di, m) != hn::Zero(di));
+    };
+    const auto a = hn::Load(df, s.shapeCurrent.data());
+    const auto b = hn::Load(df, s.subShapeCurrent.data());
+    const auto c = hn::Load(df, s.blendCurrent.data());
+    const auto mainOff = maskOf(s.mainOff.data());
+    const auto sawOff = maskOf(s.sawOff.data());
+    const auto squareOff = maskOf(s.squareOff.data());
+    const bool mainHeard = !hn::AllTrue(df, mainOff);
+    const bool sawSkips = !hn::AllFalse(df, sawOff);
+    const bool sawTicks = !hn::AllTrue(df, sawOff);
+    const bool squareSkips = !hn::AllFalse(df, squareOff);
+    const bool squareTicks = !hn::AllTrue(df, squareOff);
+    const bool skipUnheard = s.skipUnheard;
+    const int replaySamples = s.replaySamples;
+
+    const auto sineIncrement = hn::Load(df, s.sineIncrement.data());
+    const auto triangleIncrement = hn::Load(du, s.triangleIncrement.data());
+    const auto triangleScale = hn::Load(df, s.triangleScale.data());
+    const auto sawIncrement = hn::Load(df, s.sawIncrement.data());
+    const auto sawKernel = hn::Load(df, s.sawKernel.data());
+    const auto sawAmplitude = hn::Load(df, s.sawAmplitude.data());
+    const auto sawPeak = hn::Load(df, s.sawPeak.data());
+    const auto squareIncrement = hn::Load(df, s.squareIncrement.data());
+    const auto squareEvenBound = hn::Load(df, s.squareEvenBound.data());
+    const auto squareNormaliser = hn::Load(df, s.squareNormaliser.data());
+    const auto squarePeak = hn::Load(df, s.squarePeak.data());
+
+    auto sinePhase = hn::Load(df, s.sinePhase.data());
+    auto trianglePhase = hn::Load(du, s.trianglePhase.data());
+    auto sawPhase = hn::Load(df, s.sawPhase.data());
+    auto sawIntegrator = hn::Load(df, s.sawIntegrator.data());
+    auto sawSkipped = hn::Load(di, s.sawSkipped.data());
+    auto sawReplayPhase = hn::Load(df, s.sawReplayPhase.data());
+    auto squarePhase = hn::Load(df, s.squarePhase.data());
+    auto squareIntegrator = hn::Load(df, s.squareIntegrator.data());
+    auto squareSkipped = hn::Load(di, s.squareSkipped.data());
+    auto squareReplayPhase = hn::Load(df, s.squareReplayPhase.data());
+    auto pan = hn::Load(df, s.pan.data());
+    auto leftGain = hn::Load(df, s.leftGain.data());
+    auto rightGain = hn::Load(df, s.rightGain.data());
+
+    bool anyPanMoved = false;
+    for (int f = from; f < to; ++f)
+    {
+        if (!s.panValid || p[f] != s.lastPan || step[f] != s.lastStep)
+        {
+            s.lastPan = p[f];
+            s.lastStep = step[f];
+            s.panValid = true;
+            anyPanMoved = true;
+            panGains(s, 0, p[f], step[f], pan, leftGain, rightGain);
+        }
+
+        const auto theta = wrapPhase(sinePhase, 1.0f);
+        sinePhase = wrapPhase(theta + sineIncrement, 1.0f);
+        const auto before = trianglePhase;
+        trianglePhase = before + triangleIncrement;
+        auto main = zero;
+        if (mainHeard)
+            main = mainValue(theta, before, trianglePhase, triangleScale, a);
+
+        auto saw = zero;
+        if (!sawSkips)
+            saw = sawStep<false>(sawPhase, sawIntegrator, sawIncrement, sawKernel, sawAmplitude, sawPeak,
+                                 sawOff);
+        else
+        {
+            if (sawTicks)
+                saw = sawStep<true>(sawPhase, sawIntegrator, sawIncrement, sawKernel, sawAmplitude, sawPeak,
+                                    sawOff);
+            skipOn(sawSkipped, sawPhase, sawReplayPhase, sawIncrement, sawOff, replaySamples);
+        }
+        auto square = zero;
+        if (!squareSkips)
+            square = squareStep<false>(squarePhase, squareIntegrator, squareIncrement, squareEvenBound,
+                                       squareNormaliser, squarePeak, squareOff);
+        else
+        {
+            if (squareTicks)
+                square = squareStep<true>(squarePhase, squareIntegrator, squareIncrement, squareEvenBound,
+                                          squareNormaliser, squarePeak, squareOff);
+            skipOn(squareSkipped, squarePhase, squareReplayPhase, squareIncrement, squareOff, replaySamples);
+        }
+        const auto out = mixCopies(main, saw, square, b, c, skipUnheard);
+
+        // Summed in copy order as renderFrames sums them, copies past the count adding +0.
+        const auto l = hn::IfThenElseZero(active, out * leftGain);
+        const auto r = hn::IfThenElseZero(active, out * rightGain);
+        const auto lower = hn::InterleaveLower(df, l, r);
+        const auto upper = hn::InterleaveUpper(df, l, r);
+        const auto sum = sumPairs(df, lower, upper);
+        left[f] = hn::GetLane(sum);
+        right[f] = hn::ExtractLane(sum, 1);
+    }
+
+    hn::Store(sinePhase, df, s.sinePhase.data());
+    hn::Store(trianglePhase, du, s.trianglePhase.data());
+    hn::Store(sawPhase, df, s.sawPhase.data());
+    hn::Store(sawIntegrator, df, s.sawIntegrator.data());
+    hn::Store(sawSkipped, di, s.sawSkipped.data());
+    hn::Store(sawReplayPhase, df, s.sawReplayPhase.data());
+    hn::Store(squarePhase, df, s.squarePhase.data());
+    hn::Store(squareIntegrator, df, s.squareIntegrator.data());
+    hn::Store(squareSkipped, di, s.squareSkipped.data());
+    hn::Store(squareReplayPhase, df, s.squareReplayPhase.data());
+    hn::Store(pan, df, s.pan.data());
+    hn::Store(leftGain, df, s.leftGain.data());
+    hn::Store(rightGain, df, s.rightGain.data());
+    return anyPanMoved;
+}
+
 // Frames `from` to `to` of every copy, panned from p[f] in steps of step[f], summed in copy order into
 // left[f] and right[f]. Returns whether any pan moved.
 HWY_NOINLINE bool renderFrames(State& s, int copies, const float* p, const float* step, int from, int to,
@@ -519,6 +773,9 @@ HWY_NOINLINE bool renderFrames(State& s, int copies, const float* p, const float
     bool anyPanMoved = false;
     for (int f = from; f < to; ++f)
     {
+        // Once the fades have settled the rest of the frames take the settled path.
+        if (s.fadesSettled && settledFramesFit(s, copies))
+            return settledFrames(s, copies, p, step, f, to, left, right) || anyPanMoved;
         const bool panMoved = !s.panValid || p[f] != s.lastPan || step[f] != s.lastStep;
         if (panMoved)
         {
@@ -583,18 +840,7 @@ HWY_NOINLINE bool renderFrames(State& s, int copies, const float* p, const float
             hn::Store(after, du, s.trianglePhase.data() + i);
             auto main = zero;
             if (!hn::AllTrue(df, mainOff))
-            {
-                const auto sine = sinPi9(sinePhase);
-                const auto six = hn::Set(df, 6.0f);
-                const auto two = hn::Set(df, 2.0f);
-                const auto x0 = toFloat4To8(before) - six;
-                const auto x1 = toFloat4To8(after) - six;
-                const auto p0 = (hn::Abs(x0) - two) * x0;
-                const auto p1 = (hn::Abs(x1) - two) * x1;
-                const auto triangle =
-                    (p1 - p0) * hn::Set(df, -0.5f) * hn::Load(df, s.triangleScale.data() + i);
-                main = sine + (triangle - sine) * a;
-            }
+                main = mainValue(sinePhase, before, after, hn::Load(df, s.triangleScale.data() + i), a);
 
             // SUB: band-limited saw and square, each ticked, held or skipped.
             auto saw = zero;
@@ -616,15 +862,7 @@ HWY_NOINLINE bool renderFrames(State& s, int copies, const float* p, const float
                 skipLanes(s, copies, true, i, squareOff, s.clock + static_cast<std::uint32_t>(f));
             }
 
-            auto sub = saw + (square - saw) * b;
-            VF out;
-            if (s.skipUnheard)
-            {
-                sub = hn::IfThenElse(b == zero, saw, hn::IfThenElse(b == one, square, sub));
-                out = hn::IfThenElse(c == one, sub, hn::IfThenElse(c == zero, main, main + (sub - main) * c));
-            }
-            else
-                out = main + (sub - main) * c;
+            const auto out = mixCopies(main, saw, square, b, c, s.skipUnheard);
 
             // Pan: the copy's place right of p, clamped, through the bank's parabola; kept while p and the
             // step stay.
@@ -632,14 +870,8 @@ HWY_NOINLINE bool renderFrames(State& s, int copies, const float* p, const float
             auto rightGain = hn::Load(df, s.rightGain.data() + i);
             if (panMoved)
             {
-                const auto place =
-                    hn::Load(df, s.copyIndex.data() + i) * hn::Set(df, step[f]) + hn::Set(df, p[f]);
-                const auto pan = hn::IfThenElse(place < hn::Neg(one), hn::Neg(one),
-                                                hn::IfThenElse(one < place, one, place));
-                leftGain =
-                    (pan + hn::Load(df, s.panC3.data() + i)) * (hn::Load(df, s.panC2.data() + i) * pan) +
-                    hn::Load(df, s.panC1.data() + i);
-                rightGain = leftGain + pan;
+                VF pan;
+                panGains(s, i, p[f], step[f], pan, leftGain, rightGain);
                 hn::Store(pan, df, s.pan.data() + i);
                 hn::Store(leftGain, df, s.leftGain.data() + i);
                 hn::Store(rightGain, df, s.rightGain.data() + i);

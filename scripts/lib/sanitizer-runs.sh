@@ -99,17 +99,17 @@ sanitizer_host() {
     sanitizer_run "host calls (VST 2)" "$root/scripts/with-display" "$build/tests/zezi-host-calls" "$vst2"
 }
 
-# pluginval, which is not instrumented (the normal build's validator), against the instrumented VST3
-# module with the sanitizer runtime PRELOAD first in its processes. ZEZI_SANITIZER_SEEDS (default 1-8)
-# and ZEZI_SANITIZER_REPEAT (default 3) set the seeds and repeats.
-#   sanitizer_pluginval ROOT BUILD PRELOAD
+# pluginval against the instrumented VST3 module: the validator built in VALIDATOR_BUILD (by scripts/validate),
+# with the libraries PRELOAD (may be empty) first in its processes. ZEZI_SANITIZER_SEEDS (default 1-8) and
+# ZEZI_SANITIZER_REPEAT (default 3) set the seeds and repeats.
+#   sanitizer_pluginval ROOT BUILD VALIDATOR_BUILD PRELOAD
 sanitizer_pluginval() {
-    local root="$1" build="$2" preload="$3" module
+    local root="$1" build="$2" validator_build="$3" preload="$4" module
     module="$(find "$build/plugin/Zezi_artefacts" -maxdepth 3 -name 'Rerazozed ZEZI.vst3' | head -n 1)"
     # The seeds are split into their specs on purpose ("1-4 9").
     # shellcheck disable=SC2086
     sanitizer_run "pluginval" env ZEZI_VALIDATE_MODULE="$module" ZEZI_PLUGINVAL_PRELOAD="$preload" \
-        ZEZI_BUILD_DIR="${ZEZI_BUILD_DIR:-$root/build}" \
+        ZEZI_BUILD_DIR="$validator_build" \
         "$root/scripts/validate" --repeat "${ZEZI_SANITIZER_REPEAT:-3}" ${ZEZI_SANITIZER_SEEDS:-1-8}
 }
 

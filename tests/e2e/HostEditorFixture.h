@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace zezi::e2e
@@ -143,7 +141,7 @@ protected:
         // window capture returns the area that window covers as undefined (black) pixels.
         parkPointer();
         // One file per process: test runs of other builds may share the scratch folder.
-        treeFile = tempFile("editor-tree-" + std::to_string(getpid()) + ".xml");
+        treeFile = tempFile("editor-tree.xml");
         treeFile.deleteFile();
         setenv("ZEZI_EDITOR_TREE_FILE", treeFile.getFullPathName().toRawUTF8(), 1);
     }

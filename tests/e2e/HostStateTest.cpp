@@ -157,6 +157,18 @@ TEST_F(HostState, ParameterSetByNameReachesThePlugin)
     renderBlocks(1);
 }
 
+// A host that played, stopped processing and then set a value saves the state without another block.
+TEST_F(HostState, AValueSetAfterTheHostStoppedProcessingIsSaved)
+{
+    playNote(60, 0.0, 0.05);
+    renderBlocks(8); // the transport plays
+    stopSession();
+    setParameter("Osc 1 Uni Voices", 3.0f / 7.0f);
+    const auto saved = saveState();
+    setParameter("Osc 1 Uni Voices", 0.0f);
+    EXPECT_EQ(saved->getStringAttribute("O1UniNum"), "4");
+}
+
 TEST_F(HostState, CommandsSaveAndLoadThePluginsOwnXml)
 {
     const auto module = vst3Module().getFullPathName().toStdString();

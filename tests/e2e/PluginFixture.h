@@ -52,7 +52,7 @@ public:
     static bool useMtsLibraryInModule(const std::string& path);
 
 protected:
-    void TearDown() override { renderSession.reset(); }
+    void TearDown() override { stopSession(); }
 
     static zezi::host::PluginHost& host();
 
@@ -61,6 +61,9 @@ protected:
     /** Prepares the plug-in for a render; a later call starts over from sample 0. */
     zezi::host::RenderSession& startSession(double sampleRate = 48000.0, int blockSize = 512,
                                             bool offline = false);
+
+    /** Ends the running render, as a host that stops processing: the plug-in releases its resources. */
+    void stopSession() { renderSession.reset(); }
 
     /** The running render, started with the defaults when none runs. */
     zezi::host::RenderSession& session();

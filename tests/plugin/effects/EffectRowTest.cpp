@@ -125,6 +125,44 @@ TEST_F(RowFixture, WithNoBlockForAWhileARemovedEffectLeavesWithoutItsFade)
     EXPECT_EQ(row().processStereo(in, 0.0f), in);
 }
 
+TEST_F(RowFixture, AHostWithLongBlocksIsNotTakenForIdleBetweenThem)
+{
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    flush();
+    run(16);
+    row().updateProcessingList();
+    row().endBlock(200.0); // a block of 200 ms: the next comes about that much later
+    auto* effect = effectAt(0);
+    row().removeEffect(row().getFrame(0), true);
+    juce::Thread::sleep((int)EffectRow::idleMilliseconds + 100);
+    row().collectRetired();
+    EXPECT_EQ(row().getProcessingOrder().size(), 1u) << "the next block still plays its fade";
+    EXPECT_FALSE(effect->retired.load());
+    juce::Thread::sleep(600);
+    row().collectRetired();
+    EXPECT_TRUE(row().getProcessingOrder().empty()) << "four blocks' time without one: idle";
+}
+
+TEST_F(RowFixture, AfterAPrepareARemovedEffectLeavesAtOnce)
+{
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    flush();
+    run(16);
+    processor->prepareToPlay(rate, 256); // no block has played since
+    row().removeEffect(row().getFrame(0), true);
+    row().collectRetired();
+    EXPECT_TRUE(row().getProcessingOrder().empty());
+    run(16);
+    row().addEffectOfType(EffectTypeTable::basicFilter);
+    flush();
+    run(16);
+    row().removeEffect(row().getFrame(0), true);
+    row().collectRetired();
+    EXPECT_EQ(row().getProcessingOrder().size(), 1u) << "a block played just now: it fades";
+    run((int)(0.21 * rate));
+    flush();
+}
+
 TEST_F(RowFixture, ARetiredEffectsPinsLeaveThePublishedRowAndItWaitsForTheAudioSidesRow)
 {
     auto& manager = *processor->modulationManager;

@@ -263,6 +263,69 @@ TEST_P(ClassicUnisonLanesTest, TheKindsHoldTheLanesStateWhenHandedBack)
     ASSERT_TRUE(pair.agree(300, "grown to eight"));
 }
 
+// Once the crossfades settle the lanes take their settled path: groups left unheard in every copy (the
+// spreads at 0) or in copy 0 alone (the blend's spread lifts the others off 0), long enough to skip past a
+// replay, then heard again, so that the skips' counts, phases and held lanes show in the resumed sound. A
+// fade gliding to 1 stops a step short of it; jumped there, the group it fades out is unheard too.
+TEST_P(ClassicUnisonLanesTest, SettledFadesSkipAsTheKindsDo)
+{
+    const auto [copies, rate, form] = GetParam();
+    struct Setting
+    {
+        const char* what;
+        float blend, subShape, blendSpread, subShapeSpread;
+        bool jump;
+    };
+    const Setting settings[] = {
+        {"the square unheard", 1.0f, 0.0f, 0.0f, 0.0f, false},
+        {"main and square unheard", 1.0f, 0.0f, 0.0f, 0.0f, true},
+        {"main and saw unheard", 1.0f, 1.0f, 0.0f, 0.0f, true},
+        {"the SUB unheard", 0.0f, 0.4f, 0.0f, 0.0f, false},
+        {"the SUB unheard in copy 0", 0.0f, 0.4f, 0.9f, 0.3f, false},
+        {"the square unheard in copy 0", 0.7f, 0.0f, 0.3f, 0.5f, false},
+    };
+    const int frames = static_cast<int>(rate / 4.0);
+    for (const auto& setting : settings)
+    {
+        LanesPair pair(rate);
+        pair.both(
+            [&](ZeziUnisonOscillator& s)
+            {
+                s.setUnisonCount(copies);
+                s.setMode(0);
+                s.detune = 0.6f;
+                s.p2Spread = setting.blendSpread;
+                s.p3Spread = setting.subShapeSpread;
+                s.setControlSmoothing(16);
+                s.setFrequency(110.0f);
+                s.reset();
+                s.subSmoother.jumpTo(1.0f);
+                s.p2Smoother.jumpTo(setting.blend);
+                s.p3Smoother.jumpTo(setting.subShape);
+                s.updateControls();
+                if (!setting.jump)
+                    return;
+                s.leaveLanes();
+                for (auto& bank : s.banks)
+                {
+                    bank.classic.blendFade.position.jumpTo(bank.classic.param2);
+                    bank.classic.subShapeFade.position.jumpTo(bank.classic.param3);
+                }
+                s.updateControls();
+            });
+        ASSERT_TRUE(pair.agree(frames, setting.what));
+        pair.both(
+            [](ZeziUnisonOscillator& s)
+            {
+                s.p2Smoother.setTarget(0.5f);
+                s.p3Smoother.setTarget(0.5f);
+                for (int i = 0; i < 40; ++i)
+                    s.updateControls();
+            });
+        ASSERT_TRUE(pair.agree(frames / 4, std::string(setting.what) + ", heard again"));
+    }
+}
+
 const char* const formNames[] = {"Scalar", "Sse4", "Avx2", "Avx512"};
 
 std::vector<LanesCase> lanesCases()
