@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with nine mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with eleven mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -52,6 +52,15 @@
 #    process call. When the host stopped processing, the last call's "playing" stayed: a value set then
 #    was missing from the state the host saved before processing again. The mend clears it when
 #    processing stops.
+# 10. A window on Linux draws each batch of repaints into a back buffer whose corner is the batch's top
+#    left, so a component lands at other buffer coordinates in every batch. The renderer does not draw a
+#    path alike at every position (a pin's small disc came out with other edge pixels), so what a partial
+#    repaint drew differed from a whole repaint. The mend keeps the buffer at the window's own
+#    coordinates, as large as a whole repaint makes it: every paint puts a component at the same place.
+# 11. The renderer builds a path's edge table within the clip's bounds and stops an edge right of them
+#    1/256 of a pixel short of the right edge (the left one is kept), so a fill cut there covers its last
+#    column a shade less: a panel under a knob's repaint came out a level off in the knob's last column.
+#    The mend stops such an edge at the right edge itself, as the table's own clipping to a rectangle does.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -147,6 +156,7 @@ function(zezi_use_mended_juce)
     set(posix "juce_core/native/juce_posix_SharedCode.h")
     set(linux_peer "juce_gui_basics/native/juce_linux_Windowing.cpp")
     set(vblank "juce_gui_basics/windows/juce_VBlankAttachement.cpp")
+    set(edge_table "juce_graphics/geometry/juce_EdgeTable.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -161,6 +171,8 @@ function(zezi_use_mended_juce)
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_ComponentPeer.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_VBlankAttachement.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_linux_Windowing.cpp")
+        elseif(name STREQUAL "juce_graphics")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "geometry/juce_EdgeTable.cpp")
         elseif(NOT EXISTS "${modules}/${name}" AND NOT IS_SYMLINK "${modules}/${name}")
             file(CREATE_LINK "${system_modules}/${name}" "${modules}/${name}" SYMBOLIC)
         endif()
@@ -274,7 +286,27 @@ function(zezi_use_mended_juce)
         if (repainter == nullptr || repainter->releaseImageUnusedFor (imageKeptMs))\n\
             imageReleaser.stopTimer();\n\
     } };\n" text)
+    # The back buffer keeps the window's coordinates, from its corner to the batch's far corner.
+    zezi_replace_once("${text}" "                if (wasImageNull || image.getWidth() < totalArea.getWidth()\n                     || image.getHeight() < totalArea.getHeight())\n" "\
+                if (wasImageNull || image.getWidth() < totalArea.getRight()\n\
+                     || image.getHeight() < totalArea.getBottom())\n" text)
+    zezi_replace_once("${text}" "                                                                       totalArea.getWidth(), totalArea.getHeight(),\n" "\
+                                                                       totalArea.getRight(), totalArea.getBottom(),\n" text)
+    zezi_replace_once("${text}" "                RectangleList<int> adjustedList (originalRepaintRegion);\n                adjustedList.offsetAll (-totalArea.getX(), -totalArea.getY());\n\n" "\
+                // Drawn at the window's own coordinates: a path lands on the same pixels in every paint.\n" text)
+    zezi_replace_once("${text}" "                        image.clear (i - totalArea.getPosition());\n" "\
+                        image.clear (i);\n" text)
+    zezi_replace_once("${text}" "                                     .createGraphicsContext (image, -totalArea.getPosition(), adjustedList);\n" "\
+                                     .createGraphicsContext (image, {}, originalRepaintRegion);\n" text)
+    zezi_replace_once("${text}" "blitToWindow (peer.windowH, image, i, totalArea);\n" "\
+blitToWindow (peer.windowH, image, i, image.getBounds());\n" text)
     zezi_write_mended("${modules}" "${linux_peer}" "${text}")
+
+    zezi_read_installed("${system_modules}" "${edge_table}" text)
+    zezi_replace_once("${text}" "                    else if (x >= rightLimit)\n                        x = rightLimit - 1;\n" "\
+                    else if (x > rightLimit) // the right edge itself, as clipEdgeTableLineToRange cuts\n\
+                        x = rightLimit;\n" text)
+    zezi_write_mended("${modules}" "${edge_table}" "${text}")
 
     zezi_read_installed("${system_modules}" "${vblank}" text)
     zezi_insert_after("${text}" "            peer->addVBlankListener (this);\n" "\
@@ -311,7 +343,7 @@ function(zezi_use_mended_juce)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
         "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}" "${system_modules}/${linux_peer}"
-        "${system_modules}/${vblank}" "${system_modules}/${posix}")
+        "${system_modules}/${vblank}" "${system_modules}/${posix}" "${system_modules}/${edge_table}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()

@@ -220,8 +220,9 @@ TEST(QMLookAndFeelKnobs, ModulationOverlayShowsSumAndVoices)
 }
 
 // A modulated knob repaints its dial's square when the ring would draw differently, and nothing when it
-// would not; what those repaints leave is the whole knob's picture, for a knob taller than wide (as the main
-// panel's, its value text below the dial) at 100 % and 200 %.
+// would not; what those repaints leave is the whole picture, for a knob taller than wide (as the main
+// panel's, its value text below the dial) at 100 % and 200 %. The knob lies on a panel whose rounded fill
+// reaches past its right edge, as a section's does, so a repaint's edge cuts the panel's path there.
 TEST(QMLookAndFeelKnobs, ModulationRepaintsCoverTheRingOnlyWhenItMoves)
 {
     struct Step
@@ -244,6 +245,14 @@ TEST(QMLookAndFeelKnobs, ModulationRepaintsCoverTheRingOnlyWhenItMoves)
         {"back to no modulation", 0.0f, -1, 0.0f, false, true},
         {"still none", 0.0f, -1, 0.0f, false, false},
     };
+    struct Panel : juce::Component
+    {
+        void paint(juce::Graphics& g) override
+        {
+            g.setColour(juce::Colours::white);
+            g.fillRoundedRectangle(getLocalBounds().toFloat().reduced(2.0f), 6.0f);
+        }
+    };
     const juce::Colour backdrop{0xff3a6f2c};
     for (auto skin : {Skin::dark, Skin::light})
         for (const int scale : {1, 2})
@@ -251,12 +260,15 @@ TEST(QMLookAndFeelKnobs, ModulationRepaintsCoverTheRingOnlyWhenItMoves)
             SCOPED_TRACE(std::string(probes::skinName(skin)) + " at " + std::to_string(scale * 100) + " %");
             SkinnedLook sk(skin);
             ModulatedKnob rig(sk.look, knobSize, 0.2);
-            rig.knob.setSize(50, 85);
-            rig.knob.setVisible(true);
+            Panel panel;
+            panel.setSize(80, 100);
+            panel.setVisible(true);
+            panel.addAndMakeVisible(rig.knob);
+            rig.knob.setBounds(6, 6, 50, 85);
             juce::RectangleList<int> asked;
-            rig.knob.setCachedComponentImage(new repaints::Recorder(rig.knob, asked));
-            juce::Image screen(juce::Image::ARGB, 50 * scale, 85 * scale, true);
-            repaints::paintAreas(rig.knob, screen, juce::RectangleList<int>(rig.knob.getLocalBounds()), scale,
+            panel.setCachedComponentImage(new repaints::Recorder(panel, asked));
+            juce::Image screen(juce::Image::ARGB, 80 * scale, 100 * scale, true);
+            repaints::paintAreas(panel, screen, juce::RectangleList<int>(panel.getLocalBounds()), scale,
                                  backdrop);
             for (const auto& step : steps)
             {
@@ -274,14 +286,17 @@ TEST(QMLookAndFeelKnobs, ModulationRepaintsCoverTheRingOnlyWhenItMoves)
                     rig.knob.repaintModulation();
                 EXPECT_EQ(!asked.isEmpty(), step.repaints);
                 if (!asked.isEmpty())
+                {
                     EXPECT_LT(asked.getBounds().getHeight(), 60) << "the dial, not the text below it";
-                repaints::paintAreas(rig.knob, screen, asked, scale, backdrop);
-                juce::Image expected(juce::Image::ARGB, 50 * scale, 85 * scale, true);
-                repaints::paintAreas(rig.knob, expected, juce::RectangleList<int>(rig.knob.getLocalBounds()),
-                                     scale, backdrop);
+                }
+                repaints::paintAreas(panel, screen, asked, scale, backdrop);
+                juce::Image expected(juce::Image::ARGB, 80 * scale, 100 * scale, true);
+                repaints::paintAreas(panel, expected, juce::RectangleList<int>(panel.getLocalBounds()), scale,
+                                     backdrop);
                 ASSERT_EQ(repaints::firstDifference(screen, expected), "");
             }
-            rig.knob.setCachedComponentImage(nullptr);
+            panel.setCachedComponentImage(nullptr);
+            panel.removeChildComponent(&rig.knob);
         }
 }
 
