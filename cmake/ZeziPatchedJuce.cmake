@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with nine mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with eleven mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -30,9 +30,12 @@
 # 5. Every window on Linux runs a display timer at the display's rate (100 Hz where the display gives
 #    none) for as long as it exists, though it draws only when a repaint was asked for: an idle window
 #    woke its process a hundred times a second, and a window repainted 30 times a second woke it 100
-#    times. The mend lets that timer rest once nothing is to be drawn, no paint is pending and nobody
-#    listens for the display's refresh; a repaint request, an exposure or a new listener starts it again.
-#    The back buffer is still released 3 s after its last use, by a timer of its own.
+#    times. The mend lets that timer rest once nothing is to be drawn and nobody listens for the display's
+#    refresh (a paint still in flight completes through the window's events); a repaint request, an
+#    exposure or a new listener starts it again. A window whose owner flushes its repaints
+#    (performAnyPendingRepaintsNow) draws at once and rests the same way, so a display that flushes what
+#    its own timer asked for wakes the process once per frame. The back buffer is still released 3 s
+#    after its last use, by a timer of its own.
 # 6. The VST3 wrapper's edit controller marks a state restore with a plain flag, set on the host's thread
 #    and read by the plug-in's message thread (a thread of its own when the host lends no run loop) to
 #    keep the plug-in's own changes during the restore from the host: a data race. The mend makes the
@@ -49,6 +52,15 @@
 #    process call. When the host stopped processing, the last call's "playing" stayed: a value set then
 #    was missing from the state the host saved before processing again. The mend clears it when
 #    processing stops.
+# 10. A window on Linux draws each batch of repaints into a back buffer whose corner is the batch's top
+#    left, so a component lands at other buffer coordinates in every batch. The renderer does not draw a
+#    path alike at every position (a pin's small disc came out with other edge pixels), so what a partial
+#    repaint drew differed from a whole repaint. The mend keeps the buffer at the window's own
+#    coordinates, as large as a whole repaint makes it: every paint puts a component at the same place.
+# 11. The renderer builds a path's edge table within the clip's bounds and stops an edge right of them
+#    1/256 of a pixel short of the right edge (the left one is kept), so a fill cut there covers its last
+#    column a shade less: a panel under a knob's repaint came out a level off in the knob's last column.
+#    The mend stops such an edge at the right edge itself, as the table's own clipping to a rectangle does.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -144,6 +156,7 @@ function(zezi_use_mended_juce)
     set(posix "juce_core/native/juce_posix_SharedCode.h")
     set(linux_peer "juce_gui_basics/native/juce_linux_Windowing.cpp")
     set(vblank "juce_gui_basics/windows/juce_VBlankAttachement.cpp")
+    set(edge_table "juce_graphics/geometry/juce_EdgeTable.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -158,6 +171,8 @@ function(zezi_use_mended_juce)
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_ComponentPeer.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_VBlankAttachement.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_linux_Windowing.cpp")
+        elseif(name STREQUAL "juce_graphics")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "geometry/juce_EdgeTable.cpp")
         elseif(NOT EXISTS "${modules}/${name}" AND NOT IS_SYMLINK "${modules}/${name}")
             file(CREATE_LINK "${system_modules}/${name}" "${modules}/${name}" SYMBOLIC)
         endif()
@@ -224,11 +239,8 @@ function(zezi_use_mended_juce)
             updateVBlankTimer();\n" text)
     zezi_insert_after("${text}" "        void repaint (Rectangle<int> area)\n        {\n            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n        }\n" "\
 \n\
-        bool isResting() const\n\
-        {\n\
-            return regionsNeedingRepaint.isEmpty()\n\
-                && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n\
-        }\n\
+        // A paint in flight needs no timer: the window's event handling takes its completion.\n\
+        bool isResting() const { return regionsNeedingRepaint.isEmpty(); }\n\
 \n\
         bool holdsImage() const { return ! image.isNull(); }\n\
 \n\
@@ -241,14 +253,32 @@ function(zezi_use_mended_juce)
         }\n" text)
     zezi_insert_after("${text}" "            repainter->dispatchDeferredRepaints();\n" "\
 \n\
-        // Nothing to draw, no paint pending, nobody listening: rest until the next repaint request.\n\
-        if (vBlankListeners.isEmpty() && (repainter == nullptr || repainter->isResting()))\n\
+        restIfNothingToDraw();\n" text)
+    # A window flushed by its owner draws now; when that leaves nothing to draw, its timer rests as well.
+    zezi_replace_once("${text}" "    void performAnyPendingRepaintsNow() override\n    {\n        if (repainter != nullptr)\n            repainter->performAnyPendingRepaintsNow();\n    }\n" "\
+    void performAnyPendingRepaintsNow() override\n\
+    {\n\
+        if (repainter != nullptr)\n\
         {\n\
-            vBlankManager.stopTimer();\n\
+            // Completed paints first, so one that has landed does not hold this one back.\n\
+            XWindowSystem::getInstance()->processPendingPaintsForWindow (windowH);\n\
+            repainter->performAnyPendingRepaintsNow();\n\
+        }\n\
 \n\
-            if (repainter != nullptr && repainter->holdsImage() && ! imageReleaser.isTimerRunning())\n\
-                imageReleaser.startTimer (imageKeptMs);\n\
-        }\n" text)
+        restIfNothingToDraw();\n\
+    }\n\
+\n\
+    // Nothing to draw and nobody listening: the display timer rests until the next repaint request.\n\
+    void restIfNothingToDraw()\n\
+    {\n\
+        if (! vBlankListeners.isEmpty() || (repainter != nullptr && ! repainter->isResting()))\n\
+            return;\n\
+\n\
+        vBlankManager.stopTimer();\n\
+\n\
+        if (repainter != nullptr && repainter->holdsImage() && ! imageReleaser.isTimerRunning())\n\
+            imageReleaser.startTimer (imageKeptMs);\n\
+    }\n" text)
     zezi_insert_after("${text}" "    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };\n" "\
     static constexpr int imageKeptMs = 3000;\n\
     LinuxVBlankManager imageReleaser { [this]()\n\
@@ -256,7 +286,27 @@ function(zezi_use_mended_juce)
         if (repainter == nullptr || repainter->releaseImageUnusedFor (imageKeptMs))\n\
             imageReleaser.stopTimer();\n\
     } };\n" text)
+    # The back buffer keeps the window's coordinates, from its corner to the batch's far corner.
+    zezi_replace_once("${text}" "                if (wasImageNull || image.getWidth() < totalArea.getWidth()\n                     || image.getHeight() < totalArea.getHeight())\n" "\
+                if (wasImageNull || image.getWidth() < totalArea.getRight()\n\
+                     || image.getHeight() < totalArea.getBottom())\n" text)
+    zezi_replace_once("${text}" "                                                                       totalArea.getWidth(), totalArea.getHeight(),\n" "\
+                                                                       totalArea.getRight(), totalArea.getBottom(),\n" text)
+    zezi_replace_once("${text}" "                RectangleList<int> adjustedList (originalRepaintRegion);\n                adjustedList.offsetAll (-totalArea.getX(), -totalArea.getY());\n\n" "\
+                // Drawn at the window's own coordinates: a path lands on the same pixels in every paint.\n" text)
+    zezi_replace_once("${text}" "                        image.clear (i - totalArea.getPosition());\n" "\
+                        image.clear (i);\n" text)
+    zezi_replace_once("${text}" "                                     .createGraphicsContext (image, -totalArea.getPosition(), adjustedList);\n" "\
+                                     .createGraphicsContext (image, {}, originalRepaintRegion);\n" text)
+    zezi_replace_once("${text}" "blitToWindow (peer.windowH, image, i, totalArea);\n" "\
+blitToWindow (peer.windowH, image, i, image.getBounds());\n" text)
     zezi_write_mended("${modules}" "${linux_peer}" "${text}")
+
+    zezi_read_installed("${system_modules}" "${edge_table}" text)
+    zezi_replace_once("${text}" "                    else if (x >= rightLimit)\n                        x = rightLimit - 1;\n" "\
+                    else if (x > rightLimit) // the right edge itself, as clipEdgeTableLineToRange cuts\n\
+                        x = rightLimit;\n" text)
+    zezi_write_mended("${modules}" "${edge_table}" "${text}")
 
     zezi_read_installed("${system_modules}" "${vblank}" text)
     zezi_insert_after("${text}" "            peer->addVBlankListener (this);\n" "\
@@ -293,7 +343,7 @@ function(zezi_use_mended_juce)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
         "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}" "${system_modules}/${linux_peer}"
-        "${system_modules}/${vblank}" "${system_modules}/${posix}")
+        "${system_modules}/${vblank}" "${system_modules}/${posix}" "${system_modules}/${edge_table}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()

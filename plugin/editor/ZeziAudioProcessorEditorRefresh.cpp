@@ -103,6 +103,8 @@ void ZeziAudioProcessorEditor::updateColourScheme(bool force)
     if (auto* rowManager = processor.modulationManager.get())
         rowManager->getGlobalSettings().transposeSlider.setColour(juce::Slider::rotarySliderFillColourId,
                                                                   colourScheme.controlBackground);
+    // The background fills the whole editor, so nothing behind it is drawn under a repaint.
+    setOpaque(colourScheme.controlBackground.isOpaque());
     applyColourScheme();
 }
 

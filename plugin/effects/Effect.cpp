@@ -632,11 +632,9 @@ void Effect::refreshControls()
                 s->knob->setValue(p->getValue(), juce::dontSendNotification);
                 s->refreshValueText();
             }
-            if (auto* pin = s->getPin(); pin != nullptr && (pin->getValue() != 0.0f || pin->isChanged()))
-            {
-                s->knob->repaint();
-                pin->testAndClearChanged();
-            }
+            // The ring is repainted only when what it draws moved.
+            if (s->knob->takeCompanionChange(s->getPin()))
+                s->knob->repaintModulation();
         }
         s->knob->lockIndicator->refresh();
     }

@@ -67,6 +67,9 @@ public:
                                     const juce::Slider::SliderStyle style, juce::Slider& slider) override;
     void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    // The dial's radius in a rotary slider's area, and the pixels the dial and its modulation ring reach.
+    static int rotaryRadius(int width, int height) { return juce::jmin(width / 2, height / 2) - 2; }
+    static juce::Rectangle<int> rotaryDialArea(juce::Rectangle<int> sliderArea);
 
     // --- windows
     void drawCornerResizer(juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging) override;

@@ -69,7 +69,7 @@ void QMLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width,
                            ? slider.findColour(juce::Slider::rotarySliderOutlineColourId)
                            : s.track;
 
-    const int r = juce::jmin(width / 2, height / 2) - 2;
+    const int r = rotaryRadius(width, height);
     const float radius = (float)r;
     const float cx = (float)x + (float)width * 0.5f;
     const float cy = (float)y + (float)height * 0.5f;
@@ -143,6 +143,16 @@ void QMLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width,
         g.setColour(v >= 0.0f ? s.text : s.panelBackground);
         g.fillPath(pie(rx, ry, d, b, b + voiceTickLength));
     }
+}
+
+juce::Rectangle<int> QMLookAndFeel::rotaryDialArea(juce::Rectangle<int> sliderArea)
+{
+    const float radius = (float)juce::jmax(0, rotaryRadius(sliderArea.getWidth(), sliderArea.getHeight()));
+    const auto centre = sliderArea.toFloat().getCentre();
+    // One pixel more on each side for the edges' anti-aliasing.
+    return juce::Rectangle<float>(centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius)
+        .getSmallestIntegerContainer()
+        .expanded(1);
 }
 
 void QMLookAndFeel::drawLinearSlider(juce::Graphics& g, int, int, int, int, float, float, float,

@@ -36,12 +36,14 @@ public:
     void handleMessage(const juce::Message& message) override;
 
     // Message thread: turns a pending request into a repaint (which counts as activity for the shared
-    // timer). The timer calls it; tests may too.
-    void servicePendingRepaint();
+    // timer); true when there was one. The timer calls it; tests may too.
+    bool servicePendingRepaint();
+
+protected:
+    // Message thread: what a served request repaints; the whole component unless a display knows better.
+    virtual void repaintOwner();
 
 private:
-    void repaintOwner();
-
     std::atomic<bool> pending{false};
 
     JUCE_DECLARE_NON_COPYABLE(QMThreadSafeRepainter)

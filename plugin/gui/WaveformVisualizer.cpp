@@ -21,13 +21,18 @@ float finiteOrZero(float x)
 }
 } // namespace
 
-bool WaveformVisualizer::halveInto(const juce::Image& source, juce::Image& half)
+bool WaveformVisualizer::halveInto(const juce::Image& source, juce::Image& half, juce::Rectangle<int> area)
 {
     const int w = source.getWidth() / 2, h = source.getHeight() / 2;
     if (source.getFormat() != juce::Image::ARGB || w <= 0 || h <= 0)
         return false;
-    if (!half.isValid() || half.getWidth() != w || half.getHeight() != h || half.getFormat() != juce::Image::ARGB)
+    if (!half.isValid() || half.getWidth() != w || half.getHeight() != h ||
+        half.getFormat() != juce::Image::ARGB)
+    {
         half = juce::Image(juce::Image::ARGB, w, h, false);
+        area = half.getBounds();
+    }
+    area = area.getIntersection(half.getBounds());
     const juce::Image::BitmapData in(source, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData out(half, juce::Image::BitmapData::writeOnly);
     if (in.pixelStride != 4 || out.pixelStride != 4)
@@ -41,12 +46,12 @@ bool WaveformVisualizer::halveInto(const juce::Image& source, juce::Image& half)
         std::memcpy(&v, p, sizeof v);
         return v;
     };
-    for (int y = 0; y < h; ++y)
+    for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         const auto* top = in.getLinePointer(2 * y);
         const auto* bottom = in.getLinePointer(2 * y + 1);
         auto* line = out.getLinePointer(y);
-        for (int x = 0; x < w; ++x)
+        for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const std::uint32_t a = load(top + 8 * x), b = load(top + 8 * x + 4), c = load(bottom + 8 * x),
                                 d = load(bottom + 8 * x + 4);
@@ -60,14 +65,49 @@ bool WaveformVisualizer::halveInto(const juce::Image& source, juce::Image& half)
     return true;
 }
 
+void WaveformVisualizer::clearArea(juce::Image& picture, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(picture.getBounds());
+    if (area.isEmpty())
+        return;
+    juce::Image::BitmapData data(picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                 juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memset(data.getLinePointer(y), 0, (size_t)(area.getWidth() * data.pixelStride));
+}
+
+juce::Rectangle<int> WaveformVisualizer::halfAreaOf(juce::Rectangle<int> area)
+{
+    // Picture areas lie inside the picture, so never below zero.
+    if (area.isEmpty())
+        return {};
+    return juce::Rectangle<int>::leftTopRightBottom(area.getX() / 2, area.getY() / 2,
+                                                    (area.getRight() + 1) / 2, (area.getBottom() + 1) / 2)
+        .expanded(1);
+}
+
+bool WaveformVisualizer::drawsHalved(const juce::Graphics& g, const juce::Image& source)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && source.getWidth() / 2 >= 2;
+}
+
 void WaveformVisualizer::drawHalved(juce::Graphics& g, const juce::Image& source, juce::Image& half)
 {
+    drawHalvedPicture(g, source, half, drawsHalved(g, source) && halveInto(source, half));
+}
+
+void WaveformVisualizer::drawHalvedPicture(juce::Graphics& g, const juce::Image& source,
+                                           const juce::Image& half, bool halfFollows)
+{
     const int w = source.getWidth() / 2, h = source.getHeight() / 2;
-    const auto scaled = [&] { g.drawImageTransformed(source, juce::AffineTransform::scale(0.5f, 0.5f)); };
+    const auto scaled = [&]
+    {
+        g.drawImageTransformed(source, juce::AffineTransform::scale(0.5f, 0.5f));
+    };
     // At one device pixel per point the picture is halved here and drawn as it is, but for its last
     // column, which the renderer's fill takes from the picture's edge: the same pixels as the scaled fill
     // over the whole, at a fraction of its cost.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || w < 2 || !halveInto(source, half))
+    if (!halfFollows || !drawsHalved(g, source))
     {
         scaled();
         return;
@@ -121,8 +161,75 @@ void WaveformVisualizer::timerCallback()
         }
         return;
     }
-    if (scopeTraceMoved())
-        requestRepaint();
+    const bool firstLook = !traceShown;
+    if (!scopeTraceMoved())
+        return;
+    const auto before = strokeArea;
+    buildStroke(getWidth(), getHeight());
+    // Requests not served yet add up; a first look repaints the whole display.
+    repaintArea = firstLook ? getLocalBounds() : repaintArea.getUnion(changedArea(before));
+    requestRepaint();
+}
+
+void WaveformVisualizer::repaintOwner()
+{
+    if (responseMode || repaintArea.isEmpty())
+        repaint();
+    else
+        repaint(repaintArea);
+    repaintArea = {};
+}
+
+juce::Rectangle<int> WaveformVisualizer::changedArea(juce::Rectangle<int> before) const
+{
+    return halfAreaOf(before.getUnion(strokeArea)).getIntersection(getLocalBounds());
+}
+
+void WaveformVisualizer::buildStroke(int w, int h)
+{
+    trace.clear();
+    stroke.clear();
+    strokeSize = {w, h};
+    strokeDrawn = false;
+    strokeArea = {};
+    const int n = (int)shownTrace.size();
+    if (n == 0 || w <= 0 || h <= 0)
+        return;
+    const float step = 2.0f * (float)(w + 1) / (float)n;
+    const float fh = (float)h;
+    for (int i = 0; i < n; ++i)
+    {
+        const float sample = juce::jlimit(-sampleLimit, sampleLimit,
+                                          finiteOrZero(std::bit_cast<float>(shownTrace[(size_t)i])));
+        const float x = (float)i * step, y = fh - fh * sample;
+        if (i == 0)
+            trace.startNewSubPath(x, y);
+        else
+            trace.lineTo(x, y);
+    }
+    // What Graphics::strokePath fills in a picture, kept to know the pixels it reaches.
+    juce::PathStrokeType(strokeThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath(stroke, trace);
+    strokeArea =
+        stroke.getBounds().getSmallestIntegerContainer().expanded(1).getIntersection({0, 0, 2 * w, 2 * h});
+}
+
+void WaveformVisualizer::updatePicture()
+{
+    if (strokeDrawn)
+        return;
+    staleHalf = staleHalf.getUnion(halfAreaOf(pictureArea.getUnion(strokeArea)));
+    clearArea(image, pictureArea);
+    if (!stroke.isEmpty())
+    {
+        // Clipped to what the stroke reaches, so the renderer sizes its edge table by the stroke alone.
+        juce::Graphics ig(image);
+        ig.reduceClipRegion(strokeArea);
+        ig.setColour(curveColour);
+        ig.fillPath(stroke);
+    }
+    pictureArea = strokeArea;
+    strokeDrawn = true;
 }
 
 bool WaveformVisualizer::scopeTraceMoved()
@@ -164,48 +271,41 @@ void WaveformVisualizer::paint(juce::Graphics& g)
 
     // A resized display needs a picture of its new size too.
     if (!image.isValid() || needsNewImages || image.getWidth() != 2 * w || image.getHeight() != 2 * h)
-        image = juce::Image(juce::Image::ARGB, 2 * w, 2 * h, true);
-
-    if (enabled)
     {
-        if (!responseMode)
-            image.clear(image.getBounds());
-        juce::Graphics ig(image);
-        if (responseMode)
-            drawResponse(ig, w, h);
-        else
-            drawWaveform(ig, w, h);
-        if (g.clipRegionIntersects({0, 0, w, h}))
-            drawHalved(g, image, halfImage);
+        image = juce::Image(juce::Image::ARGB, 2 * w, 2 * h, true);
+        pictureArea = {};
+        staleHalf = {0, 0, w, h};
+        strokeDrawn = false;
     }
     needsNewImages = false;
+    if (!enabled)
+        return;
+    if (responseMode)
+    {
+        juce::Graphics ig(image);
+        drawResponse(ig, w, h);
+        if (g.clipRegionIntersects({0, 0, w, h}))
+            drawHalved(g, image, halfImage);
+        return;
+    }
+    paintScope(g, w, h);
 }
 
-void WaveformVisualizer::drawWaveform(juce::Graphics& g, int w, int h) const
+void WaveformVisualizer::paintScope(juce::Graphics& g, int w, int h)
 {
-    const int n = (int)buffer.size();
-    if (n == 0)
+    // The timer's trace is drawn as it saw it, so what it asked to repaint covers what changed; without
+    // the timer a paint looks at the buffer itself.
+    if ((!traceShown || !isTimerRunning()) && scopeTraceMoved())
+        buildStroke(w, h);
+    else if (strokeSize != juce::Point<int>(w, h))
+        buildStroke(w, h);
+    updatePicture();
+    if (!g.clipRegionIntersects({0, 0, w, h}))
         return;
-    g.setColour(curveColour);
-
-    int start = processor != nullptr ? (int)processor->scopeWritePos.load(std::memory_order_relaxed) : 0;
-    start = ((start % n) + n) % n;
-
-    const float step = 2.0f * (float)(w + 1) / (float)n;
-    const float fh = (float)h;
-    juce::Path path;
-    for (int i = 0; i < n; ++i)
-    {
-        const float sample =
-            juce::jlimit(-sampleLimit, sampleLimit, finiteOrZero(buffer[(size_t)((start + i) % n)].load()));
-        const float x = (float)i * step, y = fh - fh * sample;
-        if (i == 0)
-            path.startNewSubPath(x, y);
-        else
-            path.lineTo(x, y);
-    }
-    g.strokePath(path, juce::PathStrokeType(strokeThickness, juce::PathStrokeType::mitered,
-                                            juce::PathStrokeType::butt));
+    const bool halfFollows = drawsHalved(g, image) && halveInto(image, halfImage, staleHalf);
+    if (halfFollows)
+        staleHalf = {};
+    drawHalvedPicture(g, image, halfImage, halfFollows);
 }
 
 void WaveformVisualizer::drawResponse(juce::Graphics& g, int w, int h) const

@@ -330,11 +330,9 @@ void Modulator::refreshControls()
                 s->showParameterValue();
                 s->refreshValueText();
             }
-            if (auto* pin = s->getPin(); pin != nullptr && (pin->getSum() != 0.0f || pin->isChanged()))
-            {
-                s->knob->repaint();
-                pin->testAndClearChanged();
-            }
+            // The ring is repainted only when what it draws moved.
+            if (s->knob->takeCompanionChange(s->getPin()))
+                s->knob->repaintModulation();
         }
         s->knob->lockIndicator->refresh();
     }

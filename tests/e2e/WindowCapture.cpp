@@ -31,6 +31,19 @@ juce::uint8 channel(unsigned long pixel, unsigned long mask)
     const auto max = mask >> shift;
     return static_cast<juce::uint8>(((pixel & mask) >> shift) * 255u / max);
 }
+
+void exposeTree(Display* display, Window window)
+{
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        exposeTree(display, children[i]);
+    if (children != nullptr)
+        XFree(children);
+}
 } // namespace
 
 juce::Image captureWindow(void* nativeWindowHandle)
@@ -62,5 +75,15 @@ juce::Image captureWindow(void* nativeWindowHandle)
                                                channel(p, grabbed->blue_mask)));
         }
     return image;
+}
+
+bool exposeWholeWindow(void* nativeWindowHandle)
+{
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr || nativeWindowHandle == nullptr)
+        return false;
+    exposeTree(display.get(), static_cast<Window>(reinterpret_cast<std::uintptr_t>(nativeWindowHandle)));
+    XSync(display.get(), False);
+    return true;
 }
 } // namespace zezi::e2e

@@ -4,6 +4,7 @@
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMParameter.h"
 
+#include <bit>
 #include <cmath>
 
 QMParamControl::QMParamControl(juce::Component* ownerComponent)
@@ -63,13 +64,38 @@ void QMParamControl::sendValueInGesture(float value, bool hostedAsAAX)
         parameter->endChangeGesture();
 }
 
+std::uint64_t QMParamControl::overlayKey(const PinComponent& pin)
+{
+    // FNV-1a over what the looks read.
+    std::uint64_t key = 0xcbf29ce484222325ull;
+    const auto mix = [&key](std::uint32_t v)
+    {
+        key ^= v;
+        key *= 0x100000001b3ull;
+    };
+    mix(pin.isActive() ? 1u : 0u);
+    mix((std::uint32_t)pin.getNumSources());
+    mix(std::bit_cast<std::uint32_t>(pin.getValue()));
+    mix(pin.isMono() ? 1u : 0u);
+    if (pin.getNumSources() > 0 && !pin.isMono())
+        for (int voice = 0; voice < PinComponent::numVoices; ++voice)
+            mix(pin.isVoiceActive(voice) ? std::bit_cast<std::uint32_t>(pin.getValueForVoice(voice))
+                                         : 0x7fc00001u);
+    return key;
+}
+
 bool QMParamControl::takeCompanionChange(PinComponent* pin)
 {
     if (pin == nullptr)
         return false;
-    const float sum = pin->getValue();
     const bool changed = pin->testAndClearChanged();
-    return sum != 0.0f || std::isnan(sum) || changed;
+    const auto key = overlayKey(*pin);
+    // Before the first look the control drew whatever the pin held: only a sum tells it is not plain.
+    const float sum = pin->getValue();
+    const bool moved = overlayKnown ? key != shownOverlayKey : sum != 0.0f || std::isnan(sum);
+    shownOverlayKey = key;
+    overlayKnown = true;
+    return moved || changed;
 }
 
 void QMParamControl::centreLockIndicator()

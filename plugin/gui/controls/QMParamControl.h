@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 
 class QMParameter;
@@ -38,8 +39,9 @@ public:
     void sendValueInGesture(float value) { sendValueInGesture(value, isHostedAsAAX()); }
     void sendValueInGesture(float value, bool hostedAsAAX);
 
-    // Whether a pin's modulation calls for a repaint of its control (a sum or a change); clears the change.
-    static bool takeCompanionChange(PinComponent* pin);
+    // Whether a pin's modulation overlay would draw differently from when this was last asked (or a change
+    // is flagged); clears the change.
+    bool takeCompanionChange(PinComponent* pin);
 
     // The padlock as a 10 x 10 child at the centre of the control (when it is a child).
     void centreLockIndicator();
@@ -50,4 +52,11 @@ public:
     QMParameter* parameter = nullptr;
     int parameterIndex = -1;
     std::unique_ptr<QMLockIndicator> lockIndicator;
+
+private:
+    // What the overlay draws from a pin (sources, mono sum, active voices' sums), as one number, and
+    // whether it has been taken once.
+    static std::uint64_t overlayKey(const PinComponent& pin);
+    std::uint64_t shownOverlayKey = 0;
+    bool overlayKnown = false;
 };

@@ -1,5 +1,6 @@
 #include "gui/controls/QMSlider.h"
 
+#include "gui/QMLookAndFeel.h"
 #include "gui/QMSharedTimer.h"
 #include "modulation/PinComponent.h"
 #include "processor/parameters/QMParameter.h"
@@ -37,7 +38,7 @@ void QMSlider::refreshFromParameter()
         // The look draws the modulation ring from the pin's sum.
         if (takeCompanionChange(companion))
         {
-            repaint();
+            repaintModulation();
             QMSharedTimer::noteActivity();
         }
     }
@@ -53,6 +54,20 @@ void QMSlider::addCompanion(PinComponent* pin)
     pin->setVisible(true);
     addAndMakeVisible(pin);
     pin->setVisible(wasVisible);
+}
+
+void QMSlider::repaintModulation()
+{
+    // Only our look is known to keep the ring inside the dial.
+    if (!isRotary() || dynamic_cast<QMLookAndFeel*>(&getLookAndFeel()) == nullptr)
+    {
+        repaint();
+        return;
+    }
+    // The dial's rows, across to the slider's right edge: the renderer fills a path cut by a clip's right
+    // edge a shade short in the last column, so the cut stays where a repaint of the whole slider puts it.
+    const auto dial = QMLookAndFeel::rotaryDialArea(getLookAndFeel().getSliderLayout(*this).sliderBounds);
+    repaint(dial.withRight(juce::jmax(dial.getRight(), getWidth())).getIntersection(getLocalBounds()));
 }
 
 void QMSlider::setDisplayFlag(bool shouldShow)

@@ -30,6 +30,9 @@ public:
     void addCompanion(PinComponent* pin);
     PinComponent* getCompanion() const noexcept { return companion; }
 
+    // Repaints what the modulation overlay covers: a rotary dial's rows, or the whole slider.
+    void repaintModulation();
+
     void setDisplayFlag(bool shouldShow);
     bool getDisplayFlag() const noexcept { return displayFlag; }
 

@@ -1,5 +1,6 @@
 #include "gui/DynamicSliderLookAndFeel.h"
 #include "plugin/gui/LookTestSupport.h"
+#include "support/RepaintAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,87 @@ TEST(QMLookAndFeelKnobs, ModulationOverlayShowsSumAndVoices)
             }
         }
     }
+}
+
+// A modulated knob repaints its dial's square when the ring would draw differently, and nothing when it
+// would not; what those repaints leave is the whole picture, for a knob taller than wide (as the main
+// panel's, its value text below the dial) at 100 % and 200 %. The knob lies on a panel whose rounded fill
+// reaches past its right edge, as a section's does, so a repaint's edge cuts the panel's path there.
+TEST(QMLookAndFeelKnobs, ModulationRepaintsCoverTheRingOnlyWhenItMoves)
+{
+    struct Step
+    {
+        const char* name;
+        float sum;
+        int voice; // -1: no voice sounds
+        float voiceValue;
+        bool mono;
+        bool repaints;
+    };
+    const Step steps[] = {
+        {"a sum", 0.3f, -1, 0.0f, false, true},
+        {"the same sum again", 0.3f, -1, 0.0f, false, false},
+        {"the sum to the end of the dial", 0.8f, -1, 0.0f, false, true},
+        {"a voice sounds", 0.8f, 2, 0.4f, false, true},
+        {"the voice moves below zero", 0.8f, 2, -0.5f, false, true},
+        {"nothing moved", 0.8f, 2, -0.5f, false, false},
+        {"mono hides the tick", 0.8f, 2, -0.5f, true, true},
+        {"back to no modulation", 0.0f, -1, 0.0f, false, true},
+        {"still none", 0.0f, -1, 0.0f, false, false},
+    };
+    struct Panel : juce::Component
+    {
+        void paint(juce::Graphics& g) override
+        {
+            g.setColour(juce::Colours::white);
+            g.fillRoundedRectangle(getLocalBounds().toFloat().reduced(2.0f), 6.0f);
+        }
+    };
+    const juce::Colour backdrop{0xff3a6f2c};
+    for (auto skin : {Skin::dark, Skin::light})
+        for (const int scale : {1, 2})
+        {
+            SCOPED_TRACE(std::string(probes::skinName(skin)) + " at " + std::to_string(scale * 100) + " %");
+            SkinnedLook sk(skin);
+            ModulatedKnob rig(sk.look, knobSize, 0.2);
+            Panel panel;
+            panel.setSize(80, 100);
+            panel.setVisible(true);
+            panel.addAndMakeVisible(rig.knob);
+            rig.knob.setBounds(6, 6, 50, 85);
+            juce::RectangleList<int> asked;
+            panel.setCachedComponentImage(new repaints::Recorder(panel, asked));
+            juce::Image screen(juce::Image::ARGB, 80 * scale, 100 * scale, true);
+            repaints::paintAreas(panel, screen, juce::RectangleList<int>(panel.getLocalBounds()), scale,
+                                 backdrop);
+            for (const auto& step : steps)
+            {
+                SCOPED_TRACE(step.name);
+                rig.voices.sounding = {};
+                if (step.voice >= 0)
+                {
+                    rig.voices.sounding[(size_t)step.voice] = true;
+                    rig.pin.setVoiceValue(step.voiceValue, step.voice);
+                }
+                rig.pin.setHideMarker(step.mono);
+                rig.pin.setValue(step.sum);
+                asked.clear();
+                if (rig.knob.takeCompanionChange(&rig.pin))
+                    rig.knob.repaintModulation();
+                EXPECT_EQ(!asked.isEmpty(), step.repaints);
+                if (!asked.isEmpty())
+                {
+                    EXPECT_LT(asked.getBounds().getHeight(), 60) << "the dial, not the text below it";
+                }
+                repaints::paintAreas(panel, screen, asked, scale, backdrop);
+                juce::Image expected(juce::Image::ARGB, 80 * scale, 100 * scale, true);
+                repaints::paintAreas(panel, expected, juce::RectangleList<int>(panel.getLocalBounds()), scale,
+                                     backdrop);
+                ASSERT_EQ(repaints::firstDifference(screen, expected), "");
+            }
+            panel.setCachedComponentImage(nullptr);
+            panel.removeChildComponent(&rig.knob);
+        }
 }
 
 TEST(QMLookAndFeelSliders, VerticalCapsuleAndPlainSliders)

@@ -2,10 +2,12 @@
 #include "processor/ZeziAudioProcessor.h"
 #include "support/DrawingProbes.h"
 #include "support/Gallery.h"
+#include "support/RepaintAreas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -82,6 +84,68 @@ TEST_F(WaveformFixture, WriteIndexOutsideTheBufferIsFolded)
     const auto shifted = probes::render(scope);
     EXPECT_GT(whiteIn(shifted, {0, 5, 55, 10}), 50);
     EXPECT_EQ(whiteIn(shifted, {0, 25, 55, 10}), 0);
+}
+
+// A scope driven by its timer repaints only where the trace moved; the picture its partial repaints leave
+// is the one a whole repaint draws, at 100 % and 200 %, in both skins, through traces that grow, shrink,
+// clip, jump and turn to silence.
+TEST_F(WaveformFixture, PartialRepaintsLeaveTheWholePicture)
+{
+    const float pi = juce::MathConstants<float>::pi;
+    const struct
+    {
+        const char* name;
+        std::function<float(int)> sample;
+        bool narrow; // the repaint, of this trace and the last, stays within half the display's height
+    } traces[] = {
+        {"silence", [](int) { return 0.0f; }, false},
+        {"quiet sine", [&](int i) { return 0.05f * std::sin(2.0f * pi * 4.0f * (float)i / (float)n); }, true},
+        {"quiet sine moved on",
+         [&](int i) { return 0.05f * std::sin(2.0f * pi * 4.0f * (float)(i + 9) / (float)n); }, true},
+        {"loud sine", [&](int i) { return 0.9f * std::sin(2.0f * pi * 3.0f * (float)i / (float)n); }, false},
+        {"clipped square", [](int i) { return (i / 40) % 2 == 0 ? 3.0f : -3.0f; }, false},
+        {"offset step", [](int i) { return i < n / 2 ? 0.3f : 0.35f; }, false},
+        {"one spike", [](int i) { return i == n / 3 ? 0.6f : 0.0f; }, true},
+        {"not a number", [](int i) { return i % 7 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.02f; },
+         true},
+        {"silence again", [](int) { return 0.0f; }, true},
+    };
+    const juce::Colour backdrop{0xff3a6f2c};
+    for (const auto skin : {probes::Skin::dark, probes::Skin::light})
+        for (const int scale : {1, 2})
+        {
+            SCOPED_TRACE(juce::String(probes::skinName(skin)) + " at " + juce::String(scale * 100) + " %");
+            auto scheme = probes::makeScheme(skin);
+            WaveformVisualizer scope(&scheme, &processor, nullptr);
+            scope.setSize(316, 128);
+            scope.setVisible(true);
+            juce::RectangleList<int> asked;
+            scope.setCachedComponentImage(new repaints::Recorder(scope, asked));
+            juce::Image screen(juce::Image::ARGB, 316 * scale, 128 * scale, true);
+            scope.start();
+            for (const auto& trace : traces)
+            {
+                SCOPED_TRACE(trace.name);
+                fillScope(trace.sample, 77);
+                asked.clear();
+                scope.timerCallback();
+                scope.servicePendingRepaint();
+                ASSERT_FALSE(asked.isEmpty()) << "every trace here differs from the last";
+                repaints::paintAreas(scope, screen, asked, scale, backdrop);
+
+                WaveformVisualizer whole(&scheme, &processor, nullptr);
+                whole.setSize(316, 128);
+                juce::Image expected(juce::Image::ARGB, 316 * scale, 128 * scale, true);
+                repaints::paintAreas(whole, expected, juce::RectangleList<int>(whole.getLocalBounds()), scale,
+                                     backdrop);
+                ASSERT_EQ(repaints::firstDifference(screen, expected), "")
+                    << "after repainting " << asked.getBounds().toString();
+                if (trace.narrow)
+                    EXPECT_LT(asked.getBounds().getHeight(), 64) << asked.getBounds().toString();
+            }
+            scope.stop();
+            scope.setCachedComponentImage(nullptr);
+        }
 }
 
 TEST_F(WaveformFixture, ResponseDrawsTheCurveAtItsHeightsFromLeftToRight)
