@@ -166,7 +166,8 @@ using State = ClassicUnisonLanes::State;
 
 // The leaky integrator's step from a tick's value, and the phase's move from `stored` to `next`; with
 // Held, the lanes in `hold` keep their phase and integrator. Returns the integrated value.
-template <bool Held> HWY_INLINE VF integrateStep(VF& phase, VF& integrator, VF stored, VF next, VF value, MF hold)
+template <bool Held>
+HWY_INLINE VF integrateStep(VF& phase, VF& integrator, VF stored, VF next, VF value, MF hold)
 {
     const DF df;
     const auto before = integrator;
@@ -954,6 +955,42 @@ bool renderLanes(State& s, int copies, const float* p, const float* step, int fr
     s.clock += static_cast<std::uint32_t>(frames);
     return anyPanMoved;
 }
+
+// Frames of a set of saws or squares, each group of lanes held in registers through all frames.
+template <bool Square>
+void tickBuzzLanes(ClassicUnisonLanes::BuzzLanes& s, const std::int32_t* hold, float* values, int frames)
+{
+    const DF df;
+    const DI di;
+    constexpr size_t stride = ClassicUnisonLanes::BuzzLanes::size;
+    for (size_t i = 0; i < stride; i += hn::Lanes(df))
+    {
+        auto phase = hn::Load(df, s.phase.data() + i);
+        auto integrator = hn::Load(df, s.integrator.data() + i);
+        const auto increment = hn::Load(df, s.increment.data() + i);
+        const auto kernel = hn::Load(df, s.kernel.data() + i);
+        const auto scale = hn::Load(df, s.scale.data() + i);
+        const auto peak = hn::Load(df, s.peak.data() + i);
+        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
+        {
+            const auto held = hn::RebindMask(df, hn::Ne(hn::LoadU(di, hold + f * stride + i), hn::Zero(di)));
+            const auto v = Square ? squareStep<true>(phase, integrator, increment, kernel, scale, peak, held)
+                                  : sawStep<true>(phase, integrator, increment, kernel, scale, peak, held);
+            hn::StoreU(v, df, values + f * stride + i);
+        }
+        hn::Store(phase, df, s.phase.data() + i);
+        hn::Store(integrator, df, s.integrator.data() + i);
+    }
+}
+
+void tickBuzz(ClassicUnisonLanes::BuzzLanes& s, bool square, const std::int32_t* hold, float* values,
+              int frames)
+{
+    if (square)
+        tickBuzzLanes<true>(s, hold, values, frames);
+    else
+        tickBuzzLanes<false>(s, hold, values, frames);
+}
 #endif
 } // namespace HWY_NAMESPACE
 } // namespace classic_lanes
@@ -968,11 +1005,13 @@ namespace
 using RenderFunction = bool (*)(ClassicUnisonLanes::State&, int, const float*, const float*, int, float*,
                                 float*);
 using ResumeFunction = void (*)(ClassicUnisonLanes::State&, int, bool, unsigned);
+using BuzzFunction = void (*)(ClassicUnisonLanes::BuzzLanes&, bool, const std::int32_t*, float*, int);
 
 struct Forms
 {
     RenderFunction render;
     ResumeFunction resume;
+    BuzzFunction buzz;
 };
 
 ClassicUnisonLanes::Form widestForm()
@@ -995,15 +1034,18 @@ Forms formsFor(ClassicUnisonLanes::Form f)
     switch (f)
     {
     case ClassicUnisonLanes::Form::avx512:
-        return {classic_lanes::N_AVX3::renderLanes, classic_lanes::N_AVX3::resumeNow};
+        return {classic_lanes::N_AVX3::renderLanes, classic_lanes::N_AVX3::resumeNow,
+                classic_lanes::N_AVX3::tickBuzz};
     case ClassicUnisonLanes::Form::avx2:
-        return {classic_lanes::N_AVX2::renderLanes, classic_lanes::N_AVX2::resumeNow};
+        return {classic_lanes::N_AVX2::renderLanes, classic_lanes::N_AVX2::resumeNow,
+                classic_lanes::N_AVX2::tickBuzz};
     case ClassicUnisonLanes::Form::sse4:
-        return {classic_lanes::N_SSE4::renderLanes, classic_lanes::N_SSE4::resumeNow};
+        return {classic_lanes::N_SSE4::renderLanes, classic_lanes::N_SSE4::resumeNow,
+                classic_lanes::N_SSE4::tickBuzz};
     case ClassicUnisonLanes::Form::none:
         break;
     }
-    return {nullptr, nullptr};
+    return {nullptr, nullptr, nullptr};
 }
 
 const ClassicUnisonLanes::Form widest = widestForm();
@@ -1014,6 +1056,12 @@ Forms formsForThisCpu = formsFor(widest);
 bool ClassicUnisonLanes::available() noexcept
 {
     return formsForThisCpu.render != nullptr;
+}
+
+void ClassicUnisonLanes::tickBuzz(BuzzLanes& lanes, bool square, const std::int32_t* hold, float* values,
+                                  int frames) noexcept
+{
+    formsForThisCpu.buzz(lanes, square, hold, values, frames);
 }
 
 ClassicUnisonLanes::Form ClassicUnisonLanes::form() noexcept

@@ -33,6 +33,21 @@ public:
     // Uses at most `widest` from now on; not while any section renders. Returns the form now in use.
     static Form limitTo(Form widest) noexcept;
 
+    // Band-limited saws (QMGamSaw) or squares (QMGamSquare) as structure of arrays, for kinds that run many
+    // of them. kernel: a saw's kernelFactor or a square's evenBound; scale: a saw's amplitude or a square's
+    // normaliser.
+    struct alignas(64) BuzzLanes
+    {
+        static constexpr int size = 16;
+        using Row = std::array<float, size>;
+        Row phase{}, increment{}, kernel{}, scale{}, peak{}, integrator{};
+    };
+    // Ticks every lane `frames` times, as the saw's or the square's tick() does, writing frame f's values
+    // from values[f * BuzzLanes::size]; a lane whose hold[f * BuzzLanes::size + k] is not 0 stands still in
+    // frame f (its value there means nothing). Only when available().
+    static void tickBuzz(BuzzLanes& lanes, bool square, const std::int32_t* hold, float* values,
+                         int frames) noexcept;
+
     // Takes the running state and the controls of the first `copies` banks' Classic kinds.
     void load(ZeziOscillatorBank* banks, int copies) noexcept;
     // Takes what a pitch or control update changed: increments, harmonic sums, crossfade targets. A SUB

@@ -8,6 +8,12 @@ StereoFrame QMOscBase::tickStereo()
     return {v, v};
 }
 
+void QMOscBase::tickSpan(float* out, int frames)
+{
+    for (int f = 0; f < frames; ++f)
+        out[f] = tick();
+}
+
 void QMOscBase::setDomain(gam::Domain& d)
 {
     drift.domain(d);

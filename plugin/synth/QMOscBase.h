@@ -22,6 +22,8 @@ public:
 
     virtual float tick() = 0;
     virtual StereoFrame tickStereo();
+    // `frames` ticks into out.
+    virtual void tickSpan(float* out, int frames);
     // Phase in cycles, 0..1.
     virtual void setPhase(float phase) = 0;
     virtual void updatePitch() {}

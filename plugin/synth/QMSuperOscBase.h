@@ -3,6 +3,7 @@
 #include "dsp/utilities/QMInterpolatedCrossfader.h"
 #include "dsp/utilities/QMInterpolator.h"
 #include "dsp/utilities/QMSwitchedCrossfader.h"
+#include "synth/ClassicUnisonLanes.h"
 #include "synth/OscGenerators.h"
 #include "synth/QMOscBase.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 // A main and a SUB generator plus a swarm of up to seven symmetrically detuned pairs of the same shape,
 // blended against the primary pair. Pairs fade in and out through their own gates, so turning OSCS never
@@ -48,6 +51,18 @@ public:
         swarmFade.position.setTarget(param3);
         const float w = swarmFade.position.getNextValue();
         return mainMix + (swarmSum - mainMix) * w;
+    }
+
+    // A swarm of saws or squares ticks in vector lanes, as tick() would frame by frame.
+    void tickSpan(float* out, int frames) override
+    {
+        if constexpr (buzzLanes)
+            if (ClassicUnisonLanes::available())
+            {
+                tickLanesSpan(out, frames);
+                return;
+            }
+        QMOscBase::tickSpan(out, frames);
     }
 
     StereoFrame tickStereo() override
@@ -171,6 +186,87 @@ private:
             return false;
         g = std::min(g, 1.0f);
         return g != 0.0f;
+    }
+
+    static constexpr bool squareLanes = std::is_same_v<Generator, QMGamSquare>;
+    static constexpr bool buzzLanes = std::is_same_v<Generator, QMGamSaw> || squareLanes;
+
+    // The generators' lanes: the swarm's, then the main and the SUB generator.
+    template <class Visit> void forEachLane(Visit&& visit)
+    {
+        for (int k = 0; k < swarmSize; ++k)
+            visit(k, swarm[static_cast<size_t>(k)]);
+        visit(swarmSize, mainGenerator);
+        visit(swarmSize + 1, subGenerator);
+    }
+
+    void tickLanesSpan(float* out, int frames)
+    {
+        static_assert(swarmSize + 2 == ClassicUnisonLanes::BuzzLanes::size);
+        constexpr int lanes = ClassicUnisonLanes::BuzzLanes::size;
+        constexpr int chunk = 64;
+        ClassicUnisonLanes::BuzzLanes state;
+        forEachLane(
+            [&](int k, Generator& g)
+            {
+                const auto j = static_cast<size_t>(k);
+                state.phase[j] = g.phase();
+                state.increment[j] = g.phaseInc();
+                if constexpr (squareLanes)
+                {
+                    state.kernel[j] = g.evenBound;
+                    state.scale[j] = g.normaliser;
+                }
+                else
+                {
+                    state.kernel[j] = g.kernelFactor;
+                    state.scale[j] = g.amplitude;
+                }
+                state.peak[j] = g.peakValue;
+                state.integrator[j] = g.integrator;
+            });
+        alignas(64) std::array<std::int32_t, chunk * lanes> hold;
+        alignas(64) std::array<float, chunk * lanes> values;
+        std::array<float, chunk * pairCount> gains;
+        for (int start = 0; start < frames; start += chunk)
+        {
+            const int n = std::min(chunk, frames - start);
+            // The gates move on whatever the generators do; a silent pair's generators stand still.
+            for (int f = 0; f < n; ++f)
+            {
+                std::int32_t* h = hold.data() + f * lanes;
+                for (int i = 0; i < pairCount; ++i)
+                {
+                    float g;
+                    const bool sounds = gateLevel(i, g);
+                    gains[static_cast<size_t>(f * pairCount + i)] = g;
+                    h[i] = h[i + pairCount] = sounds ? 0 : -1;
+                }
+                h[swarmSize] = h[swarmSize + 1] = 0;
+            }
+            ClassicUnisonLanes::tickBuzz(state, squareLanes, hold.data(), values.data(), n);
+            for (int f = 0; f < n; ++f)
+            {
+                const float* v = values.data() + f * lanes;
+                const std::int32_t* h = hold.data() + f * lanes;
+                const float m = v[swarmSize];
+                mainMix = mainSwitch.mix(m, (v[swarmSize + 1] + m) * 0.5f);
+                float sum = 0.0f;
+                for (int i = 0; i < pairCount; ++i)
+                    if (h[i] == 0)
+                        sum += (v[i] + v[i + pairCount]) * gains[static_cast<size_t>(f * pairCount + i)];
+                swarmSum = sum / countSmoother.getNextValue();
+                swarmFade.position.setTarget(param3);
+                const float w = swarmFade.position.getNextValue();
+                out[start + f] = mainMix + (swarmSum - mainMix) * w;
+            }
+        }
+        forEachLane(
+            [&](int k, Generator& g)
+            {
+                g.phase(state.phase[static_cast<size_t>(k)]);
+                g.integrator = state.integrator[static_cast<size_t>(k)];
+            });
     }
 
     void randomiseSwarmPhases()

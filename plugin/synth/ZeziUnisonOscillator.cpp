@@ -217,6 +217,11 @@ void ZeziUnisonOscillator::renderSpan(float* left, float* right, int frames)
         lanesLive = true;
         applied.valid = false;
     }
+    if (!lanesLive && copies == 1 && !stereo && vectorised)
+    {
+        renderSingleSpan(left, right, frames);
+        return;
+    }
     if (!lanesLive)
     {
         for (int f = 0; f < frames; ++f)
@@ -255,6 +260,25 @@ void ZeziUnisonOscillator::renderSpan(float* left, float* right, int frames)
                 l[f] = l[f] * v * unisonGain;
                 r[f] = r[f] * v * unisonGain;
             }
+    }
+}
+
+void ZeziUnisonOscillator::renderSingleSpan(float* left, float* right, int frames)
+{
+    // A kind's ticks do not depend on the pan or level, so a span of them comes first.
+    auto& main = banks[0];
+    std::array<float, maxSpan> values;
+    for (int start = 0; start < frames; start += maxSpan)
+    {
+        const int length = std::min(maxSpan, frames - start);
+        main.selected->tickSpan(values.data(), length);
+        for (int f = 0; f < length; ++f)
+        {
+            main.setPan(panSmoother.getNextValue());
+            const float v = levelSmoother.getNextValue();
+            left[start + f] = values[static_cast<size_t>(f)] * main.leftGain * v;
+            right[start + f] = values[static_cast<size_t>(f)] * main.rightGain * v;
+        }
     }
 }
 

@@ -113,6 +113,8 @@ private:
     int copiesInUse() const { return unisonCount > 1 && banks[0].selected->supportsUnison ? unisonCount : 1; }
     void updateKindPitch(QMOscBase& kind) const;
     void writeFrequencies(float f, int copies);
+    // One copy in mono: the selected kind's span of ticks, then its pan and level frame by frame.
+    void renderSingleSpan(float* left, float* right, int frames);
     // Frames times a level that holds, and the unison gain, in the order the per-frame product takes.
     void scaleSpan(float* left, float* right, int frames, float level) const;
     // One frame copy by copy.

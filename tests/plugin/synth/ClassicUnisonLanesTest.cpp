@@ -1,4 +1,5 @@
 #include "VoiceTestSupport.h"
+#include "synth/QMSuperOscBase.h"
 #include "synth/ZeziUnisonOscillator.h"
 
 #include "gam/Domain.h"
@@ -347,6 +348,91 @@ INSTANTIATE_TEST_SUITE_P(CopiesRatesAndForms, ClassicUnisonLanesTest, ::testing:
                                     formNames[static_cast<int>(info.param.form)];
                          });
 
+int modeNamed(const std::string& name)
+{
+    for (int m = 0; m < ZeziOscillatorBank::numModes; ++m)
+        if (name == ZeziOscillatorBank::getModeName(m))
+            return m;
+    return -1;
+}
+
+// A swarm of saws or squares, ticked frame by frame and in spans of vector lanes: pairs gated in and out
+// mid-span, the SUB switched, pitch jumps to near Nyquist, phase resets, a rate change and a return from
+// stereo.
+class SwarmLanesTest : public ::testing::TestWithParam<ClassicUnisonLanes::Form>
+{
+protected:
+    void SetUp() override
+    {
+        if (ClassicUnisonLanes::limitTo(GetParam()) != GetParam())
+            GTEST_SKIP() << "this CPU lacks the form";
+    }
+    void TearDown() override { ClassicUnisonLanes::limitTo(ClassicUnisonLanes::Form::avx512); }
+};
+
+template <class Generator> bool seedSwarm(QMOscBase& kind, std::uint32_t seed)
+{
+    auto* swarm = dynamic_cast<QMSuperOscBase<Generator>*>(&kind);
+    if (swarm != nullptr)
+        swarm->phaseRandom.seed(seed);
+    return swarm != nullptr;
+}
+
+TEST_P(SwarmLanesTest, SpansMatchTheKindFrameByFrameBitForBit)
+{
+    for (const char* kind : {"Supersaw", "Supersquare"})
+    {
+        SCOPED_TRACE(kind);
+        const int mode = modeNamed(kind);
+        ASSERT_GE(mode, 0);
+        LanesPair pair(48000.0);
+        pair.both(
+            [&](ZeziUnisonOscillator& s)
+            {
+                s.setUnisonCount(4);
+                s.setMode(mode);
+                auto& k = s.banks[0].kindForMode(mode);
+                ASSERT_TRUE(seedSwarm<QMGamSaw>(k, 7) || seedSwarm<QMGamSquare>(k, 7));
+                s.setControlSmoothing(16);
+                s.setFrequency(110.0f);
+                s.reset();
+            });
+        const float pitches[] = {110.0f, 40.0f, 2500.0f, 19500.0f, 330.0f};
+        for (int block = 0; block < 50; ++block)
+        {
+            const float x = static_cast<float>(block % 10) / 9.0f;
+            pair.both(
+                [&](ZeziUnisonOscillator& s)
+                {
+                    s.subSmoother.setTarget(block % 3 == 0 ? 1.0f : 0.5f);
+                    s.p1Smoother.setTarget(block % 7 == 6 ? 0.0f : x);
+                    s.p2Smoother.setTarget(1.0f - x);
+                    s.p3Smoother.setTarget(block % 2 == 0 ? 0.2f : 1.0f);
+                    s.setPan(-1.0f + 2.0f * x);
+                    s.setLevel(0.5f + 0.5f * x);
+                    s.setFrequency(pitches[block / 10]);
+                    s.updateControls();
+                });
+            ASSERT_TRUE(pair.agree(block % 5 == 4 ? 700 : 48, "block " + std::to_string(block)));
+        }
+        pair.both([](ZeziUnisonOscillator& s) { s.resetPhases(); });
+        ASSERT_TRUE(pair.agree(300, "after a phase reset"));
+        gam::Domain other(96000.0);
+        pair.both([&](ZeziUnisonOscillator& s) { s.setDomain(other); });
+        ASSERT_TRUE(pair.agree(300, "at twice the rate"));
+        pair.both([](ZeziUnisonOscillator& s) { s.setStereo(true); });
+        ASSERT_TRUE(pair.agree(100, "stereo"));
+        pair.both([](ZeziUnisonOscillator& s) { s.setStereo(false); });
+        ASSERT_TRUE(pair.agree(300, "mono again"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SwarmLanesTest,
+                         ::testing::Values(ClassicUnisonLanes::Form::sse4, ClassicUnisonLanes::Form::avx2,
+                                           ClassicUnisonLanes::Form::avx512),
+                         [](const ::testing::TestParamInfo<ClassicUnisonLanes::Form>& info)
+                         { return std::string(formNames[static_cast<int>(info.param)]); });
+
 // The whole instrument, rendered once copy by copy and once in lanes: both sections in unison (eight
 // and five copies), the ladder on, notes started, released and started again on 1 to 16 voices.
 struct SeededProcessor : ZeziAudioProcessor
@@ -358,6 +444,8 @@ struct VoicesCase
 {
     int notes;
     double rate;
+    // Both sections' kind by name; the Classic kind when empty.
+    const char* kind = "";
 };
 
 class ClassicUnisonLanesVoicesTest : public ::testing::TestWithParam<VoicesCase>
@@ -384,6 +472,9 @@ protected:
         rig.setNormalised(voicetest::I::osc1Ctrl1, 0.3f);
         rig.setNormalised(voicetest::I::osc1Ctrl2, 0.8f);
         rig.setNormalised(voicetest::I::osc2Ctrl3, 1.0f);
+        if (*c.kind != 0)
+            for (const auto index : {voicetest::I::osc1Mode, voicetest::I::osc2Mode})
+                rig.setItem(index, modeNamed(c.kind), ZeziOscillatorBank::numModes);
         std::vector<std::pair<int, juce::MidiMessage>> events;
         for (int n = 0; n < c.notes; ++n)
         {
@@ -418,10 +509,13 @@ TEST_P(ClassicUnisonLanesVoicesTest, TheInstrumentSoundsTheSameInLanes)
 INSTANTIATE_TEST_SUITE_P(NotesAndRates, ClassicUnisonLanesVoicesTest,
                          ::testing::Values(VoicesCase{1, 44100.0}, VoicesCase{5, 44100.0},
                                            VoicesCase{16, 44100.0}, VoicesCase{1, 96000.0},
-                                           VoicesCase{16, 96000.0}),
-                         [](const ::testing::TestParamInfo<VoicesCase>& info) {
+                                           VoicesCase{16, 96000.0}, VoicesCase{5, 44100.0, "Supersaw"},
+                                           VoicesCase{16, 96000.0, "Supersaw"},
+                                           VoicesCase{5, 44100.0, "Supersquare"}),
+                         [](const ::testing::TestParamInfo<VoicesCase>& info)
+                         {
                              return std::to_string(info.param.notes) + "NotesAt" +
-                                    std::to_string(static_cast<int>(info.param.rate));
+                                    std::to_string(static_cast<int>(info.param.rate)) + info.param.kind;
                          });
 
 } // namespace
