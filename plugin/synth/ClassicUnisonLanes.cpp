@@ -958,7 +958,8 @@ bool renderLanes(State& s, int copies, const float* p, const float* step, int fr
 
 // Frames of a set of saws or squares, each group of lanes held in registers through all frames.
 template <bool Square>
-void tickBuzzLanes(ClassicUnisonLanes::BuzzLanes& s, const std::int32_t* hold, float* values, int frames)
+void tickBuzzLanes(ClassicUnisonLanes::BuzzLanes& s, const std::int32_t* hold, size_t holdStride,
+                   float* values, int frames)
 {
     const DF df;
     const DI di;
@@ -973,7 +974,8 @@ void tickBuzzLanes(ClassicUnisonLanes::BuzzLanes& s, const std::int32_t* hold, f
         const auto peak = hn::Load(df, s.peak.data() + i);
         for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
         {
-            const auto held = hn::RebindMask(df, hn::Ne(hn::LoadU(di, hold + f * stride + i), hn::Zero(di)));
+            const auto held =
+                hn::RebindMask(df, hn::Ne(hn::LoadU(di, hold + f * holdStride + i), hn::Zero(di)));
             const auto v = Square ? squareStep<true>(phase, integrator, increment, kernel, scale, peak, held)
                                   : sawStep<true>(phase, integrator, increment, kernel, scale, peak, held);
             hn::StoreU(v, df, values + f * stride + i);
@@ -983,13 +985,14 @@ void tickBuzzLanes(ClassicUnisonLanes::BuzzLanes& s, const std::int32_t* hold, f
     }
 }
 
-void tickBuzz(ClassicUnisonLanes::BuzzLanes& s, bool square, const std::int32_t* hold, float* values,
-              int frames)
+void tickBuzz(ClassicUnisonLanes::BuzzLanes& s, bool square, const std::int32_t* hold, int holdStride,
+              float* values, int frames)
 {
+    const auto rows = static_cast<size_t>(holdStride);
     if (square)
-        tickBuzzLanes<true>(s, hold, values, frames);
+        tickBuzzLanes<true>(s, hold, rows, values, frames);
     else
-        tickBuzzLanes<false>(s, hold, values, frames);
+        tickBuzzLanes<false>(s, hold, rows, values, frames);
 }
 #endif
 } // namespace HWY_NAMESPACE
@@ -1005,7 +1008,7 @@ namespace
 using RenderFunction = bool (*)(ClassicUnisonLanes::State&, int, const float*, const float*, int, float*,
                                 float*);
 using ResumeFunction = void (*)(ClassicUnisonLanes::State&, int, bool, unsigned);
-using BuzzFunction = void (*)(ClassicUnisonLanes::BuzzLanes&, bool, const std::int32_t*, float*, int);
+using BuzzFunction = void (*)(ClassicUnisonLanes::BuzzLanes&, bool, const std::int32_t*, int, float*, int);
 
 struct Forms
 {
@@ -1058,10 +1061,10 @@ bool ClassicUnisonLanes::available() noexcept
     return formsForThisCpu.render != nullptr;
 }
 
-void ClassicUnisonLanes::tickBuzz(BuzzLanes& lanes, bool square, const std::int32_t* hold, float* values,
-                                  int frames) noexcept
+void ClassicUnisonLanes::tickBuzz(BuzzLanes& lanes, bool square, const std::int32_t* hold, int holdStride,
+                                  float* values, int frames) noexcept
 {
-    formsForThisCpu.buzz(lanes, square, hold, values, frames);
+    formsForThisCpu.buzz(lanes, square, hold, holdStride, values, frames);
 }
 
 ClassicUnisonLanes::Form ClassicUnisonLanes::form() noexcept

@@ -43,10 +43,10 @@ public:
         Row phase{}, increment{}, kernel{}, scale{}, peak{}, integrator{};
     };
     // Ticks every lane `frames` times, as the saw's or the square's tick() does, writing frame f's values
-    // from values[f * BuzzLanes::size]; a lane whose hold[f * BuzzLanes::size + k] is not 0 stands still in
-    // frame f (its value there means nothing). Only when available().
-    static void tickBuzz(BuzzLanes& lanes, bool square, const std::int32_t* hold, float* values,
-                         int frames) noexcept;
+    // from values[f * BuzzLanes::size]; a lane whose hold[f * holdStride + k] is not 0 stands still in frame
+    // f (its value there means nothing). holdStride 0: one row for every frame. Only when available().
+    static void tickBuzz(BuzzLanes& lanes, bool square, const std::int32_t* hold, int holdStride,
+                         float* values, int frames) noexcept;
 
     // Takes the running state and the controls of the first `copies` banks' Classic kinds.
     void load(ZeziOscillatorBank* banks, int copies) noexcept;

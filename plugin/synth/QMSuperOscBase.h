@@ -231,8 +231,12 @@ private:
         for (int start = 0; start < frames; start += chunk)
         {
             const int n = std::min(chunk, frames - start);
-            // The gates move on whatever the generators do; a silent pair's generators stand still.
-            for (int f = 0; f < n; ++f)
+            // The gates move on whatever the generators do; a silent pair's generators stand still. Gates
+            // at rest give the same levels every frame: one row serves the whole chunk.
+            const bool gatesRest = std::none_of(swarmGates.begin(), swarmGates.end(),
+                                                [](const QMSwitchedCrossfader& g) { return g.isRamping(); });
+            const int rows = gatesRest ? 1 : n;
+            for (int f = 0; f < rows; ++f)
             {
                 std::int32_t* h = hold.data() + f * lanes;
                 for (int i = 0; i < pairCount; ++i)
@@ -244,17 +248,20 @@ private:
                 }
                 h[swarmSize] = h[swarmSize + 1] = 0;
             }
-            ClassicUnisonLanes::tickBuzz(state, squareLanes, hold.data(), values.data(), n);
+            const int rowStride = gatesRest ? 0 : 1;
+            ClassicUnisonLanes::tickBuzz(state, squareLanes, hold.data(), rowStride * lanes, values.data(),
+                                         n);
             for (int f = 0; f < n; ++f)
             {
                 const float* v = values.data() + f * lanes;
-                const std::int32_t* h = hold.data() + f * lanes;
+                const std::int32_t* h = hold.data() + f * rowStride * lanes;
+                const float* g = gains.data() + f * rowStride * pairCount;
                 const float m = v[swarmSize];
                 mainMix = mainSwitch.mix(m, (v[swarmSize + 1] + m) * 0.5f);
                 float sum = 0.0f;
                 for (int i = 0; i < pairCount; ++i)
                     if (h[i] == 0)
-                        sum += (v[i] + v[i + pairCount]) * gains[static_cast<size_t>(f * pairCount + i)];
+                        sum += (v[i] + v[i + pairCount]) * g[i];
                 swarmSum = sum / countSmoother.getNextValue();
                 swarmFade.position.setTarget(param3);
                 const float w = swarmFade.position.getNextValue();
