@@ -86,10 +86,21 @@ TEST_F(HostEditor, AWholeRepaintChangesNothingThePartialRepaintsDrew)
                     MessagePump::runFor(10);
                 }
             }
+            // What the partial repaints drew, once it holds still: a meter or a ring may still be falling
+            // when the chord stops, the later the busier the machine.
             MessagePump::runFor(500);
-
-            const auto partial = captureWindow(window.nativeHandle());
+            auto partial = captureWindow(window.nativeHandle());
             ASSERT_TRUE(partial.isValid());
+            for (int tries = 0; tries < 20; ++tries)
+            {
+                MessagePump::runFor(250);
+                auto again = captureWindow(window.nativeHandle());
+                ASSERT_TRUE(again.isValid());
+                const bool still = differenceOf(partial, again).pixels == 0;
+                partial = again;
+                if (still)
+                    break;
+            }
             ASSERT_TRUE(exposeWholeWindow(window.nativeHandle()));
             MessagePump::runFor(500);
             const auto whole = captureWindow(window.nativeHandle());

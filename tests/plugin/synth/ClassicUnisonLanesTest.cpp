@@ -70,15 +70,31 @@ struct LanesCase
     ClassicUnisonLanes::Form form;
 };
 
-class ClassicUnisonLanesTest : public ::testing::TestWithParam<LanesCase>
+ClassicUnisonLanes::Form formOf(const LanesCase& c)
+{
+    return c.form;
+}
+
+ClassicUnisonLanes::Form formOf(ClassicUnisonLanes::Form f)
+{
+    return f;
+}
+
+// A test on the vector form its parameter names, skipped where this CPU lacks it; the widest form after it.
+template <class Param> class OnForm : public ::testing::TestWithParam<Param>
 {
 protected:
     void SetUp() override
     {
-        if (ClassicUnisonLanes::limitTo(GetParam().form) != GetParam().form)
+        const auto form = formOf(this->GetParam());
+        if (ClassicUnisonLanes::limitTo(form) != form)
             GTEST_SKIP() << "this CPU lacks the form";
     }
     void TearDown() override { ClassicUnisonLanes::limitTo(ClassicUnisonLanes::Form::avx512); }
+};
+
+class ClassicUnisonLanesTest : public OnForm<LanesCase>
+{
 };
 
 TEST_P(ClassicUnisonLanesTest, LanesMatchTheScalarKindsBitForBit)
@@ -359,15 +375,8 @@ int modeNamed(const std::string& name)
 // A swarm of saws or squares, ticked frame by frame and in spans of vector lanes: pairs gated in and out
 // mid-span, the SUB switched, pitch jumps to near Nyquist, phase resets, a rate change and a return from
 // stereo.
-class SwarmLanesTest : public ::testing::TestWithParam<ClassicUnisonLanes::Form>
+class SwarmLanesTest : public OnForm<ClassicUnisonLanes::Form>
 {
-protected:
-    void SetUp() override
-    {
-        if (ClassicUnisonLanes::limitTo(GetParam()) != GetParam())
-            GTEST_SKIP() << "this CPU lacks the form";
-    }
-    void TearDown() override { ClassicUnisonLanes::limitTo(ClassicUnisonLanes::Form::avx512); }
 };
 
 template <class Generator> bool seedSwarm(QMOscBase& kind, std::uint32_t seed)
