@@ -285,14 +285,7 @@ void Effect::processDirectSpan(float* left, float* right, int n)
     if (mixing)
         dryWet.processStereoSpan(dryLeft, dryRight, left, right, n);
     if (gainSmoother.isSettled())
-    {
-        const float g = gainSmoother.current;
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] *= g;
-            right[i] *= g;
-        }
-    }
+        scaleFramesInPlace(left, right, n, gainSmoother.current);
     else
         for (int i = 0; i < n; ++i)
         {

@@ -122,14 +122,7 @@ void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n, bool
             duzorMix.processStereoSpan(dryLeft, dryRight, l, r, m);
         // A settled gain steps to itself.
         if (outputGain.isSettled())
-        {
-            const float g = outputGain.current;
-            for (int i = 0; i < m; ++i)
-            {
-                l[i] *= g;
-                r[i] *= g;
-            }
-        }
+            scaleFramesInPlace(l, r, m, outputGain.current);
         else
             processFramesInPlace(l, r, m, [this](StereoFrame x) { return outputGain.processStereo(x); });
         for (int i = 0; i < m; ++i)

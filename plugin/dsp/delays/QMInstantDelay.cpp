@@ -69,12 +69,7 @@ void QMInstantDelay::processStereoSpan(float* left, float* right, int n)
     };
     if (runRestingSpan(left, right, n, times))
         return;
-    for (int i = 0; i < n; ++i)
-    {
-        const StereoFrame y = QMInstantDelay::processStereo({left[i], right[i]});
-        left[i] = y.left;
-        right[i] = y.right;
-    }
+    processFramesInPlace(left, right, n, [this](StereoFrame x) { return QMInstantDelay::processStereo(x); });
 }
 
 StereoFrame QMInstantDelay::processStereo(StereoFrame in)

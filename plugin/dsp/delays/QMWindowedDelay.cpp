@@ -184,10 +184,5 @@ void QMWindowedDelay::processPlainSpan(float* left, float* right, int n)
     const double rightSeconds = rightDelay.target;
     if (runRestingSpan(left, right, n, [=] { return std::pair{leftSeconds, rightSeconds}; }))
         return;
-    for (int i = 0; i < n; ++i)
-    {
-        const StereoFrame y = QMWindowedDelay::processStereo({left[i], right[i]});
-        left[i] = y.left;
-        right[i] = y.right;
-    }
+    processFramesInPlace(left, right, n, [this](StereoFrame x) { return QMWindowedDelay::processStereo(x); });
 }

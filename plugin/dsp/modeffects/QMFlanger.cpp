@@ -83,12 +83,7 @@ void QMFlanger::processStereoSpan(float* left, float* right, int n)
     // Settled smoothers step to themselves: their values hold for the span.
     if (!feedback.isSettled() || !crossFeedback.isSettled() || !depth.isSettled() || !delayTime.isSettled())
     {
-        for (int i = 0; i < n; ++i)
-        {
-            const StereoFrame y = processStereo({left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
-        }
+        processFramesInPlace(left, right, n, [this](StereoFrame x) { return processStereo(x); });
         return;
     }
     const float fb = feedback.current;

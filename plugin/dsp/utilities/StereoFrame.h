@@ -9,6 +9,16 @@ struct StereoFrame
     friend bool operator==(const StereoFrame&, const StereoFrame&) = default;
 };
 
+// Both channels of n frames times one gain, in place.
+inline void scaleFramesInPlace(float* left, float* right, int n, float gain)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+
 // Runs process over n frames held as two channel arrays, in place, frame by frame.
 template <class Process> void processFramesInPlace(float* left, float* right, int n, Process&& process)
 {

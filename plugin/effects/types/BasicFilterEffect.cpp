@@ -68,19 +68,10 @@ void BasicFilterEffect::processStereoFrames(float* left, float* right, int n)
 {
     QMBiquad::StereoCoefficients c;
     if (core.prepareRestingRun(c))
-        for (int i = 0; i < n; ++i)
-        {
-            const StereoFrame y = core.biquad.stepStereo(c, {left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
-        }
+        processFramesInPlace(left, right, n, [&](StereoFrame x) { return core.biquad.stepStereo(c, x); });
     else
-        for (int i = 0; i < n; ++i)
-        {
-            const StereoFrame y = core.QMInterpolatedFilter::processStereo({left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
-        }
+        processFramesInPlace(left, right, n,
+                             [this](StereoFrame x) { return core.QMInterpolatedFilter::processStereo(x); });
 }
 
 void BasicFilterEffect::setDomain(gam::Domain& domain)
