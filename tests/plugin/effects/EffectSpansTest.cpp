@@ -71,18 +71,9 @@ struct Side
     // Every parameter of the effect's controls, the mix's included, in registration order.
     std::vector<QMParameter*> parameters() const
     {
-        std::vector<QMParameter*> all;
-        auto& e = effect();
-        for (auto* s : e.sliders)
-            all.push_back(s->getParameter());
-        for (auto* b : e.buttons)
-            all.push_back(b->getParameter());
-        for (auto* r : e.radioCombos)
-            all.push_back(r->getParameter());
-        for (auto* c : e.comboBoxes)
-            all.push_back(c->getParameter());
-        all.push_back(e.getMixSlider().getParameter());
-        std::erase(all, nullptr);
+        auto all = controlParameters(effect());
+        if (auto* mix = effect().getMixSlider().getParameter())
+            all.push_back(mix);
         return all;
     }
 };

@@ -5,14 +5,19 @@
 #include "effects/EffectController.h"
 #include "effects/EffectRow.h"
 #include "effects/EffectTypeTable.h"
+#include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectSlider.h"
+#include "modulation/ModulationButton.h"
+#include "modulation/ModulationComboBox.h"
 #include "processor/ZeziAudioProcessor.h"
 
 #include "gam/DomainScope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace effects_test
 {
@@ -106,4 +111,21 @@ protected:
 
     static inline std::unique_ptr<ZeziAudioProcessor> processor;
 };
+
+// The parameters of every control the effect registered: sliders, buttons, radio combos and combo boxes,
+// in that order.
+inline std::vector<QMParameter*> controlParameters(Effect& e)
+{
+    std::vector<QMParameter*> all;
+    for (auto* s : e.sliders)
+        all.push_back(s->getParameter());
+    for (auto* b : e.buttons)
+        all.push_back(b->getParameter());
+    for (auto* r : e.radioCombos)
+        all.push_back(r->getParameter());
+    for (auto* c : e.comboBoxes)
+        all.push_back(c->getParameter());
+    std::erase(all, nullptr);
+    return all;
+}
 } // namespace effects_test

@@ -115,20 +115,7 @@ protected:
     Effect& effect() const { return *effectAt(0); }
 
     // The parameters of every control the effect registered.
-    void collectControls()
-    {
-        parameters.clear();
-        auto& e = effect();
-        for (auto* s : e.sliders)
-            parameters.push_back(s->getParameter());
-        for (auto* b : e.buttons)
-            parameters.push_back(b->getParameter());
-        for (auto* r : e.radioCombos)
-            parameters.push_back(r->getParameter());
-        for (auto* c : e.comboBoxes)
-            parameters.push_back(c->getParameter());
-        std::erase(parameters, nullptr);
-    }
+    void collectControls() { parameters = controlParameters(effect()); }
 
     float anyValue()
     {
