@@ -435,23 +435,23 @@ int ZeziVoice::settledLaneFrames(float* inputs, int done, int from, int frames)
     };
     // While the blend holds, a crossfade is the same function of the sections' frames in every frame.
     int f = from;
-    if (!mixer.on)
-        f = mixFrames(SumMix{});
-    else
+    switch (mixer.heldMix())
     {
-        switch (mixer.heldMix())
-        {
-        case ZeziOscillatorMixer::heldLinear:
-            f = mixFrames(MixerLinearFade{mixer.blend.current});
-            break;
-        case ZeziOscillatorMixer::heldEqual:
-            f = mixFrames(MixerEqualFade(mixer.blend.current));
-            break;
-        default:
-            return from;
-        }
-        mixer.lastOutput = mixedFrame;
+    case ZeziOscillatorMixer::heldSum:
+        f = mixFrames(SumMix{});
+        break;
+    case ZeziOscillatorMixer::heldLinear:
+        f = mixFrames(MixerLinearFade{mixer.blend.current});
+        break;
+    case ZeziOscillatorMixer::heldEqual:
+        f = mixFrames(MixerEqualFade(mixer.blend.current));
+        break;
+    case ZeziOscillatorMixer::heldNone:
+        return from;
     }
+    // A mixer that is on keeps its last frame, as mixStereo() does.
+    if (mixer.on)
+        mixer.lastOutput = mixedFrame;
     if (f == from)
         return f;
     const auto pan = panner.process({1.0f, 1.0f});
