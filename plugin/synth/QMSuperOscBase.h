@@ -47,10 +47,7 @@ public:
                 continue;
             sum += (oscgen::tick(swarm[i]) + oscgen::tick(swarm[i + pairCount])) * g;
         }
-        swarmSum = sum / countSmoother.getNextValue();
-        swarmFade.position.setTarget(param3);
-        const float w = swarmFade.position.getNextValue();
-        return mainMix + (swarmSum - mainMix) * w;
+        return blendSwarm(sum);
     }
 
     // A swarm of saws or squares ticks in vector lanes, as tick() would frame by frame.
@@ -174,8 +171,18 @@ private:
     float mixPrimary()
     {
         const float m = oscgen::tick(mainGenerator);
-        const float s = oscgen::tick(subGenerator);
-        return mainSwitch.mix(m, (s + m) * 0.5f);
+        return mixPrimary(m, oscgen::tick(subGenerator));
+    }
+    // The main generator's value m alone, or its mean with the SUB's s.
+    float mixPrimary(float m, float s) { return mainSwitch.mix(m, (s + m) * 0.5f); }
+
+    // The mono output from the swarm's gated sum, against the main mix.
+    float blendSwarm(float sum)
+    {
+        swarmSum = sum / countSmoother.getNextValue();
+        swarmFade.position.setTarget(param3);
+        const float w = swarmFade.position.getNextValue();
+        return mainMix + (swarmSum - mainMix) * w;
     }
 
     // Advances pair i's gate; false when the pair is silent (its generators then stand still).
@@ -256,16 +263,12 @@ private:
                 const float* v = values.data() + f * lanes;
                 const std::int32_t* h = hold.data() + f * rowStride * lanes;
                 const float* g = gains.data() + f * rowStride * pairCount;
-                const float m = v[swarmSize];
-                mainMix = mainSwitch.mix(m, (v[swarmSize + 1] + m) * 0.5f);
+                mainMix = mixPrimary(v[swarmSize], v[swarmSize + 1]);
                 float sum = 0.0f;
                 for (int i = 0; i < pairCount; ++i)
                     if (h[i] == 0)
                         sum += (v[i] + v[i + pairCount]) * g[i];
-                swarmSum = sum / countSmoother.getNextValue();
-                swarmFade.position.setTarget(param3);
-                const float w = swarmFade.position.getNextValue();
-                out[start + f] = mainMix + (swarmSum - mainMix) * w;
+                out[start + f] = blendSwarm(sum);
             }
         }
         forEachLane(
