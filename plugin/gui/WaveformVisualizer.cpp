@@ -107,7 +107,7 @@ void WaveformVisualizer::drawHalvedPicture(juce::Graphics& g, const juce::Image&
     // At one device pixel per point the picture is halved here and drawn as it is, but for its last
     // column, which the renderer's fill takes from the picture's edge: the same pixels as the scaled fill
     // over the whole, at a fraction of its cost.
-    if (!halfFollows || !drawsHalved(g, source))
+    if (!halfFollows)
     {
         scaled();
         return;
