@@ -64,10 +64,8 @@ void QMSlider::repaintModulation()
         repaint();
         return;
     }
-    // The dial's rows, across to the slider's right edge: the renderer fills a path cut by a clip's right
-    // edge a shade short in the last column, so the cut stays where a repaint of the whole slider puts it.
-    const auto dial = QMLookAndFeel::rotaryDialArea(getLookAndFeel().getSliderLayout(*this).sliderBounds);
-    repaint(dial.withRight(juce::jmax(dial.getRight(), getWidth())).getIntersection(getLocalBounds()));
+    repaint(QMLookAndFeel::rotaryDialArea(getLookAndFeel().getSliderLayout(*this).sliderBounds)
+                .getIntersection(getLocalBounds()));
 }
 
 void QMSlider::setDisplayFlag(bool shouldShow)
