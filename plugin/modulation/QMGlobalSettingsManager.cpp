@@ -267,7 +267,13 @@ void QMGlobalSettingsManager::restoreFromXml(const juce::XmlElement& state, bool
         p->lockedInState = state.getBoolAttribute(p->xmlKey + "Locked", false);
         float value;
         if (auto* combo = dynamic_cast<QMParameterComboBox*>(p))
+        {
+            // A setting presets never carry keeps its value when missing: a preset handed to a host as its
+            // state has no MIDI channel, and must not switch the instrument to MPE.
+            if (p->excludedFromPresets && !state.hasAttribute(p->xmlKey))
+                continue;
             value = combo->getValueForItemText(state.getStringAttribute(p->xmlKey));
+        }
         else
         {
             const double v = state.getDoubleAttribute(p->xmlKey, -1.0);

@@ -208,7 +208,11 @@ void QMInstrumentVoice::notePitchbendChanged()
     float semitones;
     if (mpe)
     {
-        const float p = bendToSigned(currentlyPlayingNote.pitchbend.as14BitInt());
+        // A note on the master channel starts with that channel's bend as its own, but the master bend
+        // is the global bend already: counted once, through g.
+        const float p = currentlyPlayingNote.midiChannel == masterChannel
+                            ? 0.0f
+                            : bendToSigned(currentlyPlayingNote.pitchbend.as14BitInt());
         bendValue = p;
         semitones = p * 48.0f + range * g;
     }

@@ -89,6 +89,8 @@ public:
 
     // A 14-bit MPE value as -1..1: 0 gives -1, 8192 gives 0, 16383 gives +1.
     static float bendToSigned(int value14Bit) noexcept;
+    // The MPE lower zone's master channel, whose bend is the global bend.
+    static constexpr int masterChannel = 1;
 
     QMVoiceRecord voiceRecord;
     QMPluginProcessor& processor;

@@ -24,7 +24,7 @@ void QMMPEInstrument::pitchbend(int midiChannel, juce::MPEValue value)
 {
     const bool mpeMode = tuningManager != nullptr ? tuningManager->mpeMode.load(std::memory_order_relaxed)
                                                   : mpe.load(std::memory_order_relaxed);
-    if (tuningManager != nullptr && (!mpeMode || midiChannel == 1))
+    if (tuningManager != nullptr && (!mpeMode || midiChannel == QMInstrumentVoice::masterChannel))
         tuningManager->globalBend = QMInstrumentVoice::bendToSigned(value.as14BitInt());
     juce::MPEInstrument::pitchbend(midiChannel, value);
 }

@@ -83,7 +83,8 @@ TEST(ZeziGlobalSettings, TheStateCarriesVoicesMidiModeAndOversampling)
     SineVoiceProcessor target;
     restore(target, *xml);
     auto& t = settingsOf(target);
-    EXPECT_TRUE(t.isTimerRunning(QMGlobalSettingsManager::applyTimer)) << "applied later, on the message thread";
+    EXPECT_TRUE(t.isTimerRunning(QMGlobalSettingsManager::applyTimer))
+        << "applied later, on the message thread";
     EXPECT_EQ(target.instrument->getNumVoices(), 4);
 
     runPendingSettings(target);
@@ -147,12 +148,18 @@ TEST(ZeziGlobalSettings, PresetsLeaveTheMidiChannelAndMissingVoicesMeanMono)
     EXPECT_EQ(s.getMidiChannelParameter().getCurrentValueText(100), "Channel 7");
     EXPECT_EQ(p.instrument->getLegacyModeChannelRange(), juce::Range<int>(7, 8));
 
+    // A preset handed over as a whole state (as hosts load preset files) keeps the channel too.
     juce::XmlElement bare("ZARNSETTINGS");
     s.restoreFromXml(bare, true);
     runPendingSettings(p);
-    EXPECT_EQ(s.getVoicesParameter().getCurrentValueText(100), "Mono");
-    EXPECT_EQ(s.getMidiChannelParameter().getCurrentValueText(100), "MPE") << "unmatched or missing: item 0";
+    EXPECT_EQ(s.getVoicesParameter().getCurrentValueText(100), "Mono") << "missing: item 0";
+    EXPECT_EQ(s.getMidiChannelParameter().getCurrentValueText(100), "Channel 7");
     EXPECT_EQ(p.instrument->getNumVoices(), 1);
+
+    bare.setAttribute("MIDIChannel", "Channel 99");
+    s.restoreFromXml(bare, true);
+    runPendingSettings(p);
+    EXPECT_EQ(s.getMidiChannelParameter().getCurrentValueText(100), "MPE") << "unmatched: item 0";
 }
 
 TEST(ZeziGlobalSettings, LocksAreWrittenAndKeepTheirValues)
