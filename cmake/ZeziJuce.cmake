@@ -14,6 +14,8 @@ set(ZEZI_VST2_SHIM "${CMAKE_BINARY_DIR}/vst2-shim")
 # fst also leaves the host opcodes ioChanged (13) and updateDisplay (42) without their numbers and marks
 # them with numbers of its own (from 100000 on), which no host understands: a plug-in built on them
 # announces no latency change and no new parameter texts. The shim gives them the numbers hosts answer.
+# The same holds for the plug-in opcodes setBypass (44), getTailSize (52), idle (53), keysRequired (57) and
+# the MIDI channel counts (78, 79): hosts send those numbers, and a plug-in built on fst's would not answer.
 set(zezi_vst2_aeffect "#pragma once\n#include <pluginterfaces/fst/aeffect.h>\n")
 set(zezi_vst2_aeffectx "#pragma once\n#include <pluginterfaces/fst/aeffectx.h>\n\
 struct ZeziVstSpeakerArrangement\n{\n    int type;\n    int numChannels;\n    VstSpeakerProperties speakers[8];\n};\n\
@@ -21,7 +23,19 @@ struct ZeziVstSpeakerArrangement\n{\n    int type;\n    int numChannels;\n    Vs
 static constexpr AudioMasterOpcodesX zeziAudioMasterIOChanged = (AudioMasterOpcodesX)13;\n\
 static constexpr AudioMasterOpcodesX zeziAudioMasterUpdateDisplay = (AudioMasterOpcodesX)42;\n\
 #define audioMasterIOChanged zeziAudioMasterIOChanged\n\
-#define audioMasterUpdateDisplay zeziAudioMasterUpdateDisplay\n")
+#define audioMasterUpdateDisplay zeziAudioMasterUpdateDisplay\n\
+static constexpr t_fstPluginOpcode zeziEffSetBypass = (t_fstPluginOpcode)44;\n\
+static constexpr t_fstPluginOpcode zeziEffGetTailSize = (t_fstPluginOpcode)52;\n\
+static constexpr t_fstPluginOpcode zeziEffIdle = (t_fstPluginOpcode)53;\n\
+static constexpr t_fstPluginOpcode zeziEffKeysRequired = (t_fstPluginOpcode)57;\n\
+static constexpr t_fstPluginOpcode zeziEffGetNumMidiInputChannels = (t_fstPluginOpcode)78;\n\
+static constexpr t_fstPluginOpcode zeziEffGetNumMidiOutputChannels = (t_fstPluginOpcode)79;\n\
+#define effSetBypass zeziEffSetBypass\n\
+#define effGetTailSize zeziEffGetTailSize\n\
+#define effIdle zeziEffIdle\n\
+#define effKeysRequired zeziEffKeysRequired\n\
+#define effGetNumMidiInputChannels zeziEffGetNumMidiInputChannels\n\
+#define effGetNumMidiOutputChannels zeziEffGetNumMidiOutputChannels\n")
 foreach(header aeffect aeffectx)
     file(WRITE "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h.in" "${zezi_vst2_${header}}")
     configure_file("${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h.in"

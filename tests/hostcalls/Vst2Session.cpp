@@ -33,6 +33,9 @@ constexpr int hostIoChanged = 13;
 constexpr int hostUpdateDisplay = 42;
 // The headers mark the opcodes they do not know with numbers from here on; no host understands them.
 constexpr int firstUnknownOpcode = 100000;
+// Plug-in opcodes by the numbers hosts send, which the headers leave unknown.
+constexpr int effectSetBypass = 44;
+constexpr int effectGetNumMidiInputChannels = 78;
 
 // The events of one block: room for the two a block of the audio thread carries.
 struct BlockEvents
@@ -77,6 +80,7 @@ public:
         queryParameters();
         resume(false);
         restoreChunk();
+        answerHostOpcodes();
         editFromTheHost();
         openEditorAndDrag();
         switchToOfflineAndBack();
@@ -215,6 +219,10 @@ private:
         float* inputs[] = {silence, silence};
         effect->processReplacing(effect, inputs, outputs, blockSize);
         checkOutput(checker, left, right, blockSize);
+        float blockPeak = peak.load(std::memory_order_relaxed);
+        for (int i = 0; i < blockSize; ++i)
+            blockPeak = std::max({blockPeak, std::abs(left[i]), std::abs(right[i])});
+        peak.store(blockPeak, std::memory_order_relaxed);
     }
 
     std::vector<char> chunk()
@@ -238,6 +246,28 @@ private:
         dispatch(effSetChunk, 0, static_cast<VstIntPtr>(changed.size()), changed.data());
         if (!waitFor([&] { return StateText::rootAttribute(chunk(), "OfflineQuality") == "2x"; }))
             checker.fail("the restored chunk never read back");
+    }
+
+    // A host's bypass silences the instrument and lifts again; it counts the plug-in's MIDI channels.
+    void answerHostOpcodes()
+    {
+        if (dispatch(effectGetNumMidiInputChannels) != 16)
+            checker.fail("the effect does not answer the MIDI input channel count (opcode 78)");
+        const auto peakOver = [&](int ms)
+        {
+            peak.store(0.0f);
+            wait(ms);
+            return peak.load();
+        };
+        if (dispatch(effectSetBypass, 0, 1) != 1)
+            checker.fail("the effect does not answer bypass (opcode 44)");
+        wait(100);
+        if (peakOver(800) != 0.0f)
+            checker.fail("the bypassed instrument still sounds");
+        dispatch(effectSetBypass, 0, 0);
+        wait(100);
+        if (peakOver(1500) == 0.0f)
+            checker.fail("the instrument stays silent after the bypass is lifted");
     }
 
     void editFromTheHost()
@@ -328,6 +358,8 @@ private:
     AudioThread audio{blockSize, sampleRate};
     std::atomic<bool> offline{false};
     std::atomic<int> latencyAnnouncements{0};
+    // The largest output sample since the UI thread last reset it.
+    std::atomic<float> peak{0.0f};
     std::atomic<int> announcedLatency{0};
     VstTimeInfo timeInfo{};
 };
