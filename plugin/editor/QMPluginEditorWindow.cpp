@@ -42,6 +42,12 @@ QMPluginEditorWindow::QMPluginEditorWindow(QMPluginProcessor& p, QMPluginEditor*
         addAndMakeVisible(*panel);
         panel->setTopLeftPosition(0, 0);
     }
+    if (panel != nullptr)
+    {
+        constrainer.designWidth = panel->getDesignWidth();
+        constrainer.designHeight = panel->getDesignHeight();
+    }
+    setConstrainer(&constrainer);
     setResizable(true, true);
     const auto size = chooseOpeningSize();
     setSize(size.x, size.y);
@@ -104,31 +110,61 @@ void QMPluginEditorWindow::resized()
 bool QMPluginEditorWindow::scalePanel()
 {
     const int designHeight = panel->getDesignHeight();
-    const double newScale = designHeight > 0 ? static_cast<double>(getHeight()) / designHeight : 0.0;
+    const int designWidth = panel->getDesignWidth();
+    double newScale = designHeight > 0 ? static_cast<double>(getHeight()) / designHeight : 0.0;
+    // Too narrow for the design at this height: the width decides, and the panel is centred.
+    if (designWidth > 0)
+        newScale = juce::jmin(newScale, static_cast<double>(getWidth()) / designWidth);
     if (!(newScale > 0.0) || !std::isfinite(newScale))
         return false;
     scale = newScale;
-    panel->setBounds(panel->getX(), panel->getY(), juce::jmax(1, truncateToInt(getWidth() / scale)),
-                     designHeight);
+    panel->setBounds(0, 0, juce::jmax(1, truncateToInt(getWidth() / scale)), designHeight);
     panel->layoutToolbar();
-    panel->setTransform(juce::AffineTransform::scale(static_cast<float>(scale)));
+    const double spare = getHeight() - designHeight * scale;
+    panel->setTransform(juce::AffineTransform::scale(static_cast<float>(scale))
+                            .translated(0.0f, static_cast<float>(juce::jmax(0.0, std::floor(spare / 2.0)))));
     return true;
+}
+
+void QMPluginEditorWindow::paint(juce::Graphics& g)
+{
+    // Only the bands a narrow window leaves beside the panel show.
+    g.fillAll(processor.colourScheme.controlBackground);
+}
+
+void QMPluginEditorWindow::Constrainer::checkBounds(juce::Rectangle<int>& bounds,
+                                                    const juce::Rectangle<int>& previous,
+                                                    const juce::Rectangle<int>& limits, bool stretchingTop,
+                                                    bool stretchingLeft, bool stretchingBottom,
+                                                    bool stretchingRight)
+{
+    if (designWidth > 0 && designHeight > 0)
+    {
+        const int proportional =
+            truncateToInt(static_cast<double>(designWidth) * bounds.getHeight() / designHeight);
+        if (bounds.getWidth() < proportional)
+            bounds.setWidth(juce::jmin(proportional, getMaximumWidth()));
+    }
+    juce::ComponentBoundsConstrainer::checkBounds(bounds, previous, limits, stretchingTop, stretchingLeft,
+                                                  stretchingBottom, stretchingRight);
 }
 
 void QMPluginEditorWindow::updateResizeLimits()
 {
     if (panel == nullptr || panel->getDesignHeight() <= 0)
         return;
-    const double d = static_cast<double>(getHeight()) / panel->getDesignHeight();
-    const int minimumWidth = juce::jmax(1, truncateToInt(panel->getDesignWidth() * d));
+    // The least size is half the design's each way; the proportion at a height holds for the user's own
+    // drags (Constrainer::checkBounds), not for a size a host sets.
+    const int minimumWidth = juce::jmax(1, truncateToInt(panel->getDesignWidth() * minimumHeightShare));
     const int minimumHeight =
         juce::jmax(1, truncateToInt(panel->getDesignHeight() * (float)minimumHeightShare));
     auto area = mainDisplayArea();
     // Without a display there is no maximum rather than a 0 x 0 one.
     const int maximumWidth = area.isEmpty() ? std::numeric_limits<int>::max() / 2 : area.getWidth();
     const int maximumHeight = area.isEmpty() ? std::numeric_limits<int>::max() / 2 : area.getHeight();
-    setResizeLimits(minimumWidth, minimumHeight, juce::jmax(minimumWidth, maximumWidth),
-                    juce::jmax(minimumHeight, maximumHeight));
+    // Not setResizeLimits: that puts JUCE's own constrainer back and forces the bounds through it.
+    constrainer.setSizeLimits(minimumWidth, minimumHeight, juce::jmax(minimumWidth, maximumWidth),
+                              juce::jmax(minimumHeight, maximumHeight));
 }
 
 juce::Rectangle<int> QMPluginEditorWindow::mainDisplayArea()

@@ -11,7 +11,9 @@ class QMPluginEditor;
 
 // The window the host owns. It borrows the processor's panel, scales it so the panel's design height
 // fills the window height (extra width widens the panel in its own units), keeps the host's resize
-// limits and writes every size into the processor, and gives the panel back when it closes.
+// limits and writes every size into the processor, and gives the panel back when it closes. A window
+// narrower than the design's proportion (a host may set any size) fits the panel to its width instead,
+// centred on the background.
 class QMPluginEditorWindow : public juce::AudioProcessorEditor
 {
 public:
@@ -21,7 +23,7 @@ public:
     QMPluginEditorWindow(QMPluginProcessor& processor, QMPluginEditor* panel);
     ~QMPluginEditorWindow() override;
 
-    void paint(juce::Graphics&) override {}
+    void paint(juce::Graphics&) override;
     void resized() override;
     void setControlHighlight(ParameterControlHighlightInfo info) override;
     int getControlParameterIndex(juce::Component& component) override;
@@ -40,12 +42,23 @@ public:
     double getScale() const noexcept { return scale; }
 
 private:
+    // The size limits, and for the user's own corner drags the design's proportion as the least width
+    // at a height. A host that sets the size directly is not held to the proportion.
+    struct Constrainer : juce::ComponentBoundsConstrainer
+    {
+        int designWidth = 0, designHeight = 0;
+        void checkBounds(juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                         const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
+                         bool stretchingBottom, bool stretchingRight) override;
+    };
+
     // Scale and panel width for the window's height and width; false without a positive scale.
     bool scalePanel();
 
     QMPluginEditor* panel;
     QMPluginProcessor& processor;
     std::unique_ptr<QMLookAndFeel> lookAndFeel;
+    Constrainer constrainer;
     int storedWidth = initialSize, storedHeight = initialSize;
     double scale = 1.0;
     bool insideResized = false;

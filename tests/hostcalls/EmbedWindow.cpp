@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zezi::hostcalls
@@ -33,6 +34,37 @@ EmbedWindow::EmbedWindow(int width, int height)
     XStoreName(display, window, "host calls");
     XMapRaised(display, window);
     XSync(display, False);
+}
+
+void EmbedWindow::resize(int width, int height)
+{
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+}
+
+EmbedWindow::Sizes EmbedWindow::sizes() const
+{
+    Sizes result;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0)
+    {
+        result.width = attributes.width;
+        result.height = attributes.height;
+    }
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0)
+            {
+                result.childWidth = std::max(result.childWidth, attributes.x + attributes.width);
+                result.childHeight = std::max(result.childHeight, attributes.y + attributes.height);
+            }
+        if (children != nullptr)
+            XFree(children);
+    }
+    return result;
 }
 
 EmbedWindow::~EmbedWindow()

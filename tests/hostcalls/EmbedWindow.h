@@ -21,6 +21,16 @@ public:
     EmbedWindow(const EmbedWindow&) = delete;
     EmbedWindow& operator=(const EmbedWindow&) = delete;
 
+    /** Resizes the window, as a host does when the user drags its frame. */
+    void resize(int width, int height);
+
+    /** The size of the window, and the largest width and height of the windows inside it (a plug-in's). */
+    struct Sizes
+    {
+        int width = 0, height = 0, childWidth = 0, childHeight = 0;
+    };
+    Sizes sizes() const;
+
     unsigned long id() const { return window; }
     void* handle() const { return reinterpret_cast<void*>(window); }
 

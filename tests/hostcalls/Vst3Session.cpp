@@ -322,6 +322,7 @@ private:
         }
         if (checker.gestures() == gesturesBefore)
             checker.fail("dragging the editor's controls sent no gesture");
+        hostSetsTheSize(*view, window, size);
         // The host's own edits while the editor shows them.
         for (const auto id : automatable)
         {
@@ -335,6 +336,58 @@ private:
         checker.setRunLoopGiven(false);
         if (!frame.empty())
             checker.fail("the closed editor left descriptors or timers in the host's run loop");
+    }
+
+    // A host may set the view's size directly while the user drags its window: whatever the size, the
+    // editor keeps it and stays inside. A host that asks first is answered with a size the editor keeps.
+    void hostSetsTheSize(IPlugView& view, EmbedWindow& window, ViewRect opened)
+    {
+        if (view.canResize() != kResultTrue)
+            checker.fail("the editor cannot be resized by the host");
+        const auto expectKept = [&](int width, int height, const std::string& what)
+        {
+            ViewRect now{};
+            view.getSize(&now);
+            const auto shown = window.sizes();
+            if (now.getWidth() != width || now.getHeight() != height || shown.childWidth > shown.width ||
+                shown.childHeight > shown.height)
+                checker.fail(what + ": the host's " + std::to_string(shown.width) + " x " +
+                             std::to_string(shown.height) + " holds an editor of " +
+                             std::to_string(now.getWidth()) + " x " + std::to_string(now.getHeight()) +
+                             " drawn " + std::to_string(shown.childWidth) + " x " +
+                             std::to_string(shown.childHeight));
+        };
+        const auto setSize = [&](ViewRect rect)
+        {
+            window.resize(rect.getWidth(), rect.getHeight());
+            expectOk(view.onSize(&rect), "IPlugView::onSize");
+            frame.pump(300);
+        };
+        for (const auto [width, height] : {std::pair{1400, 1000}, {2200, 1000}, {1100, 1400}})
+        {
+            setSize({0, 0, width, height});
+            expectKept(width, height, "set " + std::to_string(width) + " x " + std::to_string(height));
+        }
+        for (const auto [width, height] : {std::pair{1400, 1000}, {300, 200}, {5000, 5000}})
+        {
+            ViewRect asked{0, 0, width, height};
+            if (view.checkSizeConstraint(&asked) != kResultTrue)
+            {
+                checker.fail("the editor does not answer the size-constraint query");
+                continue;
+            }
+            const bool shrunk = asked.getWidth() < width || asked.getHeight() < height;
+            if (width == 300 && (asked.getWidth() <= width || asked.getHeight() <= height))
+                checker.fail("a size below the editor's least one was not raised");
+            if (width == 1400 && (asked.getWidth() != width || asked.getHeight() != height))
+                checker.fail("a size the editor fits was changed by the size-constraint query");
+            if (width == 5000 && !shrunk)
+                checker.fail("a size beyond the display was not lowered");
+            setSize(asked);
+            expectKept(asked.getWidth(), asked.getHeight(),
+                       "asked " + std::to_string(width) + " x " + std::to_string(height));
+        }
+        setSize(opened);
     }
 
     void switchToOfflineAndBack()

@@ -1,5 +1,6 @@
 #include "editor/QMPluginEditor.h"
 #include "editor/QMPluginEditorWindow.h"
+#include "support/Gallery.h"
 #include "editor/QMLogo.h"
 #include "editor/QMOVToolbar.h"
 #include "editor/ZeziAudioProcessorEditor.h"
@@ -238,16 +239,30 @@ TEST_F(QMPluginEditorWindowScaling, OneTransformScalesByHeightAndExtraWidthWiden
         int width, height;
         double scale;
         int panelWidth;
-    } cases[] = {
-        {1578, 1065, 1.5, 1052}, {2104, 1420, 2.0, 1052}, {2504, 1420, 2.0, 1252}, {1052, 710, 1.0, 1052}};
+    } cases[] = {{1578, 1065, 1.5, 1052},
+                 {2104, 1420, 2.0, 1052},
+                 {2504, 1420, 2.0, 1252},
+                 // Sizes a host sets that are narrower than the design's proportion: the width decides.
+                 {1400, 1000, 1400.0 / 1052, 1052},
+                 {1100, 1400, 1100.0 / 1052, 1052},
+                 {1052, 710, 1.0, 1052}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.width);
         w.setSize(c.width, c.height);
+        EXPECT_EQ(w.getWidth(), c.width);
+        EXPECT_EQ(w.getHeight(), c.height);
         EXPECT_NEAR(w.getScale(), c.scale, 1.0e-9);
         EXPECT_NEAR(panel->getTransform().mat00, c.scale, 1.0e-6);
         EXPECT_NEAR(panel->getTransform().mat11, c.scale, 1.0e-6);
+        // Wholly inside the window, centred in the height it leaves.
+        const auto shown = panel->getBoundsInParent();
+        EXPECT_TRUE(w.getLocalBounds().contains(shown)) << shown.toString();
+        EXPECT_LE(std::abs((c.height - shown.getBottom()) - shown.getY()), 1) << shown.toString();
         EXPECT_EQ(panel->getWidth(), c.panelWidth);
+        if (shown.getHeight() < c.height)
+            writeGalleryImage("host_size_" + juce::String(c.width) + "x" + juce::String(c.height),
+                              w.createComponentSnapshot(w.getLocalBounds(), true, 0.5f));
         EXPECT_EQ(panel->getHeight(), 710);
         EXPECT_EQ(processor->storedWindowWidth, w.getWidth());
         EXPECT_EQ(processor->storedWindowHeight, w.getHeight());
@@ -258,6 +273,28 @@ TEST_F(QMPluginEditorWindowScaling, OneTransformScalesByHeightAndExtraWidthWiden
     EXPECT_FALSE(panel->isTimerRunning());
     EXPECT_EQ(panel->getParentComponent(), nullptr);
     EXPECT_EQ(panel->getHostWindow(), nullptr);
+}
+
+// The corner resizer keeps the design's proportion as the least width at a height; a host's size does not
+// go through it.
+TEST_F(QMPluginEditorWindowScaling, TheUsersDragKeepsTheProportionAndLimits)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> window(processor->createEditor());
+    auto* constrainer = window->getConstrainer();
+    ASSERT_NE(constrainer, nullptr);
+    struct Case
+    {
+        juce::Rectangle<int> asked, given;
+    } cases[] = {{{0, 0, 1200, 1000}, {0, 0, 1481, 1000}},
+                 {{0, 0, 2000, 1000}, {0, 0, 2000, 1000}},
+                 {{0, 0, 100, 100}, {0, 0, 526, 355}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.asked.toString());
+        auto bounds = c.asked;
+        constrainer->checkBounds(bounds, window->getBounds(), {}, false, false, true, true);
+        EXPECT_EQ(bounds, c.given);
+    }
 }
 
 TEST_F(QMPluginEditorWindowScaling, ReopensAtTheStoredSizeAndResetsToTheDesignSize)
