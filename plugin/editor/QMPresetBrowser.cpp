@@ -80,8 +80,31 @@ TagColumnCustomComponent::TagColumnCustomComponent(QMPresetBrowser& owner, bool 
     {
         writeSelection();
     };
+    // The pill's text at the rows' size (the look's default for combo boxes is about twice that).
+    comboBox.getProperties().set("fontSize", (double)label.getFont().getHeight());
     addAndMakeVisible(comboBox);
     addAndMakeVisible(label);
+}
+
+void TagColumnCustomComponent::TagComboBox::showPopup()
+{
+    // Items tall enough for the rows' text: the look fits an item's text to its height.
+    constexpr double itemToText = 1.35;
+    const auto* property = getProperties().getVarPointer("fontSize");
+    const double text = property != nullptr ? (double)*property : 15.0;
+    juce::Component::SafePointer<juce::ComboBox> safe(this);
+    getRootMenu()->showMenuAsync(juce::PopupMenu::Options()
+                                     .withTargetComponent(this)
+                                     .withItemThatMustBeVisible(getSelectedId())
+                                     .withInitiallySelectedItem(getSelectedId())
+                                     .withMinimumWidth(getWidth())
+                                     .withMaximumNumColumns(1)
+                                     .withStandardItemHeight(juce::roundToInt(text * itemToText)),
+                                 [safe](int result)
+                                 {
+                                     if (safe != nullptr && result != 0)
+                                         safe->setSelectedId(result);
+                                 });
 }
 
 void TagColumnCustomComponent::setRowAndColumn(int newRow, int newColumn)
@@ -239,6 +262,7 @@ void QMPresetBrowser::rebuildRows()
 {
     scansSeen = manager.getScanCount();
     markedFile = manager.getCurrentFile();
+    markedName = manager.getCurrentName();
     if (rows.rebuild(manager))
         table.deselectAllRows();
     refreshCells();
@@ -253,16 +277,22 @@ void QMPresetBrowser::followPresetFiles()
         rebuildRows();
         return;
     }
-    if (manager.getCurrentFile() != markedFile)
+    if (manager.getCurrentFile() != markedFile || manager.getCurrentName() != markedName)
     {
         markedFile = manager.getCurrentFile();
+        markedName = manager.getCurrentName();
         table.repaint();
+        if (table.getNumSelectedRows() == 0)
+            selectedRowsChanged(-1);
     }
 }
 
 int QMPresetBrowser::getCurrentPresetRow() const
 {
-    return rows.findVisible(manager.getCurrentFile());
+    // A patch the host restored has its preset's name but no file (a new session knows none): the row
+    // of that name is the loaded one.
+    const auto file = manager.getCurrentFile();
+    return file != juce::File() ? rows.findVisible(file) : rows.findVisibleByName(manager.getCurrentName());
 }
 
 void QMPresetBrowser::applySearch(const juce::String& text)
@@ -327,8 +357,7 @@ void QMPresetBrowser::paintRowBackground(juce::Graphics& g, int row, int, int he
     if (selected)
         g.fillAll(selectedRowColour());
     // The loaded preset: tinted in the skin's accent, with a bar of it at the left end.
-    const auto* shown = rows.getVisible(row);
-    if (shown == nullptr || manager.getCurrentFile() != juce::File(shown->path))
+    if (row < 0 || row != getCurrentPresetRow())
         return;
     const auto accent = processor.colourScheme.accent.withAlpha(1.0f);
     // A selected row keeps its own fill, so its text stays readable in the light skin too.
@@ -398,9 +427,11 @@ void QMPresetBrowser::selectedRowsChanged(int lastRowSelected)
         styleTextCell(descriptionPane, editable);
         return;
     }
-    descriptionPane.setRowAndColumn(-1, Rows::descriptionColumn);
-    descriptionPane.setText({}, juce::dontSendNotification);
+    // No row picked: the loaded preset's description, to read.
+    const int current = getCurrentPresetRow();
+    descriptionPane.setRowAndColumn(current, Rows::descriptionColumn);
     descriptionPane.setEditable(false, false, false);
+    descriptionPane.setWantsKeyboardFocus(false);
     styleTextCell(descriptionPane, false);
 }
 

@@ -42,7 +42,13 @@ public:
     // Writes the picked vocabulary entry (the first when nothing is picked).
     void writeSelection();
 
-    juce::ComboBox comboBox;
+    // A pill whose list opens at the rows' text size.
+    struct TagComboBox : juce::ComboBox
+    {
+        void showPopup() override;
+    };
+
+    TagComboBox comboBox;
     juce::Label label;
     int row = -1, columnId = -1;
     const bool useSecondList;
@@ -144,6 +150,7 @@ private:
     juce::ComponentBoundsConstrainer constrainer;
     int scansSeen = -1;
     juce::File markedFile;
+    juce::String markedName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMPresetBrowser)
 };

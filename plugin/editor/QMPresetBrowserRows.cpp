@@ -168,20 +168,27 @@ void QMPresetBrowserRowList::sort(int column, bool forwards)
         return;
     sortColumn = column;
     sortForwards = forwards;
-    const auto less = [column](const QMPresetBrowserRow* a, const QMPresetBrowserRow* b)
+    const auto compare = [column](const QMPresetBrowserRow* a, const QMPresetBrowserRow* b)
     {
         if (column == idColumn)
-            return a->ID < b->ID;
+            return a->ID < b->ID ? -1 : (a->ID > b->ID ? 1 : 0);
         if (column >= nameColumn && column <= descriptionColumn)
             return a->texts[(size_t)(column - nameColumn)].compareNatural(
-                       b->texts[(size_t)(column - nameColumn)]) < 0;
-        return false;
+                b->texts[(size_t)(column - nameColumn)]);
+        return 0;
     };
-    if (forwards)
-        std::sort(visibleRows.begin(), visibleRows.end(), less);
-    else
-        std::sort(visibleRows.begin(), visibleRows.end(),
-                  [&less](const QMPresetBrowserRow* a, const QMPresetBrowserRow* b) { return less(b, a); });
+    // Rows with equal keys keep one order, by name and then by ID, whichever way the column sorts.
+    const auto less = [&compare, forwards](const QMPresetBrowserRow* a, const QMPresetBrowserRow* b)
+    {
+        if (const int key = compare(a, b); key != 0)
+            return forwards ? key < 0 : key > 0;
+        if (const int name =
+                a->texts[QMPresetBrowserRow::name].compareNatural(b->texts[QMPresetBrowserRow::name]);
+            name != 0)
+            return name < 0;
+        return a->ID < b->ID;
+    };
+    std::sort(visibleRows.begin(), visibleRows.end(), less);
 }
 
 QMPresetBrowserRow* QMPresetBrowserRowList::getVisible(int position) const
@@ -197,6 +204,22 @@ int QMPresetBrowserRowList::findVisible(const juce::File& file) const
         if (juce::File(visibleRows[i]->path) == file)
             return static_cast<int>(i);
     return -1;
+}
+
+int QMPresetBrowserRowList::findVisibleByName(const juce::String& name) const
+{
+    if (name.isEmpty())
+        return -1;
+    int found = -1;
+    for (size_t i = 0; i < visibleRows.size(); ++i)
+        if (visibleRows[i]->texts[QMPresetBrowserRow::name] == name)
+        {
+            if (!visibleRows[i]->factory)
+                return static_cast<int>(i);
+            if (found < 0)
+                found = static_cast<int>(i);
+        }
+    return found;
 }
 
 QMPresetBrowserRow* QMPresetBrowserRowList::findById(int id) const

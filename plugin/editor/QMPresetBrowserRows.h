@@ -68,6 +68,8 @@ public:
     void applySearch(const juce::String& searchText);
     // The visible position of the row of a file; -1 when none shows it.
     int findVisible(const juce::File& file) const;
+    // The visible position of a row of that name, a user's preset before a factory one; -1 when none.
+    int findVisibleByName(const juce::String& name) const;
     // The visible rows in row order, sorted by the stored column and direction.
     void refreshVisible();
     // Stores the sort and sorts the visible rows; column 0 leaves them as they are.

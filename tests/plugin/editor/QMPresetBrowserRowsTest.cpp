@@ -132,6 +132,11 @@ TEST_F(QMPresetBrowserRowsOnFiles, SortingIsNaturalAndReversible)
     EXPECT_EQ(visibleNames(), juce::StringArray({"Bass Two", "Broken", "Pad 9", "Pad 10"}));
     rows.sort(Rows::nameColumn, false);
     EXPECT_EQ(visibleNames(), juce::StringArray({"Pad 10", "Pad 9", "Broken", "Bass Two"}));
+    // Equal keys (two rows without a type) keep their order by name, either way the column sorts.
+    rows.sort(Rows::typeColumn, true);
+    EXPECT_EQ(visibleNames(), juce::StringArray({"Broken", "Pad 9", "Bass Two", "Pad 10"}));
+    rows.sort(Rows::typeColumn, false);
+    EXPECT_EQ(visibleNames(), juce::StringArray({"Pad 10", "Bass Two", "Broken", "Pad 9"}));
     rows.sort(Rows::idColumn, true);
     for (int i = 0; i < rows.getNumVisible(); ++i)
         EXPECT_EQ(rows.getCellText(i, Rows::idColumn), juce::String(i));

@@ -134,6 +134,20 @@ TEST_F(QMPresetBrowserView, TagCellsMatchTheVocabularyExactly)
     EXPECT_EQ(manager->userFolder.getChildFile("Alpha.qmp").loadFileAsString(), before);
 }
 
+// In EDIT mode the Type and Character pills write at the rows' text size.
+TEST_F(QMPresetBrowserView, TagPillsAndTheirListsUseTheRowsTextSize)
+{
+    browser->getEditSwitch().setToggleState(true, juce::sendNotificationSync);
+    auto* cell = dynamic_cast<TagColumnCustomComponent*>(
+        browser->getTable().getCellComponent(Rows::typeColumn, positionOf("Alpha")));
+    ASSERT_NE(cell, nullptr);
+    auto& look = cell->getLookAndFeel();
+    const float row = look.getLabelFont(cell->label).getHeight();
+    EXPECT_NEAR(look.getComboBoxFont(cell->comboBox).getHeight(), row, row * 0.2f);
+    writeGalleryImage("preset_browser_edit",
+                      editor->createComponentSnapshot(browser->getBoundsInParent(), true, 1.0f));
+}
+
 TEST_F(QMPresetBrowserView, LoadingAcceptsOnlyRowsThatExist)
 {
     const auto alphaFile = writeStatePreset("Alpha.qmp");
@@ -316,6 +330,22 @@ TEST_F(QMPresetBrowserView, FollowsThePresetFilesAndMarksTheLoadedOne)
         browser->paintRowBackground(g, positionOf(name), 100, 20, false);
         EXPECT_EQ(image.getPixelAt(1, 10) == accent, juce::String(name) == "Beta") << name;
     }
+
+    // A patch the host restored in a new session has the preset's name but no file: the row of that
+    // name is marked, and with no row picked the pane shows its description.
+    manager->userFolder.getChildFile("Alpha.qmp")
+        .replaceWithText(presetText("  <meta description=\"soft\"/>\n"));
+    manager->rescan();
+    manager->setCurrentFile({});
+    manager->setCurrentName("Alpha");
+    browser->getTable().deselectAllRows();
+    editor->timerCallback();
+    EXPECT_EQ(browser->getCurrentPresetRow(), positionOf("Alpha"));
+    EXPECT_EQ(browser->getDescriptionPane().getText(), "soft");
+    browser->setVisible(false);
+    browser->setVisible(true);
+    EXPECT_EQ(browser->getDescriptionPane().getText(), "soft");
+    EXPECT_FALSE(browser->getDescriptionPane().isEditable());
 
     // A search stays applied when the rows are read again.
     browser->applySearch("gam");
