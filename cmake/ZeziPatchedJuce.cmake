@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with eleven mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with twelve mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -61,6 +61,11 @@
 #    1/256 of a pixel short of the right edge (the left one is kept), so a fill cut there covers its last
 #    column a shade less: a panel under a knob's repaint came out a level off in the knob's last column.
 #    The mend stops such an edge at the right edge itself, as the table's own clipping to a rectangle does.
+# 12. Destroying a window (a menu or a tooltip closing) exposes what it covered, but the XSync that follows
+#    the destruction reads those exposures into Xlib's queue, where the connection no longer announces
+#    them: they waited for the next event to reach the window. A menu closed by a click on another window
+#    left its picture on the editor until the pointer passed over it. The mend hands the queued exposures
+#    of every window to it from the message loop.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -157,6 +162,7 @@ function(zezi_use_mended_juce)
     set(linux_peer "juce_gui_basics/native/juce_linux_Windowing.cpp")
     set(vblank "juce_gui_basics/windows/juce_VBlankAttachement.cpp")
     set(edge_table "juce_graphics/geometry/juce_EdgeTable.cpp")
+    set(x_window_system "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -171,6 +177,7 @@ function(zezi_use_mended_juce)
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_ComponentPeer.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_VBlankAttachement.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_linux_Windowing.cpp")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/x11/juce_linux_XWindowSystem.cpp")
         elseif(name STREQUAL "juce_graphics")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "geometry/juce_EdgeTable.cpp")
         elseif(NOT EXISTS "${modules}/${name}" AND NOT IS_SYMLINK "${modules}/${name}")
@@ -302,6 +309,47 @@ function(zezi_use_mended_juce)
 blitToWindow (peer.windowH, image, i, image.getBounds());\n" text)
     zezi_write_mended("${modules}" "${linux_peer}" "${text}")
 
+    zezi_read_installed("${system_modules}" "${x_window_system}" text)
+    zezi_insert_after("${text}" "                                                         &event) == True)\n    {}\n" "\
+\n\
+    // The exposures the destruction caused are in the queue now, where the connection no longer tells\n\
+    // of them: hand them to their windows from the message loop.\n\
+    if (X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) > 0)\n\
+    {\n\
+        MessageManager::callAsync ([]\n\
+        {\n\
+            auto* instance = getInstanceWithoutCreating();\n\
+\n\
+            if (instance == nullptr || instance->display == nullptr)\n\
+                return;\n\
+\n\
+            for (auto i = ComponentPeer::getNumPeers(); --i >= 0;)\n\
+            {\n\
+                auto* other = dynamic_cast<LinuxComponentPeer*> (ComponentPeer::getPeer (i));\n\
+\n\
+                if (other == nullptr)\n\
+                    continue;\n\
+\n\
+                for (;;)\n\
+                {\n\
+                    XEvent exposure;\n\
+\n\
+                    {\n\
+                        XWindowSystemUtilities::ScopedXLock exposureLock;\n\
+\n\
+                        if (X11Symbols::getInstance()->xCheckTypedWindowEvent (instance->display,\n\
+                                                                               (::Window) other->getNativeHandle(),\n\
+                                                                               Expose, &exposure) != True)\n\
+                            break;\n\
+                    }\n\
+\n\
+                    windowMessageReceive (exposure);\n\
+                }\n\
+            }\n\
+        });\n\
+    }\n" text)
+    zezi_write_mended("${modules}" "${x_window_system}" "${text}")
+
     zezi_read_installed("${system_modules}" "${edge_table}" text)
     zezi_replace_once("${text}" "                    else if (x >= rightLimit)\n                        x = rightLimit - 1;\n" "\
                     else if (x > rightLimit) // the right edge itself, as clipEdgeTableLineToRange cuts\n\
@@ -343,7 +391,8 @@ blitToWindow (peer.windowH, image, i, image.getBounds());\n" text)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
         "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}" "${system_modules}/${linux_peer}"
-        "${system_modules}/${vblank}" "${system_modules}/${posix}" "${system_modules}/${edge_table}")
+        "${system_modules}/${vblank}" "${system_modules}/${posix}" "${system_modules}/${edge_table}"
+        "${system_modules}/${x_window_system}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()

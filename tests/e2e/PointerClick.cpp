@@ -165,4 +165,40 @@ void parkPointer()
     XTestFakeMotionEvent(d, screen, DisplayWidth(d, screen) - 1, DisplayHeight(d, screen) - 1, CurrentTime);
     XSync(d, False);
 }
+bool clickOnDesktop()
+{
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
+    const int screen = DefaultScreen(d);
+    XTestFakeMotionEvent(d, screen, DisplayWidth(d, screen) - 2, DisplayHeight(d, screen) - 2, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
+bool windowManagerRuns()
+{
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
+                                          &format, &items, &after, &data) == Success &&
+                       items == 1;
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
 } // namespace zezi::e2e

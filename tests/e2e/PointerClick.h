@@ -32,4 +32,11 @@ bool dragInWindow(void* nativeWindowHandle, int fromX, int fromY, int toX, int t
 /** Moves the pointer to the display's bottom-right corner, away from where the editor windows open, so
     that no tooltip left over from an earlier test shows up in a capture. */
 void parkPointer();
+
+/** Clicks the desktop at the display's bottom-right corner, away from every window, as a person closes a
+    menu by clicking elsewhere. False without a display. */
+bool clickOnDesktop();
+
+/** True when a window manager runs on the display (it announces itself on the root window). */
+bool windowManagerRuns();
 } // namespace zezi::e2e

@@ -1,0 +1,128 @@
+// The editor under a window manager, as users run it: a menu closed by a click on the desktop and a tooltip
+// that goes when the pointer leaves leave the editor as it was before they opened. The window that closes
+// exposes what it covered; the editor draws that at once, not only when the pointer next passes over it.
+#include "HostEditorFixture.h"
+#include "WindowCapture.h"
+#include "support/Gallery.h"
+
+#include <gtest/gtest.h>
+
+namespace zezi::e2e
+{
+namespace
+{
+// The pixels of two pictures of one size that differ by more than a level in a channel.
+int differingPixels(const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            count += std::abs(p.getRed() - q.getRed()) > 1 || std::abs(p.getGreen() - q.getGreen()) > 1 ||
+                             std::abs(p.getBlue() - q.getBlue()) > 1
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+void writeOption(const juce::String& key, const juce::String& value)
+{
+    juce::PropertiesFile::Options o;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile file(optionsFile(), o);
+    file.setValue(key, value);
+    file.saveIfNeeded();
+}
+
+class WindowManagerEditor : public HostEditor
+{
+protected:
+    void SetUp() override
+    {
+        HostEditor::SetUp();
+        if (!IsSkipped() && !windowManagerRuns())
+            GTEST_SKIP() << "needs a window manager (scripts/with-display --wm)";
+    }
+
+    // The window's picture once two captures a quarter second apart agree.
+    static juce::Image stillPicture(const EditorWindow& window)
+    {
+        auto picture = captureWindow(window.nativeHandle());
+        for (int tries = 0; tries < 20; ++tries)
+        {
+            MessagePump::runFor(250);
+            auto again = captureWindow(window.nativeHandle());
+            if (!again.isValid() || differingPixels(picture, again) == 0)
+                return again;
+            picture = again;
+        }
+        return picture;
+    }
+};
+} // namespace
+
+TEST_F(WindowManagerEditor, AMenuClosedByAClickElsewhereLeavesTheEditorAsItWas)
+{
+    writeDarkMode("1");
+    zezi::host::PluginHost plugin(vst3Module());
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    const auto tree = treeOfWidth(1052);
+    ASSERT_NE(tree, nullptr);
+    parkPointer();
+    const auto before = stillPicture(window);
+    ASSERT_TRUE(before.isValid());
+
+    // The preset name opens the preset menu over the editor.
+    ASSERT_TRUE(clickText(window, *tree, "Default"));
+    MessagePump::runFor(800);
+    const auto open = captureWindow(window.nativeHandle());
+    ASSERT_GT(differingPixels(before, open), 1000) << "no menu opened";
+
+    ASSERT_TRUE(clickOnDesktop());
+    MessagePump::runFor(1000);
+    const auto after = captureWindow(window.nativeHandle());
+    const int stale = differingPixels(before, after);
+    EXPECT_EQ(stale, 0) << "pixels of the closed menu left on the editor";
+    if (stale != 0)
+        writeGalleryImage("window_manager_menu_left", after);
+}
+
+TEST_F(WindowManagerEditor, ATooltipThatGoesLeavesTheEditorAsItWas)
+{
+    writeDarkMode("1");
+    writeOption("EnableTooltips", "1");
+    zezi::host::PluginHost plugin(vst3Module());
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    const auto tree = treeOfWidth(1052);
+    ASSERT_NE(tree, nullptr);
+    parkPointer();
+    const auto before = stillPicture(window);
+    ASSERT_TRUE(before.isValid());
+
+    // Hovering the cutoff knob raises its tip; the pointer then leaves for the desktop.
+    const auto* cutoff = findNamed(*tree, "Cutoff");
+    ASSERT_NE(cutoff, nullptr);
+    const auto at = boundsOf(*cutoff).getCentre();
+    bool shown = false;
+    for (int tries = 0; tries < 3 && !shown; ++tries)
+    {
+        ASSERT_TRUE(moveInWindow(window.nativeHandle(), at.x, at.y));
+        MessagePump::runFor(1500);
+        shown = differingPixels(before, captureWindow(window.nativeHandle())) > 100;
+    }
+    ASSERT_TRUE(shown) << "no tooltip showed";
+
+    parkPointer();
+    MessagePump::runFor(1500);
+    const auto after = captureWindow(window.nativeHandle());
+    const int stale = differingPixels(before, after);
+    EXPECT_EQ(stale, 0) << "pixels of the tooltip left on the editor";
+    if (stale != 0)
+        writeGalleryImage("window_manager_tooltip_left", after);
+    writeOption("EnableTooltips", "0");
+}
+} // namespace zezi::e2e
