@@ -52,7 +52,7 @@ template <typename T> void appendOnce(std::vector<T*>& list, T* item)
 } // namespace
 
 QMPluginEditor::QMPluginEditor(QMPluginProcessor& p)
-    : processor(p), colourScheme(p.colourScheme), tooltipWindow(std::make_unique<QMTooltipWindow>()),
+    : processor(p), colourScheme(p.colourScheme), tooltipWindow(std::make_unique<QMTooltipWindow>(this)),
       lookAndFeel(std::make_unique<QMLookAndFeel>())
 {
     lookAndFeel->colourScheme = &colourScheme;

@@ -3,6 +3,9 @@
 #include "support/Gallery.h"
 #include "editor/QMLogo.h"
 #include "editor/QMOVToolbar.h"
+#include "editor/QMPresetMenu.h"
+#include "editor/QMTooltipWindow.h"
+#include "gui/QMLookAndFeel.h"
 #include "editor/ZeziAudioProcessorEditor.h"
 
 #include "gui/controls/QMButton.h"
@@ -295,6 +298,27 @@ TEST_F(QMPluginEditorWindowScaling, TheUsersDragKeepsTheProportionAndLimits)
         constrainer->checkBounds(bounds, window->getBounds(), {}, false, false, true, true);
         EXPECT_EQ(bounds, c.given);
     }
+}
+
+// Tips are laid out inside the editor: the dice's long tip at the top right corner stays whole.
+TEST_F(QMPluginEditorWindowScaling, TooltipsStayInsideTheEditor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> window(processor->createEditor());
+    auto* editor = dynamic_cast<ZeziAudioProcessorEditor*>(panel);
+    ASSERT_NE(editor, nullptr);
+    auto& tips = panel->getTooltipWindow();
+    EXPECT_EQ(tips.getParentComponent(), panel);
+    tips.setLookAndFeel(&panel->getLookAndFeel());
+    dynamic_cast<QMLookAndFeel&>(panel->getLookAndFeel()).tooltipsShown = true;
+    auto& dice = editor->getPresetBar()->getDiceButton();
+    for (const auto corner : {dice.getScreenBounds().getTopRight(), panel->getScreenBounds().getTopRight(),
+                              panel->getScreenBounds().getBottomLeft()})
+    {
+        tips.displayTip(corner, dice.getTooltip());
+        EXPECT_TRUE(panel->getLocalBounds().contains(tips.getBounds())) << tips.getBounds().toString();
+        EXPECT_GT(tips.getWidth(), 100);
+    }
+    tips.hideTip();
 }
 
 TEST_F(QMPluginEditorWindowScaling, ReopensAtTheStoredSizeAndResetsToTheDesignSize)

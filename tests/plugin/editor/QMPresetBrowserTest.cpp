@@ -9,6 +9,7 @@
 #include "support/ImageRegions.h"
 #include "support/FrameInspection.h"
 #include "support/TextProbe.h"
+#include "support/FrontChild.h"
 
 namespace
 {
@@ -244,8 +245,7 @@ TEST_F(QMPresetBrowserView, DrawsAnOpaquePanelInTheSkinsColours)
                 editor->setPresetBrowserShown(true);
             browser->getTable().deselectAllRows();
             EXPECT_TRUE(browser->isOpaque());
-            EXPECT_EQ(editor->getIndexOfChildComponent(browser), editor->getNumChildComponents() - 1)
-                << "in front of the rows and their cables";
+            EXPECT_EQ(frontMostBesidesTips(*editor), browser) << "in front of the rows and their cables";
             writeGalleryImage(juce::String("preset_browser_") + (darkSkin ? "dark" : "light"),
                               editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f));
 

@@ -8,6 +8,7 @@
 #include "modulation/ModulationViewport.h"
 #include "support/ImageRegions.h"
 #include "support/MouseEvents.h"
+#include "support/FrontChild.h"
 
 using namespace effects_test;
 
@@ -18,8 +19,7 @@ TEST_F(RowFixture, TheEditorShowsTheRowBehindTheModulationRowAndClicksReachIt)
     editor.setVisible(true);
     EXPECT_EQ(row().getParentComponent(), &editor);
     EXPECT_EQ(row().getBounds(), juce::Rectangle<int>(0, 340, editor.getWidth(), 154));
-    EXPECT_EQ(editor.getIndexOfChildComponent(processor->modulationManager.get()),
-              editor.getNumChildComponents() - 1)
+    EXPECT_EQ(frontMostBesidesTips(editor), processor->modulationManager.get())
         << "the modulation row stays front-most";
 
     auto& add = row().getAddButton();

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <vector>
+#include "support/FrontChild.h"
 
 using probes::Skin;
 
@@ -377,7 +378,7 @@ TEST_F(ModulationRow, EditorShowsTheRowFrontMostOverItsArea)
     ASSERT_NE(editor, nullptr);
     editor->setSize(900, 600);
     ASSERT_EQ(row().getParentComponent(), editor);
-    EXPECT_EQ(editor->getChildComponent(editor->getNumChildComponents() - 1), &row());
+    EXPECT_EQ(frontMostBesidesTips(*editor), &row());
     EXPECT_TRUE(row().isVisible());
     EXPECT_EQ(row().getBounds(), editor->getLocalBounds());
     EXPECT_EQ(row().getViewport().getViewedComponent(), &row().getContent());
