@@ -86,21 +86,18 @@ juce::Point<int> QMPluginEditorWindow::chooseOpeningSize() const
 
 void QMPluginEditorWindow::resized()
 {
-    // New limits may make the constrainer resize the window inside this call; that inner call returns at
-    // once and the outer one lays the panel out again for the final size.
+    // A size below the limits grows to them inside this call; that inner call returns at once and this one
+    // lays the panel out for the final size.
     if (panel == nullptr || insideResized)
         return;
     const juce::ScopedValueSetter<bool> guard(insideResized, true);
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        const auto size = getLocalBounds();
-        if (!scalePanel())
-            return;
-        updateResizeLimits();
-        if (getLocalBounds() == size)
-            break;
-        scalePanel();
-    }
+    updateResizeLimits();
+    // Below the least size (half the design's each way) the window grows to it.
+    if (getWidth() < constrainer.getMinimumWidth() || getHeight() < constrainer.getMinimumHeight())
+        setSize(juce::jmax(getWidth(), constrainer.getMinimumWidth()),
+                juce::jmax(getHeight(), constrainer.getMinimumHeight()));
+    if (!scalePanel())
+        return;
     storedWidth = getWidth();
     storedHeight = getHeight();
     processor.storedWindowWidth = storedWidth;

@@ -57,6 +57,16 @@ inline const juce::XmlElement* findNamed(const juce::XmlElement& root, const juc
     return nullptr;
 }
 
+// The front-most child in a tree that is not the editor's tooltip window (which stays in front of all).
+inline const juce::XmlElement* frontMostChild(const juce::XmlElement& tree)
+{
+    for (int i = tree.getNumChildElements(); --i >= 0;)
+        if (const auto* child = tree.getChildElement(i);
+            child->getStringAttribute("class") != "QMTooltipWindow")
+            return child;
+    return nullptr;
+}
+
 // The title a frame's controller shows: the first non-empty label text below the frame.
 inline juce::String titleOf(const juce::XmlElement& frame)
 {

@@ -22,7 +22,8 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     // The row lies front-most over the whole editor.
     EXPECT_EQ(tree->getStringAttribute("class"), "ZeziAudioProcessorEditor");
     ASSERT_GT(tree->getNumChildElements(), 0);
-    const auto* row = tree->getChildElement(tree->getNumChildElements() - 1);
+    const auto* row = frontMostChild(*tree);
+    ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->getStringAttribute("class"), "ModulationManager");
     EXPECT_EQ(boundsOf(*row), boundsOf(*tree));
     EXPECT_TRUE(row->getBoolAttribute("visible"));
@@ -70,7 +71,8 @@ TEST_F(HostEditor, NewInstanceShowsTheDefaultModulationRow)
     // Paged to its end, as a user would.
     const auto scrolledTree = scrollModulationRowToEnd(window);
     ASSERT_NE(scrolledTree, nullptr);
-    const auto* scrolledRow = scrolledTree->getChildElement(scrolledTree->getNumChildElements() - 1);
+    const auto* scrolledRow = frontMostChild(*scrolledTree);
+    ASSERT_NE(scrolledRow, nullptr);
     checkLine(*scrolledRow, scroll);
     const auto* add = findNamed(*scrolledRow, "AddButton");
     ASSERT_NE(add, nullptr);
@@ -112,8 +114,7 @@ TEST_F(HostEditor, NewInstanceShowsTheEffectRowBelowTheModulationRow)
     const auto editor = boundsOf(*tree);
     EXPECT_EQ(boundsOf(*row), juce::Rectangle<int>(0, 340, editor.getWidth(), 154));
     EXPECT_TRUE(row->getBoolAttribute("visible"));
-    EXPECT_EQ(tree->getChildElement(tree->getNumChildElements() - 1)->getStringAttribute("class"),
-              "ModulationManager")
+    EXPECT_EQ(frontMostChild(*tree)->getStringAttribute("class"), "ModulationManager")
         << "the modulation row stays in front";
 
     const auto frames = findAll(*row, "EffectComponent");
@@ -248,8 +249,12 @@ TEST_F(HostEditor, AHostRequestBelowTheLimitsGetsTheSmallestAllowedSize)
     zezi::host::PluginHost plugin(vst3Module());
     EditorWindow window(plugin.instance());
     ASSERT_NE(window.getEditor(), nullptr);
+    // The least size is half the design's each way.
     hostResize(*window.getEditor(), 800, 100);
-    EXPECT_EQ(window.getEditor()->getWidth(), 1052);
+    EXPECT_EQ(window.getEditor()->getWidth(), 800);
+    EXPECT_EQ(window.getEditor()->getHeight(), 355);
+    hostResize(*window.getEditor(), 300, 100);
+    EXPECT_EQ(window.getEditor()->getWidth(), 526);
     EXPECT_EQ(window.getEditor()->getHeight(), 355);
 }
 
