@@ -10,6 +10,7 @@
 #include "GKPlatform.h"
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -126,6 +127,7 @@ bool GKInstallEngine::installInto(const GKData& package, const std::string& dest
         return fail("this system has no folder for this package", "", false);
     if (!createDirectoryPath(destinationFolder))
         return failure.empty() ? fail("cannot make the folder", destinationFolder) : false;
+    clearLeftovers(package, destinationFolder);
     for (const NodeType type :
          {NodeType::PreInstallScript, NodeType::Directory, NodeType::File, NodeType::PostInstallScript})
     {
@@ -133,6 +135,40 @@ bool GKInstallEngine::installInto(const GKData& package, const std::string& dest
             return false;
     }
     return true;
+}
+
+void GKInstallEngine::clearLeftovers(const GKData& package, const std::string& destinationFolder)
+{
+    // Only the folders this package puts files into; names that fail their checks fail the file pass.
+    std::set<std::string> folders;
+    GKNodeWalker walker(package.getData(), package.getSize());
+    GKNode node;
+    while (walker.next(node))
+    {
+        if (NodeType(node.type) != NodeType::File)
+            continue;
+        const std::string path = gk::resolveNodePath(destinationFolder, node.name);
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            folders.insert(path.substr(0, slash));
+    }
+    // What this run set aside for its group stays until the group is done.
+    std::set<std::string> inUse;
+    for (const Journal::Placed& placed : journal.placed)
+    {
+        if (!placed.oldEntry.empty())
+            inUse.insert(placed.oldEntry);
+    }
+    for (const Journal::Staged& staged : journal.staged)
+    {
+        if (!staged.written.empty())
+            inUse.insert(staged.written);
+    }
+    for (const std::string& folder : folders)
+    {
+        if (platform.isDirectory(folder))
+            platform.clearLeftovers(folder, inUse);
+    }
 }
 
 bool GKInstallEngine::createDirectoryPath(const std::string& path)

@@ -17,6 +17,8 @@ struct GKNode;
 // A package goes in whole or not at all: each file is first written completely beside its place, and
 // only when every file of the package is written do they replace the old ones. A failure puts the old
 // files back and removes what the package made, files and folders alike; only what scripts did stays.
+// An installation stopped midway (killed) cannot do that: it leaves the hidden files it was working
+// with, which the next installation of the package removes from the folders it puts files into.
 class GKInstallEngine
 {
 public:
@@ -76,6 +78,8 @@ private:
     };
 
     bool installInto(const GKData& package, const std::string& destinationFolder);
+    // Removes what a stopped installation left in the folders the package puts files into.
+    void clearLeftovers(const GKData& package, const std::string& destinationFolder);
     bool unpackFile(const GKNode& node, const std::string& path, bool exempt);
     bool unpackDirectory(const GKNode& node, const std::string& path, bool exempt);
     bool unpackScript(const GKNode& node, const std::string& path, const std::string& workingFolder,

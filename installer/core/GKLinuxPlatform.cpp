@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <spawn.h>
@@ -23,6 +24,14 @@ namespace
 {
 // Windows attribute bits the bundles may carry; only read-only has a meaning here.
 constexpr uint32_t kWindowsReadOnly = 0x1;
+
+// The hidden names beside a place: "." + the place's name (its first kLongestPlaceName bytes) + "." + tag +
+// "-" + kRandomLetters of kNameLetters.
+constexpr const char* kNewTag = "zezi-new";
+constexpr const char* kOldTag = "zezi-old";
+constexpr size_t kLongestPlaceName = 200;
+constexpr size_t kRandomLetters = 8;
+constexpr char kNameLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 bool isAbsolute(const std::string& path)
 {
@@ -212,14 +221,13 @@ std::string GKLinuxPlatform::makeBeside(const std::string& path, const char* tag
         return {};
     }
     // Hidden, and ending in neither the module's nor any other known extension, so no host loads it.
-    const std::string leaf = path.substr(slash + 1, 200);
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string leaf = path.substr(slash + 1, kLongestPlaceName);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         std::string name = path.substr(0, slash + 1) + "." + leaf + "." + tag + "-";
-        for (int i = 0; i < 8; ++i)
-            name += letters[random() % (sizeof(letters) - 1)];
+        for (size_t i = 0; i < kRandomLetters; ++i)
+            name += kNameLetters[random() % (sizeof(kNameLetters) - 1)];
         const int error = make(name);
         if (error == 0)
             return name;
@@ -230,16 +238,75 @@ std::string GKLinuxPlatform::makeBeside(const std::string& path, const char* tag
     return {};
 }
 
+bool GKLinuxPlatform::parseHiddenName(const std::string& name, std::string& placeName, bool& setAside)
+{
+    const size_t tagLength = std::strlen(kNewTag);
+    // "." + at least one byte of the place's name + "." + tag + "-" + the letters.
+    if (name.size() < 3 + tagLength + 1 + kRandomLetters || name.front() != '.')
+        return false;
+    const size_t letters = name.size() - kRandomLetters;
+    for (size_t i = letters; i < name.size(); ++i)
+    {
+        if (std::strchr(kNameLetters, name[i]) == nullptr || name[i] == '\0')
+            return false;
+    }
+    const size_t tag = letters - 1 - tagLength;
+    if (name[tag - 1] != '.' || name[letters - 1] != '-')
+        return false;
+    const std::string tagText = name.substr(tag, tagLength);
+    if (tagText != kNewTag && tagText != kOldTag)
+        return false;
+    placeName = name.substr(1, tag - 2);
+    setAside = tagText == kOldTag;
+    return !placeName.empty() && placeName.size() <= kLongestPlaceName;
+}
+
+int GKLinuxPlatform::clearLeftovers(const std::string& folder, const std::set<std::string>& inUse)
+{
+    DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir))
+        names.emplace_back(entry->d_name);
+    closedir(dir);
+
+    int cleared = 0;
+    for (const std::string& name : names)
+    {
+        std::string placeName;
+        bool old = false;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (!parseHiddenName(name, placeName, old) || inUse.count(path) != 0 ||
+            lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            continue;
+        if (old && !entryExists(folder + "/" + placeName))
+        {
+            // Moved aside and never replaced: the only copy of the old entry, which goes back. A name cut
+            // to its longest may stand for a longer one, which cannot be told: that copy stays as it is.
+            if (placeName.size() < kLongestPlaceName &&
+                renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, (folder + "/" + placeName).c_str(),
+                          RENAME_NOREPLACE) == 0)
+                ++cleared;
+            continue;
+        }
+        if (unlink(path.c_str()) == 0)
+            ++cleared;
+    }
+    return cleared;
+}
+
 std::string GKLinuxPlatform::writeFileBeside(const std::string& path, const GKData& data)
 {
     // Flushed before it is put in place, so a crash never leaves a short module in its place.
-    return makeBeside(path, "zezi-new",
+    return makeBeside(path, kNewTag,
                       [&data](const std::string& name) { return createAndWrite(name, data, true); });
 }
 
 std::string GKLinuxPlatform::setAside(const std::string& path)
 {
-    return makeBeside(path, "zezi-old",
+    return makeBeside(path, kOldTag,
                       [&path](const std::string& name)
                       {
                           // link never follows a link at the path: the link itself is kept.

@@ -19,6 +19,7 @@ public:
     bool writeNewFile(const std::string& path, const GKData& data) override;
     std::string writeFileBeside(const std::string& path, const GKData& data) override;
     std::string setAside(const std::string& path) override;
+    int clearLeftovers(const std::string& folder, const std::set<std::string>& inUse) override;
     bool renameEntry(const std::string& from, const std::string& to) override;
     std::string describeLastError() const override;
     bool deleteEntry(const std::string& path) override;
@@ -26,6 +27,10 @@ public:
     bool setAttributes(const std::string& path, uint32_t attributeWord) override;
     bool runScript(const std::string& scriptPath, const std::string& workingFolder) override;
     bool openWithDefaultApp(const std::string& target) override;
+
+    // For a name writeFileBeside or setAside made: the name of the place it stands for, and whether it
+    // holds the old entry. False for every other name.
+    static bool parseHiddenName(const std::string& name, std::string& placeName, bool& setAside);
 
     // The user's home folder, or empty when HOME is not an absolute path.
     std::string getHomeFolder() const;

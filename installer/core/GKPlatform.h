@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 class GKData;
@@ -46,6 +47,12 @@ public:
     // Keeps the entry at the path under a fresh hidden name in its folder: a second link to it where the
     // file system allows, else the entry itself moved there. That name, or empty on failure.
     virtual std::string setAside(const std::string& path) = 0;
+
+    // Removes from one folder what an installation that was stopped midway (killed, or the power lost) left
+    // there: the files and links under the hidden names that writeFileBeside and setAside make, never
+    // another entry and never a folder. One set aside whose place is empty goes back to its place instead.
+    // Paths in inUse (the running installation's own) stay. The number of entries removed or put back.
+    virtual int clearLeftovers(const std::string& folder, const std::set<std::string>& inUse) = 0;
 
     // Renames an entry inside its folder, replacing a file or link at the new name; never follows links.
     virtual bool renameEntry(const std::string& from, const std::string& to) = 0;

@@ -28,6 +28,28 @@ double NoteTable::fromCents(double f0, double cents) noexcept
     return bounded(f0 * std::exp2(octaves));
 }
 
+std::string NoteTable::describeUnplayable(int key, double hz)
+{
+    if (isPlayable(hz))
+        return {};
+    const std::string note = "note " + std::to_string(key);
+    if (std::isnan(hz))
+        return note + " has no frequency";
+    if (hz <= 0.0)
+        return note + " has a frequency of zero or below";
+    if (hz < lowestPlayableHz)
+        return note + " would sound below " + std::to_string(static_cast<int>(lowestPlayableHz)) + " Hz";
+    return note + " would sound above " + std::to_string(static_cast<int>(highestPlayableHz)) + " Hz";
+}
+
+std::string NoteTable::findUnplayableKey() const
+{
+    for (int n = 0; n < numNotes; ++n)
+        if (const auto problem = describeUnplayable(n, hz[static_cast<std::size_t>(n)]); !problem.empty())
+            return problem;
+    return {};
+}
+
 NoteTable NoteTable::equalTemperament(int referenceKey, double referenceHz)
 {
     NoteTable t{Unfilled{}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace tuning
 {
@@ -17,6 +18,18 @@ public:
     static constexpr double minHz = 1.0e-3;
     static constexpr double maxHz = 1.0e6;
 
+    // The band every key of a tuning must lie in to be played. Below 1 Hz a key is no more than a click a
+    // second; above 30 kHz it lies far beyond hearing. Keys 0 and 127 of equal temperament at 440 Hz
+    // (8.18 Hz, 12.5 kHz) lie well inside, and so does the top key of a tuning pitched an octave higher
+    // (25 kHz), which the synthesizer's table then holds at its own ceiling.
+    static constexpr double lowestPlayableHz = 1.0;
+    static constexpr double highestPlayableHz = 30000.0;
+
+    // False for NaN and infinities as well.
+    static bool isPlayable(double hz) noexcept { return hz >= lowestPlayableHz && hz <= highestPlayableHz; }
+    // For a tuning's user, why the key cannot be played ("note 5 would sound below 1 Hz"); empty when it can.
+    static std::string describeUnplayable(int key, double hz);
+
     // Twelve equal steps per octave, 440 Hz on key 69.
     NoteTable();
 
@@ -29,6 +42,9 @@ public:
     // Keys outside 0..127 wrap into the table.
     double frequency(int key) const noexcept { return hz[static_cast<unsigned>(key) & (numNotes - 1)]; }
     bool isMapped(int key) const noexcept { return mapped[static_cast<unsigned>(key) & (numNotes - 1)]; }
+    // Why the table cannot be played, naming its first key outside the playable band; empty when every key
+    // lies inside.
+    std::string findUnplayableKey() const;
 
 private:
     struct Unfilled

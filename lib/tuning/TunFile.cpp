@@ -20,14 +20,42 @@ enum class Section
 
 struct Table
 {
+    const char* name;
     bool present = false;
     std::array<double, TunFile::numNotes> cents{};
     double baseHz = TunFile::defaultBaseHz;
+    // Keys given so far run 0, 1, 2, ... up to nextKey - 1; false once one comes out of that order.
+    bool inOrder = true;
+    int nextKey = 0;
+    // Another section followed this one.
+    bool closed = false;
 
-    Table()
+    explicit Table(const char* sectionName) : name(sectionName)
     {
         for (int n = 0; n < TunFile::numNotes; ++n)
             cents[static_cast<std::size_t>(n)] = 100.0 * n;
+    }
+
+    void noteKey(int key) noexcept
+    {
+        if (inOrder && key == nextKey)
+            ++nextKey;
+        else
+            inOrder = false;
+    }
+
+    // The file stopped inside this table: it was its last section and listed its keys in order, short of
+    // the last one.
+    bool endsEarly() const noexcept { return present && !closed && inOrder && nextKey < TunFile::numNotes; }
+
+    std::string describeEarlyEnd() const
+    {
+        const std::string section = std::string("[") + name + "]";
+        if (nextKey == 0)
+            return "The file ends before the notes of its " + section +
+                   " section: it may have been cut short.";
+        return "The file ends after note " + std::to_string(nextKey - 1) + " of its " + section +
+               " section, before note 127: it may have been cut short.";
     }
 };
 
@@ -56,8 +84,8 @@ TunFile::TunFile()
 
 bool TunFile::parse(std::string_view source, std::string& error)
 {
-    Table plain;
-    Table exact;
+    Table plain{"Tuning"};
+    Table exact{"Exact Tuning"};
     Section section = Section::other;
     int lineNumber = 0;
 
@@ -76,6 +104,8 @@ bool TunFile::parse(std::string_view source, std::string& error)
                 return false;
             }
             const auto name = text::trim(line.substr(1, close - 1));
+            if (section != Section::other)
+                (section == Section::tuning ? plain : exact).closed = true;
             if (text::equalsIgnoringCase(name, "Tuning"))
                 section = Section::tuning;
             else if (text::equalsIgnoringCase(name, "Exact Tuning"))
@@ -83,7 +113,11 @@ bool TunFile::parse(std::string_view source, std::string& error)
             else
                 section = Section::other;
             if (section != Section::other)
-                (section == Section::tuning ? plain : exact).present = true;
+            {
+                auto& opened = section == Section::tuning ? plain : exact;
+                opened.present = true;
+                opened.closed = false;
+            }
             continue;
         }
         if (section == Section::other)
@@ -119,6 +153,7 @@ bool TunFile::parse(std::string_view source, std::string& error)
                 return false;
             }
             table.cents[static_cast<std::size_t>(note)] = c;
+            table.noteKey(static_cast<int>(note));
         }
         else if (section == Section::exact && text::equalsIgnoringCase(key, "BaseFreq"))
         {
@@ -137,6 +172,14 @@ bool TunFile::parse(std::string_view source, std::string& error)
     {
         error = "The file has no [Tuning] or [Exact Tuning] section.";
         return false;
+    }
+    for (const Table* table : {&plain, &exact})
+    {
+        if (table->endsEarly())
+        {
+            error = table->describeEarlyEnd();
+            return false;
+        }
     }
     const Table& chosen = exact.present ? exact : plain;
     baseHz = chosen.baseHz;

@@ -12,6 +12,9 @@ namespace tuning
 // 8.1757989156437073 Hz (key 0 of equal temperament at A = 440 Hz), and [Exact Tuning], with the same keys
 // plus "BaseFreq", the frequency the cents count from. [Exact Tuning] wins when both are present; keys a
 // section leaves out keep 100 cents per key. Other sections are skipped.
+//
+// A file cut short is refused: one whose last section is a table that lists its keys in order from note 0
+// and stops before note 127. A table that lists only some keys, out of that order, is a choice.
 class TunFile
 {
 public:

@@ -4,11 +4,13 @@
 #include "editor/ZeziAudioProcessorEditor.h"
 
 #include "gui/DynamicSliderLookAndFeel.h"
+#include "gui/QMAlertWindow.h"
 #include "gui/QMEffectButtonLookAndFeel.h"
 #include "processor/QMColourScheme.h"
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMParameterBoolean.h"
 #include "processor/parameters/QMParameterComboBox.h"
+#include "processor/presets/QMPresetName.h"
 #include "processor/state/QMXmlReader.h"
 #include "synth/QMInstrument.h"
 #include "gui/controls/QMFittedFont.h"
@@ -170,6 +172,15 @@ QMGlobalSettingsManager::QMGlobalSettingsManager(QMPluginProcessor& p) : process
 
     addMouseListener(this, true);
     buildTuningsMenu();
+
+    // Only a strip on screen answers a menu choice with a box; without one the reason waits in the
+    // tuning manager.
+    showTuningError = [this](const juce::String& title, const juce::String& message)
+    {
+        if (isShowing())
+            QMAlertWindow::showAsync(juce::MessageBoxIconType::WarningIcon, title, message,
+                                     {{TRANS("OK"), 0}}, nullptr);
+    };
 }
 
 QMGlobalSettingsManager::~QMGlobalSettingsManager()
@@ -630,9 +641,7 @@ void QMGlobalSettingsManager::loadTuningByIndex(int position)
     else if (position >= n)
         position = 0;
     currentTuningPosition = position;
-    if (processor.tuningManager != nullptr)
-        processor.tuningManager->loadTuningFile(tuningFiles[(size_t)position]);
-    showTuningName();
+    loadTuning(tuningFiles[(size_t)position]);
 }
 
 void QMGlobalSettingsManager::handleTuningMenuResult(int result)
@@ -643,10 +652,26 @@ void QMGlobalSettingsManager::handleTuningMenuResult(int result)
         if (position >= (int)tuningFiles.size())
             position = 0;
         currentTuningPosition = position;
-        if (!tuningFiles.empty() && processor.tuningManager != nullptr)
-            processor.tuningManager->loadTuningFile(tuningFiles[(size_t)position]);
-        showTuningName();
+        if (!tuningFiles.empty())
+            loadTuning(tuningFiles[(size_t)position]);
+        else
+            showTuningName();
     }
     else if (result == resetTuningItem)
         resetTuning();
+}
+
+void QMGlobalSettingsManager::loadTuning(const juce::File& file)
+{
+    auto* manager = processor.tuningManager.get();
+    if (manager != nullptr && !manager->loadTuningFile(file) && manager->getLastError().isNotEmpty() &&
+        showTuningError)
+    {
+        showTuningError(TRANS("Tuning Not Loaded"),
+                        "'" + QMPresetName::forMessage(file.getFileNameWithoutExtension()) +
+                            "' was not loaded; the tuning stays '" +
+                            QMPresetName::forMessage(manager->getPlayingTuningName()) + "'.\n\n" +
+                            manager->getLastError());
+    }
+    showTuningName();
 }

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,9 @@ public:
     void handleTuningMenuResult(int result);
     // A negative position loads the last file, one past the end the first; nothing without files.
     void loadTuningByIndex(int position);
+    // Says why a tuning file was refused (the tuning that played plays on). By default a warning box while
+    // the strip is on screen.
+    std::function<void(const juce::String& title, const juce::String& message)> showTuningError;
     juce::PopupMenu& getTuningsMenu() noexcept { return tuningsMenu; }
     const std::vector<juce::File>& getTuningFiles() const noexcept { return tuningFiles; }
     int getCurrentTuningPosition() const noexcept { return currentTuningPosition; }
@@ -144,6 +148,8 @@ public:
 
 private:
     static int itemId(const QMParameterComboBox& p);
+    // Loads a file of the tunings list, names what plays, and says why when the file was refused.
+    void loadTuning(const juce::File& file);
     void placeLock(QMParamControl& control, const juce::Label& beside, int y);
 
     QMPluginProcessor& processor;

@@ -164,23 +164,26 @@ bool QMTuningManager::loadTuningFile(const juce::File& file)
     return false;
 }
 
+juce::String QMTuningManager::unplayableError(const tuning::NoteTable& table)
+{
+    const auto problem = table.findUnplayableKey();
+    return problem.empty() ? juce::String() : "The tuning cannot be played: " + juce::String(problem) + ".";
+}
+
 bool QMTuningManager::loadTunFile(const juce::File& file)
 {
     tuning::TunFile tun;
     std::string error;
     const bool loaded = tun.load(file.getFullPathName().toStdString(), error);
+    const auto table = loaded ? tuning::NoteTable::fromTun(tun) : tuning::NoteTable();
 
     const std::lock_guard<std::mutex> lock(writerLock);
-    if (!loaded)
-    {
-        // A tuning that cannot be read leaves the default one, never a half-read table.
-        resetToDefaultLocked();
-        lastError = juce::String(error);
+    // A refused file leaves the tuning that plays as it was.
+    lastError = loaded ? unplayableError(table) : juce::String(error);
+    if (lastError.isNotEmpty())
         return false;
-    }
-    activeScale = tuning::NoteTable::fromTun(tun);
+    activeScale = table;
     tuningName = file.getFileNameWithoutExtension();
-    lastError.clear();
     rebuildLocked(1.0f);
     return true;
 }
@@ -210,14 +213,12 @@ bool QMTuningManager::loadSclFile(const juce::File& file)
     const bool loaded = scale.load(file.getFullPathName().toStdString(), error);
 
     const std::lock_guard<std::mutex> lock(writerLock);
-    if (!loaded)
-    {
-        lastError = juce::String(error);
+    const auto table = loaded ? tuning::NoteTable::fromScale(scale, mapping) : tuning::NoteTable();
+    lastError = loaded ? unplayableError(table) : juce::String(error);
+    if (lastError.isNotEmpty())
         return false;
-    }
-    activeScale = tuning::NoteTable::fromScale(scale, mapping);
+    activeScale = table;
     tuningName = file.getFileNameWithoutExtension();
-    lastError.clear();
     rebuildLocked(1.0f);
     return true;
 }
@@ -243,7 +244,7 @@ bool QMTuningManager::readTableValue(const juce::XmlElement& state, int note, do
     // ("nan" and "inf" included) counts as missing. The reader ignores the locale's decimal mark.
     const auto text = state.getStringAttribute(name).trim().toStdString();
     double v = 0.0;
-    if (!tuning::text::parseDecimal(text, v))
+    if (!tuning::text::parseDecimal(text, v) || !tuning::NoteTable::isPlayable(v))
         return false;
     value = v;
     return true;
@@ -263,6 +264,7 @@ void QMTuningManager::readState(const juce::XmlElement& state)
     for (int n = 0; n < numNotes; ++n)
     {
         double v = 0.0;
+        // One key that is missing or cannot be played spoils the table: the default tuning plays instead.
         if (!readTableValue(state, n, v))
         {
             resetToDefaultLocked();

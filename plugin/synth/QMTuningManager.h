@@ -65,8 +65,9 @@ public:
     bool shouldFilterNote(int note, int mtsChannel) const noexcept;
 
     // By extension, in any case: .tun and .scl retune, .kbm lays out the next .scl; anything else is
-    // ignored. False when nothing was loaded; getLastError() says why. A .tun that fails leaves the
-    // default tuning; a .scl or .kbm that fails changes nothing.
+    // ignored. False when nothing was loaded; getLastError() says why. A file that cannot be read, or a
+    // tuning with a key outside the band that can be played (tuning::NoteTable::isPlayable), changes
+    // nothing: the tuning that played plays on.
     bool loadTuningFile(const juce::File& file);
     // Equal temperament at 440 Hz, named "Default".
     void resetToDefault();
@@ -76,12 +77,14 @@ public:
     float transposeFrequency(float frequency, float semitones) const noexcept;
 
     juce::String getTuningName() const;
+    // Why the last file was refused; empty after a file that loaded.
     juce::String getLastError() const;
 
     // "tuningName" and, unless the tuning is the default, "tuningVal" + note for notes 0..127.
     void writeState(juce::XmlElement& state) const;
-    // "Default", no name, or any tuningVal missing (or not a finite number) gives the default tuning;
-    // other values are clamped as the table builder clamps.
+    // "Default", no name, or any tuningVal missing, not a number or outside the band that can be played
+    // (tuning::NoteTable::isPlayable) gives the default tuning, equal temperament at 440 Hz; values above
+    // the table's ceiling are clamped as the table builder clamps.
     void readState(const juce::XmlElement& state);
 
     // Frees replaced tables that the audio thread has left; every publication does it as well.
@@ -113,6 +116,8 @@ private:
     void publishLocked(const std::array<float, numNotes>& table);
 
     static float clampFrequency(double frequency) noexcept;
+    // "The tuning cannot be played: ..." for a table with a key outside the playable band, else empty.
+    static juce::String unplayableError(const tuning::NoteTable& table);
     static bool readTableValue(const juce::XmlElement& state, int note, double& value);
 
     float referenceFrequency = 440.0f;

@@ -1,9 +1,14 @@
 // The settings strip names the tuning that sounds: a loaded patch's, the default after a state without one,
 // and an MTS-ESP master's while one runs (by its scale name, or "MTS-ESP" when it gives none), back to the
-// patch's when the master leaves. A stand-in master library takes the place of the system's.
+// patch's when the master leaves. A tuning file chosen from its menu retunes the notes; one that is refused
+// leaves them and says why. A stand-in master library takes the place of the system's.
+#include "DesktopWindows.h"
+#include "E2ESignal.h"
 #include "HostEditorFixture.h"
 #include "ModuleTuningMaster.h"
 #include "support/Gallery.h"
+
+#include <optional>
 
 namespace zezi::e2e
 {
@@ -32,6 +37,57 @@ protected:
                                .getChildFile("ZEZI/Presets")
                                .findChildFiles(juce::File::findFiles, true, name + ".qmp");
         return found.isEmpty() ? nullptr : juce::parseXML(found.getFirst());
+    }
+
+    static juce::File userTunings()
+    {
+        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+            .getChildFile("Rerazozed/Tunings");
+    }
+
+    static juce::File factoryTuning(const char* name)
+    {
+        return juce::File(ZEZI_TEST_DATA_DIR)
+            .getParentDirectory()
+            .getParentDirectory()
+            .getChildFile("plugin/resources/tunings")
+            .getChildFile(name);
+    }
+
+    // Opens the tunings menu with a click on the tuning's name and picks, with the keys, the file at this
+    // place of "User Tunings" (with no factory tunings here, the item after "Reset to Defaults").
+    void pickUserTuning(const EditorWindow& window, int place)
+    {
+        const auto tree = settledTree();
+        ASSERT_NE(tree, nullptr);
+        const auto* label = findNamed(*tree, "Tuning Name");
+        ASSERT_NE(label, nullptr);
+        const auto at = boundsOf(*label).getCentre().toDouble() * tree->getDoubleAttribute("scale", 1.0);
+        ASSERT_TRUE(clickInWindow(window.nativeHandle(), juce::roundToInt(at.x), juce::roundToInt(at.y)));
+        std::optional<DesktopWindow> menu;
+        for (int waited = 0; waited < 3000 && !(menu && menu->viewable); waited += 100)
+        {
+            MessagePump::runFor(100);
+            menu = findDesktopWindow("menu");
+        }
+        ASSERT_TRUE(menu && menu->viewable);
+        ASSERT_TRUE(pressKeysIn(menu->handle, {"Down", "Down", "Right"}));
+        MessagePump::runFor(200);
+        for (int i = 0; i < place; ++i)
+            ASSERT_TRUE(pressKeys({"Down"}));
+        ASSERT_TRUE(pressKeys({"Return"}));
+        parkPointer();
+        MessagePump::runFor(300);
+    }
+
+    // The pitch of A above middle C on a sine, in its sustain.
+    static double pitchOfA(zezi::host::PluginHost& plugin)
+    {
+        constexpr double rate = 48000.0;
+        zezi::host::RenderSession session(plugin.instance(), rate, 512, false);
+        session.schedule(juce::MidiMessage::noteOn(1, 69, (juce::uint8)100), 0);
+        const auto audio = session.renderSamples((juce::int64)rate);
+        return signal::zeroCrossingFrequency(signal::slice(audio, 0, rate, 0.4, 1.0), rate);
     }
 
     // The tuning name label as the plug-in reports it once the tree has settled.
@@ -86,5 +142,76 @@ TEST_F(HostEditorTuning, TheStripNamesTheTuningThatSounds)
     const auto image = captureWindow(window.nativeHandle());
     ASSERT_TRUE(image.isValid());
     writeGalleryImage("settings_strip_tuning", image);
+}
+
+// A good .tun from the menu retunes the notes; the same file cut in half after it is refused: the strip
+// still names the good one, the notes keep its pitch, and a warning box says why.
+TEST_F(HostEditorTuning, ARefusedFileKeepsTheTuningThatPlaysAndSaysWhy)
+{
+    const auto folder = userTunings();
+    folder.deleteRecursively();
+    ASSERT_TRUE(folder.createDirectory());
+    // Later plug-ins of the run list no user tunings, however this test ends.
+    const juce::ScopeGuard removeLater{[&]
+                                       {
+                                           folder.deleteRecursively();
+                                       }};
+    const auto text = factoryTuning("Equal 19.tun").loadFileAsString();
+    ASSERT_TRUE(text.isNotEmpty());
+    // Sorted by path, the cut file comes first.
+    ASSERT_TRUE(folder.getChildFile("Equal 19 cut in half.tun")
+                    .replaceWithText(text.substring(0, text.length() / 2)));
+    ASSERT_TRUE(folder.getChildFile("Equal 19.tun").replaceWithText(text));
+
+    zezi::host::PluginHost plugin(vst3Module(), 48000.0);
+    auto sine = plugin.saveState();
+    ASSERT_NE(sine, nullptr);
+    sine->setAttribute("Osc1Ctrl1", "0");
+    sine->setAttribute("Osc1Ctrl2", "0");
+    plugin.loadStateAndSettle(*sine);
+    ASSERT_NEAR(pitchOfA(plugin), 440.0, 0.2);
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+
+    // Nineteen equal steps from middle C: A is nine steps up.
+    const double nineteenA = 261.6255653005986 * std::exp2(9.0 / 19.0);
+    pickUserTuning(window, 1);
+    auto label = tuningLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getStringAttribute("text"), "Equal 19");
+    EXPECT_FALSE(findDesktopWindow("Tuning Not Loaded").has_value());
+    EXPECT_NEAR(pitchOfA(plugin), nineteenA, nineteenA * 2.0e-4);
+
+    pickUserTuning(window, 0);
+    std::optional<DesktopWindow> box;
+    for (int waited = 0; waited < 3000 && !(box && box->viewable); waited += 100)
+    {
+        MessagePump::runFor(100);
+        box = findDesktopWindow("Tuning Not Loaded");
+    }
+    ASSERT_TRUE(box && box->viewable) << "the refusal is shown";
+    MessagePump::runFor(300);
+    const auto picture = captureWindow(box->handle);
+    ASSERT_TRUE(picture.isValid());
+    writeGalleryImage("tuning_refused_box", picture);
+    // The menu's windows are gone; the editor draws where they were.
+    ASSERT_TRUE(exposeWholeWindow(window.nativeHandle()));
+    MessagePump::runFor(300);
+    writeGalleryImage("tuning_refused_editor", captureWindow(window.nativeHandle()));
+
+    label = tuningLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getStringAttribute("text"), "Equal 19") << "the strip names the tuning that plays";
+    EXPECT_NEAR(pitchOfA(plugin), nineteenA, nineteenA * 2.0e-4);
+    EXPECT_EQ(plugin.saveState()->getStringAttribute("tuningName"), "Equal 19");
+
+    // Return answers the box, which goes.
+    ASSERT_TRUE(pressKeysIn(box->handle, {"Return"}));
+    for (int waited = 0; waited < 3000 && box && box->viewable; waited += 100)
+    {
+        MessagePump::runFor(100);
+        box = findDesktopWindow("Tuning Not Loaded");
+    }
+    EXPECT_FALSE(box && box->viewable);
 }
 } // namespace zezi::e2e

@@ -1,6 +1,7 @@
 // Tunings through the real VST3 module: a tuning table carried by the state retunes the notes whether the
-// "EnableMTS" option is on or off, as no MTS-ESP master runs here; the state keeps the table, and unusable
-// tables give the default tuning.
+// "EnableMTS" option is on or off, as no MTS-ESP master runs here; the state keeps the table, and a table
+// with a key that is missing or cannot be played gives the default tuning while the rest of the patch
+// loads.
 #include "E2ESignal.h"
 #include "HostNoteFixture.h"
 
@@ -191,9 +192,14 @@ TEST_F(HostTuningMtsOn, TheStateKeepsTheTableOrFallsBackToTheDefault)
         {"a value that is not a number", set(64, "nan"), "Default", {}},
         {"an infinite value", set(64, "inf"), "Default", {}},
         {"text", set(64, "E4"), "Default", {}},
-        {"zero is clamped up", set(64, "0"), "Just 5-limit on C", {{64, 0.01}, {65, table[65]}}},
-        {"a negative value is clamped up", set(64, "-330"), "Just 5-limit on C", {{64, 0.01}}},
-        {"a huge value is clamped down", set(127, "1e30"), "Just 5-limit on C", {{127, 17000.0}}},
+        {"zero", set(64, "0"), "Default", {}},
+        {"a negative value", set(64, "-330"), "Default", {}},
+        {"a value below 1 Hz", set(0, "0.5"), "Default", {}},
+        {"a value far beyond hearing", set(127, "1e30"), "Default", {}},
+        {"a value above the table's ceiling is held at it",
+         set(127, "25000"),
+         "Just 5-limit on C",
+         {{127, 17000.0}}},
         {"the default name ignores a table",
          [](juce::XmlElement& x) { x.setAttribute("tuningName", "Default"); },
          "Default",
@@ -226,6 +232,32 @@ TEST_F(HostTuningMtsOn, TheStateKeepsTheTableOrFallsBackToTheDefault)
             const double hz = c.expected.count(n) != 0 ? c.expected.at(n) : table[static_cast<size_t>(n)];
             EXPECT_NEAR(result->getDoubleAttribute(key), hz, hz * 1.0e-5) << n;
         }
+    }
+}
+
+// A patch whose table cannot be played loads all the same, in equal temperament at 440 Hz: its other
+// settings (here a master transposition of an octave) apply.
+TEST_F(HostTuningMtsOff, APatchWithAnUnplayableTableLoadsInEqualTemperament)
+{
+    const Attributes octaveUp{{"Transpose", "0.625"}};
+    const auto transposed = applyState(sine() + octaveUp);
+    ASSERT_NEAR(transposed->getDoubleAttribute("Transpose"), 0.625, 1.0e-6);
+    const double a = pitchOf(69);
+    ASSERT_NEAR(a, 880.0, 880.0 * 2.0e-4);
+
+    for (const char* value : {"0", "-440", "1e-300", "0.01", "1e9"})
+    {
+        SCOPED_TRACE(value);
+        Attributes table{{"tuningName", "Broken"}};
+        for (int n = 0; n < 128; ++n)
+            table.emplace_back("tuningVal" + juce::String(n), value);
+        applyState(sine() + tuningAttributes("Equal 12 at 432 Hz.tun"));
+        const auto loaded = applyState(sine() + octaveUp + table);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->getStringAttribute("tuningName"), "Default");
+        EXPECT_FALSE(loaded->hasAttribute("tuningVal0"));
+        EXPECT_NEAR(loaded->getDoubleAttribute("Transpose"), 0.625, 1.0e-6);
+        EXPECT_NEAR(pitchOf(69), a, a * 2.0e-4);
     }
 }
 } // namespace zezi::e2e

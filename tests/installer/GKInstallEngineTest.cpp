@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -521,4 +522,139 @@ TEST(LinuxPlatform, CreateDirectoryPathAndScripts)
     EXPECT_TRUE(engine.deleteScriptFile(script));
     EXPECT_FALSE(fs::exists(script));
     EXPECT_TRUE(engine.deleteScriptFile(script));
+}
+
+namespace
+{
+// The hidden files an update killed midway leaves beside its places: a new file not yet put in place, and
+// old entries kept aside (a second link, or the only copy when it was moved).
+struct KilledUpdate
+{
+    std::vector<std::string> leftovers;
+
+    void writtenBeside(GKLinuxPlatform& platform, const std::string& path, const std::string& contents)
+    {
+        leftovers.push_back(platform.writeFileBeside(path, toData(contents)));
+        ASSERT_FALSE(leftovers.back().empty()) << path;
+    }
+    void setAside(GKLinuxPlatform& platform, const std::string& path)
+    {
+        leftovers.push_back(platform.setAside(path));
+        ASSERT_FALSE(leftovers.back().empty()) << path;
+    }
+};
+} // namespace
+
+// The next installation of a package removes what a killed one left in the folders it installs to, puts
+// back an old entry that was moved aside and never replaced, and leaves everything else alone: the user's
+// files however they are named, folders, and other folders.
+TEST_F(InstallEngine, LeftoversOfAKilledUpdateAreRemovedByTheNextInstallation)
+{
+    const std::string destination = folder / "dest";
+    const auto package = [](const std::string& version)
+    {
+        return std::vector<PackNode>{dirNode("Z.vst3"), fileNode("Z.vst3\\Z.so", version + " module"),
+                                     fileNode("Z.txt", version + " text")};
+    };
+    ASSERT_TRUE(installFiles(package("old"), destination));
+    writeBytes(destination + "/Extra.txt", bytesOf("the last copy"));
+    fs::create_directories(folder / "other");
+    writeBytes(folder / "other/Z.txt", bytesOf("elsewhere"));
+
+    // Two updates killed at different points.
+    KilledUpdate killed;
+    for (int run = 0; run < 2; ++run)
+    {
+        killed.writtenBeside(platform, destination + "/Z.vst3/Z.so", "new module");
+        killed.writtenBeside(platform, destination + "/Z.txt", "new text");
+        killed.setAside(platform, destination + "/Z.vst3/Z.so");
+    }
+    killed.setAside(platform, destination + "/Extra.txt");
+    fs::remove(destination + "/Extra.txt"); // moved aside: its place is empty
+    killed.writtenBeside(platform, folder / "other/Z.txt", "new");
+    for (const auto& path : killed.leftovers)
+        ASSERT_EQ(fs::path(path).filename().string().substr(0, 1), ".") << path;
+
+    // Names that only look like ours, and a folder that does.
+    const std::vector<std::string> users = {
+        ".Z.txt.zezi-new-ABCDEFGH", ".Z.txt.zezi-new-abcdefg",  "Z.txt.zezi-new-abcdefgh",
+        ".zezi-new-abcdefgh",       ".Z.txt.zezi-bak-abcdefgh", ".Z.txt.zezi-new-abcdefgh.txt",
+        ".Z.txt.zezi-newabcdefghi", ".Z.txt-zezi-old-abcdefgh", ".Z.txt.zezi-old-abcd_fgh"};
+    for (const auto& name : users)
+        writeBytes(destination + "/" + name, bytesOf("mine"));
+    fs::create_directory(destination + "/.Dir.zezi-old-abcdefgh");
+
+    ASSERT_TRUE(installFiles(package("new"), destination)) << engine.getFailure();
+    EXPECT_EQ(readText(destination + "/Z.vst3/Z.so"), "new module");
+    EXPECT_EQ(readText(destination + "/Z.txt"), "new text");
+    EXPECT_EQ(readText(destination + "/Extra.txt"), "the last copy");
+    for (const auto& path : killed.leftovers)
+        EXPECT_EQ(fs::exists(fs::symlink_status(path)), path.find("/other/") != std::string::npos) << path;
+    for (const auto& name : users)
+        EXPECT_EQ(readText(destination + "/" + name), "mine") << name;
+    EXPECT_TRUE(fs::is_directory(destination + "/.Dir.zezi-old-abcdefgh"));
+    EXPECT_EQ(readText(folder / "other/Z.txt"), "elsewhere");
+
+    // Nothing else was added or left.
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(destination))
+        names.insert(fs::relative(entry.path(), destination).string());
+    std::set<std::string> expected = {"Z.vst3", "Z.vst3/Z.so", "Z.txt", "Extra.txt",
+                                      ".Dir.zezi-old-abcdefgh"};
+    expected.insert(users.begin(), users.end());
+    EXPECT_EQ(names, expected);
+}
+
+// In a group, the old files the packages before set aside are theirs until the group is done: a later
+// package that installs into the same folder leaves them, and undoing the group still restores them.
+TEST_F(InstallEngine, ClearingLeftoversSparesTheRunningGroupsOwnFiles)
+{
+    const std::string destination = folder / "dest";
+    ASSERT_TRUE(installFiles({fileNode("A.txt", "old a"), fileNode("B.txt", "old b")}, destination));
+    const auto before = snapshotTree(destination);
+
+    FullDiskPlatform full;
+    full.environment = platform.environment;
+    full.failWriteAt = 2;
+    GKInstallEngine group(full);
+    group.beginGroup();
+    ASSERT_TRUE(
+        group.installPackage(toData(packageBytes(makePackage(PackageFormat::VST3, PackagePlatform::Win64,
+                                                             {fileNode("A.txt", "new a")}))),
+                             destination));
+    EXPECT_EQ(readText(destination + "/A.txt"), "new a");
+    EXPECT_FALSE(
+        group.installPackage(toData(packageBytes(makePackage(PackageFormat::VST3, PackagePlatform::Win64,
+                                                             {fileNode("B.txt", "new b")}))),
+                             destination));
+    group.finishGroup(false);
+    EXPECT_EQ(snapshotTree(destination), before);
+}
+
+TEST(LinuxPlatform, HiddenNamesAreReadBackExactly)
+{
+    TempFolder folder;
+    GKLinuxPlatform platform;
+    const std::string longName(250, 'n');
+    for (const std::string& leaf : {std::string("Rerazozed ZEZI.so"), std::string(".hidden"), longName})
+    {
+        const std::string path = folder / leaf;
+        writeBytes(path, bytesOf("x"));
+        for (const bool old : {false, true})
+        {
+            const std::string made =
+                old ? platform.setAside(path) : platform.writeFileBeside(path, toData("y"));
+            ASSERT_FALSE(made.empty()) << leaf;
+            std::string place;
+            bool setAside = !old;
+            EXPECT_TRUE(
+                GKLinuxPlatform::parseHiddenName(fs::path(made).filename().string(), place, setAside));
+            EXPECT_EQ(place, leaf.substr(0, 200));
+            EXPECT_EQ(setAside, old);
+        }
+    }
+    std::string place;
+    bool setAside = false;
+    for (const char* name : {"", ".", ".a.zezi-new-", ".a.zezi-new-abcdefgh\n", "..zezi-new-abcdefgh"})
+        EXPECT_FALSE(GKLinuxPlatform::parseHiddenName(name, place, setAside)) << name;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -366,4 +367,57 @@ TEST(SelftestProgram, AReadOnlyDestinationKeepsTheOldModuleAndSaysWhy)
         << update.errors;
     EXPECT_EQ(snapshotTree(locked), before);
     EXPECT_EQ(readText(locked + "/Rerazozed ZEZI.so"), "vst2");
+}
+
+// An update killed midway (by the documentation package's own script, after its files and the VST3
+// package's are in place) leaves the packages done so far new, and the old files they replaced under
+// hidden names beside them. The next run installs again and removes those.
+TEST(SelftestProgram, AnUpdateKilledMidwayIsFinishedAndClearedByTheNextRun)
+{
+    TempFolder folder;
+    const auto packages = [](const std::string& version, const std::string& script)
+    {
+        std::vector<PackNode> documentation = {
+            fileNode("Rerazozed ZEZI Manual.md", version + " manual", 0x81A4)};
+        if (!script.empty())
+            documentation.push_back(scriptNode(NodeType::PostInstallScript, "after.sh", script));
+        return std::vector<PackPackage>{
+            makePackage(PackageFormat::VST3, PackagePlatform::None,
+                        {dirNode("Rerazozed ZEZI.vst3", 0x41ED),
+                         fileNode("Rerazozed ZEZI.vst3\\Rerazozed ZEZI.so", version + " module", 0x81ED)}),
+            makePackage(PackageFormat::Documentation, PackagePlatform::None, std::move(documentation)),
+        };
+    };
+    const std::string old = packSelftest(folder, packages("old", ""));
+    ASSERT_EQ(runProgram(folder, old, {"--install", "0", "--install", "1"}).exitCode, 0);
+    const std::string modules = folder / "home/.vst3/Rerazozed ZEZI.vst3";
+    const std::string manuals = folder / "data/Ruzodudov/Rerazozed ZEZI";
+    writeBytes(manuals + "/notes.txt", bytesOf("the user's"));
+
+    // The script kills the installer that runs it while a marker file says so.
+    const std::string marker = folder / "kill-now";
+    const std::string update = packSelftest(
+        folder, packages("new", "if [ -e '" + marker + "' ]; then rm '" + marker + "'; kill -9 $PPID; fi\n"));
+    const auto hidden = [&]
+    {
+        std::vector<std::string> names;
+        for (const std::string& place : {modules, manuals})
+            for (const auto& entry : fs::directory_iterator(place))
+                if (entry.path().filename().string().find(".zezi-") != std::string::npos)
+                    names.push_back(entry.path().string());
+        return names;
+    };
+    writeBytes(marker, bytesOf("x"));
+    const ProgramRun killed = runProgram(folder, update, {"--install", "0", "--install", "1"});
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.output << killed.errors;
+    EXPECT_EQ(readText(modules + "/Rerazozed ZEZI.so"), "new module");
+    EXPECT_EQ(readText(manuals + "/Rerazozed ZEZI Manual.md"), "new manual");
+    EXPECT_EQ(hidden().size(), 2u) << "the old module and the old manual";
+
+    const ProgramRun again = runProgram(folder, update, {"--install", "0", "--install", "1"});
+    EXPECT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_EQ(readText(modules + "/Rerazozed ZEZI.so"), "new module");
+    EXPECT_EQ(readText(manuals + "/Rerazozed ZEZI Manual.md"), "new manual");
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+    EXPECT_EQ(readText(manuals + "/notes.txt"), "the user's");
 }

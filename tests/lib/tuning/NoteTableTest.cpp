@@ -159,6 +159,57 @@ TEST(NoteTable, ExtremeFilesStayFiniteAndBounded)
     expectBounded(NoteTable::fromTun(t), "extreme tun");
 }
 
+// A tuning plays only when every key lies between 1 Hz and 30 kHz; the table names the first key that
+// does not, and why.
+TEST(NoteTable, OnlyKeysInsideTheBandThatCanBeHeardPlay)
+{
+    const struct
+    {
+        double hz;
+        bool playable;
+    } values[] = {{1.0, true},       {8.1757989156, true}, {12543.853951, true},  {30000.0, true},
+                  {0.999, false},    {30000.5, false},     {0.0, false},          {-440.0, false},
+                  {1.0e-300, false}, {1.0e300, false},     {std::nan(""), false}, {INFINITY, false},
+                  {-INFINITY, false}};
+    for (const auto& v : values)
+    {
+        EXPECT_EQ(NoteTable::isPlayable(v.hz), v.playable) << v.hz;
+        EXPECT_EQ(NoteTable::describeUnplayable(7, v.hz).empty(), v.playable) << v.hz;
+    }
+    EXPECT_EQ(NoteTable::describeUnplayable(7, 0.5), "note 7 would sound below 1 Hz");
+    EXPECT_EQ(NoteTable::describeUnplayable(7, 4.0e4), "note 7 would sound above 30000 Hz");
+    EXPECT_EQ(NoteTable::describeUnplayable(7, -1.0), "note 7 has a frequency of zero or below");
+    EXPECT_EQ(NoteTable::describeUnplayable(7, std::nan("")), "note 7 has no frequency");
+
+    // Real tunings reach the ends of the keyboard and play: equal temperament at 440 Hz (8.18 Hz to
+    // 12.5 kHz) and an octave higher (to 25 kHz), nineteen steps from middle C, just intonation.
+    const std::pair<const char*, NoteTable> playable[] = {
+        {"12-TET at 440 Hz", NoteTable::equalTemperament()},
+        {"12-TET at 880 Hz", NoteTable::equalTemperament(69, 880.0)},
+        {"Equal 19.tun", NoteTable::fromTun(tun("Equal 19.tun"))},
+        {"Equal 19.scl", NoteTable::fromScale(scale("Equal 19.scl"), KbmMapping{})},
+        {"Just 5-limit on C.tun", NoteTable::fromTun(tun("Just 5-limit on C.tun"))},
+    };
+    for (const auto& [what, table] : playable)
+        EXPECT_EQ(table.findUnplayableKey(), "") << what;
+
+    const auto fromText = [](const std::string& text)
+    {
+        TunFile t;
+        std::string error;
+        EXPECT_TRUE(t.parse(text, error)) << error;
+        return NoteTable::fromTun(t);
+    };
+    const std::pair<std::string, std::string> unplayable[] = {
+        {"[Exact Tuning]\nBaseFreq = 1e-300\nnote 5 = 0\n", "note 0 would sound below 1 Hz"},
+        {"[Tuning]\nnote 5 = 1000000\n", "note 5 would sound above 30000 Hz"},
+        {"[Tuning]\nnote 3 = -1000000\n", "note 3 would sound below 1 Hz"},
+        {"[Exact Tuning]\nBaseFreq = 1000\nnote 5 = 0\n", "note 59 would sound above 30000 Hz"},
+    };
+    for (const auto& [text, problem] : unplayable)
+        EXPECT_EQ(fromText(text).findUnplayableKey(), problem) << text;
+}
+
 // Mutated factory files: every parser either refuses or yields a bounded table, and never crashes.
 TEST(NoteTable, MutatedFilesNeverBreakTheReaders)
 {

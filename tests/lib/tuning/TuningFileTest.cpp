@@ -222,6 +222,9 @@ TEST(TunFile, BrokenTuningsAreRefused)
         {"base frequency negative", "[Exact Tuning]\nBaseFreq = -8.1\n"},
         {"base frequency huge", "[Exact Tuning]\nBaseFreq = 1e300\n"},
         {"binary", std::string("\0\xff\x01\x02\n\x7f", 6)},
+        {"ends inside its table", "[Tuning]\nnote 0 = 0\nnote 1 = 100\nnote 2 = 200\n"},
+        {"ends after a section's name", "[Exact Tuning]\n"},
+        {"ends inside its second table", "[Tuning]\nnote 0 = 0\n[Info]\n[Exact Tuning]\nnote 0 = 0\n"},
     };
     for (const auto& c : cases)
     {
@@ -230,6 +233,41 @@ TEST(TunFile, BrokenTuningsAreRefused)
         EXPECT_FALSE(t.parse(c.text, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
+}
+
+// A file cut anywhere inside a table that lists its keys in order is refused, and says so; a table that
+// lists only the keys it changes is not taken for one.
+TEST(TunFile, FilesCutShortAreRefused)
+{
+    for (const char* file : {"Equal 12 at 432 Hz.tun", "Equal 19.tun", "Just 5-limit on C.tun"})
+    {
+        std::string whole;
+        ASSERT_EQ(TextFile::read(tuningtest::factoryFile(file), whole), TextFile::Status::ok) << file;
+        TunFile t;
+        std::string error;
+        ASSERT_TRUE(t.parse(whole, error)) << file << ": " << error;
+        EXPECT_FALSE(t.parse(whole.substr(0, whole.size() / 2), error)) << file << " cut in half";
+
+        // Cut after each whole line that gives a key short of the last.
+        int cuts = 0;
+        for (size_t end = whole.find('\n'); end != std::string::npos; end = whole.find('\n', end + 1))
+        {
+            const size_t start = whole.rfind('\n', end - 1) + 1;
+            const auto line = whole.substr(start, end - start);
+            if (line.rfind("note ", 0) != 0 || line.rfind("note 127 ", 0) == 0)
+                continue;
+            ++cuts;
+            EXPECT_FALSE(t.parse(whole.substr(0, end + 1), error)) << file << " cut after: " << line;
+            EXPECT_NE(error.find("before note 127"), std::string::npos) << file << ": " << error;
+        }
+        EXPECT_GE(cuts, 127) << file;
+    }
+
+    TunFile sparse;
+    std::string error;
+    EXPECT_TRUE(sparse.parse("[Tuning]\nnote 60 = 6050\nnote 61 = 6150\n", error)) << error;
+    EXPECT_TRUE(sparse.parse("[Exact Tuning]\nnote 0 = 0\nnote 1 = 100\n[Info]\nName = two keys\n", error))
+        << "a section that another follows: " << error;
 }
 
 TEST(TextFile, ReadsOnlyRegularFilesWithinTheBound)

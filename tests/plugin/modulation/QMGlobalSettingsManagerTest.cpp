@@ -229,16 +229,31 @@ TEST_F(QMGlobalSettingsManagerTest, TuningsMenuListsFactoryThenUserFilesSortedBy
     EXPECT_EQ(p.tuningManager->getTuningName(), "b");
     EXPECT_EQ(s.getCurrentTuningPosition(), 1);
 
-    // A file that fails shows the name the tuning manager falls back to.
+    // A file that is refused keeps the tuning that played and says why, once per refusal.
+    juce::StringArray shown;
+    s.showTuningError = [&](const juce::String& title, const juce::String& message)
+    {
+        shown.add(title + "|" + message);
+    };
+    const auto before = p.tuningManager->getFrequencyTable();
     s.handleTuningMenuResult(4);
-    EXPECT_EQ(s.tuningNameLabel.getText(), p.tuningManager->getTuningName());
-    EXPECT_NE(s.tuningNameLabel.getText(), "mine");
+    EXPECT_EQ(s.tuningNameLabel.getText(), "b");
+    EXPECT_EQ(p.tuningManager->getTuningName(), "b");
+    EXPECT_EQ(p.tuningManager->getFrequencyTable(), before);
+    EXPECT_EQ(s.getCurrentTuningPosition(), 3);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], "Tuning Not Loaded|'mine' was not loaded; the tuning stays 'b'.\n\n" +
+                            p.tuningManager->getLastError());
+    EXPECT_TRUE(p.tuningManager->getLastError().contains("not a number of cents"))
+        << p.tuningManager->getLastError();
 
     s.loadTuningByIndex(-1);
     EXPECT_EQ(s.getCurrentTuningPosition(), 3);
+    EXPECT_EQ(shown.size(), 2) << "the same through the position";
     s.loadTuningByIndex(99);
     EXPECT_EQ(s.getCurrentTuningPosition(), 0);
     EXPECT_EQ(s.tuningNameLabel.getText(), "a");
+    EXPECT_EQ(shown.size(), 2) << "files that load say nothing";
 
     // "Reset to Defaults" also returns the transposition, unless it is locked.
     p.transposeParameter->setValue(0.9f);

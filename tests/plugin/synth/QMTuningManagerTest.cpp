@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,51 +112,106 @@ TEST(QMTuningManager, AKeyboardMappingLaysOutTheNextScale)
     EXPECT_NEAR(m.getFrequency(70), 440.0f * std::exp2(1.0f / 31.0f), 1e-3f);
 }
 
-TEST(QMTuningManager, TablesAreClampedTo001To17000Hz)
+// A whole [Exact Tuning] table: every key's cents above the base frequency.
+std::string exactTuning(double baseHz, const std::function<double(int)>& cents)
 {
-    NoMaster m;
-    ASSERT_TRUE(m.loadTuningFile(scratchFile("wide.tun", "[Exact Tuning]\nnote 127 = 20000\nnote 0 = -20000\n"
-                                                         "note 1 = -999999\n")));
-    EXPECT_EQ(m.getFrequency(127), 17000.0f);
-    EXPECT_EQ(m.getFrequency(0), 0.01f);
-    EXPECT_EQ(m.getFrequency(1), 0.01f);
-    EXPECT_EQ(m.getFrequency(2), et(2));
+    const auto number = [](double v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.17g", v);
+        return std::string(text);
+    };
+    std::string text = "[Exact Tuning]\nBaseFreq = " + number(baseHz) + "\n";
+    for (int n = 0; n < QMTuningManager::numNotes; ++n)
+        text += "note " + std::to_string(n) + " = " + number(cents(n)) + "\n";
+    return text;
 }
 
-TEST(QMTuningManager, BrokenTunFilesGiveTheErrorAndTheDefaultTuning)
+double equalSteps(int n)
+{
+    return 100.0 * n;
+}
+
+// Keys at the ends of real tunings load; those above the table's ceiling play at it.
+TEST(QMTuningManager, TunesReachingTheEndsOfTheKeyboardLoadAndAreHeldAt17000Hz)
+{
+    NoMaster m;
+    ASSERT_TRUE(m.loadTuningFile(scratchFile("twelve.tun", exactTuning(8.1757989156437, equalSteps))))
+        << m.getLastError();
+    EXPECT_NEAR(m.getFrequency(0), 8.1758f, 1e-4f);
+    EXPECT_NEAR(m.getFrequency(127), 12543.85f, 1e-2f);
+
+    ASSERT_TRUE(m.loadTuningFile(factory("Equal 19.tun"))) << m.getLastError();
+    EXPECT_EQ(m.getTuningName(), "Equal 19");
+    EXPECT_NEAR(m.getFrequency(60), 261.6256f, 1e-3f);
+
+    // An octave above 440 Hz: key 127 at 25 kHz.
+    ASSERT_TRUE(m.loadTuningFile(scratchFile("high.tun", exactTuning(2.0 * 8.1757989156437, equalSteps))))
+        << m.getLastError();
+    EXPECT_NEAR(m.getFrequency(69), 880.0f, 1e-3f);
+    EXPECT_EQ(m.getFrequency(127), 17000.0f);
+}
+
+// A file that cannot be read, or whose table cannot be played, changes nothing that sounds and says why.
+TEST(QMTuningManager, RefusedTunFilesKeepThePlayingTuningAndSayWhy)
 {
     std::filesystem::create_directories(tuningtest::scratch("a folder.tun"));
     const auto device = tuningtest::scratch("device.tun");
     std::filesystem::remove(device);
     std::filesystem::create_symlink("/dev/zero", device);
+    std::string equal19;
+    ASSERT_EQ(tuning::TextFile::read(tuningtest::factoryFile("Equal 19.tun"), equal19),
+              tuning::TextFile::Status::ok);
     struct Case
     {
         const char* what;
         juce::File file;
-        const char* error; // nullptr: the reader's own message
+        const char* error; // a part of the reason given; nullptr: any reason
     };
     const std::vector<Case> cases{
         {"missing", juce::File(tuningtest::scratch("missing.tun").string()), "Error opening the file."},
         {"a folder", juce::File(tuningtest::scratch("a folder.tun").string()), "Error opening the file."},
         {"a device", juce::File(device.string()), "Error opening the file."},
-        {"empty", scratchFile("empty.tun", ""), nullptr},
-        {"no tuning section", scratchFile("info.tun", "[Info]\nName = x\n"), nullptr},
-        {"note out of range", scratchFile("range.tun", "[Tuning]\nnote 300 = 100\n"), nullptr},
-        {"value nan", scratchFile("nan.tun", "[Exact Tuning]\nnote 5 = nan\n"), nullptr},
-        {"base frequency zero", scratchFile("base.tun", "[Exact Tuning]\nBaseFreq = 0\n"), nullptr},
+        {"empty", scratchFile("empty.tun", ""), "no [Tuning] or [Exact Tuning] section"},
+        {"no tuning section", scratchFile("info.tun", "[Info]\nName = x\n"), "no [Tuning]"},
+        {"note out of range", scratchFile("range.tun", "[Tuning]\nnote 300 = 100\n"), "between 0 and 127"},
+        {"value nan", scratchFile("nan.tun", "[Exact Tuning]\nnote 5 = nan\n"), "not a number of cents"},
+        {"base frequency zero", scratchFile("base.tun", "[Exact Tuning]\nBaseFreq = 0\n"), "positive"},
         {"binary", scratchFile("binary.tun", std::string("\0\x01\xfe[\xff", 5)), nullptr},
-        {"too large", scratchFile("large.tun", "[Tuning]\n" + std::string(2u << 20, ';')), nullptr},
+        {"too large", scratchFile("large.tun", "[Tuning]\n" + std::string(2u << 20, ';')), "too large"},
+        {"cut in half", scratchFile("half.tun", equal19.substr(0, equal19.size() / 2)), nullptr},
+        {"cut after a line", scratchFile("cut.tun", equal19.substr(0, equal19.find("note 64 ="))),
+         "ends after note 63"},
+        {"base frequency 1e-300", scratchFile("tiny.tun", exactTuning(1.0e-300, equalSteps)),
+         "note 0 would sound below 1 Hz"},
+        {"cents of 1e6",
+         scratchFile("cents.tun", exactTuning(8.18, [](int n) { return n == 9 ? 1e6 : 0.0; })),
+         "note 9 would sound above 30000 Hz"},
+        {"cents of -1e6",
+         scratchFile("low.tun", exactTuning(8.18, [](int n) { return n == 9 ? -1e6 : 0.0; })),
+         "note 9 would sound below 1 Hz"},
+        {"a high base frequency", scratchFile("base1k.tun", exactTuning(1000.0, equalSteps)),
+         "note 59 would sound above 30000 Hz"},
     };
     for (const auto& c : cases)
     {
         NoMaster m;
-        ASSERT_TRUE(m.loadTuningFile(factory("Equal 12 at 432 Hz.tun")));
+        ASSERT_TRUE(m.loadTuningFile(factory("Equal 19.tun")));
+        const auto before = m.getFrequencyTable();
         EXPECT_FALSE(m.loadTuningFile(c.file)) << c.what;
-        expectDefault(m, c.what);
-        if (c.error != nullptr)
-            EXPECT_EQ(m.getLastError(), c.error) << c.what;
-        else
-            EXPECT_TRUE(m.getLastError().isNotEmpty()) << c.what;
+        EXPECT_EQ(m.getTuningName(), "Equal 19") << c.what;
+        EXPECT_EQ(m.getFrequencyTable(), before) << c.what;
+        EXPECT_TRUE(m.getLastError().contains(c.error != nullptr ? c.error : "") &&
+                    m.getLastError().isNotEmpty())
+            << c.what << ": " << m.getLastError();
+
+        // Still the loaded tuning's: a state saved now keeps it.
+        juce::XmlElement state("ZARNSETTINGS");
+        m.writeState(state);
+        EXPECT_EQ(state.getStringAttribute("tuningName"), "Equal 19") << c.what;
+
+        ASSERT_TRUE(m.loadTuningFile(factory("Equal 12 at 432 Hz.tun")));
+        EXPECT_TRUE(m.getLastError().isEmpty()) << "a file that loads clears the reason";
     }
 }
 
@@ -222,7 +279,7 @@ TEST(QMTuningManager, StateRoundTripKeepsTheTableExactly)
     expectDefault(restored, "no tuning in the state");
 }
 
-TEST(QMTuningManager, RestoredValuesMissingOrUnusableGiveTheDefaultAndOthersAreClamped)
+TEST(QMTuningManager, RestoredValuesMissingOrUnplayableGiveTheDefaultAndHighOnesAreClamped)
 {
     NoMaster source;
     ASSERT_TRUE(source.loadTuningFile(factory("Equal 12 at 432 Hz.tun")));
@@ -239,8 +296,11 @@ TEST(QMTuningManager, RestoredValuesMissingOrUnusableGiveTheDefaultAndOthersAreC
         {"inf", 0.0f},       {"-inf", 0.0f},
         {"", 0.0f},          {"abc", 0.0f},
         {"12abc", 0.0f},     {"1e999", 0.0f},
-        {"0", 0.01f},        {"-3", 0.01f},
-        {"1e9", 17000.0f},   {"0.001", 0.01f},
+        {"0", 0.0f},         {"-3", 0.0f},
+        {"1e-300", 0.0f},    {"0.001", 0.0f},
+        {"0.99", 0.0f},      {"1e9", 0.0f},
+        {"30001", 0.0f},     {"1", 1.0f},
+        {"20000", 17000.0f}, {"30000", 17000.0f},
         {" 250.5 ", 250.5f}, {"8.175798915643707", 8.175798915643707f},
     };
     for (const auto& c : cases)
@@ -262,6 +322,18 @@ TEST(QMTuningManager, RestoredValuesMissingOrUnusableGiveTheDefaultAndOthersAreC
         EXPECT_EQ(m.getTuningName(), "Equal 12 at 432 Hz") << what;
         EXPECT_EQ(m.getFrequency(5), c.expected) << what;
         EXPECT_EQ(m.getFrequency(69), source.getFrequency(69)) << what;
+    }
+
+    // Whole tables that cannot play: every key at the same unplayable value.
+    for (const char* value : {"0", "-440", "1e-300", "0.01", "1e30"})
+    {
+        juce::XmlElement state(good);
+        for (int n = 0; n < QMTuningManager::numNotes; ++n)
+            state.setAttribute("tuningVal" + juce::String(n), value);
+        NoMaster m;
+        ASSERT_TRUE(m.loadTuningFile(factory("Equal 19.tun")));
+        m.readState(state);
+        expectDefault(m, std::string("every key at ") + value);
     }
 }
 
