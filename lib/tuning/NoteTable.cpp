@@ -28,9 +28,16 @@ double NoteTable::fromCents(double f0, double cents) noexcept
     return bounded(f0 * std::exp2(octaves));
 }
 
+bool NoteTable::isPlayableKey(int key, double hz) noexcept
+{
+    if (key >= lowestBandKey && key <= highestBandKey)
+        return isPlayable(hz);
+    return hz > minHz && hz < maxHz; // false for NaN as well
+}
+
 std::string NoteTable::describeUnplayable(int key, double hz)
 {
-    if (isPlayable(hz))
+    if (isPlayableKey(key, hz))
         return {};
     const std::string note = "note " + std::to_string(key);
     if (std::isnan(hz))

@@ -24,9 +24,16 @@ public:
     // (25 kHz), which the synthesizer's table then holds at its own ceiling.
     static constexpr double lowestPlayableHz = 1.0;
     static constexpr double highestPlayableHz = 30000.0;
+    // The band holds for the keys of an 88-key keyboard (A0 to C8). Beyond them a tuning of few steps to the
+    // octave (a tritave in thirteen, say) leaves hearing by design; those keys need only a frequency the
+    // table did not have to cut to its own limits.
+    static constexpr int lowestBandKey = 21, highestBandKey = 108;
 
     // False for NaN and infinities as well.
     static bool isPlayable(double hz) noexcept { return hz >= lowestPlayableHz && hz <= highestPlayableHz; }
+    // Whether a key of a tuning can be played at that frequency: inside the band on the keyboard's keys,
+    // strictly inside minHz..maxHz beyond them.
+    static bool isPlayableKey(int key, double hz) noexcept;
     // For a tuning's user, why the key cannot be played ("note 5 would sound below 1 Hz"); empty when it can.
     static std::string describeUnplayable(int key, double hz);
 
@@ -42,8 +49,7 @@ public:
     // Keys outside 0..127 wrap into the table.
     double frequency(int key) const noexcept { return hz[static_cast<unsigned>(key) & (numNotes - 1)]; }
     bool isMapped(int key) const noexcept { return mapped[static_cast<unsigned>(key) & (numNotes - 1)]; }
-    // Why the table cannot be played, naming its first key outside the playable band; empty when every key
-    // lies inside.
+    // Why the table cannot be played, naming its first key that cannot (isPlayableKey); empty when all can.
     std::string findUnplayableKey() const;
 
 private:

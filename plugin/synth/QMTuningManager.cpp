@@ -244,7 +244,7 @@ bool QMTuningManager::readTableValue(const juce::XmlElement& state, int note, do
     // ("nan" and "inf" included) counts as missing. The reader ignores the locale's decimal mark.
     const auto text = state.getStringAttribute(name).trim().toStdString();
     double v = 0.0;
-    if (!tuning::text::parseDecimal(text, v) || !tuning::NoteTable::isPlayable(v))
+    if (!tuning::text::parseDecimal(text, v) || !tuning::NoteTable::isPlayableKey(note, v))
         return false;
     value = v;
     return true;

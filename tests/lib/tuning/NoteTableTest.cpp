@@ -174,12 +174,18 @@ TEST(NoteTable, OnlyKeysInsideTheBandThatCanBeHeardPlay)
     for (const auto& v : values)
     {
         EXPECT_EQ(NoteTable::isPlayable(v.hz), v.playable) << v.hz;
-        EXPECT_EQ(NoteTable::describeUnplayable(7, v.hz).empty(), v.playable) << v.hz;
+        EXPECT_EQ(NoteTable::describeUnplayable(60, v.hz).empty(), v.playable) << v.hz;
     }
-    EXPECT_EQ(NoteTable::describeUnplayable(7, 0.5), "note 7 would sound below 1 Hz");
-    EXPECT_EQ(NoteTable::describeUnplayable(7, 4.0e4), "note 7 would sound above 30000 Hz");
+    EXPECT_EQ(NoteTable::describeUnplayable(60, 0.5), "note 60 would sound below 1 Hz");
+    EXPECT_EQ(NoteTable::describeUnplayable(60, 4.0e4), "note 60 would sound above 30000 Hz");
     EXPECT_EQ(NoteTable::describeUnplayable(7, -1.0), "note 7 has a frequency of zero or below");
     EXPECT_EQ(NoteTable::describeUnplayable(7, std::nan("")), "note 7 has no frequency");
+    // Beyond the 88 keys the band does not hold; a frequency the table did not cut to its limits does.
+    EXPECT_EQ(NoteTable::describeUnplayable(7, 0.5), "");
+    EXPECT_EQ(NoteTable::describeUnplayable(120, 4.0e4), "");
+    EXPECT_EQ(NoteTable::describeUnplayable(120, 0.0), "note 120 has a frequency of zero or below");
+    EXPECT_EQ(NoteTable::describeUnplayable(120, NoteTable::maxHz), "note 120 would sound above 30000 Hz");
+    EXPECT_EQ(NoteTable::describeUnplayable(3, NoteTable::minHz), "note 3 would sound below 1 Hz");
 
     // Real tunings reach the ends of the keyboard and play: equal temperament at 440 Hz (8.18 Hz to
     // 12.5 kHz) and an octave higher (to 25 kHz), nineteen steps from middle C, just intonation.
@@ -208,6 +214,15 @@ TEST(NoteTable, OnlyKeysInsideTheBandThatCanBeHeardPlay)
     };
     for (const auto& [text, problem] : unplayable)
         EXPECT_EQ(fromText(text).findUnplayableKey(), problem) << text;
+
+    // Thirteen steps to a tritave from middle C: its highest keys lie beyond hearing, its keyboard does not.
+    std::string tritave = "[Exact Tuning]\n";
+    for (int n = 0; n < NoteTable::numNotes; ++n)
+        tritave +=
+            "note " + std::to_string(n) + " = " + std::to_string(1901.955 / 13.0 * (n - 60) + 6000.0) + "\n";
+    const auto table = fromText(tritave);
+    EXPECT_GT(table.frequency(127), NoteTable::highestPlayableHz);
+    EXPECT_EQ(table.findUnplayableKey(), "");
 }
 
 // Mutated factory files: every parser either refuses or yields a bounded table, and never crashes.

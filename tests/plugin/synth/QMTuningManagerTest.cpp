@@ -307,9 +307,9 @@ TEST(QMTuningManager, RestoredValuesMissingOrUnplayableGiveTheDefaultAndHighOnes
     {
         juce::XmlElement state(good);
         if (c.value == nullptr)
-            state.removeAttribute("tuningVal5");
+            state.removeAttribute("tuningVal60");
         else
-            state.setAttribute("tuningVal5", c.value);
+            state.setAttribute("tuningVal60", c.value);
         NoMaster m;
         ASSERT_TRUE(m.loadTuningFile(factory("Just 5-limit.scl")));
         m.readState(state);
@@ -320,8 +320,19 @@ TEST(QMTuningManager, RestoredValuesMissingOrUnplayableGiveTheDefaultAndHighOnes
             continue;
         }
         EXPECT_EQ(m.getTuningName(), "Equal 12 at 432 Hz") << what;
-        EXPECT_EQ(m.getFrequency(5), c.expected) << what;
+        EXPECT_EQ(m.getFrequency(60), c.expected) << what;
         EXPECT_EQ(m.getFrequency(69), source.getFrequency(69)) << what;
+    }
+
+    // Beyond the keyboard's 88 keys a key needs a frequency, not the band: 0.5 Hz on key 5 loads (a coarse
+    // tuning's lowest keys), nothing at all does not.
+    for (const auto& [value, loads] : {std::pair{"0.5", true}, {"0", false}, {"1e-300", false}})
+    {
+        juce::XmlElement state(good);
+        state.setAttribute("tuningVal5", value);
+        NoMaster m;
+        m.readState(state);
+        EXPECT_EQ(m.getTuningName(), loads ? "Equal 12 at 432 Hz" : "Default") << value;
     }
 
     // Whole tables that cannot play: every key at the same unplayable value.
