@@ -46,6 +46,32 @@ protected:
             GTEST_SKIP() << "needs a window manager (scripts/with-display --wm)";
     }
 
+    void TearDown() override
+    {
+        window.reset();
+        plugin.reset();
+        HostEditor::TearDown();
+    }
+
+    // Opens the editor in the dark skin and takes its picture once it holds still, the pointer away.
+    void openEditor()
+    {
+        writeDarkMode("1");
+        plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
+        window = std::make_unique<EditorWindow>(plugin->instance());
+        ASSERT_NE(window->getEditor(), nullptr);
+        tree = treeOfWidth(1052);
+        ASSERT_NE(tree, nullptr);
+        parkPointer();
+        before = stillPicture(*window);
+        ASSERT_TRUE(before.isValid());
+    }
+
+    std::unique_ptr<zezi::host::PluginHost> plugin;
+    std::unique_ptr<EditorWindow> window;
+    std::unique_ptr<juce::XmlElement> tree;
+    juce::Image before;
+
     // The window's picture once two captures a quarter second apart agree.
     static juce::Image stillPicture(const EditorWindow& window)
     {
@@ -65,25 +91,18 @@ protected:
 
 TEST_F(WindowManagerEditor, AMenuClosedByAClickElsewhereLeavesTheEditorAsItWas)
 {
-    writeDarkMode("1");
-    zezi::host::PluginHost plugin(vst3Module());
-    EditorWindow window(plugin.instance());
-    ASSERT_NE(window.getEditor(), nullptr);
-    const auto tree = treeOfWidth(1052);
-    ASSERT_NE(tree, nullptr);
-    parkPointer();
-    const auto before = stillPicture(window);
-    ASSERT_TRUE(before.isValid());
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
 
     // The preset name opens the preset menu over the editor.
-    ASSERT_TRUE(clickText(window, *tree, "Default"));
+    ASSERT_TRUE(clickText(*window, *tree, "Default"));
     MessagePump::runFor(800);
-    const auto open = captureWindow(window.nativeHandle());
+    const auto open = captureWindow(window->nativeHandle());
     ASSERT_GT(differingPixels(before, open), 1000) << "no menu opened";
 
     ASSERT_TRUE(clickOnDesktop());
     MessagePump::runFor(1000);
-    const auto after = captureWindow(window.nativeHandle());
+    const auto after = captureWindow(window->nativeHandle());
     const int stale = differingPixels(before, after);
     EXPECT_EQ(stale, 0) << "pixels of the closed menu left on the editor";
     if (stale != 0)
@@ -92,16 +111,9 @@ TEST_F(WindowManagerEditor, AMenuClosedByAClickElsewhereLeavesTheEditorAsItWas)
 
 TEST_F(WindowManagerEditor, ATooltipThatGoesLeavesTheEditorAsItWas)
 {
-    writeDarkMode("1");
     writeOption("EnableTooltips", "1");
-    zezi::host::PluginHost plugin(vst3Module());
-    EditorWindow window(plugin.instance());
-    ASSERT_NE(window.getEditor(), nullptr);
-    const auto tree = treeOfWidth(1052);
-    ASSERT_NE(tree, nullptr);
-    parkPointer();
-    const auto before = stillPicture(window);
-    ASSERT_TRUE(before.isValid());
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Hovering the cutoff knob raises its tip; the pointer then leaves for the desktop.
     const auto* cutoff = findNamed(*tree, "Cutoff");
@@ -110,15 +122,15 @@ TEST_F(WindowManagerEditor, ATooltipThatGoesLeavesTheEditorAsItWas)
     bool shown = false;
     for (int tries = 0; tries < 3 && !shown; ++tries)
     {
-        ASSERT_TRUE(moveInWindow(window.nativeHandle(), at.x, at.y));
+        ASSERT_TRUE(moveInWindow(window->nativeHandle(), at.x, at.y));
         MessagePump::runFor(1500);
-        shown = differingPixels(before, captureWindow(window.nativeHandle())) > 100;
+        shown = differingPixels(before, captureWindow(window->nativeHandle())) > 100;
     }
     ASSERT_TRUE(shown) << "no tooltip showed";
 
     parkPointer();
     MessagePump::runFor(1500);
-    const auto after = captureWindow(window.nativeHandle());
+    const auto after = captureWindow(window->nativeHandle());
     const int stale = differingPixels(before, after);
     EXPECT_EQ(stale, 0) << "pixels of the tooltip left on the editor";
     if (stale != 0)
