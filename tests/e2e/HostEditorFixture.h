@@ -2,6 +2,7 @@
 
 // What the editor window tests share: a host window around the real module's editor, the component tree the
 // plug-in reports, and the host-side resizing and option files.
+#include "DesktopWindows.h"
 #include "MessagePump.h"
 #include "PluginFixture.h"
 #include "PointerClick.h"
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zezi::e2e
@@ -218,6 +220,23 @@ protected:
             return settledTree();
         }
         return nullptr;
+    }
+
+    // Clicks the middle of a component of the tree, at the panel's scale in the window, and waits for the
+    // menu window it opens; none when no menu shows within 3 s.
+    static std::optional<DesktopWindow> openMenuOf(const EditorWindow& window, const juce::XmlElement& tree,
+                                                   const juce::XmlElement& control)
+    {
+        const auto at = boundsOf(control).getCentre().toDouble() * tree.getDoubleAttribute("scale", 1.0);
+        if (!clickInWindow(window.nativeHandle(), juce::roundToInt(at.x), juce::roundToInt(at.y)))
+            return std::nullopt;
+        std::optional<DesktopWindow> menu;
+        for (int waited = 0; waited < 3000 && !(menu && menu->viewable); waited += 100)
+        {
+            MessagePump::runFor(100);
+            menu = findDesktopWindow("menu");
+        }
+        return menu && menu->viewable ? menu : std::nullopt;
     }
 
     // Clicks the middle of the first visible component with this text, at the panel's scale in the window;

@@ -85,15 +85,8 @@ protected:
     {
         const auto bar = findAll(tree, "QMPresetMenu");
         ASSERT_EQ(bar.size(), 1u);
-        const auto at = boundsOf(*bar[0]).getCentre().toDouble() * tree.getDoubleAttribute("scale", 1.0);
-        ASSERT_TRUE(clickInWindow(window.nativeHandle(), juce::roundToInt(at.x), juce::roundToInt(at.y)));
-        std::optional<DesktopWindow> menu;
-        for (int waited = 0; waited < 3000 && !(menu && menu->viewable); waited += 100)
-        {
-            MessagePump::runFor(100);
-            menu = findDesktopWindow("menu");
-        }
-        ASSERT_TRUE(menu && menu->viewable);
+        const auto menu = openMenuOf(window, tree, *bar[0]);
+        ASSERT_TRUE(menu);
         for (int i = 0; i < item; ++i)
             ASSERT_TRUE(pressKeysIn(menu->handle, {"Down"}));
         ASSERT_TRUE(pressKeysIn(menu->handle, {"Return"}));

@@ -62,15 +62,8 @@ protected:
         ASSERT_NE(tree, nullptr);
         const auto* label = findNamed(*tree, "Tuning Name");
         ASSERT_NE(label, nullptr);
-        const auto at = boundsOf(*label).getCentre().toDouble() * tree->getDoubleAttribute("scale", 1.0);
-        ASSERT_TRUE(clickInWindow(window.nativeHandle(), juce::roundToInt(at.x), juce::roundToInt(at.y)));
-        std::optional<DesktopWindow> menu;
-        for (int waited = 0; waited < 3000 && !(menu && menu->viewable); waited += 100)
-        {
-            MessagePump::runFor(100);
-            menu = findDesktopWindow("menu");
-        }
-        ASSERT_TRUE(menu && menu->viewable);
+        const auto menu = openMenuOf(window, *tree, *label);
+        ASSERT_TRUE(menu);
         ASSERT_TRUE(pressKeysIn(menu->handle, {"Down", "Down", "Right"}));
         MessagePump::runFor(200);
         for (int i = 0; i < place; ++i)
