@@ -1,0 +1,99 @@
+#pragma once
+
+#include "BankMeasure.h"
+#include "BankPhrase.h"
+#include "BankSource.h"
+#include "PluginHost.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zezi::bank
+{
+/** One row of a patch's checks: what was measured and whether it passes. A row that does not apply to the
+    patch says why and passes. */
+struct BankVerdict
+{
+    juce::String check;
+    juce::String figure;
+    bool pass = true;
+    bool applies = true;
+};
+
+/** What a musician hears of one factory patch, measured through fresh instances of the plug-in, each group
+    of checks from the renders it shares. Shared by the bank's tests and `zezi-bank check-music`. */
+class BankCheck
+{
+public:
+    static constexpr double singleNoteCeilingDb = -1.0;
+    static constexpr double chordCeilingDb = -1.0;
+    static constexpr double songCeilingDb = 3.0;
+    static constexpr double harmonicFractionMin = 1.0 / 3.0;
+    static constexpr double centringCents = 10.0;
+    static constexpr double periodTolerance = 0.04;
+    static constexpr double velocityLoudnessDb = 6.0;
+    static constexpr double velocityCentroidRatio = 1.25;
+    static constexpr double widthSideToMidDb = -20.0;
+    static constexpr double clickBurstDb = 20.0;
+    static constexpr double clickOverToneDb = 6.0;
+    static constexpr double fadeRiseDb = 6.0;
+    // BankMeasure::distance between the category-phrase fingerprints of two patches. Two renders of one
+    // patch differ by up to 1.6; within a category the nearest pair lies 3.9 apart.
+    static constexpr double sameCategoryDistance = 3.0;
+    static constexpr double crossCategoryDistance = 8.0;
+
+    /** A fresh instance of the plug-in with the patch loaded and settled. */
+    using FreshHost = std::function<std::unique_ptr<zezi::host::PluginHost>()>;
+
+    BankCheck(BankSource source, const juce::XmlElement& preset, FreshHost fresh);
+
+    /** Static: after the row's last limiter no effect raises the level, nor does the output gain. */
+    std::vector<BankVerdict> afterTheLimiter() const;
+    /** Every key from C1 to C7 alone at velocity 127. */
+    std::vector<BankVerdict> keyboard() const;
+    /** The category chord at velocity 127 and each song source. */
+    std::vector<BankVerdict> headroom() const;
+    /** The category phrase: its loudness band and stereo width (velocity 100) and its answer to velocity
+        (30 against 127). The velocity-100 render's fingerprint goes to print when given. */
+    std::vector<BankVerdict> phrase(BankMeasure::Fingerprint* print = nullptr) const;
+    /** A held note: in tune, fading once released, and for one-voice patches a clean start of two notes. */
+    std::vector<BankVerdict> notes() const;
+    /** The rhythm words of the description at 100 and 140 BPM. */
+    std::vector<BankVerdict> rhythm() const;
+    /** Each claim of the source. */
+    std::vector<BankVerdict> claims() const;
+
+    /** Everything above but distinctness, in that order. */
+    std::vector<BankVerdict> all(BankMeasure::Fingerprint* print = nullptr) const;
+
+    /** The description names a sound that need not sit on a pitch (bell, noise, pitch drop ...). */
+    static bool pitchExempt(const juce::String& description);
+    /** The periods in beats that the description's rhythm words name (sixteenth 0.25, eighth 0.5, dotted
+        eighth 0.75, triplet 1/3, quarter 1, a bar 4). */
+    static std::vector<std::pair<juce::String, double>> rhythmWords(const juce::String& description);
+    /** The description promises space (echo, delay, wash, hall, wide ...). */
+    static bool promisesSpace(const juce::String& description);
+    static bool promisesVelocityBrightness(const juce::String& description);
+    /** The period found matches the named one, or twice or three times it (a longer cycle), within
+        periodTolerance. */
+    static bool periodMatches(double foundSeconds, double namedSeconds);
+    /** The frequency of the key in the preset's own tuning (12-TET at A 440 when it carries none). */
+    static double keyFrequency(const juce::XmlElement& preset, int key);
+
+    /** The nearest other patch and the verdict for it, across the bank (cross-category bound) and within
+        its category (the old bound). */
+    struct Print
+    {
+        juce::String name, category;
+        BankMeasure::Fingerprint print;
+    };
+    static BankVerdict distinctness(const Print& patch, const std::vector<Print>& bank);
+
+private:
+    BankSource source;
+    std::unique_ptr<juce::XmlElement> preset;
+    FreshHost fresh;
+    double maxTail() const;
+};
+} // namespace zezi::bank
