@@ -4,11 +4,14 @@
 // and the gain after a limiter read from sources.
 #include "BankCheck.h"
 #include "BankMeasure.h"
+#include "BankPhrase.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <random>
 
 namespace zezi::e2e
@@ -317,5 +320,73 @@ TEST(BankMeasures, KeyFrequencyIsThePresetsTuning)
     EXPECT_NEAR(BankCheck::keyFrequency(preset, 45), 110.0, 1.0e-9);
     preset.setAttribute("tuningVal57", 216.0);
     EXPECT_NEAR(BankCheck::keyFrequency(preset, 57), 216.0, 1.0e-9);
+}
+// The song sources are what their names say, the same on every call: 8 to 20 s, velocities reaching 127, and
+// each its own kind (drums on channel 10 with bends and the mod wheel, many voices at once, the pedal).
+TEST(BankMeasures, SongSourcesAreDenseMusicOfDifferentKinds)
+{
+    using zezi::bank::BankPhrase;
+    struct Traits
+    {
+        double seconds = 0.0;
+        int loudest = 0, mostAtOnce = 0;
+        bool drums = false, bends = false, modWheel = false, pedal = false;
+        std::set<int> channels;
+    };
+    const auto traitsOf = [](const BankPhrase& phrase)
+    {
+        Traits t;
+        std::map<std::pair<int, int>, int> held;
+        int sounding = 0;
+        for (const auto* e : phrase.events)
+        {
+            const auto& m = e->message;
+            t.seconds = std::max(t.seconds, m.getTimeStamp());
+            if (m.isNoteOn())
+            {
+                t.loudest = std::max(t.loudest, (int)m.getVelocity());
+                t.drums = t.drums || m.getChannel() == 10;
+                t.channels.insert(m.getChannel());
+                sounding += held[{m.getChannel(), m.getNoteNumber()}]++ == 0 ? 1 : 0;
+                t.mostAtOnce = std::max(t.mostAtOnce, sounding);
+            }
+            else if (m.isNoteOff() && held[{m.getChannel(), m.getNoteNumber()}] > 0)
+                sounding -= --held[{m.getChannel(), m.getNoteNumber()}] == 0 ? 1 : 0;
+            t.bends = t.bends || (m.isPitchWheel() && m.getPitchWheelValue() != 8192);
+            t.modWheel = t.modWheel ||
+                         (m.isController() && m.getControllerNumber() == 1 && m.getControllerValue() > 0);
+            t.pedal = t.pedal ||
+                      (m.isController() && m.getControllerNumber() == 64 && m.getControllerValue() >= 64);
+        }
+        return t;
+    };
+    const auto songs = BankPhrase::songs();
+    ASSERT_EQ(songs.size(), 4u);
+    for (const auto& [name, song] : songs)
+    {
+        SCOPED_TRACE(name);
+        const auto t = traitsOf(song);
+        EXPECT_GE(t.seconds, 7.5);
+        EXPECT_LE(t.seconds, 20.0);
+        EXPECT_EQ(t.loudest, 127);
+        EXPECT_GE(song.lastNoteOff, t.seconds - 0.05) << "the render stops before the song";
+        // The same events on every call.
+        const auto others = BankPhrase::songs();
+        const auto again = std::find_if(others.begin(), others.end(),
+                                        [&](const auto& other) { return other.first == name; });
+        ASSERT_EQ(again->second.events.getNumEvents(), song.events.getNumEvents());
+        for (int i = 0; i < song.events.getNumEvents(); ++i)
+            ASSERT_EQ(again->second.events.getEventPointer(i)->message.getDescription(),
+                      song.events.getEventPointer(i)->message.getDescription());
+    }
+    const auto pop = traitsOf(BankPhrase::popSong());
+    EXPECT_TRUE(pop.drums && pop.bends && pop.modWheel);
+    EXPECT_GE(pop.channels.size(), 4u);
+    const auto strings = traitsOf(BankPhrase::stringSerenade());
+    EXPECT_GE(strings.mostAtOnce, 10);
+    EXPECT_GE(strings.channels.size(), 5u);
+    const auto piano = traitsOf(BankPhrase::pianoPiece());
+    EXPECT_TRUE(piano.pedal);
+    EXPECT_GE(piano.mostAtOnce, 10);
 }
 } // namespace zezi::e2e

@@ -104,6 +104,21 @@ double oversampledPeakDb(const juce::AudioBuffer<float>& audio, int start, int n
             }
         return t;
     }();
+    // No interpolated point can exceed the largest sample within the taps times the sum of the taps'
+    // magnitudes: stretches whose samples stay below the peak found over that sum are skipped.
+    static const double tapSum = []
+    {
+        double most = 0.0;
+        for (int p = 1; p < phases; ++p)
+        {
+            double sum = 0.0;
+            for (const double t : table[(size_t)p])
+                sum += std::abs(t);
+            most = std::max(most, sum);
+        }
+        return most;
+    }();
+    constexpr int stretch = 2 * halfTaps;
     double peak = 0.0;
     const int n = audio.getNumSamples();
     start = juce::jlimit(0, n, start);
@@ -112,19 +127,31 @@ double oversampledPeakDb(const juce::AudioBuffer<float>& audio, int start, int n
     {
         const float* x = audio.getReadPointer(c);
         for (int i = start; i < end; ++i)
-        {
             peak = std::max(peak, (double)std::abs(x[i]));
-            for (int p = 1; p < phases; ++p)
-            {
-                double sum = 0.0;
-                for (int k = 0; k < 2 * halfTaps; ++k)
+    }
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const float* x = audio.getReadPointer(c);
+        for (int from = start; from < end; from += stretch)
+        {
+            const int to = std::min(end, from + stretch);
+            float near = 0.0f;
+            for (int j = std::max(0, from - halfTaps); j < std::min(n, to + halfTaps); ++j)
+                near = std::max(near, std::abs(x[j]));
+            if ((double)near * tapSum <= peak)
+                continue;
+            for (int i = from; i < to; ++i)
+                for (int p = 1; p < phases; ++p)
                 {
-                    const int j = i + k - halfTaps + 1;
-                    if (j >= 0 && j < n)
-                        sum += table[(size_t)p][(size_t)k] * x[j];
+                    double sum = 0.0;
+                    for (int k = 0; k < 2 * halfTaps; ++k)
+                    {
+                        const int j = i + k - halfTaps + 1;
+                        if (j >= 0 && j < n)
+                            sum += table[(size_t)p][(size_t)k] * x[j];
+                    }
+                    peak = std::max(peak, std::abs(sum));
                 }
-                peak = std::max(peak, std::abs(sum));
-            }
         }
     }
     return toDb(peak);

@@ -336,7 +336,7 @@ BankPhrase BankPhrase::popSong()
         const double at = 4.0 * n.bar + n.at;
         score.note(lead, n.key, (n.bar >= 4 ? 112 : 96) + dice.next(-8, 15), at, n.length * 0.92);
         if (n.length >= 2.0)
-            score.bend(lead, 2800, at + 0.4, n.length - 0.6);
+            score.bend(lead, 2800, at + 0.4, n.length * 0.92 - 0.6);
     }
     score.ramp(lead, 1, 0, 127, 16.0, 16.0, 16);
     score.controller(lead, 1, 0, 35.5);

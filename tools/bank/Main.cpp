@@ -382,6 +382,15 @@ int runCheckMusic(const Options& o)
                   << ": distinct: " << distinct.figure << std::endl;
         verdicts.push_back(distinct);
     }
+    // Every pair closer than this, for choosing and checking the distinctness bounds.
+    constexpr double closePair = 10.0;
+    std::cout << "\npairs closer than " << closePair << "\n";
+    for (size_t a = 0; a < prints.size(); ++a)
+        for (size_t b = a + 1; b < prints.size(); ++b)
+            if (const double d = BankMeasure::distance(prints[a].print, prints[b].print); d < closePair)
+                std::cout << "  " << juce::String(d, 1) << "  " << prints[a].name << " ("
+                          << prints[a].category << ") - " << prints[b].name << " (" << prints[b].category
+                          << ")" << std::endl;
     std::cout << "\n| patch | failures |\n|---|---|\n";
     for (const auto& [name, verdicts] : results)
     {
