@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
-#include <tuple>
 
 namespace zezi::e2e
 {
@@ -30,9 +29,8 @@ namespace measure = zezi::bank::BankMeasure;
 namespace
 {
 // The spectral distance (BankMeasure::distance) between two renders of one patch stays below 2 (random unison
-// phases, noise and random modulators: 0 to 1.6 measured); the nearest two patches of a category
-// lie 3.9 apart (`zezi-bank measure` lists each patch's nearest neighbour). Across categories the bound is
-// BankCheck::crossCategoryDistance.
+// phases, noise and random modulators: 0 to 1.6 measured): a patch that answers pressure and slide changes
+// by more than two patches of a category may differ (BankCheck's bounds).
 constexpr double distinctDistance = BankCheck::sameCategoryDistance;
 constexpr double peakCeilingDb = -0.3;
 // The most a patch is played with at once (a five-note chord, or root and fifth for bass, lead and
@@ -192,36 +190,31 @@ INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatch, ::testing::ValuesIn(bankPatches()),
                              return name;
                          });
 
+// Within a category on the category's phrase, across categories on the probe phrase every patch plays.
 TEST_F(FactoryBank, HoldsEveryCategoryAndNoTwoPatchesOfOneSoundAlike)
 {
-    std::map<juce::String, std::vector<std::pair<std::string, measure::Fingerprint>>> byCategory;
+    std::vector<BankCheck::Print> prints;
+    std::map<juce::String, int> perCategory;
     for (const auto& patch : bankPatches())
     {
         const auto source = sourceOf(patch);
         if (loadPatch(patch) == nullptr)
             continue;
-        const auto render = BankRender::play(host(), BankPhrase::forCategory(source.category, false), 0.0);
-        byCategory[source.category].emplace_back(patch.name,
-                                                 measure::fingerprint(render.audio, BankRender::sampleRate));
+        prints.push_back(BankCheck::print(host(), patch.name, source.category, source.isDrone()));
+        ++perCategory[source.category];
         // The next patch starts from silence.
         BankRender::play(host(), BankPhrase{}, maxTailSeconds);
     }
     for (const auto& category : zezi::bank::bankCategories())
-        EXPECT_GE(byCategory[category].size(), 6u) << category;
-    std::vector<std::tuple<juce::String, std::string, measure::Fingerprint>> all;
-    for (const auto& [category, prints] : byCategory)
-        for (const auto& [name, print] : prints)
-            all.emplace_back(category, name, print);
-    for (size_t a = 0; a < all.size(); ++a)
-        for (size_t b = a + 1; b < all.size(); ++b)
+        EXPECT_GE(perCategory[category], 6) << category;
+    for (size_t a = 0; a < prints.size(); ++a)
+        for (size_t b = a + 1; b < prints.size(); ++b)
         {
-            const auto& [categoryA, nameA, printA] = all[a];
-            const auto& [categoryB, nameB, printB] = all[b];
-            const bool sameCategory = categoryA == categoryB;
-            EXPECT_GT(measure::distance(printA, printB),
+            const bool sameCategory = prints[a].category == prints[b].category;
+            EXPECT_GT(BankCheck::distance(prints[a], prints[b]),
                       sameCategory ? BankCheck::sameCategoryDistance : BankCheck::crossCategoryDistance)
-                << nameA << " and " << nameB << " sound nearly alike"
-                << (sameCategory ? "" : " (across categories)");
+                << prints[a].name << " and " << prints[b].name << " sound nearly alike"
+                << (sameCategory ? "" : " (across categories, on the probe phrase)");
         }
 }
 

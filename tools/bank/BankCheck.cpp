@@ -245,7 +245,7 @@ std::vector<BankVerdict> BankCheck::headroom() const
     return verdicts;
 }
 
-std::vector<BankVerdict> BankCheck::phrase(BankMeasure::Fingerprint* print) const
+std::vector<BankVerdict> BankCheck::phrase() const
 {
     auto host = fresh();
     std::vector<BankVerdict> verdicts;
@@ -256,8 +256,6 @@ std::vector<BankVerdict> BankCheck::phrase(BankMeasure::Fingerprint* print) cons
                         juce::String(loudness, 1) + " LUFS in " + juce::String(source.loudnessLow, 0) + ".." +
                             juce::String(source.loudnessHigh, 0),
                         loudness >= source.loudnessLow && loudness <= source.loudnessHigh});
-    if (print != nullptr)
-        *print = BankMeasure::fingerprint(render.audio, rate);
 
     const double width = BankMeasure::equalisedSideToMidDb(render.audio);
     const auto widthFigure =
@@ -503,12 +501,28 @@ std::vector<BankVerdict> BankCheck::claims() const
     return verdicts;
 }
 
-std::vector<BankVerdict> BankCheck::all(BankMeasure::Fingerprint* print) const
+std::vector<BankVerdict> BankCheck::all() const
 {
     std::vector<BankVerdict> verdicts;
-    for (auto part : {afterTheLimiter(), keyboard(), headroom(), phrase(print), notes(), rhythm(), claims()})
+    for (auto part : {afterTheLimiter(), keyboard(), headroom(), phrase(), notes(), rhythm(), claims()})
         verdicts.insert(verdicts.end(), part.begin(), part.end());
     return verdicts;
+}
+
+BankCheck::Print BankCheck::print(zezi::host::PluginHost& host, const juce::String& name,
+                                  const juce::String& category, bool drone)
+{
+    const double tail = drone ? 0.0 : maxTailSeconds;
+    Print p{name, category, {}, {}};
+    p.own = BankMeasure::fingerprint(play(host, BankPhrase::forCategory(category, false), tail).audio, rate);
+    p.probe = BankMeasure::fingerprint(play(host, BankPhrase::probe(), tail).audio, rate);
+    return p;
+}
+
+double BankCheck::distance(const Print& a, const Print& b)
+{
+    return a.category == b.category ? BankMeasure::distance(a.own, b.own)
+                                    : BankMeasure::distance(a.probe, b.probe);
 }
 
 BankVerdict BankCheck::distinctness(const Print& patch, const std::vector<Print>& bank)
@@ -520,26 +534,20 @@ BankVerdict BankCheck::distinctness(const Print& patch, const std::vector<Print>
     {
         if (other.name == patch.name)
             continue;
-        const double d = BankMeasure::distance(patch.print, other.print);
-        if (other.category == patch.category)
+        const double d = distance(patch, other);
+        auto& nearest = other.category == patch.category ? nearestWithin : nearestAcross;
+        auto& least = other.category == patch.category ? within : across;
+        if (d < least)
         {
-            if (d < within)
-            {
-                within = d;
-                nearestWithin = &other;
-            }
-        }
-        else if (d < across)
-        {
-            across = d;
-            nearestAcross = &other;
+            least = d;
+            nearest = &other;
         }
     }
     juce::String figure;
     if (nearestWithin != nullptr)
         figure << "in " << patch.category << ": " << nearestWithin->name << " " << juce::String(within, 1);
     if (nearestAcross != nullptr)
-        figure << (figure.isEmpty() ? "" : "; ") << "across: " << nearestAcross->name << " ("
+        figure << (figure.isEmpty() ? "" : "; ") << "across (probe): " << nearestAcross->name << " ("
                << nearestAcross->category << ") " << juce::String(across, 1);
     return {"distinct", figure, within > sameCategoryDistance && across > crossCategoryDistance};
 }

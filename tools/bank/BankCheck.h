@@ -38,8 +38,13 @@ public:
     static constexpr double clickBurstDb = 20.0;
     static constexpr double clickOverToneDb = 6.0;
     static constexpr double fadeRiseDb = 6.0;
-    // BankMeasure::distance between the category-phrase fingerprints of two patches. Two renders of one
-    // patch differ by up to 1.6; within a category the nearest pair lies 3.9 apart.
+    // BankMeasure::distance between two patches. Within a category, on their category phrase: two renders of
+    // one patch differ by up to 1.6, the nearest pair lay 3.9 apart. Across categories, on the probe phrase
+    // both play: their own phrases differ in rhythm, which puts Tom Cascade and Pebble Drop (both a sine
+    // falling into a reverb) 28 apart. On the probe they lie 5.9 to 6.8 apart (by the instance and its
+    // seeds), the nearest pair of the bank; then Tar Pit and Fever Line 6.3 to 6.5, Solar Wire and Kelp
+    // Forest 6.8, Tine Garden and Glass Needle 7.5, Bent Spine and Velvet Clav 7.7, and ten more pairs below
+    // 10 (8.0 to 9.7). The bound lies more than a decibel above the pair that is heard as one idea.
     static constexpr double sameCategoryDistance = 3.0;
     static constexpr double crossCategoryDistance = 8.0;
 
@@ -55,8 +60,8 @@ public:
     /** The category chord at velocity 127 and each song source. */
     std::vector<BankVerdict> headroom() const;
     /** The category phrase: its loudness band and stereo width (velocity 100) and its answer to velocity
-        (30 against 127). The velocity-100 render's fingerprint goes to print when given. */
-    std::vector<BankVerdict> phrase(BankMeasure::Fingerprint* print = nullptr) const;
+        (30 against 127). */
+    std::vector<BankVerdict> phrase() const;
     /** A held note: in tune, fading once released, and for one-voice patches a clean start of two notes. */
     std::vector<BankVerdict> notes() const;
     /** The rhythm words of the description at 100 and 140 BPM. */
@@ -65,7 +70,7 @@ public:
     std::vector<BankVerdict> claims() const;
 
     /** Everything above but distinctness, in that order. */
-    std::vector<BankVerdict> all(BankMeasure::Fingerprint* print = nullptr) const;
+    std::vector<BankVerdict> all() const;
 
     /** The description names a sound that need not sit on a pitch (bell, noise, pitch drop ...). */
     static bool pitchExempt(const juce::String& description);
@@ -81,13 +86,18 @@ public:
     /** The frequency of the key in the preset's own tuning (12-TET at A 440 when it carries none). */
     static double keyFrequency(const juce::XmlElement& preset, int key);
 
-    /** The nearest other patch and the verdict for it, across the bank (cross-category bound) and within
-        its category (the old bound). */
+    /** A patch's fingerprints: of its category phrase, and of the probe phrase every patch plays. */
     struct Print
     {
         juce::String name, category;
-        BankMeasure::Fingerprint print;
+        BankMeasure::Fingerprint own, probe;
     };
+    /** Renders both on the host (holding the patch), each played out until silent. */
+    static Print print(zezi::host::PluginHost& host, const juce::String& name, const juce::String& category,
+                       bool drone);
+    /** The distance of two patches: on their category phrase within a category, on the probe across. */
+    static double distance(const Print& a, const Print& b);
+    /** The nearest other patch within the category and across, and whether both keep their distance. */
     static BankVerdict distinctness(const Print& patch, const std::vector<Print>& bank);
 
 private:

@@ -461,6 +461,18 @@ std::vector<std::pair<juce::String, BankPhrase>> BankPhrase::songs()
         {"arrangement", song()}, {"pop", popSong()}, {"strings", stringSerenade()}, {"piano", pianoPiece()}};
 }
 
+BankPhrase BankPhrase::probe()
+{
+    BankPhrase phrase;
+    addNote(phrase, 1, 48, 100, 0.0, 0.2);
+    addNote(phrase, 1, 55, 100, 0.5, 0.2);
+    addNote(phrase, 1, 60, 100, 1.0, 1.3);
+    for (const int key : {48, 52, 55, 60})
+        addNote(phrase, 1, key, 100, 2.5, 1.0);
+    phrase.events.sort();
+    return phrase;
+}
+
 BankPhrase BankPhrase::keyboard(int lowest, int highest, int velocity, double hold, double gap)
 {
     BankPhrase phrase;

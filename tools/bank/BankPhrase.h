@@ -50,6 +50,10 @@ struct BankPhrase
         pop, string and piano pieces. */
     static std::vector<std::pair<juce::String, BankPhrase>> songs();
 
+    /** The same notes for every patch, so that patches of different categories can be compared: C3 and G3
+        short, C4 held, then the chord C3 E3 G3 C4; 3.5 s at velocity 100. */
+    static BankPhrase probe();
+
     /** Each key from lowest to highest in turn, held `hold` seconds with `gap` seconds of silence before
         the next, at this velocity. */
     static BankPhrase keyboard(int lowest, int highest, int velocity, double hold, double gap);

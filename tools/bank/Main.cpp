@@ -339,17 +339,10 @@ int runCheckMusic(const Options& o)
             host->loadStateAndSettle(*preset, 2000);
             return host;
         };
-        BankCheck::Print print{name, category, {}};
-        if (!wanted.empty() && wanted.count(name.toStdString()) == 0)
-        {
-            // Only a neighbour: its category phrase.
-            auto host = fresh();
-            const auto render = BankRender::play(*host, BankPhrase::forCategory(category, false), 0.0);
-            print.print = BankMeasure::fingerprint(render.audio, BankRender::sampleRate);
-            prints.push_back(print);
-            continue;
-        }
         const auto source = BankSource::readFile(sources.getChildFile("patches").getChildFile(name + ".txt"));
+        prints.push_back(BankCheck::print(*fresh(), name, category, source.isDrone()));
+        if (!wanted.empty() && wanted.count(name.toStdString()) == 0)
+            continue;
         const BankCheck check(source, *preset, fresh);
         std::cout << name << " (" << category << ")" << std::endl;
         std::vector<BankVerdict> verdicts;
@@ -363,11 +356,10 @@ int runCheckMusic(const Options& o)
         show(check.afterTheLimiter());
         show(check.keyboard());
         show(check.headroom());
-        show(check.phrase(&print.print));
+        show(check.phrase());
         show(check.notes());
         show(check.rhythm());
         show(check.claims());
-        prints.push_back(print);
         results.emplace_back(name, verdicts);
     }
 
@@ -387,7 +379,7 @@ int runCheckMusic(const Options& o)
     std::cout << "\npairs closer than " << closePair << "\n";
     for (size_t a = 0; a < prints.size(); ++a)
         for (size_t b = a + 1; b < prints.size(); ++b)
-            if (const double d = BankMeasure::distance(prints[a].print, prints[b].print); d < closePair)
+            if (const double d = BankCheck::distance(prints[a], prints[b]); d < closePair)
                 std::cout << "  " << juce::String(d, 1) << "  " << prints[a].name << " ("
                           << prints[a].category << ") - " << prints[b].name << " (" << prints[b].category
                           << ")" << std::endl;
