@@ -83,7 +83,7 @@ TEST(BankMeasures, HarmonicityFindsATonesPitchAndHowFarOffItSits)
     }
 }
 
-TEST(BankMeasures, WidthIgnoresPanAndLevelButFindsDifferentChannels)
+TEST(BankMeasures, WidthIgnoresPanLevelAndAutoPanButFindsDifferentChannels)
 {
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 0.1);
@@ -100,13 +100,23 @@ TEST(BankMeasures, WidthIgnoresPanAndLevelButFindsDifferentChannels)
     // One signal, louder on the left: the raw measure calls it wide, the equalised one mono.
     const auto panned = signal(2.0, [&](int c, double t) { return (c == 0 ? 0.9 : 0.3) * a[at(t)]; });
     EXPECT_GT(measure::sideToMidDb(panned), -10.0);
-    EXPECT_LT(measure::equalisedSideToMidDb(panned), -60.0);
+    EXPECT_LT(measure::equalisedSideToMidDb(panned, rate), -60.0);
+    // The signal moving between the channels at 4 Hz, as an auto-pan or a stereo tremolo moves it: still one
+    // signal.
+    const auto moving = signal(2.0,
+                               [&](int c, double t)
+                               {
+                                   const double pan = 0.5 + 0.45 * std::sin(2.0 * pi * 4.0 * t);
+                                   return (c == 0 ? pan : 1.0 - pan) * a[at(t)];
+                               });
+    EXPECT_GT(measure::sideToMidDb(moving), -12.0);
+    EXPECT_LT(measure::equalisedSideToMidDb(moving, rate), -25.0);
     // Half of each channel its own: clearly wide.
     const auto stereo =
         signal(2.0, [&](int c, double t) { return a[at(t)] + 0.7 * (c == 0 ? b[at(t)] : -b[at(t)]); });
-    EXPECT_GT(measure::equalisedSideToMidDb(stereo), -6.0);
+    EXPECT_GT(measure::equalisedSideToMidDb(stereo, rate), -6.0);
     const auto silent = signal(1.0, [](int, double) { return 0.0; });
-    EXPECT_EQ(measure::equalisedSideToMidDb(silent), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(measure::equalisedSideToMidDb(silent, rate), -std::numeric_limits<double>::infinity());
 }
 
 TEST(BankMeasures, StartClickFindsAStepButNotASmoothAttack)

@@ -257,7 +257,7 @@ std::vector<BankVerdict> BankCheck::phrase() const
                             juce::String(source.loudnessHigh, 0),
                         loudness >= source.loudnessLow && loudness <= source.loudnessHigh});
 
-    const double width = BankMeasure::equalisedSideToMidDb(render.audio);
+    const double width = BankMeasure::equalisedSideToMidDb(render.audio, rate);
     const auto widthFigure =
         db(width) + " dB side/mid (equalised), raw " + db(BankMeasure::sideToMidDb(render.audio)) + " dB";
     if (promisesSpace(source.description))

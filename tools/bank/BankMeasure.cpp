@@ -275,25 +275,37 @@ double sideToMidDb(const juce::AudioBuffer<float>& audio)
     return side > 0.0 && mid > 0.0 ? 10.0 * std::log10(side / mid) : -std::numeric_limits<double>::infinity();
 }
 
-double equalisedSideToMidDb(const juce::AudioBuffer<float>& audio)
+double equalisedSideToMidDb(const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     if (audio.getNumChannels() < 2)
         return -std::numeric_limits<double>::infinity();
-    const int n = audio.getNumSamples();
-    const double left = rmsDb(audio.getArrayOfReadPointers(), 0, n, 1);
-    const double right = rmsDb(audio.getArrayOfReadPointers() + 1, 0, n, 1);
-    if (left <= -1000.0 || right <= -1000.0)
-        return -std::numeric_limits<double>::infinity();
-    // Both channels brought to the level of their mean.
-    const double gl = std::pow(10.0, -left / 20.0), gr = std::pow(10.0, -right / 20.0);
+    const int n = audio.getNumSamples(), window = std::max(1, (int)std::lround(0.005 * sampleRate));
     const float* l = audio.getReadPointer(0);
     const float* r = audio.getReadPointer(1);
     double side = 0.0, mid = 0.0;
-    for (int i = 0; i < n; ++i)
+    for (int start = 0; start < n; start += window)
     {
-        const double a = gl * l[i], b = gr * r[i];
-        side += (a - b) * (a - b);
-        mid += (a + b) * (a + b);
+        const int count = std::min(window, n - start);
+        double el = 0.0, er = 0.0;
+        for (int i = start; i < start + count; ++i)
+        {
+            el += (double)l[i] * l[i];
+            er += (double)r[i] * r[i];
+        }
+        // Windows where a channel is silent or 60 dB below the other are one-sided: all mid.
+        if (std::min(el, er) <= 1.0e-6 * std::max(el, er) || std::max(el, er) <= 0.0)
+        {
+            mid += el + er;
+            continue;
+        }
+        // Both channels brought to the level of their mean in this window.
+        const double mean = 0.5 * (el + er), gl = std::sqrt(mean / el), gr = std::sqrt(mean / er);
+        for (int i = start; i < start + count; ++i)
+        {
+            const double x = gl * l[i], y = gr * r[i];
+            side += 0.25 * (x - y) * (x - y);
+            mid += 0.25 * (x + y) * (x + y);
+        }
     }
     return side > 0.0 && mid > 0.0 ? 10.0 * std::log10(side / mid) : -std::numeric_limits<double>::infinity();
 }

@@ -34,9 +34,11 @@ double spectralCentroid(const juce::AudioBuffer<float>& audio, int start, int nu
     infinity for a mono sound, about -10 dB for a clearly stereo one. */
 double sideToMidDb(const juce::AudioBuffer<float>& audio);
 
-/** sideToMidDb after scaling each channel to the same root mean square: a pan or a level difference between
-    the channels is no width. Minus infinity for a mono or one-sided sound. */
-double equalisedSideToMidDb(const juce::AudioBuffer<float>& audio);
+/** sideToMidDb after scaling the channels to the same root mean square in every 5 ms window: a pan, a level
+    difference or a level moving between the channels (an auto-pan, a stereo tremolo) is no width; what is
+    left is how different the two channels' signals are. Windows where one channel is silent count as mid.
+    Minus infinity for a mono or one-sided sound. */
+double equalisedSideToMidDb(const juce::AudioBuffer<float>& audio, double sampleRate);
 
 /** How much of a held note's sound lies on the harmonics of f0, from samples [start, start + num) with the
     channels summed: Hann-windowed frames of one second hopped a quarter second, their power summed. Bins

@@ -13,6 +13,8 @@
 
 #include <iostream>
 #include <algorithm>
+#include <cstdint>
+#include <dlfcn.h>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -302,6 +304,27 @@ int runMeasure(zezi::host::PluginHost& host, const Options& o)
     return 0;
 }
 
+// Restarts the module's process-wide seed sequence, through the hook it exports for tests, so that a fresh
+// instance draws the same random values as the bank's tests give theirs (their seed is 5). False when the
+// module exports no hook.
+bool restartModuleSeeds(const juce::File& bundle)
+{
+    using Restart = void (*)(std::uint32_t);
+    static const auto restart = [&]
+    {
+        const auto library = bundle.getChildFile("Contents/x86_64-linux")
+                                 .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
+        void* module = dlopen(library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        return module == nullptr
+                   ? nullptr
+                   : reinterpret_cast<Restart>(dlsym(module, "_ZN3gam12SeedSequence7restartEj"));
+    }();
+    if (restart == nullptr)
+        return false;
+    restart(5);
+    return true;
+}
+
 // Each patch of the bank (or the ones named) through BankCheck, printed as it is measured, then each patch's
 // nearest neighbours and a summary of the failures.
 int runCheckMusic(const Options& o)
@@ -325,6 +348,7 @@ int runCheckMusic(const Options& o)
         throw zezi::host::HostError("no patches in " + bank.getFullPathName().toStdString());
 
     const auto module = fileArgument(o.module);
+    bool warnedSeeds = false;
     std::vector<BankCheck::Print> prints;
     std::vector<std::pair<juce::String, std::vector<BankVerdict>>> results;
     for (const auto& file : patches)
@@ -334,6 +358,12 @@ int runCheckMusic(const Options& o)
         const auto preset = readPreset(file);
         const auto fresh = [&]
         {
+            if (!restartModuleSeeds(module) && !warnedSeeds)
+            {
+                std::cerr
+                    << "zezi-bank: the module has no seed hook; random sources differ from run to run\n";
+                warnedSeeds = true;
+            }
             auto host = std::make_unique<zezi::host::PluginHost>(module, BankRender::sampleRate,
                                                                  BankRender::blockSize);
             host->loadStateAndSettle(*preset, 2000);
