@@ -28,6 +28,8 @@ TEST(BankSource, RefusesWhatCannotBeAPresetAndNamesTheLine)
         {"name Sub/Folder", "cannot be a file name"},
         {"tuning ../secret.tun", "a tuning is a file name of the factory tunings"},
         {"loudness -12 -20 upside down", "the loudness band is empty"},
+        {"claims wide glows", "line 1: unknown claim \"glows\""},
+        {"claims", "\"claims\" needs 1 values"},
     };
     for (const auto& c : cases)
     {
@@ -89,5 +91,19 @@ TEST(BankSource, AppliesItsSettingsFramesCablesAndEffectsToTheDefaultState)
     EXPECT_EQ(effects->getChildElement(0)->getStringAttribute("normalizedGain"), "0.7");
 
     EXPECT_THROW(BankSource::parse("set NoSuchKey 1", "Bad").applyTo(*defaults), std::runtime_error);
+}
+TEST(BankSource, ReadsEveryClaimItsChecksKnow)
+{
+    const auto claims =
+        BankSource::parse("claims rises wide sustains wanders evolves opens pressure-brightens "
+                          "pressure-keeps-level",
+                          "Test")
+            .claims;
+    EXPECT_TRUE(claims.rises && claims.wide && claims.sustains && claims.wanders && claims.evolves &&
+                claims.opens && claims.pressureBrightens && claims.pressureKeepsLevel);
+    const auto one = BankSource::parse("claims opens", "Test").claims;
+    EXPECT_TRUE(one.opens);
+    EXPECT_FALSE(one.rises || one.wide || one.sustains || one.wanders || one.evolves ||
+                 one.pressureBrightens || one.pressureKeepsLevel);
 }
 } // namespace zezi::e2e

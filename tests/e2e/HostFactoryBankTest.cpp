@@ -1,10 +1,11 @@
 // The factory bank through the built module, as a musician meets it: every patch loads and reads back as
 // it was saved, plays its category's phrase audibly, under the peak ceiling and within its loudness band,
 // and falls silent after the last note-off; it keeps its headroom in a full chord and stays below full
-// scale when a whole song plays through it; no two patches of a category sound nearly alike, the MPE
-// patches answer pressure and slide, and what a description promises can be measured in the sound. The
-// demo command plays presets in turn into one file.
+// scale when a whole song plays through it; no two patches sound nearly alike, and the MPE patches answer
+// pressure and slide. The demo command plays presets in turn into one file. What a musician hears beyond
+// that (and what the descriptions claim) is HostFactoryBankMusicTest's.
 #include "BankBuilder.h"
+#include "BankCheck.h"
 #include "BankMeasure.h"
 #include "BankRender.h"
 #include "E2EWav.h"
@@ -19,6 +20,7 @@
 namespace zezi::e2e
 {
 using zezi::bank::BankBuilder;
+using zezi::bank::BankCheck;
 using zezi::bank::BankPhrase;
 using zezi::bank::BankRender;
 using zezi::bank::BankSource;
@@ -27,9 +29,9 @@ namespace measure = zezi::bank::BankMeasure;
 namespace
 {
 // The spectral distance (BankMeasure::distance) between two renders of one patch stays below 2 (random unison
-// phases, noise and random modulators: 0 to 1.6 measured); the nearest two patches of a category
-// lie 3.9 apart (`zezi-bank measure` lists each patch's nearest neighbour).
-constexpr double distinctDistance = 3.0;
+// phases, noise and random modulators: 0 to 1.6 measured): a patch that answers pressure and slide changes
+// by more than two patches of a category may differ (BankCheck's bounds).
+constexpr double distinctDistance = BankCheck::sameCategoryDistance;
 constexpr double peakCeilingDb = -0.3;
 // The most a patch is played with at once (a five-note chord, or root and fifth for bass, lead and
 // percussion, at velocity 100) keeps a decibel below full scale. A whole song sent into one patch asks far
@@ -188,27 +190,32 @@ INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatch, ::testing::ValuesIn(bankPatches()),
                              return name;
                          });
 
+// Within a category on the category's phrase, across categories on the probe phrase every patch plays.
 TEST_F(FactoryBank, HoldsEveryCategoryAndNoTwoPatchesOfOneSoundAlike)
 {
-    std::map<juce::String, std::vector<std::pair<std::string, measure::Fingerprint>>> byCategory;
+    std::vector<BankCheck::Print> prints;
+    std::map<juce::String, int> perCategory;
     for (const auto& patch : bankPatches())
     {
         const auto source = sourceOf(patch);
         if (loadPatch(patch) == nullptr)
             continue;
-        const auto render = BankRender::play(host(), BankPhrase::forCategory(source.category, false), 0.0);
-        byCategory[source.category].emplace_back(patch.name,
-                                                 measure::fingerprint(render.audio, BankRender::sampleRate));
+        prints.push_back(BankCheck::print(host(), patch.name, source.category, source.isDrone()));
+        ++perCategory[source.category];
         // The next patch starts from silence.
         BankRender::play(host(), BankPhrase{}, maxTailSeconds);
     }
     for (const auto& category : zezi::bank::bankCategories())
-        EXPECT_GE(byCategory[category].size(), 6u) << category;
-    for (const auto& [category, prints] : byCategory)
-        for (size_t a = 0; a < prints.size(); ++a)
-            for (size_t b = a + 1; b < prints.size(); ++b)
-                EXPECT_GT(measure::distance(prints[a].second, prints[b].second), distinctDistance)
-                    << prints[a].first << " and " << prints[b].first << " sound nearly alike";
+        EXPECT_GE(perCategory[category], 6) << category;
+    for (size_t a = 0; a < prints.size(); ++a)
+        for (size_t b = a + 1; b < prints.size(); ++b)
+        {
+            const bool sameCategory = prints[a].category == prints[b].category;
+            EXPECT_GT(BankCheck::distance(prints[a], prints[b]),
+                      sameCategory ? BankCheck::sameCategoryDistance : BankCheck::crossCategoryDistance)
+                << prints[a].name << " and " << prints[b].name << " sound nearly alike"
+                << (sameCategory ? "" : " (across categories, on the probe phrase)");
+        }
 }
 
 TEST_F(FactoryBank, MpePatchesAnswerPressureAndSlide)
@@ -236,57 +243,6 @@ TEST_F(FactoryBank, MpePatchesAnswerPressureAndSlide)
         EXPECT_GT(change, distinctDistance) << patch.name << " hardly answers pressure and slide";
     }
     EXPECT_GE(mpePatches, 2);
-}
-
-// What a source claims for its description is heard: a riser's brightness climbs while it is held, a wide
-// patch is clearly stereo, and a note held on a sustaining patch keeps its level.
-TEST_F(FactoryBank, PatchesSoundAsTheirDescriptionsClaim)
-{
-    // The brightness at the end of the hold over that half a second in (a riser measures about 1.9).
-    constexpr double riseFactor = 1.5;
-    // Side over mid energy: minus infinity for mono; the wide patches measure -15 to -5 dB.
-    constexpr double wideSideToMidDb = -18.0;
-    // The most a held note's last second may lie below its second one.
-    constexpr double sustainDropDb = 6.0;
-    const auto rate = (int)BankRender::sampleRate;
-    int risers = 0, wide = 0, sustaining = 0;
-    for (const auto& patch : bankPatches())
-    {
-        const auto source = sourceOf(patch);
-        const auto& claims = source.claims;
-        if (!(claims.rises || claims.wide || claims.sustains) || loadPatch(patch) == nullptr)
-            continue;
-        SCOPED_TRACE(patch.name);
-        const auto phrase = BankPhrase::forCategory(source.category, false);
-        const auto render = BankRender::play(host(), phrase, maxTailSeconds);
-        const auto& audio = render.audio;
-        if (claims.rises)
-        {
-            ++risers;
-            const auto last = (int)(phrase.lastNoteOff * rate);
-            const double early = measure::spectralCentroid(audio, rate / 2, rate / 2, rate);
-            const double late = measure::spectralCentroid(audio, last - rate / 2, rate / 2, rate);
-            EXPECT_GE(late, early * riseFactor) << "brightness from " << early << " Hz to " << late << " Hz";
-        }
-        if (claims.wide)
-        {
-            ++wide;
-            EXPECT_GE(measure::sideToMidDb(audio), wideSideToMidDb) << "side to mid";
-        }
-        if (claims.sustains)
-        {
-            ++sustaining;
-            constexpr int seconds = 20;
-            const auto hold = BankRender::play(host(), BankPhrase::held({48}, seconds), maxTailSeconds);
-            const double second = measure::rmsDb(hold.audio, rate, rate);
-            const double lastSecond = measure::rmsDb(hold.audio, (seconds - 1) * rate, rate);
-            EXPECT_GE(lastSecond, second - sustainDropDb)
-                << "a held note from " << second << " dB to " << lastSecond << " dB";
-        }
-    }
-    EXPECT_GE(risers, 1);
-    EXPECT_GE(wide, 2);
-    EXPECT_GE(sustaining, 1);
 }
 
 class BankDemo : public ::testing::Test

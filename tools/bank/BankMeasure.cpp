@@ -3,6 +3,7 @@
 #include <ebur128.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -82,37 +83,75 @@ double integratedLoudness(const juce::AudioBuffer<float>& audio, double sampleRa
 
 double oversampledPeakDb(const juce::AudioBuffer<float>& audio)
 {
+    return oversampledPeakDb(audio, 0, audio.getNumSamples());
+}
+
+double oversampledPeakDb(const juce::AudioBuffer<float>& audio, int start, int num)
+{
     // Windowed-sinc interpolation at the three points between each pair of samples.
     constexpr int halfTaps = 16, phases = 4;
-    double table[phases][2 * halfTaps];
-    for (int p = 0; p < phases; ++p)
-        for (int k = 0; k < 2 * halfTaps; ++k)
+    static const auto table = []
+    {
+        std::array<std::array<double, 2 * halfTaps>, phases> t{};
+        for (int p = 0; p < phases; ++p)
+            for (int k = 0; k < 2 * halfTaps; ++k)
+            {
+                const double x = (double)(k - halfTaps + 1) - (double)p / phases;
+                const double sinc = x == 0.0 ? 1.0 : std::sin(pi * x) / (pi * x);
+                const double w =
+                    0.42 + 0.5 * std::cos(pi * x / halfTaps) + 0.08 * std::cos(2.0 * pi * x / halfTaps);
+                t[(size_t)p][(size_t)k] = sinc * w;
+            }
+        return t;
+    }();
+    // No interpolated point can exceed the largest sample within the taps times the sum of the taps'
+    // magnitudes: stretches whose samples stay below the peak found over that sum are skipped.
+    static const double tapSum = []
+    {
+        double most = 0.0;
+        for (int p = 1; p < phases; ++p)
         {
-            const double t = (double)(k - halfTaps + 1) - (double)p / phases;
-            const double sinc = t == 0.0 ? 1.0 : std::sin(pi * t) / (pi * t);
-            const double w =
-                0.42 + 0.5 * std::cos(pi * t / halfTaps) + 0.08 * std::cos(2.0 * pi * t / halfTaps);
-            table[p][k] = sinc * w;
+            double sum = 0.0;
+            for (const double t : table[(size_t)p])
+                sum += std::abs(t);
+            most = std::max(most, sum);
         }
+        return most;
+    }();
+    constexpr int stretch = 2 * halfTaps;
     double peak = 0.0;
     const int n = audio.getNumSamples();
+    start = juce::jlimit(0, n, start);
+    const int end = juce::jlimit(start, n, start + num);
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
         const float* x = audio.getReadPointer(c);
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = start; i < end; ++i)
             peak = std::max(peak, (double)std::abs(x[i]));
-            for (int p = 1; p < phases; ++p)
-            {
-                double sum = 0.0;
-                for (int k = 0; k < 2 * halfTaps; ++k)
+    }
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const float* x = audio.getReadPointer(c);
+        for (int from = start; from < end; from += stretch)
+        {
+            const int to = std::min(end, from + stretch);
+            float near = 0.0f;
+            for (int j = std::max(0, from - halfTaps); j < std::min(n, to + halfTaps); ++j)
+                near = std::max(near, std::abs(x[j]));
+            if ((double)near * tapSum <= peak)
+                continue;
+            for (int i = from; i < to; ++i)
+                for (int p = 1; p < phases; ++p)
                 {
-                    const int j = i + k - halfTaps + 1;
-                    if (j >= 0 && j < n)
-                        sum += table[p][k] * x[j];
+                    double sum = 0.0;
+                    for (int k = 0; k < 2 * halfTaps; ++k)
+                    {
+                        const int j = i + k - halfTaps + 1;
+                        if (j >= 0 && j < n)
+                            sum += table[(size_t)p][(size_t)k] * x[j];
+                    }
+                    peak = std::max(peak, std::abs(sum));
                 }
-                peak = std::max(peak, std::abs(sum));
-            }
         }
     }
     return toDb(peak);
@@ -161,6 +200,40 @@ std::vector<double> powerSpectrum(const juce::AudioBuffer<float>& audio, int sta
     }
     return spectrum;
 }
+
+// The root mean square of [start, start + num) of the given channels, in dBFS.
+double rmsDb(const float* const* channels, int start, int num, int numChannels)
+{
+    double power = 0.0;
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = start; i < start + num; ++i)
+            power += (double)channels[c][i] * channels[c][i];
+    return toDb(std::sqrt(power / std::max(1, num * numChannels)));
+}
+
+// The power spectrum of the channels' sum over Hann-windowed frames of `frame` samples hopped by `hop`,
+// each zero-padded to `size` (a power of two), the frames' powers summed.
+std::vector<double> summedSpectrum(const juce::AudioBuffer<float>& audio, int start, int num, int frame,
+                                   int hop, int size)
+{
+    std::vector<double> spectrum((size_t)size / 2, 0.0);
+    std::vector<std::complex<double>> x((size_t)size);
+    for (int at = start; at + frame <= start + num && at + frame <= audio.getNumSamples(); at += hop)
+    {
+        std::fill(x.begin(), x.end(), std::complex<double>());
+        for (int i = 0; i < frame; ++i)
+        {
+            double mono = 0.0;
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                mono += audio.getSample(c, at + i);
+            x[(size_t)i] = mono * (0.5 - 0.5 * std::cos(2.0 * pi * i / frame));
+        }
+        fft(x);
+        for (size_t k = 0; k < spectrum.size(); ++k)
+            spectrum[k] += std::norm(x[k]);
+    }
+    return spectrum;
+}
 } // namespace
 
 double rmsDb(const juce::AudioBuffer<float>& audio, int start, int num)
@@ -200,6 +273,321 @@ double sideToMidDb(const juce::AudioBuffer<float>& audio)
         mid += 0.25 * ((double)l[i] + r[i]) * ((double)l[i] + r[i]);
     }
     return side > 0.0 && mid > 0.0 ? 10.0 * std::log10(side / mid) : -std::numeric_limits<double>::infinity();
+}
+
+double equalisedSideToMidDb(const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    if (audio.getNumChannels() < 2)
+        return -std::numeric_limits<double>::infinity();
+    const int n = audio.getNumSamples(), window = std::max(1, (int)std::lround(0.005 * sampleRate));
+    const float* l = audio.getReadPointer(0);
+    const float* r = audio.getReadPointer(1);
+    double side = 0.0, mid = 0.0;
+    for (int start = 0; start < n; start += window)
+    {
+        const int count = std::min(window, n - start);
+        double el = 0.0, er = 0.0;
+        for (int i = start; i < start + count; ++i)
+        {
+            el += (double)l[i] * l[i];
+            er += (double)r[i] * r[i];
+        }
+        // Windows where a channel is silent or 60 dB below the other are one-sided: all mid.
+        if (std::min(el, er) <= 1.0e-6 * std::max(el, er) || std::max(el, er) <= 0.0)
+        {
+            mid += el + er;
+            continue;
+        }
+        // Both channels brought to the level of their mean in this window.
+        const double mean = 0.5 * (el + er), gl = std::sqrt(mean / el), gr = std::sqrt(mean / er);
+        for (int i = start; i < start + count; ++i)
+        {
+            const double x = gl * l[i], y = gr * r[i];
+            side += 0.25 * (x - y) * (x - y);
+            mid += 0.25 * (x + y) * (x + y);
+        }
+    }
+    return side > 0.0 && mid > 0.0 ? 10.0 * std::log10(side / mid) : -std::numeric_limits<double>::infinity();
+}
+
+Harmonicity harmonicity(const juce::AudioBuffer<float>& audio, int start, int num, double sampleRate,
+                        double f0)
+{
+    const int frame = (int)std::lround(sampleRate), hop = (int)std::lround(0.25 * sampleRate);
+    const auto spectrum = summedSpectrum(audio, start, num, frame, hop, 65536);
+    const double binHz = sampleRate / 65536.0;
+    double total = 0.0, harmonic = 0.0, weightedCents = 0.0;
+    for (size_t k = 0; k < spectrum.size(); ++k)
+    {
+        const double f = (double)k * binHz;
+        if (f < 0.5 * f0 || f > 16000.0)
+            continue;
+        total += spectrum[k];
+        const double h = std::max(1.0, std::round(f / f0));
+        const double cents = 1200.0 * std::log2(f / (h * f0));
+        if (std::abs(cents) <= 50.0)
+        {
+            harmonic += spectrum[k];
+            weightedCents += spectrum[k] * cents;
+        }
+    }
+    Harmonicity result;
+    if (total > 0.0)
+        result.fraction = harmonic / total;
+    if (harmonic > 0.0)
+        result.cents = weightedCents / harmonic;
+    return result;
+}
+
+double onsetPeriod(const juce::AudioBuffer<float>& audio, double sampleRate, double minSeconds,
+                   double maxSeconds)
+{
+    // The spectral flux of Hann frames of 1024 samples every 5 ms: what each frame adds over the one
+    // before, summed over the bins up to 8 kHz. A gate opening, a new step of a sequence
+    // and an echo's repeat each add energy somewhere in the spectrum; a steady tone adds none.
+    const double hopSeconds = 0.005;
+    const int hop = (int)std::lround(hopSeconds * sampleRate);
+    constexpr int size = 1024;
+    const auto top = (size_t)std::min<double>(size / 2, 8000.0 / sampleRate * size);
+    std::vector<double> previous(top, 0.0), current(top, 0.0);
+    std::vector<std::complex<double>> frame(size);
+    std::vector<double> onset;
+    for (int at = 0; at + size <= audio.getNumSamples(); at += hop)
+    {
+        for (int i = 0; i < size; ++i)
+        {
+            double mono = 0.0;
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                mono += audio.getSample(c, at + i);
+            frame[(size_t)i] = mono * (0.5 - 0.5 * std::cos(2.0 * pi * i / size));
+        }
+        fft(frame);
+        double flux = 0.0;
+        for (size_t k = 1; k < top; ++k)
+        {
+            current[k] = std::abs(frame[k]);
+            flux += std::max(0.0, current[k] - previous[k]);
+        }
+        if (at > 0)
+            onset.push_back(flux);
+        std::swap(previous, current);
+    }
+    if (onset.empty())
+        return 0.0;
+    double mean = 0.0;
+    for (const double o : onset)
+        mean += o;
+    mean /= (double)onset.size();
+    for (auto& o : onset)
+        o -= mean;
+    // Smoothed over about 10 ms, so that an onset that lands a hop early or late still lines up.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto smoothed = onset;
+        for (size_t i = 1; i + 1 < onset.size(); ++i)
+            smoothed[i] = 0.25 * onset[i - 1] + 0.5 * onset[i] + 0.25 * onset[i + 1];
+        onset = smoothed;
+    }
+    const auto maxLag = std::min(onset.size() - 1, (size_t)std::ceil(maxSeconds / hopSeconds) + 1);
+    std::vector<double> correlation(maxLag + 1, 0.0);
+    for (size_t lag = 0; lag <= maxLag; ++lag)
+        for (size_t i = 0; i + lag < onset.size(); ++i)
+            correlation[lag] += onset[i] * onset[i + lag];
+    if (!(correlation[0] > 0.0))
+        return 0.0;
+    const auto at = [&](double seconds)
+    {
+        const double x = seconds / hopSeconds;
+        const auto i = (size_t)x;
+        if (i + 1 > maxLag)
+            return 0.0;
+        return (correlation[i] + (x - (double)i) * (correlation[i + 1] - correlation[i])) / correlation[0];
+    };
+    // How well a grid of this period fits the onsets: the mean correlation at its first multiples (up to
+    // eight, within maxSeconds). A beat's half period meets troughs between the peaks, its multiples the
+    // same peaks.
+    const auto grid = [&](double period)
+    {
+        const int multiples = std::min(8, (int)(maxSeconds / period));
+        double sum = 0.0;
+        for (int m = 1; m <= multiples; ++m)
+            sum += at(m * period);
+        return multiples > 0 ? sum / multiples : 0.0;
+    };
+    constexpr double step = 0.0005;
+    std::vector<double> fits;
+    for (double period = minSeconds; period <= maxSeconds; period += step)
+        fits.push_back(grid(period));
+    const double best = *std::max_element(fits.begin(), fits.end());
+    if (!(best > 0.05))
+        return 0.0;
+    // The best fit, or the shortest of its whole fractions that fits nearly as well: the beat rather than the
+    // bar it repeats in.
+    const auto bestAt = (size_t)(std::max_element(fits.begin(), fits.end()) - fits.begin());
+    const double bestPeriod = minSeconds + (double)bestAt * step;
+    for (int k = 8; k >= 2; --k)
+    {
+        const double fraction = bestPeriod / k;
+        if (fraction < minSeconds)
+            continue;
+        // The best fit within 2 % of the fraction.
+        const auto lo = (size_t)std::max(0.0, (fraction * 0.98 - minSeconds) / step);
+        const auto hi = std::min(fits.size() - 1, (size_t)((fraction * 1.02 - minSeconds) / step));
+        size_t at = lo;
+        for (size_t i = lo; i <= hi; ++i)
+            if (fits[i] > fits[at])
+                at = i;
+        if (fits[at] >= 0.9 * best)
+            return minSeconds + (double)at * step;
+    }
+    return bestPeriod;
+}
+
+StartClick startClick(const juce::AudioBuffer<float>& audio, int noteOnSample, double sampleRate)
+{
+    StartClick result;
+    const int ms = (int)std::lround(0.001 * sampleRate);
+    const int end = std::min(audio.getNumSamples(), noteOnSample + 200 * ms);
+    if (noteOnSample < 0 || end - noteOnSample < 200 * ms)
+        return result;
+
+    // A fourth-order Butterworth high-pass at 2 kHz (two biquads), run from the buffer's start on each
+    // channel: steep enough that the low partials of a bright bass do not leak into what it measures.
+    struct Biquad
+    {
+        double b0, b1, b2, a1, a2, x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        double process(double x)
+        {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+    const auto highPass = [&](double q)
+    {
+        const double w = 2.0 * pi * 2000.0 / sampleRate, alpha = std::sin(w) / (2.0 * q), cw = std::cos(w);
+        const double a0 = 1.0 + alpha;
+        return Biquad{(1.0 + cw) / 2.0 / a0, -(1.0 + cw) / a0, (1.0 + cw) / 2.0 / a0, -2.0 * cw / a0,
+                      (1.0 - alpha) / a0};
+    };
+    std::vector<double> high((size_t)(end - noteOnSample), 0.0), full((size_t)(end - noteOnSample), 0.0);
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const float* x = audio.getReadPointer(c);
+        auto first = highPass(0.54119610), second = highPass(1.3065630);
+        for (int i = 0; i < end; ++i)
+        {
+            const double y = second.process(first.process(x[i]));
+            if (i >= noteOnSample)
+            {
+                high[(size_t)(i - noteOnSample)] += y * y;
+                full[(size_t)(i - noteOnSample)] += (double)x[i] * x[i];
+            }
+        }
+        for (int i = std::max(1, noteOnSample); i < std::min(end, noteOnSample + 20 * ms); ++i)
+            result.largestStep = std::max(result.largestStep, (double)std::abs(x[i] - x[i - 1]));
+    }
+    const auto windowEnergy = [&](const std::vector<double>& e, int window)
+    {
+        double sum = 0.0;
+        for (int i = window * ms; i < (window + 1) * ms; ++i)
+            sum += e[(size_t)i];
+        return sum;
+    };
+    std::vector<double> settled;
+    double fullSettled = 0.0, loudestSettled = 0.0;
+    for (int window = 50; window < 200; ++window)
+    {
+        settled.push_back(windowEnergy(high, window));
+        loudestSettled = std::max(loudestSettled, settled.back());
+        fullSettled += windowEnergy(full, window);
+    }
+    std::nth_element(settled.begin(), settled.begin() + (long)settled.size() / 2, settled.end());
+    const double median = std::max(settled[settled.size() / 2], 1.0e-6 * fullSettled / 150.0);
+    double largest = 0.0;
+    for (int window = 2; window < 50; ++window)
+        if (const double e = windowEnergy(high, window); e > largest)
+        {
+            largest = e;
+            result.burstAtSeconds = window * 0.001;
+        }
+    result.burstDb = median > 0.0 && largest > 0.0 ? 10.0 * std::log10(largest / median) : 0.0;
+    result.settledDb =
+        median > 0.0 && loudestSettled > 0.0 ? 10.0 * std::log10(loudestSettled / median) : 0.0;
+    return result;
+}
+
+ReleaseRise releaseRise(const juce::AudioBuffer<float>& audio, int offSample, double sampleRate,
+                        double floorDb)
+{
+    ReleaseRise result;
+    const int window = (int)std::lround(0.05 * sampleRate);
+    if (offSample < window)
+        return result;
+    const double atOff = std::max(floorDb, rmsDb(audio, offSample - window, window));
+    bool fallen = false;
+    double lowest = 0.0, loudest = 0.0;
+    for (int at = offSample; at + window <= audio.getNumSamples(); at += window)
+    {
+        const double level = std::max(floorDb, rmsDb(audio, at, window));
+        if (!fallen)
+        {
+            fallen = level <= atOff - 20.0;
+            lowest = loudest = level;
+            continue;
+        }
+        // A repeat that stays below the loudest window since the fall is an echo or a hall decaying.
+        if (level > loudest && level - lowest > result.riseDb)
+        {
+            result.riseDb = level - lowest;
+            result.atSeconds = (double)(at - offSample) / sampleRate;
+        }
+        lowest = std::min(lowest, level);
+        loudest = std::max(loudest, level);
+    }
+    return result;
+}
+
+std::vector<double> dominantFrequencies(const juce::AudioBuffer<float>& audio, int start, int num,
+                                        double sampleRate, double windowSeconds)
+{
+    constexpr int size = 16384;
+    const int window = std::min(size, (int)std::lround(windowSeconds * sampleRate));
+    std::vector<std::pair<double, double>> peaks; // frequency, power
+    std::vector<std::complex<double>> frame(size);
+    for (int at = start; at + window <= start + num && at + window <= audio.getNumSamples(); at += window)
+    {
+        std::fill(frame.begin(), frame.end(), std::complex<double>());
+        for (int i = 0; i < window; ++i)
+        {
+            double mono = 0.0;
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                mono += audio.getSample(c, at + i);
+            frame[(size_t)i] = mono * (0.5 - 0.5 * std::cos(2.0 * pi * i / window));
+        }
+        fft(frame);
+        size_t best = 1;
+        for (size_t k = 1; k < size / 2; ++k)
+            if (std::norm(frame[k]) > std::norm(frame[best]))
+                best = k;
+        const double a = std::log(std::norm(frame[best - 1]) + 1.0e-30),
+                     b = std::log(std::norm(frame[best]) + 1.0e-30),
+                     c = std::log(std::norm(frame[best + 1]) + 1.0e-30);
+        const double curve = a - 2.0 * b + c;
+        const double shift = curve < 0.0 ? 0.5 * (a - c) / curve : 0.0;
+        peaks.emplace_back(((double)best + shift) * sampleRate / size, std::norm(frame[best]));
+    }
+    double loudest = 0.0;
+    for (const auto& p : peaks)
+        loudest = std::max(loudest, p.second);
+    std::vector<double> frequencies;
+    for (const auto& p : peaks)
+        if (p.second >= loudest * 1.0e-4)
+            frequencies.push_back(p.first);
+    return frequencies;
 }
 
 Fingerprint fingerprint(const juce::AudioBuffer<float>& audio, double sampleRate)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <utility>
 #include <vector>
 
 namespace zezi::bank
@@ -30,5 +31,34 @@ struct BankPhrase
         an arpeggio, lines with pitch bends and the mod wheel, expression swells), velocities up to 127. The
         same every time. */
     static BankPhrase song();
+
+    /** A pop arrangement, 17 s at 120 BPM in A minor (Am F C G, Am F Dm E7, Am): bass in eighths, syncopated
+        chords, a held pad that swells, a lead with bends and the mod wheel, and drums on channel 10 with
+        a fill into the last bar. */
+    static BankPhrase popSong();
+
+    /** A string serenade, 20 s in D major: five sections in divisi (up to eleven notes at once) holding
+        whole-bar chords under a melody in halves, each phrase a crescendo (velocity and expression) that
+        ends at 127. */
+    static BankPhrase stringSerenade();
+
+    /** A piano piece, 19 s in C minor on the sustain pedal: arpeggios in the left hand from F1 up, chords
+        and a melody in the right reaching F6, a crescendo into a last chord of C1 to C7 at velocity 127. */
+    static BankPhrase pianoPiece();
+
+    /** The song sources a patch's headroom is measured with, by name: the arrangement of song(), and the
+        pop, string and piano pieces. */
+    static std::vector<std::pair<juce::String, BankPhrase>> songs();
+
+    /** The same notes for every patch, so that patches of different categories can be compared: C3 and G3
+        short, C4 held, then the chord C3 E3 G3 C4; 3.5 s at velocity 100. */
+    static BankPhrase probe();
+
+    /** Each key from lowest to highest in turn, held `hold` seconds with `gap` seconds of silence before
+        the next, at this velocity. */
+    static BankPhrase keyboard(int lowest, int highest, int velocity, double hold, double gap);
+
+    /** This phrase with every note-on at this velocity. */
+    BankPhrase atVelocity(int velocity) const;
 };
 } // namespace zezi::bank

@@ -8,10 +8,11 @@
 namespace zezi::bank
 {
 BankRender BankRender::play(zezi::host::PluginHost& host, const BankPhrase& phrase, double maxTailSeconds,
-                            bool keepTail)
+                            bool keepTail, double bpm, int block)
 {
     BankRender result;
-    zezi::host::RenderSession session(host.instance(), sampleRate, blockSize, false);
+    zezi::host::RenderSession session(host.instance(), sampleRate, block, false);
+    session.setTempo(bpm);
     session.schedule(phrase.events);
     const auto offSample = (juce::int64)std::llround(phrase.lastNoteOff * sampleRate);
     const auto released = offSample + (juce::int64)std::llround(releaseSeconds * sampleRate);

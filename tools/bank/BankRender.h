@@ -20,8 +20,9 @@ struct BankRender
     double tailSeconds = -1.0;  // from the last note-off until the output ended; -1 when not in time
     juce::int64 endSample = -1; // where the output ended, from the start; -1 when not in time
 
-    /** Renders the phrase; with maxTailSeconds > 0 plays on until the output ends or that time passed. */
+    /** Renders the phrase; with maxTailSeconds > 0 plays on until the output ends or that time passed. The
+        host's play head runs at bpm, in blocks of `block` samples. */
     static BankRender play(zezi::host::PluginHost& host, const BankPhrase& phrase, double maxTailSeconds,
-                           bool keepTail = false);
+                           bool keepTail = false, double bpm = 120.0, int block = blockSize);
 };
 } // namespace zezi::bank

@@ -132,13 +132,20 @@ BankSource BankSource::parse(const juce::String& text, const juce::String& fallb
             for (const auto& claim : tokens)
             {
                 auto& c = source.claims;
-                bool* flag = claim == "rises"      ? &c.rises
-                             : claim == "wide"     ? &c.wide
-                             : claim == "sustains" ? &c.sustains
-                                                   : nullptr;
+                bool* flag = claim == "rises"                  ? &c.rises
+                             : claim == "wide"                 ? &c.wide
+                             : claim == "sustains"             ? &c.sustains
+                             : claim == "wanders"              ? &c.wanders
+                             : claim == "evolves"              ? &c.evolves
+                             : claim == "opens"                ? &c.opens
+                             : claim == "pressure-brightens"   ? &c.pressureBrightens
+                             : claim == "pressure-keeps-level" ? &c.pressureKeepsLevel
+                                                               : nullptr;
                 if (flag == nullptr)
                     fail(fallbackName, lineNumber,
-                         "unknown claim \"" + claim + "\" (rises, wide or sustains)");
+                         "unknown claim \"" + claim +
+                             "\" (rises, wide, sustains, wanders, evolves, opens, pressure-brightens or "
+                             "pressure-keeps-level)");
                 *flag = true;
             }
         }

@@ -54,7 +54,13 @@ struct BankCable
         claims      wide rises                            (what the description promises that the bank's
                                                            test measures: "rises", the brightness climbs
                                                            over a held phrase; "wide", the sound is stereo;
-                                                           "sustains", a held note never dies away)
+                                                           "sustains", a held note never dies away;
+                                                           "wanders", a held note's pitch moves; "evolves",
+                                                           a held note's brightness changes; "opens", a
+                                                           long hit rings on where a short one stops;
+                                                           "pressure-brightens", MPE pressure brightens;
+                                                           "pressure-keeps-level", full pressure and slide
+                                                           keep the level)
         loudness    -24 -14 a pad sits under the mix      (a band other than the default, and why)
         drone       the noise bed never stops on its own  (the tail may ring past 30 s, and why)
         mpe                                               (plays pressure and slide)
@@ -81,7 +87,8 @@ struct BankSource
     bool mpe = false;
     struct Claims
     {
-        bool rises = false, wide = false, sustains = false;
+        bool rises = false, wide = false, sustains = false, wanders = false, evolves = false, opens = false,
+             pressureBrightens = false, pressureKeepsLevel = false;
     } claims;
     juce::String tuningFile;
     std::vector<std::pair<juce::String, juce::String>> settings;

@@ -2,6 +2,7 @@
 // that the committed files are what it builds, renders a preset's phrase, plays a demo of several presets
 // and measures the bank.
 #include "BankBuilder.h"
+#include "BankCheck.h"
 #include "BankMeasure.h"
 #include "BankRender.h"
 #include "HostError.h"
@@ -11,7 +12,11 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <algorithm>
+#include <cstdint>
+#include <dlfcn.h>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace
@@ -28,11 +33,19 @@ commands:
                              silence after each
   measure BANK               loudness, peaks (the category's phrase, its chord, a dense song), width,
                              tail and nearest neighbour of every patch of BANK (a table)
+  check-music BANK           every patch of BANK (or those --patch names) against the checks of what a
+                             musician hears: single notes C1-C7 and the chord at velocity 127, the songs,
+                             loudness band, gain after the limiter, pitch, rhythm words at 100 and 140 BPM,
+                             velocity, stereo width, claims, mono start, released fade, nearest neighbour;
+                             each figure with PASS or FAIL; exits 1 when any fails
 
 options:
   --module PATH              the plug-in's VST3 bundle (required)
   --tunings DIR              the factory tunings a source may name (default: SOURCES/../tunings)
   --category NAME            render: the phrase of this category instead of the preset's own
+  --sources DIR              check-music: the patch sources (default: BANK/../preset-sources)
+  --patch NAME               check-music: only this patch (repeatable); the others still count as
+                             neighbours
   --tail S                   render: seconds to play on after the last note-off (default 3);
                              demo: the longest a release may ring before it is faded out (default 15)
 )";
@@ -44,8 +57,8 @@ constexpr double demoGapSeconds = 0.5;
 
 struct Options
 {
-    std::string command, module, tunings, category;
-    std::vector<std::string> positional;
+    std::string command, module, tunings, category, sources;
+    std::vector<std::string> positional, patches;
     double tail = 0.0; // 0: the command's default
 };
 
@@ -291,6 +304,130 @@ int runMeasure(zezi::host::PluginHost& host, const Options& o)
     return 0;
 }
 
+// Restarts the module's process-wide seed sequence, through the hook it exports for tests, so that a fresh
+// instance draws the same random values as the bank's tests give theirs (their seed is 5). False when the
+// module exports no hook.
+bool restartModuleSeeds(const juce::File& bundle)
+{
+    using Restart = void (*)(std::uint32_t);
+    static const auto restart = [&]
+    {
+        const auto library = bundle.getChildFile("Contents/x86_64-linux")
+                                 .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
+        void* module = dlopen(library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        return module == nullptr
+                   ? nullptr
+                   : reinterpret_cast<Restart>(dlsym(module, "_ZN3gam12SeedSequence7restartEj"));
+    }();
+    if (restart == nullptr)
+        return false;
+    restart(5);
+    return true;
+}
+
+// Each patch of the bank (or the ones named) through BankCheck, printed as it is measured, then each patch's
+// nearest neighbours and a summary of the failures.
+int runCheckMusic(const Options& o)
+{
+    const auto bank = fileArgument(o.positional[0]);
+    const auto sources = o.sources.empty() ? bank.getSiblingFile("preset-sources") : fileArgument(o.sources);
+    auto presets = bank.findChildFiles(juce::File::findFiles, true, "*.qmp");
+    presets.sort();
+    std::vector<juce::File> patches;
+    for (const auto& file : presets)
+        if (categoryOf(file).isNotEmpty())
+            patches.push_back(file);
+    std::set<std::string> wanted(o.patches.begin(), o.patches.end());
+    for (const auto& name : wanted)
+        if (std::none_of(patches.begin(), patches.end(),
+                         [&](const juce::File& f)
+                         { return f.getFileNameWithoutExtension().toStdString() == name; }))
+            throw zezi::host::HostError("no patch \"" + name + "\" in " +
+                                        bank.getFullPathName().toStdString());
+    if (patches.empty())
+        throw zezi::host::HostError("no patches in " + bank.getFullPathName().toStdString());
+
+    const auto module = fileArgument(o.module);
+    bool warnedSeeds = false;
+    std::vector<BankCheck::Print> prints;
+    std::vector<std::pair<juce::String, std::vector<BankVerdict>>> results;
+    for (const auto& file : patches)
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        const auto category = categoryOf(file);
+        const auto preset = readPreset(file);
+        const auto fresh = [&]
+        {
+            if (!restartModuleSeeds(module) && !warnedSeeds)
+            {
+                std::cerr
+                    << "zezi-bank: the module has no seed hook; random sources differ from run to run\n";
+                warnedSeeds = true;
+            }
+            auto host = std::make_unique<zezi::host::PluginHost>(module, BankRender::sampleRate,
+                                                                 BankRender::blockSize);
+            host->loadStateAndSettle(*preset, 2000);
+            return host;
+        };
+        const auto source = BankSource::readFile(sources.getChildFile("patches").getChildFile(name + ".txt"));
+        prints.push_back(BankCheck::print(*fresh(), name, category, source.isDrone()));
+        if (!wanted.empty() && wanted.count(name.toStdString()) == 0)
+            continue;
+        const BankCheck check(source, *preset, fresh);
+        std::cout << name << " (" << category << ")" << std::endl;
+        std::vector<BankVerdict> verdicts;
+        const auto show = [&](std::vector<BankVerdict> part)
+        {
+            for (const auto& v : part)
+                std::cout << "  " << (v.applies ? (v.pass ? "pass" : "FAIL") : "n/a ") << "  "
+                          << v.check.paddedRight(' ', 28) << v.figure << std::endl;
+            verdicts.insert(verdicts.end(), part.begin(), part.end());
+        };
+        show(check.afterTheLimiter());
+        show(check.keyboard());
+        show(check.headroom());
+        show(check.phrase());
+        show(check.notes());
+        show(check.rhythm());
+        show(check.claims());
+        results.emplace_back(name, verdicts);
+    }
+
+    std::cout << "\nnearest neighbours\n";
+    int failing = 0;
+    for (auto& [name, verdicts] : results)
+    {
+        const auto it =
+            std::find_if(prints.begin(), prints.end(), [&](const auto& p) { return p.name == name; });
+        const auto distinct = BankCheck::distinctness(*it, prints);
+        std::cout << "  " << (distinct.pass ? "pass" : "FAIL") << "  " << name
+                  << ": distinct: " << distinct.figure << std::endl;
+        verdicts.push_back(distinct);
+    }
+    // Every pair closer than this, for choosing and checking the distinctness bounds.
+    constexpr double closePair = 10.0;
+    std::cout << "\npairs closer than " << closePair << "\n";
+    for (size_t a = 0; a < prints.size(); ++a)
+        for (size_t b = a + 1; b < prints.size(); ++b)
+            if (const double d = BankCheck::distance(prints[a], prints[b]); d < closePair)
+                std::cout << "  " << juce::String(d, 1) << "  " << prints[a].name << " ("
+                          << prints[a].category << ") - " << prints[b].name << " (" << prints[b].category
+                          << ")" << std::endl;
+    std::cout << "\n| patch | failures |\n|---|---|\n";
+    for (const auto& [name, verdicts] : results)
+    {
+        juce::StringArray faults;
+        for (const auto& v : verdicts)
+            if (v.applies && !v.pass)
+                faults.add(v.check + " (" + v.figure + ")");
+        failing += faults.isEmpty() ? 0 : 1;
+        std::cout << "| " << name << " | "
+                  << (faults.isEmpty() ? juce::String("none") : faults.joinIntoString("; ")) << " |\n";
+    }
+    std::cout << results.size() << " patches checked, " << failing << " with failures\n";
+    return failing == 0 ? 0 : 1;
+}
+
 Options parse(const std::vector<std::string>& args)
 {
     if (args.empty())
@@ -312,6 +449,10 @@ Options parse(const std::vector<std::string>& args)
             o.tunings = next();
         else if (a == "--category")
             o.category = next();
+        else if (a == "--sources")
+            o.sources = next();
+        else if (a == "--patch")
+            o.patches.push_back(next());
         else if (a == "--tail")
         {
             const auto& text = next();
@@ -324,8 +465,8 @@ Options parse(const std::vector<std::string>& args)
         else
             o.positional.push_back(a);
     }
-    const std::map<std::string, size_t> counts{
-        {"build", 2}, {"check", 2}, {"render", 2}, {"demo", 2}, {"measure", 1}};
+    const std::map<std::string, size_t> counts{{"build", 2}, {"check", 2},   {"render", 2},
+                                               {"demo", 2},  {"measure", 1}, {"check-music", 1}};
     const auto it = counts.find(o.command);
     if (it == counts.end())
         throw std::invalid_argument("unknown command \"" + o.command + "\"");
@@ -368,6 +509,8 @@ int main(int argc, char** argv)
             return runRender(host, o);
         if (o.command == "demo")
             return runDemo(host, o);
+        if (o.command == "check-music")
+            return runCheckMusic(o);
         return runMeasure(host, o);
     }
     catch (const std::exception& e)

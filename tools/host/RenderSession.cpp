@@ -11,8 +11,6 @@ namespace zezi::host
 {
 namespace
 {
-constexpr double hostTempo = 120.0;
-
 bool deliveredFirst(const std::pair<juce::int64, juce::MidiMessage>& a,
                     const std::pair<juce::int64, juce::MidiMessage>& b)
 {
@@ -136,11 +134,11 @@ juce::AudioBuffer<float> RenderSession::renderSamples(juce::int64 numSamples)
 juce::Optional<juce::AudioPlayHead::PositionInfo> RenderSession::getPosition() const
 {
     PositionInfo info;
-    info.setBpm(hostTempo);
+    info.setBpm(tempo);
     info.setTimeSignature(TimeSignature{});
     info.setTimeInSamples(position);
     info.setTimeInSeconds(static_cast<double>(position) / sampleRate);
-    const auto quarterNotes = static_cast<double>(position) / sampleRate * hostTempo / 60.0;
+    const auto quarterNotes = static_cast<double>(position) / sampleRate * tempo / 60.0;
     info.setPpqPosition(quarterNotes);
     info.setPpqPositionOfLastBarStart(std::floor(quarterNotes / 4.0) * 4.0);
     info.setIsPlaying(true);

@@ -10,8 +10,8 @@
 namespace zezi::host
 {
 /** Drives a prepared plug-in instance block by block as a DAW's audio callback would: a play head at
-    120 BPM that is playing from sample 0, scheduled MIDI delivered at sample offsets, and the host-side
-    bypass (processBlockBypassed) from a chosen block on. Use on the JUCE message thread. */
+    120 BPM (or a tempo set) that is playing from sample 0, scheduled MIDI delivered at sample offsets, and
+   the host-side bypass (processBlockBypassed) from a chosen block on. Use on the JUCE message thread. */
 class RenderSession : private juce::AudioPlayHead
 {
 public:
@@ -30,6 +30,10 @@ public:
 
     /** Adds one MIDI message at a sample position from the session's start. */
     void schedule(const juce::MidiMessage& message, juce::int64 samplePosition);
+
+    /** The play head's tempo from the next block on (120 BPM unless set), as a DAW's tempo at the start of a
+        song; positions in beats count at this tempo from sample 0. */
+    void setTempo(double bpm) { tempo = bpm; }
 
     /** Blocks from this one on (counted from 0) are bypassed by the host; -1 never bypasses. */
     void setBypassFromBlock(int block) { bypassFromBlock = block; }
@@ -85,6 +89,7 @@ private:
     double sampleRate;
     int blockSize;
     int numChannels = 0;
+    double tempo = 120.0;
     int bypassFromBlock = -1;
     bool bypassed = false;
     juce::int64 position = 0;

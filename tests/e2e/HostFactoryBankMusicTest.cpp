@@ -1,0 +1,152 @@
+// Every factory patch as a musician plays it, through the built module on fresh instances: each key from C1
+// to C7 and the category chord at velocity 127 keep a decibel of true-peak headroom, several songs of
+// different kinds stay below +3 dBTP, nothing after a limiter raises the level, and the sound is in tune, in
+// the time its description names at two tempos, alive to velocity, as wide as promised, clean at a mono
+// start, fading once released and as its claims say. The checks and their bounds are BankCheck's, which
+// `zezi-bank check-music` prints for a designer.
+#include "BankCheck.h"
+#include "BankRender.h"
+#include "PluginFixture.h"
+
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <ostream>
+
+namespace zezi::e2e
+{
+using zezi::bank::BankCheck;
+using zezi::bank::BankRender;
+using zezi::bank::BankSource;
+using zezi::bank::BankVerdict;
+
+namespace
+{
+// The fresh instances draw their random sources from this seed, as the bank's other tests do.
+constexpr std::uint32_t patchSeed = 5;
+
+struct MusicPatch
+{
+    juce::File file, source;
+    std::string name;
+};
+
+void PrintTo(const MusicPatch& patch, std::ostream* os)
+{
+    *os << patch.name;
+}
+
+std::vector<MusicPatch> musicPatches()
+{
+    std::vector<MusicPatch> patches;
+    const juce::File bank(ZEZI_BANK_DIR), sources(ZEZI_BANK_SOURCES_DIR);
+    auto files = bank.getChildFile("ZEZI/Presets").findChildFiles(juce::File::findFiles, true, "*.qmp");
+    files.sort();
+    for (const auto& f : files)
+        patches.push_back(
+            {f, sources.getChildFile("patches").getChildFile(f.getFileNameWithoutExtension() + ".txt"),
+             f.getFileNameWithoutExtension().toStdString()});
+    return patches;
+}
+
+class FactoryPatchMusic : public PluginFixture, public ::testing::WithParamInterface<MusicPatch>
+{
+protected:
+    void SetUp() override
+    {
+        const auto& patch = GetParam();
+        preset = juce::XmlDocument::parse(patch.file);
+        ASSERT_NE(preset, nullptr) << patch.name << " does not parse";
+        check =
+            std::make_unique<BankCheck>(BankSource::readFile(patch.source), *preset,
+                                        [this]
+                                        {
+                                            EXPECT_TRUE(restartModuleSeeds(patchSeed));
+                                            auto host = std::make_unique<zezi::host::PluginHost>(
+                                                vst3Module(), BankRender::sampleRate, BankRender::blockSize);
+                                            host->loadStateAndSettle(*preset);
+                                            return host;
+                                        });
+    }
+
+    static void expectPasses(const std::vector<BankVerdict>& verdicts)
+    {
+        for (const auto& v : verdicts)
+            EXPECT_TRUE(v.pass) << v.check << ": " << v.figure;
+    }
+
+    std::unique_ptr<juce::XmlElement> preset;
+    std::unique_ptr<BankCheck> check;
+};
+} // namespace
+
+TEST_P(FactoryPatchMusic, KeepsNoGainAfterItsLimiter)
+{
+    expectPasses(check->afterTheLimiter());
+}
+
+TEST_P(FactoryPatchMusic, KeepsItsHeadroomOnEveryKeyFromC1ToC7AtFullVelocity)
+{
+    expectPasses(check->keyboard());
+}
+
+TEST_P(FactoryPatchMusic, KeepsItsHeadroomInTheChordAtFullVelocityAndInEverySong)
+{
+    expectPasses(check->headroom());
+}
+
+// The loudness band of the same phrase is the FactoryPatch suite's.
+TEST_P(FactoryPatchMusic, IsAsWideAsPromisedAndAnswersVelocity)
+{
+    auto verdicts = check->phrase();
+    std::erase_if(verdicts, [](const BankVerdict& v) { return v.check == "loudness"; });
+    expectPasses(verdicts);
+}
+
+TEST_P(FactoryPatchMusic, HoldsANoteInTuneStartsItCleanAndLetsItFade)
+{
+    expectPasses(check->notes());
+}
+
+TEST_P(FactoryPatchMusic, PlaysItsRhythmWordsAt100And140Bpm)
+{
+    expectPasses(check->rhythm());
+}
+
+TEST_P(FactoryPatchMusic, SoundsAsItsClaimsSay)
+{
+    expectPasses(check->claims());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatchMusic, ::testing::ValuesIn(musicPatches()),
+                         [](const ::testing::TestParamInfo<MusicPatch>& info)
+                         {
+                             std::string name;
+                             for (const char c : info.param.name)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+// Each claim the bank's checks know is made by some patch, so that a check that could never run is noticed.
+TEST(FactoryBankClaims, EveryKindOfClaimIsMadeSomewhere)
+{
+    std::map<std::string, int> made;
+    for (const auto& patch : musicPatches())
+    {
+        const auto c = BankSource::readFile(patch.source).claims;
+        for (const auto& [name, flag] : std::initializer_list<std::pair<const char*, bool>>{
+                 {"rises", c.rises},
+                 {"wide", c.wide},
+                 {"sustains", c.sustains},
+                 {"wanders", c.wanders},
+                 {"evolves", c.evolves},
+                 {"opens", c.opens},
+                 {"pressure-brightens", c.pressureBrightens},
+                 {"pressure-keeps-level", c.pressureKeepsLevel}})
+            made[name] += flag ? 1 : 0;
+    }
+    for (const auto& [name, count] : made)
+        EXPECT_GE(count, name == std::string("wide") ? 2 : 1) << name;
+}
+} // namespace zezi::e2e

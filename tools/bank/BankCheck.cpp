@@ -1,0 +1,554 @@
+#include "BankCheck.h"
+
+#include "BankRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zezi::bank
+{
+namespace
+{
+constexpr double rate = BankRender::sampleRate;
+constexpr double maxTailSeconds = 30.0;
+
+juce::String noteName(int key)
+{
+    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return juce::String(names[key % 12]) + juce::String(key / 12 - 1);
+}
+
+juce::String db(double value, int decimals = 1)
+{
+    if (!std::isfinite(value) || value < -200.0)
+        return value > 0.0 ? "+inf" : "-inf";
+    return (value >= 0.0 ? "+" : "") + juce::String(value, decimals);
+}
+
+// The checks render as a musician's host plays: in blocks of 64 (a granulator's grains that come back
+// after a note-off show at this block size and not at 512).
+constexpr int checkBlock = 64;
+
+BankRender play(zezi::host::PluginHost& host, const BankPhrase& phrase, double maxTail, bool keepTail = false,
+                double bpm = 120.0)
+{
+    return BankRender::play(host, phrase, maxTail, keepTail, bpm, checkBlock);
+}
+
+int samples(double seconds)
+{
+    return (int)std::lround(seconds * rate);
+}
+
+BankVerdict notApplicable(const juce::String& check, const juce::String& why)
+{
+    return {check, why, true, false};
+}
+
+// The description in lower case with hyphens and punctuation as spaces, framed by spaces: a word is found
+// by " word".
+juce::String words(const juce::String& description)
+{
+    juce::String text;
+    for (const auto c : description.toLowerCase())
+        text += juce::CharacterFunctions::isLetterOrDigit(c) ? juce::String::charToString(c) : " ";
+    return " " + text + " ";
+}
+
+// A word of the list starts a word of the text (so "echo" finds "echoing", "metal" finds "metallic").
+juce::String firstWordStarting(const juce::String& text, const juce::StringArray& list)
+{
+    for (const auto& w : list)
+        if (text.contains(" " + w))
+            return w;
+    return {};
+}
+
+// The notes the phrase starts with, held together.
+std::vector<int> firstChord(const BankPhrase& phrase)
+{
+    std::vector<int> notes;
+    double first = std::numeric_limits<double>::infinity();
+    for (const auto* e : phrase.events)
+        if (e->message.isNoteOn())
+            first = std::min(first, e->message.getTimeStamp());
+    for (const auto* e : phrase.events)
+        if (e->message.isNoteOn() && e->message.getTimeStamp() == first)
+            notes.push_back(e->message.getNoteNumber());
+    return notes;
+}
+
+// A note on an MPE member channel held for seconds, with pressure and slide at these values from its start.
+BankPhrase expressiveNote(int key, double seconds, int pressure, int slide)
+{
+    BankPhrase phrase = BankPhrase::held({}, 0.0);
+    constexpr int channel = 2;
+    phrase.events.addEvent(juce::MidiMessage::noteOn(channel, key, (juce::uint8)100).withTimeStamp(0.0));
+    if (pressure > 0)
+        phrase.events.addEvent(
+            juce::MidiMessage::channelPressureChange(channel, pressure).withTimeStamp(0.01));
+    if (slide > 0)
+        phrase.events.addEvent(juce::MidiMessage::controllerEvent(channel, 74, slide).withTimeStamp(0.01));
+    phrase.events.addEvent(juce::MidiMessage::noteOff(channel, key).withTimeStamp(seconds));
+    phrase.events.sort();
+    phrase.lastNoteOff = seconds;
+    return phrase;
+}
+
+bool isOneOf(const juce::String& category, const juce::StringArray& list)
+{
+    return list.contains(category);
+}
+} // namespace
+
+BankCheck::BankCheck(BankSource s, const juce::XmlElement& p, FreshHost f)
+    : source(std::move(s)), preset(std::make_unique<juce::XmlElement>(p)), fresh(std::move(f))
+{
+}
+
+double BankCheck::maxTail() const
+{
+    return source.isDrone() ? 0.0 : maxTailSeconds;
+}
+
+bool BankCheck::pitchExempt(const juce::String& description)
+{
+    return firstWordStarting(words(description), {"bell", "mallet", "chime", "gong", "metal", "cluster",
+                                                  "noise", "glitch", "pitch drop", "dive"})
+        .isNotEmpty();
+}
+
+std::vector<std::pair<juce::String, double>> BankCheck::rhythmWords(const juce::String& description)
+{
+    auto text = words(description);
+    std::vector<std::pair<juce::String, double>> named;
+    const auto take = [&](const juce::String& word, const juce::String& name, double beats)
+    {
+        if (text.contains(" " + word))
+        {
+            named.emplace_back(name, beats);
+            // A dotted eighth is no eighth as well.
+            text = text.replace(" " + word, " ");
+        }
+    };
+    take("dotted eighth", "dotted eighth", 0.75);
+    take("eighth note triplet", "triplet", 1.0 / 3.0);
+    take("triplet", "triplet", 1.0 / 3.0);
+    take("sixteenth", "sixteenth", 0.25);
+    take("eighth", "eighth", 0.5);
+    take("quarter", "quarter", 1.0);
+    if (text.contains(" a bar ") || text.contains(" bars ") || text.contains(" bar "))
+        named.emplace_back("bar", 4.0);
+    return named;
+}
+
+bool BankCheck::promisesSpace(const juce::String& description)
+{
+    return firstWordStarting(words(description), {"echo", "delay", "wash", "diffuse", "wide", "hall", "room",
+                                                  "scatter", "stereo", "spread"})
+        .isNotEmpty();
+}
+
+bool BankCheck::promisesVelocityBrightness(const juce::String& description)
+{
+    const auto text = words(description);
+    return text.contains(" velocity") && text.contains(" bright");
+}
+
+bool BankCheck::periodMatches(double found, double named)
+{
+    for (const int multiple : {1, 2, 3})
+        if (std::abs(found - multiple * named) <= periodTolerance * multiple * named)
+            return true;
+    return false;
+}
+
+double BankCheck::keyFrequency(const juce::XmlElement& preset, int key)
+{
+    const auto attribute = "tuningVal" + juce::String(key);
+    if (preset.hasAttribute(attribute))
+        return preset.getDoubleAttribute(attribute);
+    return 440.0 * std::pow(2.0, (key - 69) / 12.0);
+}
+
+std::vector<BankVerdict> BankCheck::afterTheLimiter() const
+{
+    int last = -1;
+    for (size_t i = 0; i < source.effects.size(); ++i)
+        if (source.effects[i].type == "limiter" && !source.effects[i].disabled)
+            last = (int)i;
+    if (last < 0)
+        return {notApplicable("after the limiter", "no limiter")};
+    juce::StringArray faults;
+    // An effect's fader is unity at 0.8; the mix utility's gain and the output gain at 0.7 (gain (x/0.7)^3).
+    for (size_t i = (size_t)last + 1; i < source.effects.size(); ++i)
+    {
+        const auto& fx = source.effects[i];
+        if (fx.disabled)
+            continue;
+        if (fx.gain.isNotEmpty() && fx.gain.getDoubleValue() > 0.8)
+            faults.add(fx.type + " fader " + fx.gain + " > 0.8");
+        if (fx.type == "mixUtility")
+            for (const auto& c : fx.controls)
+                if (c.name.equalsIgnoreCase("Gain") && c.value.getDoubleValue() > 0.7)
+                    faults.add("mixUtility Gain " + c.value + " > 0.7");
+    }
+    double outGain = 0.7;
+    for (const auto& [key, value] : source.settings)
+        if (key == "OutGain")
+            outGain = value.getDoubleValue();
+    if (outGain > 0.7)
+        faults.add("OutGain " + juce::String(outGain, 3) + " > 0.7");
+    return {{"after the limiter", faults.isEmpty() ? "no gain after it" : faults.joinIntoString("; "),
+             faults.isEmpty()}};
+}
+
+std::vector<BankVerdict> BankCheck::keyboard() const
+{
+    constexpr int lowest = 24, highest = 96;
+    constexpr double hold = 2.0, gap = 1.0;
+    auto host = fresh();
+    const auto render = play(*host, BankPhrase::keyboard(lowest, highest, 127, hold, gap), 0.0);
+    double worst = -std::numeric_limits<double>::infinity();
+    int worstKey = lowest;
+    for (int key = lowest; key <= highest; ++key)
+    {
+        const int start = samples((key - lowest) * (hold + gap));
+        const int num = key == highest ? render.audio.getNumSamples() - start : samples(hold + gap);
+        if (const double peak = BankMeasure::oversampledPeakDb(render.audio, start, num); peak > worst)
+        {
+            worst = peak;
+            worstKey = key;
+        }
+    }
+    return {{"single notes",
+             db(worst) + " dBTP worst, at " + noteName(worstKey) + " (" + juce::String(worstKey) + ")",
+             worst <= singleNoteCeilingDb && BankMeasure::allFinite(render.audio)}};
+}
+
+std::vector<BankVerdict> BankCheck::headroom() const
+{
+    auto host = fresh();
+    std::vector<BankVerdict> verdicts;
+    const auto chord = play(*host, BankPhrase::chordFor(source.category).atVelocity(127), maxTail());
+    const double chordPeak = BankMeasure::oversampledPeakDb(chord.audio);
+    verdicts.push_back({"chord 127", db(chordPeak) + " dBTP",
+                        chordPeak <= chordCeilingDb && BankMeasure::allFinite(chord.audio)});
+    for (const auto& [name, song] : BankPhrase::songs())
+    {
+        const auto render = play(*host, song, maxTail());
+        const double peak = BankMeasure::oversampledPeakDb(render.audio);
+        verdicts.push_back({"song " + name, db(peak) + " dBTP",
+                            peak <= songCeilingDb && BankMeasure::allFinite(render.audio)});
+    }
+    return verdicts;
+}
+
+std::vector<BankVerdict> BankCheck::phrase() const
+{
+    auto host = fresh();
+    std::vector<BankVerdict> verdicts;
+    const auto phrase = BankPhrase::forCategory(source.category, false);
+    const auto render = play(*host, phrase, maxTail());
+    const double loudness = BankMeasure::integratedLoudness(render.audio, rate);
+    verdicts.push_back({"loudness",
+                        juce::String(loudness, 1) + " LUFS in " + juce::String(source.loudnessLow, 0) + ".." +
+                            juce::String(source.loudnessHigh, 0),
+                        loudness >= source.loudnessLow && loudness <= source.loudnessHigh});
+
+    const double width = BankMeasure::equalisedSideToMidDb(render.audio, rate);
+    const auto widthFigure =
+        db(width) + " dB side/mid (equalised), raw " + db(BankMeasure::sideToMidDb(render.audio)) + " dB";
+    if (promisesSpace(source.description))
+        verdicts.push_back({"width", widthFigure, width >= widthSideToMidDb});
+    else
+        verdicts.push_back(notApplicable("width", "no space promised; " + widthFigure));
+
+    const bool brightens = promisesVelocityBrightness(source.description);
+    if (!isOneOf(source.category, {"Keys", "Pluck", "Bass", "Lead", "Percussion", "Arp/Sequence"}) &&
+        !brightens)
+        verdicts.push_back(notApplicable("velocity", "category " + source.category));
+    else
+    {
+        const auto soft = play(*host, phrase.atVelocity(30), maxTail());
+        const auto hard = play(*host, phrase.atVelocity(127), maxTail());
+        const double louder = BankMeasure::integratedLoudness(hard.audio, rate) -
+                              BankMeasure::integratedLoudness(soft.audio, rate);
+        const double brighter =
+            BankMeasure::spectralCentroid(hard.audio, 0, hard.audio.getNumSamples(), rate) /
+            std::max(1.0e-9, BankMeasure::spectralCentroid(soft.audio, 0, soft.audio.getNumSamples(), rate));
+        const bool pass = brightens ? brighter >= velocityCentroidRatio
+                                    : louder >= velocityLoudnessDb || brighter >= velocityCentroidRatio;
+        verdicts.push_back({"velocity",
+                            db(louder) + " dB, centroid x" + juce::String(brighter, 2) +
+                                (brightens ? " (promises brightness)" : ""),
+                            pass});
+    }
+    return verdicts;
+}
+
+std::vector<BankVerdict> BankCheck::notes() const
+{
+    std::vector<BankVerdict> verdicts;
+    std::unique_ptr<zezi::host::PluginHost> shared;
+    // A drone's tail does not end: each render then starts on a fresh instance.
+    const auto host = [&]() -> zezi::host::PluginHost&
+    {
+        if (shared == nullptr || source.isDrone())
+            shared = fresh();
+        return *shared;
+    };
+    const int key = source.category == "Bass" ? 45 : 57;
+    const double f0 = keyFrequency(*preset, key);
+
+    const auto exempt =
+        firstWordStarting(words(source.description), {"bell", "mallet", "chime", "gong", "metal", "cluster",
+                                                      "noise", "glitch", "pitch drop", "dive"});
+    if (!isOneOf(source.category, {"Pad", "Keys", "Lead", "Bass", "Pluck"}))
+        verdicts.push_back(notApplicable("pitch", "category " + source.category));
+    else if (exempt.isNotEmpty())
+        verdicts.push_back(notApplicable("pitch", "exempt: the description says \"" + exempt + "\""));
+    else
+    {
+        const auto render = play(host(), BankPhrase::held({key}, 3.0), maxTail());
+        const auto h = BankMeasure::harmonicity(render.audio, samples(0.5), samples(2.0), rate, f0);
+        verdicts.push_back({"pitch",
+                            "harmonic " + juce::String(h.fraction, 2) + ", centred " + db(h.cents) +
+                                " cents (" + noteName(key) + " at " + juce::String(f0, 1) + " Hz)",
+                            h.fraction >= harmonicFractionMin && std::abs(h.cents) <= centringCents});
+    }
+
+    {
+        // In blocks of 32: grains that a granulator starts again after the note-off show at small blocks
+        // (Dust Choir: 11 dB back up at 32, 5 dB at 64, none at 256 and above).
+        const auto render = BankRender::play(host(), BankPhrase::held({key}, 1.0), 8.0, true, 120.0, 32);
+        const auto rise = BankMeasure::releaseRise(render.audio, samples(1.0), rate);
+        verdicts.push_back({"released fade",
+                            rise.riseDb > 0.0 ? "rises " + db(rise.riseDb) + " dB " +
+                                                    juce::String(rise.atSeconds, 2) + " s after note-off"
+                                              : juce::String("no rise after falling 20 dB"),
+                            rise.riseDb <= fadeRiseDb});
+    }
+
+    const auto voices = preset->getStringAttribute("NumberOfVoices");
+    if (voices != "Mono" && voices != "Legato")
+        verdicts.push_back(notApplicable("mono start", voices));
+    else
+    {
+        // Two notes on one sample, from silence.
+        BankPhrase two = BankPhrase::held({}, 0.0);
+        for (const int k : {48, 55})
+        {
+            two.events.addEvent(juce::MidiMessage::noteOn(1, k, (juce::uint8)100).withTimeStamp(0.1));
+            two.events.addEvent(juce::MidiMessage::noteOff(1, k).withTimeStamp(0.6));
+        }
+        two.events.sort();
+        two.lastNoteOff = 0.6;
+        // On a fresh instance: the fault shows on the first notes a voice plays.
+        const auto render = play(*fresh(), two, maxTail());
+        const auto click = BankMeasure::startClick(render.audio, samples(0.1), rate);
+        // A burst no more than 6 dB above the loudest of the settled windows is the tone's own edges (a
+        // pulse or a sync sweep puts one in every cycle), not a click.
+        verdicts.push_back(
+            {"mono start",
+             "burst " + db(click.burstDb) + " dB at " + juce::String(click.burstAtSeconds * 1000.0, 0) +
+                 " ms over the settled median (settled peak " + db(click.settledDb) + " dB), largest step " +
+                 juce::String(click.largestStep, 3),
+             click.burstDb <= clickBurstDb || click.burstDb <= click.settledDb + clickOverToneDb});
+    }
+    return verdicts;
+}
+
+std::vector<BankVerdict> BankCheck::rhythm() const
+{
+    const auto named = rhythmWords(source.description);
+    if (named.empty())
+        return {notApplicable("rhythm", "no rhythm words")};
+    std::vector<BankVerdict> verdicts;
+    const auto chord = firstChord(BankPhrase::forCategory(source.category, false));
+    for (const double bpm : {100.0, 140.0})
+    {
+        auto host = fresh();
+        constexpr double hold = 8.0;
+        auto render = play(*host, BankPhrase::held(chord, hold), 0.0, false, bpm);
+        juce::AudioBuffer<float> held(render.audio.getArrayOfWritePointers(), render.audio.getNumChannels(),
+                                      samples(hold));
+        const double found = BankMeasure::onsetPeriod(held, rate);
+        juce::StringArray expected;
+        bool pass = false;
+        for (const auto& [word, beats] : named)
+        {
+            const double seconds = beats * 60.0 / bpm;
+            expected.add(word + " " + juce::String(seconds, 3) + " s");
+            pass = pass || periodMatches(found, seconds);
+        }
+        verdicts.push_back({"rhythm " + juce::String(bpm, 0) + " BPM",
+                            "period " + juce::String(found, 3) + " s; named " + expected.joinIntoString(", "),
+                            pass});
+    }
+    return verdicts;
+}
+
+std::vector<BankVerdict> BankCheck::claims() const
+{
+    const auto& c = source.claims;
+    std::vector<BankVerdict> verdicts;
+    std::unique_ptr<zezi::host::PluginHost> shared;
+    const auto host = [&]() -> zezi::host::PluginHost&
+    {
+        if (shared == nullptr || source.isDrone())
+            shared = fresh();
+        return *shared;
+    };
+    const int key = source.category == "Bass" ? 45 : 57;
+    const auto phrase = BankPhrase::forCategory(source.category, false);
+
+    if (c.rises || c.wide)
+    {
+        const auto render = play(host(), phrase, maxTail());
+        if (c.rises)
+        {
+            // The brightness at the end of the hold over that half a second in (a riser measures about 1.9).
+            const int last = samples(phrase.lastNoteOff);
+            const double early =
+                BankMeasure::spectralCentroid(render.audio, samples(0.5), samples(0.5), rate);
+            const double late =
+                BankMeasure::spectralCentroid(render.audio, last - samples(0.5), samples(0.5), rate);
+            verdicts.push_back({"claim rises", "centroid x" + juce::String(late / std::max(1.0e-9, early), 2),
+                                late >= 1.5 * early});
+        }
+        if (c.wide)
+        {
+            // Side over mid energy: the wide patches measure -15 to -5 dB.
+            const double width = BankMeasure::sideToMidDb(render.audio);
+            verdicts.push_back({"claim wide", db(width) + " dB side/mid", width >= -18.0});
+        }
+    }
+    if (c.sustains)
+    {
+        constexpr int seconds = 20;
+        const auto render = play(host(), BankPhrase::held({48}, seconds), maxTail());
+        const double second = BankMeasure::rmsDb(render.audio, samples(1.0), samples(1.0));
+        const double lastSecond = BankMeasure::rmsDb(render.audio, samples(seconds - 1.0), samples(1.0));
+        verdicts.push_back({"claim sustains",
+                            "last second " + db(lastSecond - second) + " dB against the second",
+                            lastSecond >= second - 6.0});
+    }
+    if (c.wanders)
+    {
+        const auto render = play(host(), BankPhrase::held({key}, 6.0), maxTail());
+        const auto track =
+            BankMeasure::dominantFrequencies(render.audio, samples(0.5), samples(5.5), rate, 0.1);
+        double span = 0.0;
+        if (!track.empty())
+        {
+            const auto [lo, hi] = std::minmax_element(track.begin(), track.end());
+            span = 1200.0 * std::log2(*hi / std::max(1.0e-9, *lo));
+        }
+        verdicts.push_back(
+            {"claim wanders", "pitch spans " + juce::String(span, 0) + " cents", span >= 50.0});
+    }
+    if (c.evolves)
+    {
+        // Windows from the second second on, once the attack is over.
+        const auto render = play(host(), BankPhrase::held({key}, 9.0), maxTail());
+        double lo = std::numeric_limits<double>::infinity(), hi = 0.0;
+        for (int s = 1; s < 9; ++s)
+        {
+            const double centroid =
+                BankMeasure::spectralCentroid(render.audio, samples(s), samples(1.0), rate);
+            lo = std::min(lo, centroid);
+            hi = std::max(hi, centroid);
+        }
+        const double ratio = lo > 0.0 ? hi / lo : 0.0;
+        verdicts.push_back({"claim evolves", "centroid max/min " + juce::String(ratio, 2), ratio >= 1.2});
+    }
+    if (c.opens)
+    {
+        constexpr int hat = 46;
+        const auto open = play(host(), BankPhrase::held({hat}, 3.0), maxTail());
+        const auto closed = play(host(), BankPhrase::held({hat}, 0.05), maxTail());
+        const double more = BankMeasure::rmsDb(open.audio, samples(0.3), samples(0.7)) -
+                            BankMeasure::rmsDb(closed.audio, samples(0.3), samples(0.7));
+        verdicts.push_back(
+            {"claim opens", "held 3 s " + db(more) + " dB over held 0.05 s (0.3..1 s)", more >= 10.0});
+    }
+    if (c.pressureBrightens || c.pressureKeepsLevel)
+    {
+        const auto plain = play(host(), expressiveNote(60, 3.0, 0, 0), maxTail());
+        const int from = samples(0.5), num = samples(2.0);
+        if (c.pressureBrightens)
+        {
+            const auto pressed = play(host(), expressiveNote(60, 3.0, 127, 0), maxTail());
+            const double ratio =
+                BankMeasure::spectralCentroid(pressed.audio, from, num, rate) /
+                std::max(1.0e-9, BankMeasure::spectralCentroid(plain.audio, from, num, rate));
+            verdicts.push_back(
+                {"claim pressure-brightens", "centroid x" + juce::String(ratio, 2), ratio >= 1.25});
+        }
+        if (c.pressureKeepsLevel)
+        {
+            const auto full = play(host(), expressiveNote(60, 3.0, 127, 127), maxTail());
+            const double change =
+                BankMeasure::rmsDb(full.audio, from, num) - BankMeasure::rmsDb(plain.audio, from, num);
+            verdicts.push_back({"claim pressure-keeps-level", db(change) + " dB at full pressure and slide",
+                                change >= -6.0});
+        }
+    }
+    if (verdicts.empty())
+        verdicts.push_back(notApplicable("claims", "none"));
+    return verdicts;
+}
+
+std::vector<BankVerdict> BankCheck::all() const
+{
+    std::vector<BankVerdict> verdicts;
+    for (auto part : {afterTheLimiter(), keyboard(), headroom(), phrase(), notes(), rhythm(), claims()})
+        verdicts.insert(verdicts.end(), part.begin(), part.end());
+    return verdicts;
+}
+
+BankCheck::Print BankCheck::print(zezi::host::PluginHost& host, const juce::String& name,
+                                  const juce::String& category, bool drone)
+{
+    const double tail = drone ? 0.0 : maxTailSeconds;
+    Print p{name, category, {}, {}};
+    p.own = BankMeasure::fingerprint(play(host, BankPhrase::forCategory(category, false), tail).audio, rate);
+    p.probe = BankMeasure::fingerprint(play(host, BankPhrase::probe(), tail).audio, rate);
+    return p;
+}
+
+double BankCheck::distance(const Print& a, const Print& b)
+{
+    return a.category == b.category ? BankMeasure::distance(a.own, b.own)
+                                    : BankMeasure::distance(a.probe, b.probe);
+}
+
+BankVerdict BankCheck::distinctness(const Print& patch, const std::vector<Print>& bank)
+{
+    const Print* nearestAcross = nullptr;
+    const Print* nearestWithin = nullptr;
+    double across = std::numeric_limits<double>::infinity(), within = across;
+    for (const auto& other : bank)
+    {
+        if (other.name == patch.name)
+            continue;
+        const double d = distance(patch, other);
+        auto& nearest = other.category == patch.category ? nearestWithin : nearestAcross;
+        auto& least = other.category == patch.category ? within : across;
+        if (d < least)
+        {
+            least = d;
+            nearest = &other;
+        }
+    }
+    juce::String figure;
+    if (nearestWithin != nullptr)
+        figure << "in " << patch.category << ": " << nearestWithin->name << " " << juce::String(within, 1);
+    if (nearestAcross != nullptr)
+        figure << (figure.isEmpty() ? "" : "; ") << "across (probe): " << nearestAcross->name << " ("
+               << nearestAcross->category << ") " << juce::String(across, 1);
+    return {"distinct", figure, within > sameCategoryDistance && across > crossCategoryDistance};
+}
+} // namespace zezi::bank

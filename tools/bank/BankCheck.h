@@ -1,0 +1,109 @@
+#pragma once
+
+#include "BankMeasure.h"
+#include "BankPhrase.h"
+#include "BankSource.h"
+#include "PluginHost.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zezi::bank
+{
+/** One row of a patch's checks: what was measured and whether it passes. A row that does not apply to the
+    patch says why and passes. */
+struct BankVerdict
+{
+    juce::String check;
+    juce::String figure;
+    bool pass = true;
+    bool applies = true;
+};
+
+/** What a musician hears of one factory patch, measured through fresh instances of the plug-in, each group
+    of checks from the renders it shares. Shared by the bank's tests and `zezi-bank check-music`. */
+class BankCheck
+{
+public:
+    static constexpr double singleNoteCeilingDb = -1.0;
+    static constexpr double chordCeilingDb = -1.0;
+    static constexpr double songCeilingDb = 3.0;
+    static constexpr double harmonicFractionMin = 1.0 / 3.0;
+    static constexpr double centringCents = 10.0;
+    static constexpr double periodTolerance = 0.04;
+    static constexpr double velocityLoudnessDb = 6.0;
+    static constexpr double velocityCentroidRatio = 1.25;
+    static constexpr double widthSideToMidDb = -20.0;
+    static constexpr double clickBurstDb = 20.0;
+    static constexpr double clickOverToneDb = 6.0;
+    static constexpr double fadeRiseDb = 6.0;
+    // BankMeasure::distance between two patches. Within a category, on their category phrase: two renders of
+    // one patch differ by up to 1.6, the nearest pair lay 3.9 apart. Across categories, on the probe phrase
+    // both play: their own phrases differ in rhythm, which puts Tom Cascade and Pebble Drop (both a sine
+    // falling into a reverb) 28 apart. On the probe they lie 5.9 to 6.8 apart (by the instance and its
+    // seeds), the nearest pair of the bank; then Tar Pit and Fever Line 6.3 to 6.5, Solar Wire and Kelp
+    // Forest 6.8, Tine Garden and Glass Needle 7.5, Bent Spine and Velvet Clav 7.7, and ten more pairs below
+    // 10 (8.0 to 9.7). The bound lies more than a decibel above the pair that is heard as one idea.
+    static constexpr double sameCategoryDistance = 3.0;
+    static constexpr double crossCategoryDistance = 8.0;
+
+    /** A fresh instance of the plug-in with the patch loaded and settled. */
+    using FreshHost = std::function<std::unique_ptr<zezi::host::PluginHost>()>;
+
+    BankCheck(BankSource source, const juce::XmlElement& preset, FreshHost fresh);
+
+    /** Static: after the row's last limiter no effect raises the level, nor does the output gain. */
+    std::vector<BankVerdict> afterTheLimiter() const;
+    /** Every key from C1 to C7 alone at velocity 127. */
+    std::vector<BankVerdict> keyboard() const;
+    /** The category chord at velocity 127 and each song source. */
+    std::vector<BankVerdict> headroom() const;
+    /** The category phrase: its loudness band and stereo width (velocity 100) and its answer to velocity
+        (30 against 127). */
+    std::vector<BankVerdict> phrase() const;
+    /** A held note: in tune, fading once released, and for one-voice patches a clean start of two notes. */
+    std::vector<BankVerdict> notes() const;
+    /** The rhythm words of the description at 100 and 140 BPM. */
+    std::vector<BankVerdict> rhythm() const;
+    /** Each claim of the source. */
+    std::vector<BankVerdict> claims() const;
+
+    /** Everything above but distinctness, in that order. */
+    std::vector<BankVerdict> all() const;
+
+    /** The description names a sound that need not sit on a pitch (bell, noise, pitch drop ...). */
+    static bool pitchExempt(const juce::String& description);
+    /** The periods in beats that the description's rhythm words name (sixteenth 0.25, eighth 0.5, dotted
+        eighth 0.75, triplet 1/3, quarter 1, a bar 4). */
+    static std::vector<std::pair<juce::String, double>> rhythmWords(const juce::String& description);
+    /** The description promises space (echo, delay, wash, hall, wide ...). */
+    static bool promisesSpace(const juce::String& description);
+    static bool promisesVelocityBrightness(const juce::String& description);
+    /** The period found matches the named one, or twice or three times it (a longer cycle), within
+        periodTolerance. */
+    static bool periodMatches(double foundSeconds, double namedSeconds);
+    /** The frequency of the key in the preset's own tuning (12-TET at A 440 when it carries none). */
+    static double keyFrequency(const juce::XmlElement& preset, int key);
+
+    /** A patch's fingerprints: of its category phrase, and of the probe phrase every patch plays. */
+    struct Print
+    {
+        juce::String name, category;
+        BankMeasure::Fingerprint own, probe;
+    };
+    /** Renders both on the host (holding the patch), each played out until silent. */
+    static Print print(zezi::host::PluginHost& host, const juce::String& name, const juce::String& category,
+                       bool drone);
+    /** The distance of two patches: on their category phrase within a category, on the probe across. */
+    static double distance(const Print& a, const Print& b);
+    /** The nearest other patch within the category and across, and whether both keep their distance. */
+    static BankVerdict distinctness(const Print& patch, const std::vector<Print>& bank);
+
+private:
+    BankSource source;
+    std::unique_ptr<juce::XmlElement> preset;
+    FreshHost fresh;
+    double maxTail() const;
+};
+} // namespace zezi::bank
