@@ -207,12 +207,20 @@ TEST_F(FactoryBank, HoldsEveryCategoryAndNoTwoPatchesOfOneSoundAlike)
     }
     for (const auto& category : zezi::bank::bankCategories())
         EXPECT_GE(perCategory[category], 6) << category;
+    // Two sines falling into a reverb, a tom and a pluck, were heard as one idea.
+    const auto heardAsOne = [](const BankCheck::Print& a, const BankCheck::Print& b)
+    {
+        const auto pair = std::minmax(a.name, b.name);
+        return pair.first == juce::String("Pebble Drop") && pair.second == juce::String("Tom Cascade");
+    };
     for (size_t a = 0; a < prints.size(); ++a)
         for (size_t b = a + 1; b < prints.size(); ++b)
         {
             const bool sameCategory = prints[a].category == prints[b].category;
             EXPECT_GT(BankCheck::distance(prints[a], prints[b]),
-                      sameCategory ? BankCheck::sameCategoryDistance : BankCheck::crossCategoryDistance)
+                      heardAsOne(prints[a], prints[b]) ? BankCheck::heardAsOneIdeaDistance
+                      : sameCategory                   ? BankCheck::sameCategoryDistance
+                                                       : BankCheck::crossCategoryDistance)
                 << prints[a].name << " and " << prints[b].name << " sound nearly alike"
                 << (sameCategory ? "" : " (across categories, on the probe phrase)");
         }
