@@ -14,9 +14,6 @@ constexpr const char* applicationName = "Rerazozed ZEZI";
 constexpr const char* fileSuffix = ".qmo";
 constexpr const char* folderName = "Rerazozed";
 
-// A damaged file is read back only this far; an options file is a few hundred bytes.
-constexpr size_t maximumSalvageBytes = 1 << 20;
-
 // The whole text must be one finite number; anything else counts as a missing entry.
 bool parseOptionNumber(const juce::String& text, float& result)
 {
@@ -35,27 +32,6 @@ bool parseOptionNumber(const juce::String& text, float& result)
 
     result = narrowed;
     return true;
-}
-
-juce::String readBoundedText(const juce::File& file)
-{
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
-        return {};
-
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, static_cast<ssize_t>(maximumSalvageBytes));
-
-    auto* data = static_cast<char*>(bytes.getData());
-    const auto size = bytes.getSize();
-    if (!juce::CharPointer_UTF8::isValidString(data, static_cast<int>(size)))
-    {
-        // Keep the plain ASCII; the entries we can save are written by us and are ASCII anyway.
-        for (size_t i = 0; i < size; ++i)
-            if (static_cast<unsigned char>(data[i]) >= 0x80 || data[i] == 0)
-                data[i] = '?';
-    }
-    return juce::String::fromUTF8(data, static_cast<int>(size));
 }
 } // namespace
 
@@ -100,68 +76,7 @@ void QMOptionsStore::createOptionsFile()
 void QMOptionsStore::createOptionsFile(const juce::File& file)
 {
     optionsFile.reset();
-    optionsFile = std::make_unique<juce::PropertiesFile>(file, getFileOptions());
-    loadCurrentFile();
-}
-
-void QMOptionsStore::loadCurrentFile()
-{
-    repaired = false;
-    if (optionsFile->getFile().existsAsFile() && !optionsFile->isValidFile())
-        salvageDamagedFile();
-}
-
-void QMOptionsStore::salvageDamagedFile()
-{
-    // Pick out every complete <VALUE .../> entry that still parses by itself, so that one broken byte
-    // does not cost the user the rest of the file (other instances' and other versions' keys included).
-    const auto text = readBoundedText(optionsFile->getFile());
-    auto& properties = optionsFile->getAllProperties();
-
-    int position = 0;
-    for (;;)
-    {
-        const int start = text.indexOf(position, "<VALUE");
-        if (start < 0)
-            break;
-        const int close = text.indexOfChar(start, '>');
-        if (close < 0)
-            break;
-
-        int end = close + 1;
-        if (text[close - 1] != '/')
-        {
-            const int closingTag = text.indexOf(close, "</VALUE>");
-            if (closingTag < 0)
-            {
-                position = start + 1;
-                continue;
-            }
-            end = closingTag + 8;
-        }
-
-        auto element = juce::parseXML(text.substring(start, end));
-        if (element == nullptr || !element->hasTagName("VALUE"))
-        {
-            // A broken entry may swallow the start of the next one: look again just past this start.
-            position = start + 1;
-            continue;
-        }
-        position = end;
-        const auto name = element->getStringAttribute("name");
-        if (name.isEmpty())
-            continue;
-
-        if (auto* child = element->getFirstChildElement())
-            properties.set(name,
-                           child->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()));
-        else
-            properties.set(name, element->getStringAttribute("val"));
-    }
-
-    // Rewritten cleanly with the next save, at the latest when the store goes.
-    optionsFile->setNeedsToBeSaved(true);
-    repaired = true;
+    optionsFile = std::make_unique<QMOptionsFile>(file, saveDelayMs);
 }
 
 QMOption* QMOptionsStore::addOption(std::unique_ptr<QMOption> option)
@@ -233,5 +148,4 @@ void QMOptionsStore::reloadOptionsFile()
     if (optionsFile == nullptr)
         return;
     optionsFile->reload();
-    loadCurrentFile();
 }

@@ -12,10 +12,13 @@
 //   editor opening:         store.reloadOptionsFile();
 // The store owns the options; getOptions() lists them in creation order. The file object saves itself
 // a fixed delay after a change and once more when the store is destroyed. Keys the program does not
-// know are kept, and a damaged file gives up only the entries that no longer parse.
+// know are kept. The file is read with bounds and without recursion (QMOptionsText), so no damaged file
+// crashes or holds up an instance: one that cannot be read whole is set aside beside itself and gives up
+// only the entries that no longer parse, each option missing from it keeping its default.
 
 #include "QMFrameworkOptions.h"
 #include "QMOption.h"
+#include "QMOptionsFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -33,16 +36,18 @@ public:
 
     // Where the plug-in keeps its options file for the current user.
     static juce::File getDefaultOptionsFile();
+    // The settings of the file, in the terms of JUCE's properties files, which read and write the same
+    // layout.
     juce::PropertiesFile::Options getFileOptions() const;
 
     // Opens the options file (replacing any file object held before) at the default place, or at the
     // given file.
     void createOptionsFile();
     void createOptionsFile(const juce::File& file);
-    juce::PropertiesFile* getOptionsFile() const noexcept { return optionsFile.get(); }
+    QMOptionsFile* getOptionsFile() const noexcept { return optionsFile.get(); }
 
     // True when the last load found a file it could not read whole and kept what still parsed.
-    bool wasRepaired() const noexcept { return repaired; }
+    bool wasRepaired() const noexcept { return optionsFile != nullptr && !optionsFile->isValidFile(); }
 
     QMOption* addOption(std::unique_ptr<QMOption> option);
     template <class OptionType> OptionType* addOption()
@@ -69,13 +74,9 @@ public:
     void reloadOptionsFile();
 
 private:
-    void loadCurrentFile();
-    void salvageDamagedFile();
-
     int saveDelayMs;
-    std::unique_ptr<juce::PropertiesFile> optionsFile;
+    std::unique_ptr<QMOptionsFile> optionsFile;
     std::vector<std::unique_ptr<QMOption>> options;
-    bool repaired = false;
 
     JUCE_DECLARE_NON_COPYABLE(QMOptionsStore)
 };

@@ -1,5 +1,6 @@
 #include "processor/state/QMXmlReader.h"
 
+#include "processor/state/QMXmlEncoding.h"
 #include "processor/state/QMXmlMending.h"
 
 #include <cmath>
@@ -7,6 +8,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -69,19 +72,233 @@ bool isStrictUtf8(const juce::String& text)
            text.toStdString();
 }
 
-// Names are dropped whole rather than mended: a mended name could stand for another attribute.
-void copyWellFormed(const juce::XmlElement& from, juce::XmlElement& to)
+struct KeptAttribute
 {
-    for (int i = 0; i < from.getNumAttributes(); ++i)
-        if (const auto& name = from.getAttributeName(i); QMXmlReader::isXmlName(name))
-            to.setAttribute(name, QMXmlReader::withXmlCharactersOnly(from.getAttributeValue(i)));
+    juce::String name, value;
+};
+
+// The attributes a well-formed copy keeps, in their order: those whose names are XML names, each name
+// once (in its first place, with its last value, as setting them one by one would leave them), values
+// without the characters XML 1.0 forbids. One walk over the element's list: reading attributes by index
+// walks the list from its start each time. `same` tells whether that is what the element holds.
+std::vector<KeptAttribute> keptAttributes(const juce::XmlElement& element, bool& same)
+{
+    juce::NamedValueSet all;
+    all.setFromXmlAttributes(element);
+    std::vector<KeptAttribute> kept;
+    kept.reserve(static_cast<std::size_t>(all.size()));
+    // Names are pooled: one pointer per name.
+    std::unordered_map<const void*, std::size_t> placeOf;
+    same = true;
+    for (const auto& attribute : all)
+    {
+        // A name read with a "base64:" prefix comes as binary data without it; the prefix is no XML name.
+        const auto name = attribute.name.toString();
+        if (attribute.value.isBinaryData() || !QMXmlReader::isXmlName(name))
+        {
+            same = false;
+            continue;
+        }
+        const auto value = attribute.value.toString();
+        auto clean = QMXmlReader::withXmlCharactersOnly(value);
+        same = same && clean == value;
+        const auto [at, added] = placeOf.try_emplace(name.getCharPointer().getAddress(), kept.size());
+        if (added)
+            kept.push_back({name, std::move(clean)});
+        else
+        {
+            same = false;
+            kept[at->second].value = std::move(clean);
+        }
+    }
+    return kept;
+}
+
+// True when every name below the element (the element's own tag aside) is an XML name, no element
+// repeats an attribute, and no text or value holds a character XML 1.0 forbids.
+bool isWellFormed(const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending{&root};
+    while (!pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+        bool same = true;
+        keptAttributes(*element, same);
+        if (!same)
+            return false;
+        for (const auto* child : element->getChildIterator())
+        {
+            if (child->isTextElement())
+            {
+                if (QMXmlReader::withXmlCharactersOnly(child->getText()) != child->getText())
+                    return false;
+            }
+            else if (!QMXmlReader::isXmlName(child->getTagName()))
+                return false;
+            else
+                pending.push_back(child);
+        }
+    }
+    return true;
+}
+
+void appendEscaped(std::string& out, const juce::String& text, bool inAttribute)
+{
+    for (const char* c = text.toRawUTF8(); *c != 0; ++c)
+    {
+        switch (*c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += inAttribute ? "&quot;" : "\"";
+            break;
+        // The parser keeps these only as references: it would read a raw carriage return as a line feed.
+        case '\t':
+            out += inAttribute ? "&#9;" : "\t";
+            break;
+        case '\n':
+            out += inAttribute ? "&#10;" : "\n";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += *c;
+        }
+    }
+}
+
+struct CleanText
+{
+    std::string text;
+    std::size_t elements = 0, attributes = 0;
+};
+
+// The element as XML text keeping only what a well-formed copy keeps, its own tag replaced by "r" (the
+// caller puts it back, so that a root tag the parser would not take costs nothing). Bad names are dropped
+// whole rather than mended: a mended name could stand for another attribute.
+CleanText cleanTextOf(const juce::XmlElement& root)
+{
+    CleanText out;
+    // Each entry: an element to open, or (null) the end tag of the element opened before its children.
+    struct Step
+    {
+        const juce::XmlElement* element;
+        juce::String closingTag;
+    };
+    std::vector<Step> steps{{&root, {}}};
+    while (!steps.empty())
+    {
+        auto step = std::move(steps.back());
+        steps.pop_back();
+        if (step.element == nullptr)
+        {
+            out.text.append("</").append(step.closingTag.toRawUTF8()).append(">");
+            continue;
+        }
+        const auto& element = *step.element;
+        if (element.isTextElement())
+        {
+            appendEscaped(out.text, QMXmlReader::withXmlCharactersOnly(element.getText()), false);
+            continue;
+        }
+        const auto tag = &element == &root ? juce::String("r") : element.getTagName();
+        out.text.append("<").append(tag.toRawUTF8());
+        ++out.elements;
+        bool same = true;
+        for (const auto& attribute : keptAttributes(element, same))
+        {
+            out.text.append(" ").append(attribute.name.toRawUTF8()).append("=\"");
+            appendEscaped(out.text, attribute.value, true);
+            out.text += "\"";
+            ++out.attributes;
+        }
+        out.text += ">";
+        steps.push_back({nullptr, tag});
+        // Children are pushed last to first, so that they come off in their order.
+        std::vector<const juce::XmlElement*> children;
+        for (const auto* child : element.getChildIterator())
+            if (child->isTextElement() || QMXmlReader::isXmlName(child->getTagName()))
+                children.push_back(child);
+        for (auto c = children.rbegin(); c != children.rend(); ++c)
+            steps.push_back({*c, {}});
+    }
+    return out;
+}
+
+std::size_t countAttributes(const juce::XmlElement& root, std::size_t& elements)
+{
+    std::size_t attributes = 0;
+    std::vector<const juce::XmlElement*> pending{&root};
+    while (!pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+        ++elements;
+        juce::NamedValueSet all;
+        all.setFromXmlAttributes(*element);
+        attributes += static_cast<std::size_t>(all.size());
+        for (const auto* child : element->getChildIterator())
+            if (!child->isTextElement())
+                pending.push_back(child);
+    }
+    return attributes;
+}
+
+// The copy built name by name, for the odd tree whose clean text the parser does not read back whole
+// (names the parser takes for no names). Only trees built in memory can hold such names; setting
+// attributes one by one searches the list each time, which the sizes these trees have make no matter.
+void copyByName(const juce::XmlElement& from, juce::XmlElement& to)
+{
+    bool same = true;
+    for (const auto& attribute : keptAttributes(from, same))
+        to.setAttribute(attribute.name, attribute.value);
     for (const auto* child : from.getChildIterator())
     {
         if (child->isTextElement())
             to.addTextElement(QMXmlReader::withXmlCharactersOnly(child->getText()));
         else if (QMXmlReader::isXmlName(child->getTagName()))
-            copyWellFormed(*child, *to.createNewChildElement(child->getTagName()));
+            copyByName(*child, *to.createNewChildElement(child->getTagName()));
     }
+}
+
+// The root element of a UTF-8 text, or none when the text is refused or does not parse.
+std::unique_ptr<juce::XmlElement> parseUtf8(std::string_view text)
+{
+    if (text.empty() || text.size() > QMXmlReader::maxBytes || !QMXmlMending::isUtf8(text) ||
+        QMXmlReader::scanDepth(text.data(), text.size()) < 0)
+        return nullptr;
+    return juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+}
+
+// The well-formed copy of an element that is not well-formed: its clean text parsed again, which builds
+// the copy in one pass (setting attributes and appending children one by one would search and walk the
+// lists each time).
+std::unique_ptr<juce::XmlElement> cleanCopyOf(const juce::XmlElement& element)
+{
+    const auto clean = cleanTextOf(element);
+    if (auto copy =
+            juce::parseXML(juce::String::fromUTF8(clean.text.data(), static_cast<int>(clean.text.size()))))
+    {
+        std::size_t elements = 0;
+        if (countAttributes(*copy, elements) == clean.attributes && elements == clean.elements)
+        {
+            copy->setTagName(element.getTagName());
+            return copy;
+        }
+    }
+    auto copy = std::make_unique<juce::XmlElement>(element.getTagName());
+    copyByName(element, *copy);
+    return copy;
 }
 } // namespace
 
@@ -113,9 +330,7 @@ juce::String QMXmlReader::withXmlCharactersOnly(const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> QMXmlReader::wellFormedCopy(const juce::XmlElement& element)
 {
-    auto copy = std::make_unique<juce::XmlElement>(element.getTagName());
-    copyWellFormed(element, *copy);
-    return copy;
+    return isWellFormed(element) ? std::make_unique<juce::XmlElement>(element) : cleanCopyOf(element);
 }
 
 int QMXmlReader::scanDepth(const char* data, std::size_t numBytes)
@@ -124,6 +339,7 @@ int QMXmlReader::scanDepth(const char* data, std::size_t numBytes)
     constexpr auto npos = std::string_view::npos;
     int depth = 0;
     int deepest = 0;
+    std::size_t elements = 0, attributes = 0;
     std::size_t i = 0;
     while (i < text.size())
     {
@@ -151,11 +367,12 @@ int QMXmlReader::scanDepth(const char* data, std::size_t numBytes)
         }
         else
         {
-            if (++depth > maxDepth)
+            if (++depth > maxDepth || ++elements > maxElements)
                 return -1;
             deepest = juce::jmax(deepest, depth);
-            // The tag ends at the first '>' outside a quoted attribute value.
+            // The tag ends at the first '>' outside a quoted attribute value; each attribute has its '='.
             char quote = 0;
+            std::size_t own = 0;
             std::size_t j = i + 1;
             for (; j < text.size(); ++j)
             {
@@ -169,6 +386,8 @@ int QMXmlReader::scanDepth(const char* data, std::size_t numBytes)
                     quote = c;
                 else if (c == '>')
                     break;
+                else if (c == '=' && (++attributes > maxAttributes || ++own > maxAttributesPerElement))
+                    return -1;
             }
             if (j >= text.size())
                 return -1;
@@ -184,26 +403,21 @@ int QMXmlReader::scanDepth(const char* data, std::size_t numBytes)
     return depth == 0 ? deepest : -1;
 }
 
-std::unique_ptr<juce::XmlElement> QMXmlReader::parseText(const char* utf8, std::size_t numBytes)
+std::unique_ptr<juce::XmlElement> QMXmlReader::parseText(const char* bytes, std::size_t numBytes)
 {
-    if (utf8 == nullptr || numBytes == 0 || numBytes > maxBytes)
+    if (bytes == nullptr || numBytes == 0 || numBytes > maxBytes)
         return nullptr;
-    // A terminating zero (as in host chunks) ends the text; the parser would stop there as well.
-    numBytes = ::strnlen(utf8, numBytes);
-    if (numBytes == 0 || !QMXmlMending::isUtf8({utf8, numBytes}))
-        return nullptr;
-    if (scanDepth(utf8, numBytes) < 0)
-        return nullptr;
-    return juce::parseXML(juce::String::fromUTF8(utf8, static_cast<int>(numBytes)));
+    const auto text = QMXmlEncoding::toUtf8({bytes, numBytes}, QMXmlEncoding::Reading::strict);
+    return text.has_value() ? parseUtf8(*text) : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> QMXmlReader::parseDamagedText(const char* bytes, std::size_t numBytes)
 {
     if (bytes == nullptr || numBytes == 0 || numBytes > maxBytes)
         return nullptr;
-    const auto mended = QMXmlMending::mendedText({bytes, ::strnlen(bytes, numBytes)});
-    const auto root = parseText(mended.data(), mended.size());
-    return root != nullptr ? wellFormedCopy(*root) : nullptr;
+    const auto text = QMXmlEncoding::toUtf8({bytes, numBytes}, QMXmlEncoding::Reading::lenient);
+    auto root = parseUtf8(QMXmlMending::mendedText(text.value_or(std::string())));
+    return root == nullptr || isWellFormed(*root) ? std::move(root) : cleanCopyOf(*root);
 }
 
 std::unique_ptr<juce::XmlElement> QMXmlReader::fromChunk(const void* data, std::size_t size)

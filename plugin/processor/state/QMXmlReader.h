@@ -5,22 +5,34 @@
 #include <cstddef>
 #include <memory>
 
-// Reads and writes the XML of host state chunks and preset files. Reading is bounded: it refuses input
-// above a size limit, document type declarations (and with them entity definitions and external files)
-// and nesting deeper than the parser can safely recurse. A file that is not valid UTF-8 is refused; a
-// host chunk is read as far as it is readable. Writing goes through a temporary file, so a failed write
+// Reads and writes the XML of host state chunks and preset files. Reading is bounded and linear in the
+// input's size: it refuses input above a size limit or holding more elements or attributes than any
+// state of the instrument comes near, document type declarations (and with them entity definitions and
+// external files) and nesting deeper than the parser can safely recurse. Text in UTF-16 or with a
+// byte-order mark is read as UTF-8 (QMXmlEncoding). A file that is not valid UTF-8 is refused; a host
+// chunk is read as far as it is readable. Writing goes through a temporary file, so a failed write
 // leaves the old file as it was, and emits well-formed XML 1.0 only, whatever damaged names a loaded
 // state carried in.
 class QMXmlReader
 {
 public:
-    static constexpr std::size_t maxBytes = 16 * 1024 * 1024;
+    // The largest state the instrument writes (a full modulation row of its largest modulator with 1,000
+    // cables, a full effect row of its largest effect) takes 215 KB in 2,600 elements with 10,100
+    // attributes, at most 320 of them on one element; a factory preset at most 19 KB and 700 attributes.
+    // Counts, not bytes, set the time a text takes: every new name costs a sorted insert into JUCE's name
+    // pool, and the restore looks each parameter up among the root's attributes. Within these limits a
+    // text reads and restores in a fraction of a second; beyond them it cannot be a state of ours and is
+    // refused before anything is parsed.
+    static constexpr std::size_t maxBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t maxElements = 32'768;
+    static constexpr std::size_t maxAttributes = 65'536;
+    static constexpr std::size_t maxAttributesPerElement = 16'384;
     static constexpr int maxDepth = 128;
     // The framing JUCE's processors use for XML in a memory block: magic, 32-bit length, UTF-8, zero.
     static constexpr juce::uint32 chunkMagic = 0x21324356;
 
     // The root element of an XML text, or none when the text is refused or does not parse.
-    static std::unique_ptr<juce::XmlElement> parseText(const char* utf8, std::size_t numBytes);
+    static std::unique_ptr<juce::XmlElement> parseText(const char* bytes, std::size_t numBytes);
 
     // The root element of a text that may hold bytes that are not UTF-8, read as far as it is readable:
     // such bytes are mended (QMXmlMending), and the element is taken as its well-formed copy. None when
@@ -54,7 +66,8 @@ public:
     static juce::String withXmlCharactersOnly(const juce::String& text);
 
     // The deepest element nesting of a text, or -1 when the text holds a document type declaration, an
-    // unterminated tag or markup section, an element left open or nesting beyond maxDepth. Counts
-    // conservatively: never less than the parser would recurse.
+    // unterminated tag or markup section, an element left open, nesting beyond maxDepth, or more elements
+    // or attributes than the limits above. Counts conservatively: never less than the parser
+    // would recurse or make.
     static int scanDepth(const char* text, std::size_t numBytes);
 };

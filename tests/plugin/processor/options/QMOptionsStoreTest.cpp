@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -335,6 +336,16 @@ TEST_F(OptionsFileTest, DamagedFileGivesUpOnlyTheEntriesThatNoLongerParse)
             EXPECT_TRUE(store.wasRepaired());
             EXPECT_EQ(store.findOption("DarkMode")->getValue(), c.darkMode);
             EXPECT_EQ(store.findOption("EnableMTS")->getValue(), 1.0f);
+            // The damaged file lies beside the new one as it was (an empty one held nothing to keep).
+            const auto aside = store.getOptionsFile()->getDamagedCopy();
+            EXPECT_EQ(aside.existsAsFile(), std::strlen(c.text) > 0);
+            if (aside.existsAsFile())
+            {
+                juce::MemoryBlock kept;
+                ASSERT_TRUE(aside.loadFileAsData(kept));
+                EXPECT_EQ(kept, juce::MemoryBlock(c.text, std::strlen(c.text)));
+                aside.deleteFile();
+            }
         }
         // The file is rewritten whole: every option plus what survived.
         auto xml = readFileXml();
@@ -364,4 +375,85 @@ TEST_F(OptionsFileTest, WithoutAFileObjectReadingAndWritingDoNothing)
     EXPECT_EQ(fw.darkMode->getValue(), 0.5f);
     EXPECT_EQ(fw.trueDUZORBypass, nullptr);
     EXPECT_FALSE(optionsFile().exists());
+}
+
+TEST_F(OptionsFileTest, DeepHugeAndJunkFilesAreSetAsideAndTheSettingsTheyHoldWithinBoundsAreKept)
+{
+    const auto repeated = [](const std::string& piece, std::size_t times)
+    {
+        std::string s;
+        s.reserve(piece.size() * times);
+        for (std::size_t i = 0; i < times; ++i)
+            s += piece;
+        return s;
+    };
+    const std::string settings = "<PROPERTIES><VALUE name=\"DarkMode\" val=\"0.0\"/>"
+                                 "<VALUE name=\"DefaultWidth\" val=\"1100.0\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool settingsKept;
+    };
+    const Case cases[] = {
+        {"nested 200,000 deep", settings + repeated("<VALUE name=\"x\"><a>", 200'000), true},
+        {"the root nested 200,000 deep", repeated("<PROPERTIES>", 200'000) + settings, false},
+        {"huge",
+         settings +
+             []
+             {
+                 std::string s;
+                 for (int i = 0; i < 1'300'000; ++i)
+                     s += "<VALUE name=\"junk" + std::to_string(i) + "\" val=\"0.0\"/>";
+                 return s + "</PROPERTIES>";
+             }(),
+         true},
+        {"junk", "\x1f\x8b\x08 \xff\xfe<<<>>>&&&\"\"\"", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        optionsFile().getParentDirectory().deleteRecursively();
+        ASSERT_TRUE(optionsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE(optionsFile().replaceWithData(c.text.data(), c.text.size()));
+        {
+            QMOptionsStore store(20);
+            startUp(store);
+            EXPECT_TRUE(store.wasRepaired());
+            EXPECT_EQ(store.findOption("DarkMode")->getValue(), c.settingsKept ? 0.0f : 1.0f);
+            EXPECT_EQ(store.findOption("DefaultWidth")->getValue(), c.settingsKept ? 1100.0f : 0.0f);
+            EXPECT_EQ(store.findOption("EnableTooltips")->getValue(), 1.0f);
+            EXPECT_EQ(store.getOptionsFile()->getDamagedCopy(),
+                      optionsFile().getSiblingFile("Rerazozed ZEZI.qmo.damaged"));
+        }
+        // The damaged file is kept whole; the options file now reads whole, and a second start finds
+        // nothing to set aside.
+        EXPECT_EQ(optionsFile().getSiblingFile("Rerazozed ZEZI.qmo.damaged").getSize(),
+                  static_cast<juce::int64>(c.text.size()));
+        EXPECT_NE(juce::parseXML(optionsFile()), nullptr);
+        QMOptionsStore again(20);
+        startUp(again);
+        EXPECT_FALSE(again.wasRepaired());
+        EXPECT_EQ(again.findOption("DarkMode")->getValue(), c.settingsKept ? 0.0f : 1.0f);
+        EXPECT_EQ(optionsFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFiles), 2);
+    }
+}
+
+TEST_F(OptionsFileTest, AFileThatCannotBeReadOrSetAsideIsNeverWritten)
+{
+    // A folder where the file should be cannot be read or copied: the defaults apply and nothing is
+    // written over it, not even when an option is saved.
+    ASSERT_TRUE(optionsFile().createDirectory());
+    ASSERT_TRUE(optionsFile().getChildFile("inside").replaceWithText("kept"));
+    {
+        QMOptionsStore store(20);
+        startUp(store);
+        EXPECT_TRUE(store.wasRepaired());
+        EXPECT_EQ(store.findOption("DarkMode")->getValue(), 1.0f);
+        store.findOption("DarkMode")->setValue(0.0f);
+        store.saveOption(*store.findOption("DarkMode"));
+        EXPECT_FALSE(store.getOptionsFile()->save());
+    }
+    EXPECT_TRUE(optionsFile().isDirectory());
+    EXPECT_EQ(optionsFile().getChildFile("inside").loadFileAsString(), "kept");
 }

@@ -122,3 +122,36 @@ TEST(QMXmlWellFormed, StatesAndPresetFilesSavedAfterDamagedNamesAreStrictXml)
     ASSERT_TRUE(finishRestores(again));
     EXPECT_EQ(valueBits(again), valueBits(p));
 }
+
+TEST(QMXmlWellFormed, ACopyKeepsEachNameOnceInItsFirstPlaceWithItsLastValueAndEveryCharacterXmlAllows)
+{
+    // A repeated name, a name the framework reads as binary data, and values and texts that only
+    // references carry through a text exactly.
+    const std::string text = "<r a=\"1\" b=\"q&quot;&lt;&gt;&amp;&apos;\" a=\"3\" base64:c=\"AAAA\" "
+                             "t=\"x&#9;y&#10;z&#13;w\" bad:name=\"gone\">l1&#13;&#10;l2 &lt;&amp;&gt;</r>";
+    const auto xml = QMXmlReader::parseDamagedText(text.data(), text.size());
+    ASSERT_NE(xml, nullptr);
+    const auto written = xml->toString();
+    EXPECT_EQ(strictxml::check(written.toStdString()), "") << written;
+    ASSERT_EQ(xml->getNumAttributes(), 3);
+    EXPECT_EQ(xml->getAttributeName(0), "a");
+    EXPECT_EQ(xml->getAttributeValue(0), "3");
+    EXPECT_EQ(xml->getAttributeName(1), "b");
+    EXPECT_EQ(xml->getAttributeValue(1), "q\"<>&'");
+    EXPECT_EQ(xml->getAttributeName(2), "t");
+    EXPECT_EQ(xml->getAttributeValue(2), "x\ty\nz\rw");
+    EXPECT_EQ(xml->getAllSubText(), "l1\r\nl2 <&>");
+
+    // Names the framework's parser does not take for names, which only trees built in memory hold,
+    // survive a copy too.
+    juce::XmlElement root("ROOT");
+    root.setAttribute(fromCodePoints({'S', 0xE9, 'r', 0xE9}), "kept");
+    root.setAttribute(fromCodePoints({'k', 0x80}), "dropped");
+    root.createNewChildElement(fromCodePoints({0x4E2D, 0x6587}))
+        ->setAttribute("v", fromCodePoints({'1', 0x02}));
+    const auto copy = QMXmlReader::wellFormedCopy(root);
+    ASSERT_EQ(copy->getNumAttributes(), 1);
+    EXPECT_EQ(copy->getStringAttribute(fromCodePoints({'S', 0xE9, 'r', 0xE9})), "kept");
+    ASSERT_NE(copy->getChildByName(fromCodePoints({0x4E2D, 0x6587})), nullptr);
+    EXPECT_EQ(copy->getChildByName(fromCodePoints({0x4E2D, 0x6587}))->getStringAttribute("v"), "1");
+}

@@ -168,3 +168,102 @@ TEST(QMXmlReader, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(QMXmlReader::fromFile(juce::File()), nullptr);
     folder.deleteRecursively();
 }
+
+namespace
+{
+// A root with `perChild` attributes on each of `children` children and `own` on itself; names as a
+// state's are, values short.
+std::string shaped(std::size_t own, std::size_t children, std::size_t perChild)
+{
+    const auto attributes = [](std::size_t n)
+    {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += " k" + std::to_string(i) + "=\"" + std::to_string(i % 10) + "\"";
+        return s;
+    };
+    std::string text = "<ZARNSETTINGS" + attributes(own) + ">";
+    const auto child = "<c" + attributes(perChild) + "/>";
+    for (std::size_t i = 0; i < children; ++i)
+        text += child;
+    return text + "</ZARNSETTINGS>";
+}
+} // namespace
+
+TEST(QMXmlReader, TextsWithinTheLimitsReadWholeAndOnePastThemIsRefused)
+{
+    constexpr auto perElement = QMXmlReader::maxAttributesPerElement;
+    constexpr auto elements = QMXmlReader::maxElements;
+    constexpr auto attributes = QMXmlReader::maxAttributes;
+    static_assert(attributes % perElement == 0);
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"attributes on the root at the limit", shaped(perElement, 0, 0), true},
+        {"one attribute more on the root", shaped(perElement + 1, 0, 0), false},
+        {"attributes on a child past the limit", shaped(0, 1, perElement + 1), false},
+        {"elements at the limit", shaped(0, elements - 1, 0), true},
+        {"one element more", shaped(0, elements, 0), false},
+        {"attributes at the limit over children", shaped(0, attributes / perElement, perElement), true},
+        {"one attribute more over them", shaped(1, attributes / perElement, perElement), false},
+        {"bytes at the limit", "<r a=\"" + std::string(QMXmlReader::maxBytes - 9, 'x') + "\"/>", true},
+        {"one byte more", "<r a=\"" + std::string(QMXmlReader::maxBytes - 8, 'x') + "\"/>", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto text = QMXmlReader::parseText(c.text.data(), c.text.size());
+        const auto damaged = QMXmlReader::parseDamagedText(c.text.data(), c.text.size());
+        EXPECT_EQ(text != nullptr, c.reads);
+        EXPECT_EQ(damaged != nullptr, c.reads);
+        if (text != nullptr && damaged != nullptr)
+            EXPECT_TRUE(damaged->isEquivalentTo(text.get(), false));
+    }
+    // What reads, reads whole.
+    const auto root = parse(shaped(perElement, 2, 3));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getNumAttributes(), static_cast<int>(perElement));
+    EXPECT_EQ(root->getAttributeName(static_cast<int>(perElement) - 1), "k" + juce::String(perElement - 1));
+    EXPECT_EQ(root->getNumChildElements(), 2);
+}
+
+TEST(QMXmlReader, DamagedTextsAtTheLimitsKeepEveryGoodNameInItsPlace)
+{
+    // Half the names on the root and half the children damaged, every value with characters XML forbids:
+    // the reading keeps the other half in their order, cleaned.
+    constexpr int pairs = static_cast<int>(QMXmlReader::maxAttributesPerElement / 2);
+    constexpr int children = static_cast<int>(QMXmlReader::maxElements / 2 - 1);
+    std::string text = "<ZARNSETTINGS";
+    for (int i = 0; i < pairs; ++i)
+        text +=
+            " g" + std::to_string(i) + "=\"" + std::to_string(i) + "&#1;\" b:" + std::to_string(i) + "=\"x\"";
+    text += ">";
+    for (int i = 0; i < children; ++i)
+        text += "<k:c/><c n=\"" + std::to_string(i) + "\">t&#2;" + std::to_string(i) + "</c>";
+    text += "</ZARNSETTINGS>";
+
+    const auto xml = QMXmlReader::parseDamagedText(text.data(), text.size());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "ZARNSETTINGS");
+    juce::NamedValueSet attributes;
+    attributes.setFromXmlAttributes(*xml);
+    ASSERT_EQ(attributes.size(), pairs);
+    for (int i = 0; i < pairs; ++i)
+    {
+        ASSERT_EQ(attributes.getName(i).toString(), "g" + juce::String(i));
+        ASSERT_EQ(attributes.getValueAt(i).toString(), juce::String(i));
+    }
+    int n = 0;
+    for (const auto* child : xml->getChildIterator())
+    {
+        ASSERT_EQ(child->getTagName(), "c");
+        ASSERT_EQ(child->getIntAttribute("n", -1), n);
+        ASSERT_EQ(child->getAllSubText(), "t" + juce::String(n));
+        ++n;
+    }
+    EXPECT_EQ(n, children);
+}
