@@ -206,6 +206,11 @@ void QMOptionsMenu::buttonClicked(juce::Button* button)
 {
     if (button == &resetSizeButton)
     {
+        // The popup holding the panel took its scale from the window when it opened: it closes rather than
+        // stay over the editor at the old size.
+        if (auto* item = findParentComponentOfClass<juce::PopupMenu::CustomComponent>();
+            item != nullptr && item->isShowing())
+            item->triggerMenuItem();
         if (auto* window = dynamic_cast<QMPluginEditorWindow*>(processor.getActiveEditor());
             window != nullptr && window->getPanel() != nullptr)
             window->resetToDesignSize();

@@ -2,6 +2,101 @@
 
 #include "gui/QMAlertWindow.h"
 
+namespace
+{
+int browserFlags(bool forSaving)
+{
+    return (forSaving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
+           juce::FileBrowserComponent::canSelectFiles;
+}
+} // namespace
+
+// The chooser box that takes the keyboard once the window system shows it.
+class QMNativePresetDialogs::FileBox::Window final : public juce::FileChooserDialogBox
+{
+public:
+    Window(const juce::String& title, juce::FileBrowserComponent& browser, juce::Component* parent,
+           juce::TextEditor* fieldToFocus)
+        : juce::FileChooserDialogBox(title, {}, browser, false,
+                                     browser.findColour(juce::AlertWindow::backgroundColourId), parent),
+          field(fieldToFocus)
+    {
+    }
+
+    void focusField()
+    {
+        if (field != nullptr && field->isShowing())
+            field->grabKeyboardFocus();
+    }
+
+    // A window takes the keyboard only once the window system has mapped it, which it reports by bringing
+    // it to the front: the box takes it then, once, as a click on it would. Without a window manager
+    // nothing else moves the keyboard to a new window.
+    void broughtToFront() override
+    {
+        juce::FileChooserDialogBox::broughtToFront();
+        auto* peer = getPeer();
+        if (keyboardTaken || peer == nullptr || !isCurrentlyModal())
+            return;
+        if (!peer->isFocused())
+            peer->grabFocus();
+        keyboardTaken = peer->isFocused();
+        focusField();
+    }
+
+private:
+    juce::TextEditor* field;
+    bool keyboardTaken = false;
+};
+
+QMNativePresetDialogs::FileBox::FileBox(const juce::String& title, const juce::File& folder,
+                                        const juce::String& pattern, bool forSaving, juce::Component* parent)
+    : filter(pattern.containsNonWhitespaceChars() ? pattern : juce::String("*"), {}, {}),
+      browser(browserFlags(forSaving), folder, &filter, nullptr)
+{
+    window = std::make_unique<Window>(title, browser, parent, forSaving ? getNameField() : nullptr);
+}
+
+QMNativePresetDialogs::FileBox::~FileBox()
+{
+    // Closed unanswered: the callback this posts finds its box gone and answers nothing.
+    window->exitModalState(0);
+    window.reset();
+}
+
+void QMNativePresetDialogs::FileBox::open(std::function<void(bool)> onClosed)
+{
+    window->centreWithDefaultSize(nullptr);
+    window->enterModalState(true,
+                            juce::ModalCallbackFunction::create(
+                                [done = std::move(onClosed)](int result)
+                                {
+                                    if (done)
+                                        done(result != 0);
+                                }),
+                            false);
+    window->focusField();
+}
+
+juce::File QMNativePresetDialogs::FileBox::getChosenFile() const
+{
+    return browser.getNumSelectedFiles() > 0 ? browser.getSelectedFile(0) : juce::File();
+}
+
+juce::FileChooserDialogBox& QMNativePresetDialogs::FileBox::getWindow() noexcept
+{
+    return *window;
+}
+
+juce::TextEditor* QMNativePresetDialogs::FileBox::getNameField() const
+{
+    // The browser's only text editor of its own; its path box is a combo box.
+    for (auto* child : browser.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*>(child))
+            return field;
+    return nullptr;
+}
+
 QMNativePresetDialogs::QMNativePresetDialogs() = default;
 
 QMNativePresetDialogs::~QMNativePresetDialogs() = default;
@@ -10,11 +105,30 @@ void QMNativePresetDialogs::chooseFile(const juce::String& title, const juce::Fi
                                        const juce::String& pattern, bool forSaving,
                                        std::function<void(const juce::File&)> onChosen)
 {
+    chooser.reset();
+    fileBox.reset();
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        auto box = std::make_shared<FileBox>(title, folder, pattern, forSaving);
+        fileBox = box;
+        // Only this object holds the box, so a box still alive at the callback means this object is too.
+        box->open(
+            [this, request = std::weak_ptr<FileBox>(box), done = std::move(onChosen)](bool confirmed)
+            {
+                auto closing = request.lock();
+                if (closing == nullptr)
+                    return;
+                const auto result = confirmed ? closing->getChosenFile() : juce::File();
+                // The box goes before the answer, which may open the next dialog.
+                fileBox.reset();
+                closing.reset();
+                if (result != juce::File() && done)
+                    done(result);
+            });
+        return;
+    }
     chooser = std::make_unique<juce::FileChooser>(title, folder, pattern, true);
-    const int flags =
-        (forSaving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
-        juce::FileBrowserComponent::canSelectFiles;
-    chooser->launchAsync(flags,
+    chooser->launchAsync(browserFlags(forSaving),
                          [done = std::move(onChosen)](const juce::FileChooser& fc)
                          {
                              const auto result = fc.getResult();

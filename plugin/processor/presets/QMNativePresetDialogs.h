@@ -10,6 +10,37 @@
 class QMNativePresetDialogs : public QMPresetDialogs
 {
 public:
+    // The toolkit's own chooser box, for systems without a file dialog of their own. Built here rather than
+    // inside juce::FileChooser so that, when saving, the file name field holds the keyboard as soon as the
+    // box shows: a name typed and Return save without a click into the field.
+    class FileBox
+    {
+    public:
+        // Without a parent the box is a window of its own on the desktop.
+        FileBox(const juce::String& title, const juce::File& folder, const juce::String& pattern,
+                bool forSaving, juce::Component* parent = nullptr);
+        ~FileBox();
+
+        // Shows the box centred on the main display and calls back once it closes: true when the user
+        // confirmed.
+        void open(std::function<void(bool)> onClosed);
+
+        // The file the browser holds: the folder's child named in the field (or the one clicked).
+        juce::File getChosenFile() const;
+
+        juce::FileBrowserComponent& getBrowser() noexcept { return browser; }
+        juce::FileChooserDialogBox& getWindow() noexcept;
+        // The browser's file name field; null should the toolkit's browser ever lack one.
+        juce::TextEditor* getNameField() const;
+
+    private:
+        class Window;
+
+        juce::WildcardFileFilter filter;
+        juce::FileBrowserComponent browser;
+        std::unique_ptr<Window> window;
+    };
+
     QMNativePresetDialogs();
     ~QMNativePresetDialogs() override;
 
@@ -22,4 +53,5 @@ public:
 private:
     // Kept until the chooser calls back; a new request replaces an open one.
     std::unique_ptr<juce::FileChooser> chooser;
+    std::shared_ptr<FileBox> fileBox;
 };
