@@ -1,7 +1,5 @@
 #include "dsp/delays/QMFeedbackEffect.h"
 
-#include <cmath>
-
 namespace
 {
 constexpr float smoothingSeconds = 0.01f;
@@ -25,23 +23,12 @@ void QMFeedbackEffect::setDomain(gam::Domain& d)
 
 void QMFeedbackEffect::setFeedback(float amount)
 {
-    feedbackAmount = std::isfinite(amount) ? amount : 0.0f;
-    applyLoopGains();
+    feedback.setTarget(amount);
 }
 
 void QMFeedbackEffect::setCrossFeedback(float amount)
 {
-    crossFeedbackAmount = std::isfinite(amount) ? amount : 0.0f;
-    applyLoopGains();
-}
-
-void QMFeedbackEffect::applyLoopGains()
-{
-    // Both smoothers glide alike, so every step between two held pairs is held too.
-    const float sum = std::fabs(feedbackAmount) + std::fabs(crossFeedbackAmount);
-    const float scale = sum > maximumLoopGain ? maximumLoopGain / sum : 1.0f;
-    feedback.setTarget(feedbackAmount * scale);
-    crossFeedback.setTarget(crossFeedbackAmount * scale);
+    crossFeedback.setTarget(amount);
 }
 
 void QMFeedbackEffect::clearFeedback()

@@ -16,12 +16,9 @@ public:
     void reset() override;
     void setDomain(gam::Domain& d) override;
 
-    // Linear gains; the owner chooses their range. Together they are held to |feedback| +
-    // |crossFeedback| <= maximumLoopGain, both scaled alike: a loop that gives back all it took, or
-    // more, would ring for ever or grow.
+    // Linear gains; the owner chooses their range.
     virtual void setFeedback(float amount);
     virtual void setCrossFeedback(float amount);
-    static constexpr float maximumLoopGain = 0.99f;
     // Zeroes the feedback frame (clear leaves it alone).
     virtual void clearFeedback();
     // Inline so that the derived stages' calls fold into their own.
@@ -39,10 +36,4 @@ public:
     QMInterpolator feedback;
     QMInterpolator crossFeedback;
     StereoFrame feedbackFrame;
-
-private:
-    void applyLoopGains();
-
-    float feedbackAmount = 0.0f;
-    float crossFeedbackAmount = 0.0f;
 };

@@ -3,8 +3,6 @@
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectSlider.h"
 
-#include <cmath>
-
 ChorusEffect::ChorusEffect(EffectRow* r, EffectComponent* f) : ModulationCoreEffect(r, f, false, false)
 {
     setRateLowMaximum(rateLowMaximum);
@@ -34,8 +32,6 @@ void ChorusEffect::updateParameters()
     const float fb = feedback->getParameter()->getModulatedValue() * feedbackScale;
     core.leftComb.fbk(fb);
     core.rightComb.fbk(fb);
-    // The input and its swept copy add up, and feedback piles more on: (1 + |ffd|) / (1 - |fb|).
-    setWetPeak((1.0f + std::fabs(core.leftComb.ffd())) / (1.0f - std::fabs(fb)));
     core.depth.setTarget(depth->getParameter()->getModulatedValue());
     // One smoother step per update: DEPTH glides over updates, not samples.
     core.oscillator.amp(core.depth.step() * depthSeconds);

@@ -226,8 +226,7 @@ TEST_F(ModulationEffects, ControlsAtTheirEndsReachTheCores)
     {
         float rate, feedback, hz, amount;
     };
-    // Feedback at its ends: the core holds the loop at 0.99, below ringing for ever.
-    for (const auto& c : {ShiftCase{0.0f, 0.0f, -1000.0f, -0.99f}, ShiftCase{1.0f, 1.0f, 1000.0f, 0.99f}})
+    for (const auto& c : {ShiftCase{0.0f, 0.0f, -1000.0f, -1.0f}, ShiftCase{1.0f, 1.0f, 1000.0f, 1.0f}})
     {
         shifter.rate->getParameter()->setValue(c.rate);
         shifter.feedback->getParameter()->setValue(c.feedback);
