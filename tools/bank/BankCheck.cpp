@@ -107,9 +107,10 @@ BankCheck::BankCheck(BankSource s, const juce::XmlElement& p, FreshHost f)
 {
 }
 
-double BankCheck::maxTail() const
+BankRender BankCheck::renderFresh(const BankPhrase& phrase, double bpm) const
 {
-    return source.isDrone() ? 0.0 : maxTailSeconds;
+    auto host = fresh();
+    return play(*host, phrase, 0.0, false, bpm);
 }
 
 bool BankCheck::pitchExempt(const juce::String& description)
@@ -208,8 +209,7 @@ std::vector<BankVerdict> BankCheck::keyboard() const
 {
     constexpr int lowest = 24, highest = 96;
     constexpr double hold = 2.0, gap = 1.0;
-    auto host = fresh();
-    const auto render = play(*host, BankPhrase::keyboard(lowest, highest, 127, hold, gap), 0.0);
+    const auto render = renderFresh(BankPhrase::keyboard(lowest, highest, 127, hold, gap));
     double worst = -std::numeric_limits<double>::infinity();
     int worstKey = lowest;
     for (int key = lowest; key <= highest; ++key)
@@ -229,15 +229,14 @@ std::vector<BankVerdict> BankCheck::keyboard() const
 
 std::vector<BankVerdict> BankCheck::headroom() const
 {
-    auto host = fresh();
     std::vector<BankVerdict> verdicts;
-    const auto chord = play(*host, BankPhrase::chordFor(source.category).atVelocity(127), maxTail());
+    const auto chord = renderFresh(BankPhrase::chordFor(source.category).atVelocity(127));
     const double chordPeak = BankMeasure::oversampledPeakDb(chord.audio);
     verdicts.push_back({"chord 127", db(chordPeak) + " dBTP",
                         chordPeak <= chordCeilingDb && BankMeasure::allFinite(chord.audio)});
     for (const auto& [name, song] : BankPhrase::songs())
     {
-        const auto render = play(*host, song, maxTail());
+        const auto render = renderFresh(song);
         const double peak = BankMeasure::oversampledPeakDb(render.audio);
         verdicts.push_back({"song " + name, db(peak) + " dBTP",
                             peak <= songCeilingDb && BankMeasure::allFinite(render.audio)});
@@ -247,10 +246,9 @@ std::vector<BankVerdict> BankCheck::headroom() const
 
 std::vector<BankVerdict> BankCheck::phrase() const
 {
-    auto host = fresh();
     std::vector<BankVerdict> verdicts;
     const auto phrase = BankPhrase::forCategory(source.category, false);
-    const auto render = play(*host, phrase, maxTail());
+    const auto render = renderFresh(phrase);
     const double loudness = BankMeasure::integratedLoudness(render.audio, rate);
     verdicts.push_back({"loudness",
                         juce::String(loudness, 1) + " LUFS in " + juce::String(source.loudnessLow, 0) + ".." +
@@ -271,8 +269,8 @@ std::vector<BankVerdict> BankCheck::phrase() const
         verdicts.push_back(notApplicable("velocity", "category " + source.category));
     else
     {
-        const auto soft = play(*host, phrase.atVelocity(30), maxTail());
-        const auto hard = play(*host, phrase.atVelocity(127), maxTail());
+        const auto soft = renderFresh(phrase.atVelocity(30));
+        const auto hard = renderFresh(phrase.atVelocity(127));
         const double louder = BankMeasure::integratedLoudness(hard.audio, rate) -
                               BankMeasure::integratedLoudness(soft.audio, rate);
         const double brighter =
@@ -291,14 +289,6 @@ std::vector<BankVerdict> BankCheck::phrase() const
 std::vector<BankVerdict> BankCheck::notes() const
 {
     std::vector<BankVerdict> verdicts;
-    std::unique_ptr<zezi::host::PluginHost> shared;
-    // A drone's tail does not end: each render then starts on a fresh instance.
-    const auto host = [&]() -> zezi::host::PluginHost&
-    {
-        if (shared == nullptr || source.isDrone())
-            shared = fresh();
-        return *shared;
-    };
     const int key = source.category == "Bass" ? 45 : 57;
     const double f0 = keyFrequency(*preset, key);
 
@@ -311,7 +301,7 @@ std::vector<BankVerdict> BankCheck::notes() const
         verdicts.push_back(notApplicable("pitch", "exempt: the description says \"" + exempt + "\""));
     else
     {
-        const auto render = play(host(), BankPhrase::held({key}, 3.0), maxTail());
+        const auto render = renderFresh(BankPhrase::held({key}, 3.0));
         const auto h = BankMeasure::harmonicity(render.audio, samples(0.5), samples(2.0), rate, f0);
         verdicts.push_back({"pitch",
                             "harmonic " + juce::String(h.fraction, 2) + ", centred " + db(h.cents) +
@@ -322,7 +312,7 @@ std::vector<BankVerdict> BankCheck::notes() const
     {
         // In blocks of 32: grains that a granulator starts again after the note-off show at small blocks
         // (Dust Choir: 11 dB back up at 32, 5 dB at 64, none at 256 and above).
-        const auto render = BankRender::play(host(), BankPhrase::held({key}, 1.0), 8.0, true, 120.0, 32);
+        const auto render = BankRender::play(*fresh(), BankPhrase::held({key}, 1.0), 8.0, true, 120.0, 32);
         const auto rise = BankMeasure::releaseRise(render.audio, samples(1.0), rate);
         verdicts.push_back({"released fade",
                             rise.riseDb > 0.0 ? "rises " + db(rise.riseDb) + " dB " +
@@ -346,7 +336,7 @@ std::vector<BankVerdict> BankCheck::notes() const
         two.events.sort();
         two.lastNoteOff = 0.6;
         // On a fresh instance: the fault shows on the first notes a voice plays.
-        const auto render = play(*fresh(), two, maxTail());
+        const auto render = renderFresh(two);
         const auto click = BankMeasure::startClick(render.audio, samples(0.1), rate);
         // A burst no more than 6 dB above the loudest of the settled windows is the tone's own edges (a
         // pulse or a sync sweep puts one in every cycle), not a click.
@@ -369,9 +359,8 @@ std::vector<BankVerdict> BankCheck::rhythm() const
     const auto chord = firstChord(BankPhrase::forCategory(source.category, false));
     for (const double bpm : {100.0, 140.0})
     {
-        auto host = fresh();
         constexpr double hold = 8.0;
-        auto render = play(*host, BankPhrase::held(chord, hold), 0.0, false, bpm);
+        auto render = renderFresh(BankPhrase::held(chord, hold), bpm);
         juce::AudioBuffer<float> held(render.audio.getArrayOfWritePointers(), render.audio.getNumChannels(),
                                       samples(hold));
         const double found = BankMeasure::onsetPeriod(held, rate);
@@ -394,19 +383,12 @@ std::vector<BankVerdict> BankCheck::claims() const
 {
     const auto& c = source.claims;
     std::vector<BankVerdict> verdicts;
-    std::unique_ptr<zezi::host::PluginHost> shared;
-    const auto host = [&]() -> zezi::host::PluginHost&
-    {
-        if (shared == nullptr || source.isDrone())
-            shared = fresh();
-        return *shared;
-    };
     const int key = source.category == "Bass" ? 45 : 57;
     const auto phrase = BankPhrase::forCategory(source.category, false);
 
     if (c.rises || c.wide)
     {
-        const auto render = play(host(), phrase, maxTail());
+        const auto render = renderFresh(phrase);
         if (c.rises)
         {
             // The brightness at the end of the hold over that half a second in (a riser measures about 1.9).
@@ -428,7 +410,7 @@ std::vector<BankVerdict> BankCheck::claims() const
     if (c.sustains)
     {
         constexpr int seconds = 20;
-        const auto render = play(host(), BankPhrase::held({48}, seconds), maxTail());
+        const auto render = renderFresh(BankPhrase::held({48}, seconds));
         const double second = BankMeasure::rmsDb(render.audio, samples(1.0), samples(1.0));
         const double lastSecond = BankMeasure::rmsDb(render.audio, samples(seconds - 1.0), samples(1.0));
         verdicts.push_back({"claim sustains",
@@ -437,7 +419,7 @@ std::vector<BankVerdict> BankCheck::claims() const
     }
     if (c.wanders)
     {
-        const auto render = play(host(), BankPhrase::held({key}, 6.0), maxTail());
+        const auto render = renderFresh(BankPhrase::held({key}, 6.0));
         const auto track =
             BankMeasure::dominantFrequencies(render.audio, samples(0.5), samples(5.5), rate, 0.1);
         double span = 0.0;
@@ -452,7 +434,7 @@ std::vector<BankVerdict> BankCheck::claims() const
     if (c.evolves)
     {
         // Windows from the second second on, once the attack is over.
-        const auto render = play(host(), BankPhrase::held({key}, 9.0), maxTail());
+        const auto render = renderFresh(BankPhrase::held({key}, 9.0));
         double lo = std::numeric_limits<double>::infinity(), hi = 0.0;
         for (int s = 1; s < 9; ++s)
         {
@@ -467,8 +449,8 @@ std::vector<BankVerdict> BankCheck::claims() const
     if (c.opens)
     {
         constexpr int hat = 46;
-        const auto open = play(host(), BankPhrase::held({hat}, 3.0), maxTail());
-        const auto closed = play(host(), BankPhrase::held({hat}, 0.05), maxTail());
+        const auto open = renderFresh(BankPhrase::held({hat}, 3.0));
+        const auto closed = renderFresh(BankPhrase::held({hat}, 0.05));
         const double more = BankMeasure::rmsDb(open.audio, samples(0.3), samples(0.7)) -
                             BankMeasure::rmsDb(closed.audio, samples(0.3), samples(0.7));
         verdicts.push_back(
@@ -476,11 +458,11 @@ std::vector<BankVerdict> BankCheck::claims() const
     }
     if (c.pressureBrightens || c.pressureKeepsLevel)
     {
-        const auto plain = play(host(), expressiveNote(60, 3.0, 0, 0), maxTail());
+        const auto plain = renderFresh(expressiveNote(60, 3.0, 0, 0));
         const int from = samples(0.5), num = samples(2.0);
         if (c.pressureBrightens)
         {
-            const auto pressed = play(host(), expressiveNote(60, 3.0, 127, 0), maxTail());
+            const auto pressed = renderFresh(expressiveNote(60, 3.0, 127, 0));
             const double ratio =
                 BankMeasure::spectralCentroid(pressed.audio, from, num, rate) /
                 std::max(1.0e-9, BankMeasure::spectralCentroid(plain.audio, from, num, rate));
@@ -489,7 +471,7 @@ std::vector<BankVerdict> BankCheck::claims() const
         }
         if (c.pressureKeepsLevel)
         {
-            const auto full = play(host(), expressiveNote(60, 3.0, 127, 127), maxTail());
+            const auto full = renderFresh(expressiveNote(60, 3.0, 127, 127));
             const double change =
                 BankMeasure::rmsDb(full.audio, from, num) - BankMeasure::rmsDb(plain.audio, from, num);
             verdicts.push_back({"claim pressure-keeps-level", db(change) + " dB at full pressure and slide",

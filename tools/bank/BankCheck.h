@@ -2,6 +2,7 @@
 
 #include "BankMeasure.h"
 #include "BankPhrase.h"
+#include "BankRender.h"
 #include "BankSource.h"
 #include "PluginHost.h"
 
@@ -21,8 +22,9 @@ struct BankVerdict
     bool applies = true;
 };
 
-/** What a musician hears of one factory patch, measured through fresh instances of the plug-in, each group
-    of checks from the renders it shares. Shared by the bank's tests and `zezi-bank check-music`. */
+/** What a musician hears of one factory patch, measured through fresh instances of the plug-in: every render
+    starts from silence on an instance of its own, so none waits for another's tail. Shared by the bank's
+   tests and `zezi-bank check-music`. */
 class BankCheck
 {
 public:
@@ -107,6 +109,7 @@ private:
     BankSource source;
     std::unique_ptr<juce::XmlElement> preset;
     FreshHost fresh;
-    double maxTail() const;
+    // The phrase on a fresh instance from silence, with the phrase's release; no tail is waited for.
+    BankRender renderFresh(const BankPhrase& phrase, double bpm = 120.0) const;
 };
 } // namespace zezi::bank
