@@ -47,8 +47,9 @@ public:
     // seeds), the nearest pair of the bank; then Tar Pit and Fever Line 6.3 to 6.5, Solar Wire and Kelp
     // Forest 6.8, Tine Garden and Glass Needle 7.5, Bent Spine and Velvet Clav 7.7, and ten more pairs below
     // 10 (8.0 to 9.7). Across categories the bank is held to the within-category bound: patches that play
-    // other roles (an arpeggio and a lead of saws, 4.1 apart) may meet on the probe. The pair heard as one
-    // idea is held apart by name, to a bound more than a decibel above where it lay.
+    // other roles may meet on the probe (Tar Pit and Fever Line 6.6, Circuit Rain and Deep Space Radio 7.4
+    // now). The pair heard as one idea is held apart by name, to a bound more than a decibel above where it
+    // lay.
     static constexpr double sameCategoryDistance = 3.0;
     static constexpr double crossCategoryDistance = 3.0;
     static constexpr double heardAsOneIdeaDistance = 8.0;
