@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 using namespace statetest;
 
@@ -87,16 +88,17 @@ void mutate(juce::MemoryBlock& chunk, std::mt19937& draws)
     {
         // A number where a number was: the values that damage state in practice.
         const char* const numbers[] = {"nan", "inf", "-1", "1e39", "-0", "2", "1e-45", "99999999999"};
-        juce::String text = juce::String::fromUTF8(bytes, static_cast<int>(size));
-        const int quote = text.indexOf(static_cast<int>(at(size)), "=\"");
-        if (quote >= 0)
+        // On the bytes: earlier edits may have left a sequence that is not UTF-8, which a juce::String
+        // searched for text reads past its end.
+        std::string text(bytes, size);
+        const auto quote = text.find("=\"", at(size));
+        if (quote != std::string::npos)
         {
-            const int end = text.indexOfChar(quote + 2, '"');
-            if (end > quote)
+            const auto end = text.find('"', quote + 2);
+            if (end != std::string::npos)
             {
-                text = text.replaceSection(quote + 2, end - quote - 2, numbers[draws() % 8]);
-                const auto utf8 = text.toUTF8();
-                chunk.replaceAll(utf8.getAddress(), utf8.sizeInBytes() - 1);
+                text.replace(quote + 2, end - quote - 2, numbers[draws() % 8]);
+                chunk.replaceAll(text.data(), text.size());
             }
         }
         break;
