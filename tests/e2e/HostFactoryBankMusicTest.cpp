@@ -5,6 +5,7 @@
 // start, fading once released and as its claims say. The checks and their bounds are BankCheck's, which
 // `zezi-bank check-music` prints for a designer.
 #include "BankCheck.h"
+#include "FactoryPatchList.h"
 #include "BankRender.h"
 #include "PluginFixture.h"
 
@@ -25,29 +26,7 @@ namespace
 // The fresh instances draw their random sources from this seed, as the bank's other tests do.
 constexpr std::uint32_t patchSeed = 5;
 
-struct MusicPatch
-{
-    juce::File file, source;
-    std::string name;
-};
-
-void PrintTo(const MusicPatch& patch, std::ostream* os)
-{
-    *os << patch.name;
-}
-
-std::vector<MusicPatch> musicPatches()
-{
-    std::vector<MusicPatch> patches;
-    const juce::File bank(ZEZI_BANK_DIR), sources(ZEZI_BANK_SOURCES_DIR);
-    auto files = bank.getChildFile("ZEZI/Presets").findChildFiles(juce::File::findFiles, true, "*.qmp");
-    files.sort();
-    for (const auto& f : files)
-        patches.push_back(
-            {f, sources.getChildFile("patches").getChildFile(f.getFileNameWithoutExtension() + ".txt"),
-             f.getFileNameWithoutExtension().toStdString()});
-    return patches;
-}
+using MusicPatch = FactoryPatchFile;
 
 class FactoryPatchMusic : public PluginFixture, public ::testing::WithParamInterface<MusicPatch>
 {
@@ -118,21 +97,15 @@ TEST_P(FactoryPatchMusic, SoundsAsItsClaimsSay)
     expectPasses(check->claims());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatchMusic, ::testing::ValuesIn(musicPatches()),
-                         [](const ::testing::TestParamInfo<MusicPatch>& info)
-                         {
-                             std::string name;
-                             for (const char c : info.param.name)
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatchMusic, ::testing::ValuesIn(factoryPatchFiles()),
+                         [](const ::testing::TestParamInfo<FactoryPatchFile>& info)
+                         { return factoryPatchTestName(info.param.name); });
 
 // Each claim the bank's checks know is made by some patch, so that a check that could never run is noticed.
 TEST(FactoryBankClaims, EveryKindOfClaimIsMadeSomewhere)
 {
     std::map<std::string, int> made;
-    for (const auto& patch : musicPatches())
+    for (const auto& patch : factoryPatchFiles())
     {
         const auto c = BankSource::readFile(patch.source).claims;
         for (const auto& [name, flag] : std::initializer_list<std::pair<const char*, bool>>{

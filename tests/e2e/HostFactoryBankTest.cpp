@@ -6,6 +6,7 @@
 // that (and what the descriptions claim) is HostFactoryBankMusicTest's.
 #include "BankBuilder.h"
 #include "BankCheck.h"
+#include "FactoryPatchList.h"
 #include "BankMeasure.h"
 #include "BankRender.h"
 #include "E2EWav.h"
@@ -46,30 +47,7 @@ constexpr double maxTailSeconds = 30.0;
 // the same on every run.
 constexpr std::uint32_t patchSeed = 5;
 
-struct BankPatch
-{
-    juce::File file, source;
-    std::string name;
-};
-
-// Failures name the patch.
-void PrintTo(const BankPatch& patch, std::ostream* os)
-{
-    *os << patch.name;
-}
-
-std::vector<BankPatch> bankPatches()
-{
-    std::vector<BankPatch> patches;
-    const juce::File bank(ZEZI_BANK_DIR), sources(ZEZI_BANK_SOURCES_DIR);
-    auto files = bank.getChildFile("ZEZI/Presets").findChildFiles(juce::File::findFiles, true, "*.qmp");
-    files.sort();
-    for (const auto& f : files)
-        patches.push_back(
-            {f, sources.getChildFile("patches").getChildFile(f.getFileNameWithoutExtension() + ".txt"),
-             f.getFileNameWithoutExtension().toStdString()});
-    return patches;
-}
+using BankPatch = FactoryPatchFile;
 
 std::unique_ptr<juce::XmlElement> withoutMeta(const juce::XmlElement& preset)
 {
@@ -180,22 +158,16 @@ TEST_P(FactoryPatch, KeepsItsHeadroomInAFullChordAndInASong)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatch, ::testing::ValuesIn(bankPatches()),
-                         [](const ::testing::TestParamInfo<BankPatch>& info)
-                         {
-                             std::string name;
-                             for (const char c : info.param.name)
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatch, ::testing::ValuesIn(factoryPatchFiles()),
+                         [](const ::testing::TestParamInfo<FactoryPatchFile>& info)
+                         { return factoryPatchTestName(info.param.name); });
 
 // Within a category on the category's phrase, across categories on the probe phrase every patch plays.
 TEST_F(FactoryBank, HoldsEveryCategoryAndNoTwoPatchesOfOneSoundAlike)
 {
     std::vector<BankCheck::Print> prints;
     std::map<juce::String, int> perCategory;
-    for (const auto& patch : bankPatches())
+    for (const auto& patch : factoryPatchFiles())
     {
         const auto source = sourceOf(patch);
         if (loadPatch(patch) == nullptr)
@@ -229,7 +201,7 @@ TEST_F(FactoryBank, HoldsEveryCategoryAndNoTwoPatchesOfOneSoundAlike)
 TEST_F(FactoryBank, MpePatchesAnswerPressureAndSlide)
 {
     int mpePatches = 0;
-    for (const auto& patch : bankPatches())
+    for (const auto& patch : factoryPatchFiles())
     {
         const auto source = sourceOf(patch);
         if (!source.mpe || loadPatch(patch) == nullptr)
