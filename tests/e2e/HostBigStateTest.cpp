@@ -227,26 +227,8 @@ TEST_F(HostBigState, MarkedAndUtf16StatesLoadAndPlayAsTheirPlainText)
 
 namespace
 {
-class HostEditorBigPreset : public HostEditor
+class HostEditorBigPreset : public HostEditorWithUserPresets
 {
-protected:
-    static juce::File userPresets()
-    {
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-            .getChildFile("Rerazozed/ZEZI/Presets");
-    }
-
-    void SetUp() override
-    {
-        HostEditor::SetUp();
-        userPresets().deleteRecursively();
-    }
-
-    void TearDown() override
-    {
-        userPresets().deleteRecursively();
-        HostEditor::TearDown();
-    }
 };
 } // namespace
 

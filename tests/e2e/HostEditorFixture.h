@@ -256,6 +256,29 @@ protected:
     juce::File treeFile;
 };
 
+// An editor test that starts and ends without user presets.
+class HostEditorWithUserPresets : public HostEditor
+{
+protected:
+    static juce::File userPresets()
+    {
+        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+            .getChildFile("Rerazozed/ZEZI/Presets");
+    }
+
+    void SetUp() override
+    {
+        HostEditor::SetUp();
+        userPresets().deleteRecursively();
+    }
+
+    void TearDown() override
+    {
+        userPresets().deleteRecursively();
+        HostEditor::TearDown();
+    }
+};
+
 // The options file the plug-in reads its default window size from.
 inline juce::File optionsFile()
 {

@@ -14,26 +14,13 @@ const juce::String describedName = "Beta v1.2";
 const juce::String described = "<meta artist=\"Ann\" bank=\"Mine\" tag=\"Pad\" character=\"Long Release\" "
                                "description=\"Soft and slow\"/>";
 
-class HostEditorPresetBrowser : public HostEditor
+class HostEditorPresetBrowser : public HostEditorWithUserPresets
 {
 protected:
-    static juce::File userPresets()
-    {
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-            .getChildFile("Rerazozed/ZEZI/Presets");
-    }
-
-    void SetUp() override
-    {
-        HostEditor::SetUp();
-        userPresets().deleteRecursively();
-    }
-
     void TearDown() override
     {
-        userPresets().deleteRecursively();
         writeDarkMode("1");
-        HostEditor::TearDown();
+        HostEditorWithUserPresets::TearDown();
     }
 
     // A preset of the plug-in's present sound under a name, with the browser's descriptions when given.

@@ -16,12 +16,6 @@ namespace
 {
 constexpr const char* dialogTitle = "Please name your Preset file...";
 
-juce::File userPresets()
-{
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Rerazozed/ZEZI/Presets");
-}
-
 // The vertical middles of the lines of text a menu's picture shows, top to bottom: runs of rows in which
 // some pixels stand out from the menu's background (its most common colour).
 std::vector<int> textLineMiddles(const juce::Image& menu)
@@ -123,21 +117,9 @@ std::optional<DesktopWindow> shownWindow(const juce::String& title, int timeoutM
     return std::nullopt;
 }
 
-class HostEditorSaveAs : public HostEditor
+class HostEditorSaveAs : public HostEditorWithUserPresets
 {
 protected:
-    void SetUp() override
-    {
-        HostEditor::SetUp();
-        userPresets().deleteRecursively();
-    }
-
-    void TearDown() override
-    {
-        userPresets().deleteRecursively();
-        HostEditor::TearDown();
-    }
-
     static juce::String presetNameOf(zezi::host::PluginHost& plugin)
     {
         const auto state = plugin.saveState();
