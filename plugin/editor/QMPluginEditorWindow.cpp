@@ -42,11 +42,7 @@ QMPluginEditorWindow::QMPluginEditorWindow(QMPluginProcessor& p, QMPluginEditor*
         addAndMakeVisible(*panel);
         panel->setTopLeftPosition(0, 0);
     }
-    if (panel != nullptr)
-    {
-        constrainer.designWidth = panel->getDesignWidth();
-        constrainer.designHeight = panel->getDesignHeight();
-    }
+    constrainer.panel = panel;
     setConstrainer(&constrainer);
     setResizable(true, true);
     const auto size = chooseOpeningSize();
@@ -135,6 +131,9 @@ void QMPluginEditorWindow::Constrainer::checkBounds(juce::Rectangle<int>& bounds
                                                     bool stretchingLeft, bool stretchingBottom,
                                                     bool stretchingRight)
 {
+    // The panel's design size as it is now: a new proportion follows into the window.
+    const int designWidth = panel != nullptr ? panel->getDesignWidth() : 0;
+    const int designHeight = panel != nullptr ? panel->getDesignHeight() : 0;
     if (designWidth > 0 && designHeight > 0)
     {
         const int proportional =

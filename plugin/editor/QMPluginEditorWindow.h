@@ -46,7 +46,7 @@ private:
     // at a height. A host that sets the size directly is not held to the proportion.
     struct Constrainer : juce::ComponentBoundsConstrainer
     {
-        int designWidth = 0, designHeight = 0;
+        const QMPluginEditor* panel = nullptr;
         void checkBounds(juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
                          const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
                          bool stretchingBottom, bool stretchingRight) override;
