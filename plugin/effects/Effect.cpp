@@ -394,8 +394,34 @@ void Effect::updateMix()
 
 void Effect::updateParameters()
 {
+    gainSmoother.setTarget(outputGainTarget());
+}
+
+float Effect::outputGainTarget() const
+{
     const bool trueBypass = row != nullptr && row->trueBypass.load(std::memory_order_relaxed);
-    gainSmoother.setTarget(trueBypass && !isEnabled() ? 1.0f : faderGain(getFaderValue()));
+    if (!isEnabled())
+        return trueBypass ? 1.0f : faderGain(getFaderValue());
+    return faderGain(getFaderValue()) * getHeadroomScale();
+}
+
+void Effect::setWetPeak(float peak) noexcept
+{
+    wetPeak = std::isfinite(peak) ? std::max(0.0f, peak) : 0.0f;
+    gainSmoother.setTarget(outputGainTarget());
+}
+
+float Effect::getHeadroomScale() const noexcept
+{
+    if (wetPeak <= 0.0f)
+        return 1.0f;
+    float m = mixesInFrame ? 1.0f : mixSlider->getParameter()->getModulatedValue();
+    m = std::isfinite(m) ? juce::jlimit(0.0f, 1.0f, m) : 1.0f;
+    const bool equal = !mixesInFrame && dryWet.equalGain;
+    const float dry = equal ? std::min(1.0f, 2.0f - 2.0f * m) : 1.0f - m;
+    const float wet = equal ? std::min(1.0f, 2.0f * m) : m;
+    const float reach = dry + wet * wetPeak;
+    return reach > 1.0f ? 1.0f / reach : 1.0f;
 }
 
 void Effect::reset()

@@ -212,6 +212,12 @@ protected:
     // Set by effects that mix dry and wet inside their own frame routine, or never mix: the per-sample
     // entry then skips its dry/wet stage (the routine, the output fader and the meters remain).
     bool mixesInFrame = false;
+    // For effects whose own processing can be louder than its input (a resonance, taps or copies that add
+    // up, the equal-gain mix): the largest gain of the wet signal at the present settings. While the effect
+    // is on, the output gain divides the mix by dry + wet x peak, the most it can reach over its input,
+    // when that passes 1: copies in series then cannot multiply their peaks. 0 leaves the output alone.
+    void setWetPeak(float peak) noexcept;
+    float getHeadroomScale() const noexcept;
 
 private:
     static constexpr int clearRequest = 1;
@@ -221,6 +227,8 @@ private:
     static constexpr int spanCapacity = 256;
 
     void processDirectSpan(float* left, float* right, int n);
+    // The output gain's target: the fader's gain, times the headroom scale while the effect is on.
+    float outputGainTarget() const;
     StereoFrame runRoutine(StereoFrame input);
     StereoFrame applyOutput(StereoFrame out);
     float applyOutput(float out);
@@ -248,6 +256,7 @@ private:
     std::unique_ptr<EffectMeter> outputMeter;
     std::unique_ptr<QMEffectPresetManager> presetManager;
     std::atomic<double> faderValue{unityFader};
+    float wetPeak = 0.0f;
     int positionIndex = 0;
     int nextX = 18;
     bool lastRowState = false;

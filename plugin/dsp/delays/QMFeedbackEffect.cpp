@@ -1,5 +1,7 @@
 #include "dsp/delays/QMFeedbackEffect.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float smoothingSeconds = 0.01f;
@@ -23,12 +25,23 @@ void QMFeedbackEffect::setDomain(gam::Domain& d)
 
 void QMFeedbackEffect::setFeedback(float amount)
 {
-    feedback.setTarget(amount);
+    feedbackAmount = std::isfinite(amount) ? amount : 0.0f;
+    applyLoopGains();
 }
 
 void QMFeedbackEffect::setCrossFeedback(float amount)
 {
-    crossFeedback.setTarget(amount);
+    crossFeedbackAmount = std::isfinite(amount) ? amount : 0.0f;
+    applyLoopGains();
+}
+
+void QMFeedbackEffect::applyLoopGains()
+{
+    // Both smoothers glide alike, so every step between two held pairs is held too.
+    const float sum = std::fabs(feedbackAmount) + std::fabs(crossFeedbackAmount);
+    const float scale = sum > maximumLoopGain ? maximumLoopGain / sum : 1.0f;
+    feedback.setTarget(feedbackAmount * scale);
+    crossFeedback.setTarget(crossFeedbackAmount * scale);
 }
 
 void QMFeedbackEffect::clearFeedback()

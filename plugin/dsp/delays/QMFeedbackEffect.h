@@ -16,9 +16,12 @@ public:
     void reset() override;
     void setDomain(gam::Domain& d) override;
 
-    // Linear gains; the owner chooses their range.
+    // Linear gains; the owner chooses their range. Together they are held to |feedback| +
+    // |crossFeedback| <= maximumLoopGain, both scaled alike: a loop that gives back all it took, or
+    // more, would ring for ever or grow.
     virtual void setFeedback(float amount);
     virtual void setCrossFeedback(float amount);
+    static constexpr float maximumLoopGain = 0.99f;
     // Zeroes the feedback frame (clear leaves it alone).
     virtual void clearFeedback();
     // Inline so that the derived stages' calls fold into their own.
@@ -36,4 +39,10 @@ public:
     QMInterpolator feedback;
     QMInterpolator crossFeedback;
     StereoFrame feedbackFrame;
+
+private:
+    void applyLoopGains();
+
+    float feedbackAmount = 0.0f;
+    float crossFeedbackAmount = 0.0f;
 };

@@ -90,21 +90,35 @@ int QMWindowedMultitapDelay::clampedCount() const
     return std::clamp(activeTaps, 2, maxTaps);
 }
 
+namespace
+{
+// Tap j of n at the gain shape a: the loudest tap is 1, amps^j, over amps^(n-1) when amps > 1.
+float tapGain(int j, int n, double a)
+{
+    if (j >= n)
+        return 0.0f;
+    const double g = a > 1.0 ? std::pow(a, double(j) - double(n - 1)) : std::pow(a, double(j));
+    return std::isfinite(g) ? float(g) : 0.0f;
+}
+} // namespace
+
 void QMWindowedMultitapDelay::updateGains(int n)
 {
     if (n == lastActiveTaps && amps == lastAmps)
         return;
     lastActiveTaps = n;
     lastAmps = amps;
-    const double a = amps;
     for (int j = 0; j < maxTaps; ++j)
-    {
-        double g = 0.0;
-        if (j < n)
-            // The loudest tap is 1: amps^j, over amps^(n-1) when amps > 1.
-            g = a > 1.0 ? std::pow(a, double(j) - double(n - 1)) : std::pow(a, double(j));
-        tapGains[size_t(j)].setTarget(std::isfinite(g) ? float(g) : 0.0f);
-    }
+        tapGains[size_t(j)].setTarget(tapGain(j, n, amps));
+}
+
+float QMWindowedMultitapDelay::tapGainSum() const
+{
+    const int n = clampedCount();
+    float sum = 0.0f;
+    for (int j = 0; j < n; ++j)
+        sum += std::fabs(tapGain(j, n, amps));
+    return sum;
 }
 
 void QMWindowedMultitapDelay::anchorMultitaps(int n)

@@ -33,6 +33,10 @@ public:
     StereoFrame processStereo(StereoFrame in) override;
     float processMono(float x) override;
 
+    // The sum of the active taps' gain targets: the most the taps can add up to, on a tone whose
+    // period divides every tap's delay.
+    float tapGainSum() const;
+
     // Written by the owner: 2..maxTaps active taps (held to that range),
     // the spacing shape and the gain shape.
     int activeTaps = 9;

@@ -12,6 +12,8 @@
 // Parallel comb resonators per channel, each with a smoothed output gain.
 // The owner tunes resonator i by writing its combs' delay (1 / frequency
 // seconds) and feedback and its gain smoother's target, between samples.
+// Each comb's input is scaled so that its gain on its own pitch is 1: a ring
+// keeps its length and colour, and resonators in series do not multiply.
 class QMResonatorBank : public QMTolmarListener
 {
 public:
@@ -37,8 +39,22 @@ public:
     std::vector<gam::Comb<float>> rightResonators;
     std::vector<QMInterpolator> gainSmoothers;
 
+    // The input scale that brings the peak gain of a comb of the given delay (in samples) to 1: on its
+    // pitch the loop gives back |feedback| times the linear read's gain there, and the output is
+    // (feedForward + echo) over 1 minus that.
+    static float peakScale(float feedback, float feedForward, double delaySamples);
+
 private:
-    float combStep(gam::Comb<float>& comb, gam::RingClear& pending, float x);
+    // A comb's input scale, recomputed only when its delay or coefficients change.
+    struct Scale
+    {
+        double delay = -1.0;
+        float feedback = 0.0f;
+        float feedForward = 0.0f;
+        float value = 1.0f;
+    };
+    float combStep(gam::Comb<float>& comb, Scale& scale, gam::RingClear& pending, float x);
 
     std::vector<gam::RingClear> leftClear, rightClear;
+    std::vector<Scale> leftScale, rightScale;
 };

@@ -2,6 +2,10 @@
 
 #include "dsp/filters/FilterMath.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace
 {
 constexpr double firstSeconds = 0.10174603;
@@ -29,4 +33,20 @@ DiffuserCombPair::DiffuserCombPair()
 float DiffuserCombPair::process(float x)
 {
     return runSection(first, runSection(second, x));
+}
+
+namespace
+{
+float sectionPeak(const DiffuserCombPair::Section& c)
+{
+    const float g = c.fbk(), f = c.ffd();
+    if (!(std::fabs(g) < 1.0f))
+        return std::numeric_limits<float>::infinity();
+    return std::max(std::fabs(f + 1.0f) / (1.0f - g), std::fabs(f - 1.0f) / (1.0f + g));
+}
+} // namespace
+
+float DiffuserCombPair::peakGain() const
+{
+    return sectionPeak(first) * sectionPeak(second);
 }

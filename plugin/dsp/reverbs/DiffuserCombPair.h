@@ -15,6 +15,9 @@ public:
 
     // The 0.0929025 s section first, then the 0.10174603 s one.
     float process(float x);
+    // The largest gain of the pair over frequency: each section's |ffd + z^-D| / |1 - fbk z^-D| peaks
+    // where z^-D is 1 or -1. Feedbacks of magnitude 1 and more have none (infinity).
+    float peakGain() const;
 
     Section first;
     Section second;

@@ -22,6 +22,21 @@ constexpr int initialEarlyLine = 704000;
 constexpr float glideSeconds = 1.0f;
 constexpr float quietFade = 0.0001f;
 constexpr size_t clearChunk = 4096; // values zeroed per sample while emptying
+// Up to this gain per pass of the loudest line (a 6 s tail in the room SIZE starts at) the tail is fed whole.
+constexpr double fullFeedLineGain = 0.85;
+
+// Beyond it the modes' peak gain grows as 1 / (1 - gain): some 35 (+31 dB) at the 90 s TIME starts at,
+// where copies in series multiply their low modes and keep swelling for minutes after the input stops.
+// Feeding the tail
+// ((1 - gain) / (1 - fullFeedLineGain))^1.5 makes that peak fall as the square root of 1 - gain instead,
+// below the input's level at the longest times; the decay itself is unchanged.
+double tailFeed(double loudestLineGain)
+{
+    if (!(loudestLineGain > fullFeedLineGain))
+        return 1.0;
+    const double x = std::max(0.0, 1.0 - loudestLineGain) / (1.0 - fullFeedLineGain);
+    return x * std::sqrt(x);
+}
 
 // Rates below 1 Hz would leave the network without a sample to its name.
 int wholeRate(double spu)
@@ -370,6 +385,10 @@ void QMGigaReverb::step(double x, double& left, double& right)
     double reads[4];
     const QMGigaDelayLine* const network[4] = {&lines[0], &lines[1], &lines[2], &lines[3]};
     QMGigaDelayLine::readFour(network, lineLengthValues, reads);
+    double loudest = 0.0;
+    for (size_t j = 0; j < 4; ++j)
+        loudest = std::max(loudest, std::fabs(double(lineGainValues[j])));
+    const double feed = tailFeed(loudest);
     for (size_t j = 0; j < 4; ++j)
     {
         const double v = double(lineGainValues[j]) * reads[j];
@@ -383,8 +402,8 @@ void QMGigaReverb::step(double x, double& left, double& right)
     mixed[1] = 0.5 * (d0 - d1 - d2 + d3);
     mixed[2] = 0.5 * (-d0 + d1 - d2 + d3);
     mixed[3] = 0.5 * (d0 + d1 + d2 + d3);
-    const double written[4] = {tapOutputs[0] + mixed[0], tapOutputs[1] + mixed[1], tapOutputs[2] + mixed[2],
-                               tapOutputs[3] + mixed[3]};
+    const double written[4] = {feed * tapOutputs[0] + mixed[0], feed * tapOutputs[1] + mixed[1],
+                               feed * tapOutputs[2] + mixed[2], feed * tapOutputs[3] + mixed[3]};
     QMGigaDelayLine* const writable[4] = {&lines[0], &lines[1], &lines[2], &lines[3]};
     QMGigaDelayLine::writeFour(writable, written);
 

@@ -68,6 +68,8 @@ BaseDelayEffect::BaseDelayEffect(EffectRow* r, EffectComponent* f) : Effect(r, f
 
     getDryWet().equalGain = true;
     startMixAtHalf(*this);
+    // The echo is as loud as the input, and the equal-gain law keeps both whole up to the middle.
+    setWetPeak(1.0f);
     setSize(minimumExpandedWidth, getHeight());
 
     id = "delayUnused";

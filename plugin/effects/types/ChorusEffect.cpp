@@ -3,6 +3,8 @@
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectSlider.h"
 
+#include <cmath>
+
 ChorusEffect::ChorusEffect(EffectRow* r, EffectComponent* f) : ModulationCoreEffect(r, f, false, false)
 {
     setRateLowMaximum(rateLowMaximum);
@@ -32,6 +34,8 @@ void ChorusEffect::updateParameters()
     const float fb = feedback->getParameter()->getModulatedValue() * feedbackScale;
     core.leftComb.fbk(fb);
     core.rightComb.fbk(fb);
+    // The input and its swept copy add up, and feedback piles more on: (1 + |ffd|) / (1 - |fb|).
+    setWetPeak((1.0f + std::fabs(core.leftComb.ffd())) / (1.0f - std::fabs(fb)));
     core.depth.setTarget(depth->getParameter()->getModulatedValue());
     // One smoother step per update: DEPTH glides over updates, not samples.
     core.oscillator.amp(core.depth.step() * depthSeconds);

@@ -29,4 +29,6 @@ void ContrastEffect::updateParameters()
 {
     Effect::updateParameters();
     amount = amountSlider->getParameter()->getModulatedValue();
+    // |x + sin(...)| stays within |x| + 1: twice a full-scale input.
+    setWetPeak(2.0f);
 }

@@ -4,6 +4,8 @@
 #include "modulation/EffectSlider.h"
 #include "processor/parameters/QMMixParameters.h"
 
+#include <algorithm>
+
 DiffuseEffect::DiffuseEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
 {
     amount =
@@ -27,12 +29,14 @@ DiffuseEffect::~DiffuseEffect() = default;
 void DiffuseEffect::updateParameters()
 {
     Effect::updateParameters();
-    const float fb = amount->getParameter()->getModulatedValue();
+    // A feedback of 1 would ring for ever and pile up whatever it is fed.
+    const float fb = std::min(amount->getParameter()->getModulatedValue(), maximumFeedback);
     for (auto* pair : {&left, &right})
     {
         pair->first.fbk(fb);
         pair->second.fbk(fb);
     }
+    wetScale = 1.0f / left.peakGain();
 }
 
 void DiffuseEffect::clear()

@@ -11,6 +11,7 @@ class DiffuseEffect : public Effect
 {
 public:
     static constexpr int mixX = 150;
+    static constexpr float maximumFeedback = 0.99f;
 
     DiffuseEffect(EffectRow* row, EffectComponent* frame);
     ~DiffuseEffect() override;
@@ -20,10 +21,13 @@ public:
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override
     {
-        return {left.process(input.left), right.process(input.right)};
+        return {left.process(input.left) * wetScale, right.process(input.right) * wetScale};
     }
-    float processMonoSample(float input) override { return left.process(input); }
+    float processMonoSample(float input) override { return left.process(input) * wetScale; }
 
     DiffuserCombPair left, right;
+    // 1 over the pair's peak gain: away from 0.71 the sections are combs whose teeth copies in series
+    // would multiply.
+    float wetScale = 1.0f;
     std::unique_ptr<EffectSlider> amount;
 };

@@ -3,6 +3,8 @@
 #include "gui/controls/QMRadioCombo.h"
 #include "modulation/EffectSlider.h"
 
+#include <cmath>
+
 FlangeEffect::FlangeEffect(EffectRow* r, EffectComponent* f) : ModulationCoreEffect(r, f, false, false)
 {
     setRateLowMaximum(rateLowMaximum);
@@ -41,7 +43,10 @@ void FlangeEffect::updateParameters()
     const float hz = getRateHz();
     core.leftOscillator.freq(hz);
     core.rightOscillator.freq(hz);
-    core.setFeedback(feedback->getParameter()->getModulatedValue() * feedbackScale);
+    const float fb = feedback->getParameter()->getModulatedValue() * feedbackScale;
+    core.setFeedback(fb);
+    // The feedback comb's gain on its teeth.
+    setWetPeak(1.0f / (1.0f - std::fabs(fb)));
     core.depth.setTarget(depth->getParameter()->getModulatedValue() * depthSeconds);
     core.delayTime.setTarget(delay->getParameter()->getModulatedValue() * delaySeconds + shortestDelay);
     core.setStereoPhase(stereo->getParameter()->getModulatedValue());

@@ -41,5 +41,6 @@ void MultitapEffect::updateParameters()
     core.activeTaps = n < 1.0f ? 1 : (int)juce::jmin(n, (float)core.maxTaps);
     core.amps = amps->getParameter()->getModulatedValue();
     core.space = space->getParameter()->getModulatedValue();
+    setWetPeak(core.tapGainSum());
     pushFeedbackFilter(core);
 }

@@ -5,6 +5,7 @@
 #include "modulation/EffectSlider.h"
 #include "processor/parameters/QMParameterIntRange.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -82,7 +83,10 @@ void PhaserEffect::updateParameters()
     core.leftChain.setStageCount(count);
     core.rightChain.setStageCount(count);
     core.depth.setTarget(depth->getParameter()->getModulatedValue());
-    core.setFeedback(feedback->getParameter()->getModulatedValue() * feedbackScale);
+    const float fb = feedback->getParameter()->getModulatedValue() * feedbackScale;
+    core.setFeedback(fb);
+    // All-pass stages pass every frequency whole; the feedback around them peaks at 1 / (1 - |fb|).
+    setWetPeak(1.0f / (1.0f - std::fabs(fb)));
     const float hz = getRateHz();
     core.leftOscillator.freq(hz);
     core.rightOscillator.freq(hz);

@@ -151,3 +151,49 @@ TEST_F(EffectBase, TheIconIsTheCommonSawtooth)
     EXPECT_GT(red, 300);
     EXPECT_LT(red, 2000);
 }
+
+namespace
+{
+// An effect whose wet signal it declares louder than its input by a given peak gain.
+class LoudEffect : public InvertingEffect
+{
+public:
+    using Effect::getHeadroomScale;
+    using Effect::setWetPeak;
+};
+} // namespace
+
+TEST(EffectHeadroom, TheMixIsDividedByTheMostItCanReachWhileTheEffectIsOn)
+{
+    struct Case
+    {
+        bool equalGain;
+        float mix, peak, scale;
+    };
+    // Linear law: (1 - m) + m x peak; equal-gain law: min(1, 2 - 2m) + min(1, 2m) x peak. Never above 1.
+    const Case cases[] = {
+        {false, 1.0f, 1.9f, 1.0f / 1.9f}, {false, 0.5f, 1.9f, 1.0f / 1.45f}, {false, 0.3f, 1.0f, 1.0f},
+        {false, 0.5f, 0.5f, 1.0f},        {false, 1.0f, 0.0f, 1.0f},         {true, 0.5f, 1.0f, 0.5f},
+        {true, 0.25f, 1.0f, 1.0f / 1.5f}, {true, 0.75f, 1.0f, 1.0f / 1.5f},  {true, 0.5f, 8.0f, 1.0f / 9.0f},
+        {true, 0.0f, 8.0f, 1.0f},
+    };
+    RateScope scope;
+    for (const auto& c : cases)
+    {
+        LoudEffect effect;
+        effect.getDryWet().equalGain = c.equalGain;
+        effect.getMixSlider().getParameter()->setValue(c.mix);
+        effect.setWetPeak(c.peak);
+        EXPECT_FLOAT_EQ(effect.getHeadroomScale(), c.scale) << c.equalGain << " " << c.mix << " " << c.peak;
+    }
+
+    LoudEffect effect;
+    effect.setWetPeak(2.0f);
+    effect.reset();
+    effect.setActiveImmediately(true);
+    effect.reset();
+    EXPECT_NEAR(effect.processStereo({0.5f, 0.5f}).left, -0.25f, 1e-6f) << "on: the wet at half";
+    effect.setActiveImmediately(false);
+    effect.reset();
+    EXPECT_NEAR(effect.processStereo({0.5f, 0.5f}).left, 0.5f, 1e-6f) << "bypassed: the input whole";
+}

@@ -64,7 +64,9 @@ TEST_F(FilterFacts, CombFeedbackAndSlewFollowTheirLaws)
     {
         float knob, amount;
     };
-    for (const auto& c : {Case{0.0f, -1.0f}, Case{0.75f, std::pow(0.5f, 0.25f)}, Case{0.5f, 0.0f}})
+    // At -100 % the core holds the loop at 0.99: a feedback of 1 through the DC blocker, whose gain rises a
+    // little above 1 away from DC, would grow.
+    for (const auto& c : {Case{0.0f, -0.99f}, Case{0.75f, std::pow(0.5f, 0.25f)}, Case{0.5f, 0.0f}})
     {
         comb.feedback->getParameter()->setValue(c.knob);
         comb.updateParameters();

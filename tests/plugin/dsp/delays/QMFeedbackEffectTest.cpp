@@ -46,14 +46,39 @@ TEST(QMFeedbackEffect, FeedbackGlidesOverTenMilliseconds)
 {
     ScopedMasterRate master(44100.0);
     QMFeedbackEffect fx;
-    fx.setFeedback(1.0f);
+    fx.setFeedback(0.5f);
     fx.feedbackFrame = {1.0f, 1.0f};
     const float first = fx.feedbackStereo({}).left;
     EXPECT_GT(first, 0.0f);
-    EXPECT_LT(first, 0.1f);
+    EXPECT_LT(first, 0.05f);
     for (int n = 0; n < 441; ++n)
         fx.feedbackStereo({});
-    EXPECT_GT(fx.feedbackStereo({}).left, 0.99f);
+    EXPECT_GT(fx.feedbackStereo({}).left, 0.495f);
+}
+
+TEST(QMFeedbackEffect, LoopGainsTogetherStayBelowOne)
+{
+    struct Case
+    {
+        float feedback, cross, heldFeedback, heldCross;
+    };
+    // A loop that gives back all it took rings for ever, more than that grows; both shrink alike.
+    const Case cases[] = {{0.6f, 0.3f, 0.6f, 0.3f},         {1.0f, 0.0f, 0.99f, 0.0f},
+                          {-1.0f, 0.0f, -0.99f, 0.0f},      {1.0f, 1.0f, 0.495f, 0.495f},
+                          {0.75f, -0.75f, 0.495f, -0.495f}, {0.9f, 0.3f, 0.7425f, 0.2475f}};
+    for (const auto& c : cases)
+    {
+        QMFeedbackEffect fx;
+        fx.setFeedback(c.feedback);
+        fx.setCrossFeedback(c.cross);
+        EXPECT_FLOAT_EQ(fx.feedback.target, c.heldFeedback) << c.feedback << " " << c.cross;
+        EXPECT_FLOAT_EQ(fx.crossFeedback.target, c.heldCross) << c.feedback << " " << c.cross;
+    }
+    QMFeedbackEffect fx;
+    fx.setCrossFeedback(0.9f);
+    fx.setFeedback(0.9f);
+    fx.setFeedback(0.05f);
+    EXPECT_FLOAT_EQ(fx.crossFeedback.target, 0.9f) << "a lowered partner gives the other its own value back";
 }
 
 TEST(QMFeedbackEffect, ClearFeedbackZeroesTheFrameButClearDoesNot)

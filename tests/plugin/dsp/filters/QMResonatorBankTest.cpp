@@ -88,6 +88,39 @@ TEST(QMResonatorBank, RingsAtItsFrequencyAndFallsSixtyDecibelsOverTheDecayTime)
     }
 }
 
+TEST(QMResonatorBank, AToneOnItsPitchComesOutAtItsOwnLevelWhateverTheDecay)
+{
+    // The comb's gain on its pitch, 1 / (1 - feedback), was 46 (+33 dB) at the effect's defaults: banks in
+    // series multiplied it. The input is scaled by 1 - |feedback|, so the ring keeps its length and the
+    // peak is 1, a little under where the fractional delay's linear read damps the loop.
+    gam::Domain d(rate);
+    struct Case
+    {
+        double hz, decay;
+    };
+    const Case cases[] = {{311.13, 1.01}, {49.0, 2.01}, {1975.5, 2.01}, {440.0, 0.05}, {440.0, -1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.hz << " Hz, " << c.decay << " s");
+        auto bank = std::make_unique<QMResonatorBank>(1);
+        bank->setDomain(d);
+        bank->reset();
+        tune(*bank, 0, c.hz, c.decay);
+        // A negative feedback rings at half the comb's frequency.
+        const double f = c.decay < 0.0 ? c.hz / 2.0 : c.hz;
+        const int settle = int(rate * 6.0 * std::fabs(c.decay)) + int(rate);
+        float peak = 0.0f;
+        for (int n = 0; n < settle + int(rate * 0.2); ++n)
+        {
+            const float y = bank->processMono(float(std::sin(2.0 * M_PI * f * n / rate)));
+            if (n >= settle)
+                peak = std::max(peak, std::fabs(y));
+        }
+        EXPECT_LE(peak, 1.0f);
+        EXPECT_GT(peak, 0.85f);
+    }
+}
+
 TEST(QMResonatorBank, EqualResonatorsSumToOneAndMonoLeavesTheRightCombsAlone)
 {
     gam::Domain d(rate);

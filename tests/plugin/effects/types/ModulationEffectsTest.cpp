@@ -226,7 +226,8 @@ TEST_F(ModulationEffects, ControlsAtTheirEndsReachTheCores)
     {
         float rate, feedback, hz, amount;
     };
-    for (const auto& c : {ShiftCase{0.0f, 0.0f, -1000.0f, -1.0f}, ShiftCase{1.0f, 1.0f, 1000.0f, 1.0f}})
+    // Feedback at its ends: the core holds the loop at 0.99, below ringing for ever.
+    for (const auto& c : {ShiftCase{0.0f, 0.0f, -1000.0f, -0.99f}, ShiftCase{1.0f, 1.0f, 1000.0f, 0.99f}})
     {
         shifter.rate->getParameter()->setValue(c.rate);
         shifter.feedback->getParameter()->setValue(c.feedback);

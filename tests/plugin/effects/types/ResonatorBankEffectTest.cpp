@@ -113,7 +113,7 @@ TEST_F(ResonatorFacts, NumberedTextsAndPanelOrder)
     EXPECT_GE(bank.getWidth(), bank.getMixSlider().getRight());
 }
 
-TEST_F(ResonatorFacts, ImpulseRingsAtTheNotesPeriodAtAQuarterLevel)
+TEST_F(ResonatorFacts, ImpulseRingsAtTheNotesPeriodScaledToAPeakGainOfOne)
 {
     ResonatorBankEffect bank(nullptr, nullptr);
     for (auto& g : bank.gains)
@@ -124,17 +124,22 @@ TEST_F(ResonatorFacts, ImpulseRingsAtTheNotesPeriodAtAQuarterLevel)
     std::vector<float> out;
     for (int i = 0; i < 4800; ++i)
         out.push_back(bank.processStereoFrame({i == 0 ? 1.0f : 0.0f, 0.0f}).left);
-    // Four combs on one note, summed and scaled by 1/4: echoes every 1/311.13 s.
+    // Four combs on one note, summed and scaled by 1/4: echoes every 1/311.13 s. Each comb takes its
+    // input scaled so that a tone on its pitch comes out at its own level (about 1 - feedback): echo k
+    // holds that scale times fb^(k - 1), smeared over a few samples by the fractional delay's reads.
     const double period = rate / noteHz(63);
+    const double fb = bank.core.leftResonators[0].fbk();
+    const double scale = QMResonatorBank::peakScale((float)fb, 0.0f, period);
+    EXPECT_NEAR(scale, 1.0 - fb, 0.01 * (1.0 - fb));
     for (int k = 1; k <= 5; ++k)
     {
         const int centre = (int)std::lround(k * period);
-        float peak = 0.0f;
-        for (int i = centre - 2; i <= centre + 2; ++i)
-            peak = std::max(peak, out[(size_t)i]);
-        EXPECT_GT(peak, 0.3f) << "echo " << k;
-        EXPECT_LT(peak, 1.0f);
-        EXPECT_LT(std::fabs(out[(size_t)std::lround((k - 0.5) * period)]), 0.05f) << "quiet between echoes";
+        double echo = 0.0;
+        for (int i = centre - 4; i <= centre + 4; ++i)
+            echo += out[(size_t)i];
+        EXPECT_NEAR(echo, scale * std::pow(fb, k - 1), 0.02 * scale) << "echo " << k;
+        EXPECT_LT(std::fabs(out[(size_t)std::lround((k - 0.5) * period)]), 0.05 * scale)
+            << "quiet between echoes";
     }
     for (auto& v : out)
         EXPECT_TRUE(std::isfinite(v));

@@ -230,12 +230,13 @@ TEST_F(ReverbFacts, ClearEmptiesWhatEachReverbSays)
     }
 }
 
-TEST_F(ReverbFacts, DiffuseKeepsItsFeedForwardAndStaysFiniteAtFullAmount)
+TEST_F(ReverbFacts, DiffuseKeepsItsFeedForwardAndDiesAwayAtFullAmount)
 {
     DiffuseEffect d(nullptr, nullptr);
     set(*d.amount, 1.0f);
     d.updateParameters();
-    EXPECT_EQ(d.left.first.fbk(), 1.0f);
+    // A feedback of 1 would never let the sections' rings die and pile up what they are fed.
+    EXPECT_EQ(d.left.first.fbk(), DiffuseEffect::maximumFeedback);
     EXPECT_EQ(d.right.second.ffd(), -0.71f);
     juce::Random random(5);
     for (int i = 0; i < 10 * 48000; ++i)
@@ -243,6 +244,16 @@ TEST_F(ReverbFacts, DiffuseKeepsItsFeedForwardAndStaysFiniteAtFullAmount)
         const float x = random.nextFloat() - 0.5f;
         const auto y = d.processStereoFrame({x, x});
         ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << i;
+    }
+    // Silence after the noise: each later second is quieter than the one before.
+    double previous = 1e30;
+    for (int second = 0; second < 6; ++second)
+    {
+        double energy = 0.0;
+        for (int i = 0; i < 48000; ++i)
+            energy += std::pow(d.processStereoFrame({0.0f, 0.0f}).left, 2.0f);
+        EXPECT_LT(energy, previous) << second;
+        previous = energy;
     }
     d.clear();
     const auto y = d.processStereoFrame({0.0f, 0.0f});
