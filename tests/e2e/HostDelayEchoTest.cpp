@@ -1,5 +1,6 @@
 // The delays and the reverbs through the real VST3 module: the default Instant and Tape Delays' echo at a
-// quarter second (an eighth note at 120 BPM) and every reverb's tail finite and decaying.
+// quarter second (an eighth note at 120 BPM), as loud as the dry sound, and every reverb's tail finite and
+// decaying.
 #include "E2ESignal.h"
 #include "PluginFixture.h"
 
@@ -39,7 +40,7 @@ protected:
 };
 } // namespace
 
-TEST_F(HostDelayEcho, DefaultDelaysEchoAQuarterSecondLaterAtUnity)
+TEST_F(HostDelayEcho, DefaultDelaysEchoAQuarterSecondLaterAsLoudAsTheDrySound)
 {
     const int blocks = 70; // about 0.75 s
     const auto dry = render(*stateWithRow(""), 0.05, blocks);
@@ -55,13 +56,14 @@ TEST_F(HostDelayEcho, DefaultDelaysEchoAQuarterSecondLaterAtUnity)
         const auto delayed =
             render(*stateWithRow(juce::String("<effect_0 type=\"") + type + "\"/>"), 0.05, blocks);
         ASSERT_EQ(dry.size(), delayed.size());
-        // What the delay adds: silence until a quarter second, then the dry sound again at its level.
+        // The equal-gain mix at its middle keeps dry and echo whole, and the output is halved so that the
+        // two cannot pass full scale together: the dry sound at half, then the echo at half as well.
         std::vector<float> wet(dry.size());
         for (size_t i = 0; i < dry.size(); ++i)
-            wet[i] = delayed[i] - dry[i];
-        EXPECT_LT(level(wet, 0.0, 0.245), dryLevel * 0.02) << type << ": the dry sound at unity, no echo yet";
-        EXPECT_NEAR(level(wet, 0.25, 0.35) / dryLevel, 1.0, 0.1) << type << ": the echo at unity";
-        EXPECT_LT(level(wet, 0.24, 0.249), dryLevel * 0.05) << type << ": not before 0.25 s";
+            wet[i] = delayed[i] - 0.5f * dry[i];
+        EXPECT_LT(level(wet, 0.0, 0.245), dryLevel * 0.01) << type << ": the dry sound at half, no echo yet";
+        EXPECT_NEAR(level(wet, 0.25, 0.35) / dryLevel, 0.5, 0.05) << type << ": the echo as loud as the dry";
+        EXPECT_LT(level(wet, 0.24, 0.249), dryLevel * 0.025) << type << ": not before 0.25 s";
     }
 }
 

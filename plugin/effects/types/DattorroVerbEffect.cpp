@@ -1,12 +1,17 @@
 #include "effects/types/DattorroVerbEffect.h"
 
 #include "effects/types/RandomRange.h"
+#include "effects/types/WetPeakTable.h"
 #include "processor/parameters/QMParameterCalvexModSpeed.h"
 
 #include <cmath>
 
 namespace
 {
+// The largest wet output over full-scale noise, a sweep and tones at these decay values, the most any tail
+// and diffusion setting reached (the other controls at their defaults).
+constexpr std::array<float, 5> wetPeakDecays{0.3f, 0.5f, 0.7f, 0.8f, 0.9f};
+constexpr std::array<float, 5> wetPeaks{5.07f, 6.35f, 8.65f, 10.29f, 12.2f};
 
 constexpr float depthSamplesPerUnit = 100.0f;
 } // namespace
@@ -60,10 +65,12 @@ DattorroVerbEffect::PlateSettings DattorroVerbEffect::plateSettings(float decayV
 void DattorroVerbEffect::updateParameters()
 {
     Effect::updateParameters();
-    const auto s = plateSettings(
-        decay->getParameter()->getModulatedValue(), modRate->getParameter()->getModulatedNormalisedValue(),
-        modDepth->getParameter()->getModulatedNormalisedValue(), diffuse->getParameter()->getModulatedValue(),
-        tail->getParameter()->getModulatedValue());
+    const float decayValue = decay->getParameter()->getModulatedValue();
+    setWetPeak(wetPeakAt(wetPeakDecays, wetPeaks, decayValue));
+    const auto s = plateSettings(decayValue, modRate->getParameter()->getModulatedNormalisedValue(),
+                                 modDepth->getParameter()->getModulatedNormalisedValue(),
+                                 diffuse->getParameter()->getModulatedValue(),
+                                 tail->getParameter()->getModulatedValue());
     const float bw = bandwidth->getParameter()->getModulatedValue();
     core.setInputBandwidth(bw * bw);
     core.setDamping(damping->getParameter()->getModulatedValue());

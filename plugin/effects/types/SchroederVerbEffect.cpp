@@ -3,10 +3,34 @@
 #include "effects/types/ChoiceParameter.h"
 #include "gui/controls/QMRadioCombo.h"
 #include "effects/types/RandomRange.h"
+#include "effects/types/WetPeakTable.h"
 #include "processor/parameters/QMParameterComboBox.h"
+
+#include <algorithm>
 
 namespace
 {
+// The largest wet output per unit of input gain over full-scale noise, a sweep and tones, for each mode at
+// these decay values (damping at its default): what the mode's combs can pile up.
+constexpr std::array<float, 4> wetPeakDecays{0.1f, 0.2f, 0.4f, 0.6f};
+constexpr std::array<std::array<float, 4>, 10> wetPeakPerInputGain{{
+    {6.44f, 8.27f, 11.47f, 14.31f},
+    {6.86f, 8.40f, 12.17f, 14.63f},
+    {6.54f, 8.26f, 11.31f, 13.90f},
+    {6.09f, 7.00f, 8.34f, 9.76f},
+    {6.21f, 7.83f, 10.13f, 11.44f},
+    {7.21f, 8.97f, 11.71f, 14.77f},
+    {6.73f, 8.90f, 11.61f, 13.86f},
+    {6.23f, 8.41f, 12.66f, 15.40f},
+    {9.57f, 12.83f, 15.84f, 17.00f},
+    {5.00f, 6.21f, 8.31f, 9.81f},
+}};
+
+float modeWetPeak(int modeItem, float decay)
+{
+    const auto item = (size_t)std::clamp(modeItem, 0, (int)wetPeakPerInputGain.size() - 1);
+    return wetPeakAt(wetPeakDecays, wetPeakPerInputGain[item], decay);
+}
 } // namespace
 
 SchroederVerbEffect::SchroederVerbEffect(EffectRow* r, EffectComponent* f) : ReverbCoreEffect(r, f)
@@ -61,7 +85,9 @@ void SchroederVerbEffect::updateParameters()
     lastModeItem = (int)mode->getParameter()->getScaledValue();
     core.setMode(coreModeForItem(lastModeItem));
     core.inputGain = gain->getParameter()->getModulatedValue();
-    core.setDecayTime(longestDecay * decay->getParameter()->getModulatedValue());
+    const float decayValue = decay->getParameter()->getModulatedValue();
+    core.setDecayTime(longestDecay * decayValue);
+    setWetPeak(core.inputGain * modeWetPeak(lastModeItem, decayValue));
     core.setDamping(dampingScale * damp->getParameter()->getModulatedValue());
     pushPreDelay();
 }

@@ -24,75 +24,47 @@ constexpr float quietFloor = 0.001f;
 constexpr double tailSeconds = 4.0;
 // The reverbs ring for tens of seconds at their defaults: long enough to see a swell in a row.
 constexpr double reverbTailSeconds = 10.0;
+// Sixteen decays in series rise for some fifteen of their time constants before they fall: the Calvex's
+// at its defaults for about 5 s.
+constexpr double reverbRiseSeconds = 7.0;
 
 struct TypeGain
 {
     int type;
     // The largest output sample of one copy at its defaults over the input, the input's peak being 1.
     float peak;
-    // Rows of copies are held to this; the two reverbs listed apart are recorded as they are.
-    float rowPeak = rowCeiling;
     float tolerance = 0.03f;
 };
 
 // Defaults that sum the input with its copies, resonate or boost are scaled to a peak gain of 1 (their
 // wet-to-dry balance kept): the delays (the equal-gain mix sums both at unity at 50 %), Multitap (its eight
 // equal taps), Contrast (x + sin(11/7 x) doubles a full-scale input), Chorus, Flanger and Phaser (their
-// copies and feedback), Diffuse (its sections away from an all-pass) and the Resonator Bank (each comb at
-// 1 / (1 - feedback), 46 at the defaults). The Deep Reverb's 90 s tail is fed less the longer it rings.
-// A sweep out of a long feedback path can overshoot its steady peak (Diffuse, Deep Reverb).
+// copies and feedback), Diffuse (its sections away from an all-pass), the Resonator Bank (each comb at
+// 1 / (1 - feedback), 46 at the defaults) and the Lo-Fi and Calvex Reverbs (their combs and tanks pile a
+// tone up to 5 to 12 times its level, by mode and decay). The Deep Reverb's 90 s tail is fed less the longer
+// it rings. A sweep out of a long feedback path can overshoot its steady peak (Diffuse, Deep Reverb).
 const std::vector<TypeGain>& table()
 {
     static const std::vector<TypeGain> gains{
         // Former peak gains, on the same input, after a "was".
-        {1, 1.00f}, // was 2.00
-        {2, 1.00f}, // was 2.00
-        {3, 0.88f}, // was 7.92
-        {4, 1.00f}, // was 2.00
-        {5, 1.00f}, // was 2.00
-        {6, 1.00f},
-        {7, 1.00f}, // was 2.00
-        {8, 1.00f},
-        {9, 1.02f},
-        {10, 1.00f}, // was 2.00
-        {11, 0.91f},
-        {12, 1.00f},
-        {13, 0.75f},
-        {14, 1.00f},
-        {15, 0.86f},
-        {16, 1.00f},
-        {17, 1.00f},
-        {18, 1.00f},
-        {19, 1.00f},
-        {20, 1.00f},
-        {21, 1.07f},
-        {22, 1.02f},
-        {23, 1.00f},
-        {24, 1.00f},
-        {25, 0.48f}, // was 22.0
-        {26, 0.54f},
-        {27, 1.00f},
-        {28, 0.90f, rowCeiling, 0.05f}, // its grains fall at random
-        {29, 1.03f},
-        {30, 1.00f},
-        {31, 0.71f},
-        {32, 1.00f},
-        {33, 1.00f}, // was 1.90
-        {34, 1.00f}, // was 1.28
-        {35, 0.94f},
-        {36, 0.89f}, // was 1.29
-        {37, 1.00f},
-        {38, 0.68f},
-        {39, 0.98f},
-        {40, 1.00f},
-        {41, 1.54f}, // was 3.16
-        // The Lo-Fi's and the Calvex's own levels at their defaults: their modes reach +17 and +24 dB over
-        // the input and the Calvex is 8 to 10 dB over it below 3 kHz, so copies in
-        // series go far past +6 dBFS. Holding them under it takes some 15 dB off their wet signal at the
-        // settings the factory sounds use; they are left as they are and their rows recorded here.
-        {42, 3.18f, 14.0f},
-        {43, 4.43f, 19.0f},
-        {44, 1.44f}, // was 1.77
+        {1, 1.00f},                            // was 2.00
+        {2, 1.00f},                            // was 2.00
+        {3, 0.88f},                            // was 7.92
+        {4, 1.00f},                            // was 2.00
+        {5, 1.00f},                            // was 2.00
+        {6, 1.00f},  {7, 1.00f},               // was 2.00
+        {8, 1.00f},  {9, 1.02f},  {10, 1.00f}, // was 2.00
+        {11, 0.91f}, {12, 1.00f}, {13, 0.75f},        {14, 1.00f}, {15, 0.86f},
+        {16, 1.00f}, {17, 1.00f}, {18, 1.00f},        {19, 1.00f}, {20, 1.00f},
+        {21, 1.07f}, {22, 1.02f}, {23, 1.00f},        {24, 1.00f}, {25, 0.48f}, // was 22.0
+        {26, 0.54f}, {27, 1.00f}, {28, 0.90f, 0.05f},                           // its grains fall at random
+        {29, 1.03f}, {30, 1.00f}, {31, 0.71f},        {32, 1.00f}, {33, 1.00f}, // was 1.90
+        {34, 1.00f},                                                            // was 1.28
+        {35, 0.94f}, {36, 0.89f},                                               // was 1.29
+        {37, 1.00f}, {38, 0.68f}, {39, 0.98f},        {40, 1.00f}, {41, 1.54f}, // was 3.16
+        {42, 0.94f},                                                            // was 3.18
+        {43, 0.79f},                                                            // was 4.43
+        {44, 1.44f},                                                            // was 1.77
     };
     return gains;
 }
@@ -181,7 +153,7 @@ TEST_P(EffectPeakGain, OneCopyMatchesItsGoldenAndRowsNeitherMultiplyNorSwell)
     const auto& c = GetParam();
     const auto input = fullScaleInput();
     const bool reverb = EffectTypeTable::find(c.type).category == 7;
-    const double tail = reverb && c.rowPeak <= rowCeiling ? reverbTailSeconds : tailSeconds;
+    const double tail = reverb ? reverbTailSeconds : tailSeconds;
     const size_t end = input.size(), window = (size_t)(windowSeconds * rate);
 
     const auto one = render(c.type, 1, input, tailSeconds);
@@ -193,22 +165,26 @@ TEST_P(EffectPeakGain, OneCopyMatchesItsGoldenAndRowsNeitherMultiplyNorSwell)
         const auto out = render(c.type, n, input, tail);
         for (const auto& f : out)
             ASSERT_TRUE(std::isfinite(f.left) && std::isfinite(f.right));
-        const float peak = peakOf(out, 0, out.size());
-        if (c.rowPeak > rowCeiling)
-        {
-            EXPECT_LT(peak, c.rowPeak) << "recorded, not held";
-            continue;
-        }
-        EXPECT_LT(peak, rowCeiling);
+        EXPECT_LT(peakOf(out, 0, out.size()), rowCeiling);
         // The level over the input's last second; after it no window of the tail swells above that, and by
-        // the end of the tail the row has fallen at least 6 dB.
+        // the end of the tail the row has fallen at least 6 dB from its loudest window. In a row of reverbs
+        // each copy still takes in the tails of those before it, so the row's tail may rise for a while:
+        // its loudest window comes within reverbRiseSeconds of the input's end.
         const float atEnd = peakOf(out, end - (size_t)rate, end);
         float swell = 0.0f;
+        size_t loudestWindow = end;
         for (size_t s = end; s + window <= out.size(); s += window)
-            swell = std::max(swell, peakOf(out, s, s + window));
-        EXPECT_LE(swell, std::max(windowJitter * atEnd, quietFloor))
-            << "the tail swells after the input ends";
-        EXPECT_LT(peakOf(out, out.size() - window, out.size()), 0.5f * atEnd) << "the tail does not die away";
+            if (const float p = peakOf(out, s, s + window); p > swell)
+            {
+                swell = p;
+                loudestWindow = s;
+            }
+        if (reverb)
+            EXPECT_LE((double)(loudestWindow - end) / rate, reverbRiseSeconds) << "the tail keeps growing";
+        else
+            EXPECT_LE(swell, std::max(windowJitter * atEnd, quietFloor))
+                << "the tail swells after the input ends";
+        EXPECT_LE(peakOf(out, out.size() - window, out.size()), 0.5f * swell) << "the tail does not die away";
     }
 }
 
