@@ -411,17 +411,28 @@ void Effect::setWetPeak(float peak) noexcept
     gainSmoother.setTarget(outputGainTarget());
 }
 
-float Effect::getHeadroomScale() const noexcept
+float Effect::ownReach() const noexcept
 {
-    if (wetPeak <= 0.0f)
+    if (wetPeak <= 0.0f || !isEnabled())
         return 1.0f;
     float m = mixesInFrame ? 1.0f : mixSlider->getParameter()->getModulatedValue();
     m = std::isfinite(m) ? juce::jlimit(0.0f, 1.0f, m) : 1.0f;
     const bool equal = !mixesInFrame && dryWet.equalGain;
     const float dry = equal ? std::min(1.0f, 2.0f - 2.0f * m) : 1.0f - m;
     const float wet = equal ? std::min(1.0f, 2.0f * m) : m;
-    const float reach = dry + wet * wetPeak;
-    return reach > 1.0f ? 1.0f / reach : 1.0f;
+    return dry + wet * wetPeak;
+}
+
+float Effect::getHeadroomScale() const noexcept
+{
+    const float reach = ownReach();
+    const float allowed = rowHeadroom / reachBefore;
+    return reach > allowed ? allowed / reach : 1.0f;
+}
+
+float Effect::getReachAfter() const noexcept
+{
+    return std::max(1.0f, reachBefore * ownReach() * getHeadroomScale());
 }
 
 void Effect::reset()

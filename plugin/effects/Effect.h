@@ -10,7 +10,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -109,6 +111,16 @@ public:
     }
 
     // --- audio side --------------------------------------------------------------------------------
+    // The most a full-scale row input can reach on its way to this effect, set by the row before each
+    // parameter pass, and what it can reach after this effect's output gain.
+    void setReachBefore(float reach) noexcept
+    {
+        reachBefore = std::isfinite(reach) ? std::max(1.0f, reach) : 1.0f;
+    }
+    float getReachAfter() const noexcept;
+    // Effects that can add up share this reach over the row's input: a little under +6 dB, so that one of
+    // them at its middle mix keeps about its level and copies after it share the rest.
+    static constexpr float rowHeadroom = 1.9f;
     void updateMix();
     // Message thread: clear or reset, done by the audio thread before the effect's next sample.
     void requestClear() noexcept { requests.fetch_or(clearRequest, std::memory_order_release); }
@@ -213,10 +225,12 @@ protected:
     // entry then skips its dry/wet stage (the routine, the output fader and the meters remain).
     bool mixesInFrame = false;
     // For effects whose own processing can be louder than its input (a resonance, taps or copies that add
-    // up, the equal-gain mix): the largest gain of the wet signal at the present settings. While the effect
-    // is on, the output gain divides the mix by dry + wet x peak, the most it can reach over its input,
-    // when that passes 1: copies in series then cannot multiply their peaks. 0 leaves the output alone.
+    // up, the equal-gain mix): the largest gain of the wet signal at the present settings. 0 leaves the
+    // output alone.
     void setWetPeak(float peak) noexcept;
+    // While the effect is on, the most its mix can reach over its input is dry + wet x peak. Together with
+    // what the effects before it in the row can reach, that may come to rowHeadroom; beyond it the output
+    // gain takes the excess off, so that copies in series cannot multiply their peaks.
     float getHeadroomScale() const noexcept;
 
 private:
@@ -229,6 +243,8 @@ private:
     void processDirectSpan(float* left, float* right, int n);
     // The output gain's target: the fader's gain, times the headroom scale while the effect is on.
     float outputGainTarget() const;
+    // The most this effect's mix can reach over its input: 1 while it is off or cannot add up.
+    float ownReach() const noexcept;
     StereoFrame runRoutine(StereoFrame input);
     StereoFrame applyOutput(StereoFrame out);
     float applyOutput(float out);
@@ -257,6 +273,7 @@ private:
     std::unique_ptr<QMEffectPresetManager> presetManager;
     std::atomic<double> faderValue{unityFader};
     float wetPeak = 0.0f;
+    float reachBefore = 1.0f;
     int positionIndex = 0;
     int nextX = 18;
     bool lastRowState = false;

@@ -131,10 +131,14 @@ void EffectRow::updateEffectParameters()
 {
     if (freeze.load(std::memory_order_acquire) || working == nullptr)
         return;
+    // Each effect learns what the ones before it can reach, so the row's effects share one headroom.
+    float reach = 1.0f;
     for (auto* e : *working)
     {
+        e->setReachBefore(reach);
         e->updateMix();
         e->updateParameters();
+        reach = e->getReachAfter();
     }
 }
 

@@ -56,14 +56,14 @@ TEST_F(HostDelayEcho, DefaultDelaysEchoAQuarterSecondLaterAsLoudAsTheDrySound)
         const auto delayed =
             render(*stateWithRow(juce::String("<effect_0 type=\"") + type + "\"/>"), 0.05, blocks);
         ASSERT_EQ(dry.size(), delayed.size());
-        // The equal-gain mix at its middle keeps dry and echo whole, and the output is halved so that the
-        // two cannot pass full scale together: the dry sound at half, then the echo at half as well.
+        // The equal-gain mix at its middle keeps dry and echo whole, and the output stage takes both to 0.95
+        // so that together they stay within the row's headroom.
         std::vector<float> wet(dry.size());
         for (size_t i = 0; i < dry.size(); ++i)
-            wet[i] = delayed[i] - 0.5f * dry[i];
-        EXPECT_LT(level(wet, 0.0, 0.245), dryLevel * 0.01) << type << ": the dry sound at half, no echo yet";
-        EXPECT_NEAR(level(wet, 0.25, 0.35) / dryLevel, 0.5, 0.05) << type << ": the echo as loud as the dry";
-        EXPECT_LT(level(wet, 0.24, 0.249), dryLevel * 0.025) << type << ": not before 0.25 s";
+            wet[i] = delayed[i] - 0.95f * dry[i];
+        EXPECT_LT(level(wet, 0.0, 0.245), dryLevel * 0.02) << type << ": the dry sound, no echo yet";
+        EXPECT_NEAR(level(wet, 0.25, 0.35) / dryLevel, 0.95, 0.1) << type << ": the echo as loud as the dry";
+        EXPECT_LT(level(wet, 0.24, 0.249), dryLevel * 0.05) << type << ": not before 0.25 s";
     }
 }
 

@@ -124,10 +124,10 @@ TEST_F(HostDynamicsEffects, ContrastAndVeskFormulasOnRenderedAudio)
     const auto contrast =
         render("<effect_0 type=\"contrast\"><sliders><slider name=\"Contrast\" value=\"0.6\"/>"
                "</sliders></effect_0>");
-    // The shaped sound can reach twice its input, so the effect halves its output.
+    // The shaped sound can reach twice its input: the output stage holds that to the row's headroom, 1.9.
     EXPECT_LT(residual(contrast, reference, 0, from, to,
                        [](float x)
-                       { return 0.5f * (x + std::sin(0.6f * std::sin(6.2857141f * x) + 1.5714285f * x)); }),
+                       { return 0.95f * (x + std::sin(0.6f * std::sin(6.2857141f * x) + 1.5714285f * x)); }),
               1e-6);
 
     const auto split = render("<effect_0 type=\"veskShape\"><sliders><slider name=\"Split\" value=\"0.75\"/>"

@@ -163,19 +163,24 @@ public:
 };
 } // namespace
 
-TEST(EffectHeadroom, TheMixIsDividedByTheMostItCanReachWhileTheEffectIsOn)
+TEST(EffectHeadroom, TheRowsEffectsShareOneHeadroomWhileTheyAreOn)
 {
     struct Case
     {
+        float before;
         bool equalGain;
-        float mix, peak, scale;
+        float mix, peak, scale, after;
     };
-    // Linear law: (1 - m) + m x peak; equal-gain law: min(1, 2 - 2m) + min(1, 2m) x peak. Never above 1.
+    // Reach: linear law (1 - m) + m x peak; equal-gain law min(1, 2 - 2m) + min(1, 2m) x peak. The effect
+    // passes on before x reach x scale, and its scale keeps that within 1.9 (or at what came in, when the
+    // effects before already took it all). What came in is never counted below 1.
     const Case cases[] = {
-        {false, 1.0f, 1.9f, 1.0f / 1.9f}, {false, 0.5f, 1.9f, 1.0f / 1.45f}, {false, 0.3f, 1.0f, 1.0f},
-        {false, 0.5f, 0.5f, 1.0f},        {false, 1.0f, 0.0f, 1.0f},         {true, 0.5f, 1.0f, 0.5f},
-        {true, 0.25f, 1.0f, 1.0f / 1.5f}, {true, 0.75f, 1.0f, 1.0f / 1.5f},  {true, 0.5f, 8.0f, 1.0f / 9.0f},
-        {true, 0.0f, 8.0f, 1.0f},
+        {1.0f, false, 1.0f, 1.9f, 1.0f, 1.9f},        {1.0f, false, 1.0f, 3.8f, 0.5f, 1.9f},
+        {1.0f, false, 0.5f, 4.8f, 1.9f / 2.9f, 1.9f}, {1.0f, false, 0.3f, 1.0f, 1.0f, 1.0f},
+        {1.0f, false, 1.0f, 0.0f, 1.0f, 1.0f},        {1.0f, true, 0.5f, 1.0f, 0.95f, 1.9f},
+        {1.0f, true, 0.25f, 1.0f, 1.0f, 1.5f},        {1.0f, true, 0.5f, 8.0f, 1.9f / 9.0f, 1.9f},
+        {1.0f, true, 0.0f, 8.0f, 1.0f, 1.0f},         {1.9f, true, 0.25f, 1.0f, 1.0f / 1.5f, 1.9f},
+        {1.5f, false, 1.0f, 1.9f, 1.0f / 1.5f, 1.9f}, {0.5f, false, 1.0f, 1.9f, 1.0f, 1.9f},
     };
     RateScope scope;
     for (const auto& c : cases)
@@ -183,8 +188,12 @@ TEST(EffectHeadroom, TheMixIsDividedByTheMostItCanReachWhileTheEffectIsOn)
         LoudEffect effect;
         effect.getDryWet().equalGain = c.equalGain;
         effect.getMixSlider().getParameter()->setValue(c.mix);
+        effect.setReachBefore(c.before);
         effect.setWetPeak(c.peak);
-        EXPECT_FLOAT_EQ(effect.getHeadroomScale(), c.scale) << c.equalGain << " " << c.mix << " " << c.peak;
+        const auto label = testing::Message()
+                           << c.before << " " << c.equalGain << " " << c.mix << " " << c.peak;
+        EXPECT_FLOAT_EQ(effect.getHeadroomScale(), c.scale) << label;
+        EXPECT_FLOAT_EQ(effect.getReachAfter(), c.after) << label;
     }
 
     LoudEffect effect;
@@ -192,7 +201,8 @@ TEST(EffectHeadroom, TheMixIsDividedByTheMostItCanReachWhileTheEffectIsOn)
     effect.reset();
     effect.setActiveImmediately(true);
     effect.reset();
-    EXPECT_NEAR(effect.processStereo({0.5f, 0.5f}).left, -0.25f, 1e-6f) << "on: the wet at half";
+    EXPECT_NEAR(effect.processStereo({0.5f, 0.5f}).left, -0.5f * 0.95f, 1e-6f)
+        << "on: the wet but for what passes the row's headroom";
     effect.setActiveImmediately(false);
     effect.reset();
     EXPECT_NEAR(effect.processStereo({0.5f, 0.5f}).left, 0.5f, 1e-6f) << "bypassed: the input whole";

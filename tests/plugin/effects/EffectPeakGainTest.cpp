@@ -36,35 +36,35 @@ struct TypeGain
     float tolerance = 0.03f;
 };
 
-// Defaults that sum the input with its copies, resonate or boost are scaled to a peak gain of 1 (their
-// wet-to-dry balance kept): the delays (the equal-gain mix sums both at unity at 50 %), Multitap (its eight
-// equal taps), Contrast (x + sin(11/7 x) doubles a full-scale input), Chorus, Flanger and Phaser (their
-// copies and feedback), Diffuse (its sections away from an all-pass), the Resonator Bank (each comb at
-// 1 / (1 - feedback), 46 at the defaults) and the Lo-Fi and Calvex Reverbs (their combs and tanks pile a
-// tone up to 5 to 12 times its level, by mode and decay). The Deep Reverb's 90 s tail is fed less the longer
-// it rings. A sweep out of a long feedback path can overshoot its steady peak (Diffuse, Deep Reverb).
+// Defaults that sum the input with its copies, resonate or boost are scaled to a peak gain within 1.9, the
+// row's headroom (their wet-to-dry balance kept): the delays (the equal-gain mix sums both at unity at
+// 50 %), Multitap (its eight equal taps), Contrast (x + sin(11/7 x) doubles a full-scale input), Chorus,
+// Flanger and Phaser (their copies and feedback), Diffuse (its sections away from an all-pass), the Resonator
+// Bank (each comb at 1 / (1 - feedback), 46 at the defaults) and the Lo-Fi and Calvex Reverbs (their combs
+// and tanks pile a tone up to 5 to 12 times its level, by mode and decay). The Deep Reverb's 90 s tail is fed
+// less the longer it rings. A sweep out of a long feedback path can overshoot its steady peak (Diffuse, Deep
+// Reverb).
 const std::vector<TypeGain>& table()
 {
     static const std::vector<TypeGain> gains{
         // Former peak gains, on the same input, after a "was".
-        {1, 1.00f},                            // was 2.00
-        {2, 1.00f},                            // was 2.00
-        {3, 0.88f},                            // was 7.92
-        {4, 1.00f},                            // was 2.00
-        {5, 1.00f},                            // was 2.00
-        {6, 1.00f},  {7, 1.00f},               // was 2.00
-        {8, 1.00f},  {9, 1.02f},  {10, 1.00f}, // was 2.00
+        {1, 1.90f},                            // was 2.00
+        {2, 1.90f},                            // was 2.00
+        {3, 1.67f},                            // was 7.92
+        {4, 1.90f},                            // was 2.00
+        {5, 1.90f},                            // was 2.00
+        {6, 1.00f},  {7, 1.90f},               // was 2.00
+        {8, 1.00f},  {9, 1.02f},  {10, 1.90f}, // was 2.00
         {11, 0.91f}, {12, 1.00f}, {13, 0.75f},        {14, 1.00f}, {15, 0.86f},
         {16, 1.00f}, {17, 1.00f}, {18, 1.00f},        {19, 1.00f}, {20, 1.00f},
         {21, 1.07f}, {22, 1.02f}, {23, 1.00f},        {24, 1.00f}, {25, 0.48f}, // was 22.0
         {26, 0.54f}, {27, 1.00f}, {28, 0.90f, 0.05f},                           // its grains fall at random
-        {29, 1.03f}, {30, 1.00f}, {31, 0.71f},        {32, 1.00f}, {33, 1.00f}, // was 1.90
-        {34, 1.00f},                                                            // was 1.28
-        {35, 0.94f}, {36, 0.89f},                                               // was 1.29
-        {37, 1.00f}, {38, 0.68f}, {39, 0.98f},        {40, 1.00f}, {41, 1.54f}, // was 3.16
-        {42, 0.94f},                                                            // was 3.18
-        {43, 0.79f},                                                            // was 4.43
-        {44, 1.44f},                                                            // was 1.77
+        {29, 1.03f}, {30, 1.00f}, {31, 0.71f},        {32, 1.00f}, {33, 1.90f}, // was 1.90
+        {34, 1.28f}, {35, 0.94f}, {36, 1.29f},        {37, 1.00f}, {38, 0.68f},
+        {39, 0.98f}, {40, 1.00f}, {41, 1.54f}, // was 3.16
+        {42, 1.78f},                           // was 3.18
+        {43, 1.49f},                           // was 4.43
+        {44, 1.44f},                           // was 1.77
     };
     return gains;
 }
@@ -198,4 +198,28 @@ TEST(EffectPeakGainTable, HoldsEveryTypeOnce)
     ASSERT_EQ(types.size(), (size_t)EffectTypeTable::numTypes);
     for (int n = 1; n <= EffectTypeTable::numTypes; ++n)
         EXPECT_EQ(types[(size_t)(n - 1)], n);
+}
+
+// The row's effects share one headroom: a default delay (dry and echo whole, a reach of 2) keeps 0.95 of its
+// level, every copy after it halves its own, and when the first is switched off the next has 0.95 again. A
+// constant input shows each copy's scale alone: the delays pass no echo of it.
+TEST_F(RowFixture, EffectsThatAddUpShareTheRowsHeadroom)
+{
+    const int instantDelay = 2;
+    const auto settle = []
+    {
+        return run((int)(2.0 * rate), {0.5f, 0.5f}).left;
+    };
+    for (int copies : {1, 2, 4})
+    {
+        row().clearRow();
+        flush();
+        for (int c = 0; c < copies; ++c)
+            row().addEffectOfType(instantDelay);
+        flush();
+        EXPECT_NEAR(settle(), 0.5f * 0.95f * std::pow(0.5f, (float)(copies - 1)), 1e-3f)
+            << copies << " copies";
+    }
+    effectAt(0)->setActiveImmediately(false);
+    EXPECT_NEAR(settle(), 0.5f * 0.95f * 0.25f, 1e-3f) << "the first off: the next takes its place";
 }

@@ -345,9 +345,10 @@ TEST_F(DelayRowTest, DefaultInstantDelayEchoesOnceAQuarterSecondLater)
     const int n = (int)(0.6 * rate);
     // The core reads after it writes, so a delay of D samples answers D - 1 samples later.
     const int echo = (int)(0.25 * rate) - 1;
-    // At the default MIX of 50 % the equal-gain law passes dry and echo both whole; the output stage halves
-    // them, so that the two never sum past the input's peak (copies in series doubled it each).
-    constexpr float half = 0.5f;
+    // At the default MIX of 50 % the equal-gain law passes dry and echo both whole; the output stage takes
+    // them to 0.95, so that the two never sum past the row's headroom of 1.9 (copies in series doubled it
+    // each).
+    constexpr float scale = 0.95f;
     float worstDry = 0.0f, worstEcho = 0.0f, elsewhere = 0.0f;
     for (int i = 0; i < n; ++i)
     {
@@ -356,14 +357,14 @@ TEST_F(DelayRowTest, DefaultInstantDelayEchoesOnceAQuarterSecondLater)
         const float x = input(i);
         const float y = row().processStereo({x, x}, 0.0f).left;
         if (i < burst)
-            worstDry = std::max(worstDry, std::abs(y - half * x));
+            worstDry = std::max(worstDry, std::abs(y - scale * x));
         else if (i >= echo && i < echo + burst)
-            worstEcho = std::max(worstEcho, std::abs(y - half * input(i - echo)));
+            worstEcho = std::max(worstEcho, std::abs(y - scale * input(i - echo)));
         else
             elsewhere = std::max(elsewhere, std::abs(y));
     }
-    EXPECT_LT(worstDry, 0.005f) << "dry at half, nothing else at first";
-    EXPECT_LT(worstEcho, 0.01f) << "the echo at half, 0.25 s later";
+    EXPECT_LT(worstDry, 0.005f) << "dry at 0.95, nothing else at first";
+    EXPECT_LT(worstEcho, 0.02f) << "the echo at 0.95, 0.25 s later (the loop filters shade it)";
     EXPECT_LT(elsewhere, 0.005f) << "only one echo";
 }
 
