@@ -149,8 +149,14 @@ void EffectRow::performRequestsWhileStopped()
     updateProcessingList();
     if (rowRequests.load(std::memory_order_relaxed) != 0)
         passOnRequests();
+    // A reset settles each effect's output gain at once: it needs what the effects before it can reach.
+    float reach = 1.0f;
     for (auto* e : *working)
+    {
+        e->setReachBefore(reach);
         e->performRequests();
+        reach = e->getReachAfter();
+    }
     working = nullptr;
     snapshot.release();
 }

@@ -223,3 +223,20 @@ TEST_F(RowFixture, EffectsThatAddUpShareTheRowsHeadroom)
     effectAt(0)->setActiveImmediately(false);
     EXPECT_NEAR(settle(), 0.5f * 0.95f * 0.25f, 1e-3f) << "the first off: the next takes its place";
 }
+
+// Effects reset while the host is stopped (a state loaded before playback) settle at their share of the
+// headroom at once: the first samples after it come out at the level the row holds from then on.
+TEST_F(RowFixture, EffectsResetWhileStoppedStartAtTheirShareOfTheHeadroom)
+{
+    const int instantDelay = 2;
+    row().clearRow();
+    flush();
+    for (int c = 0; c < 3; ++c)
+        row().addEffectOfType(instantDelay);
+    flush();
+    for (int c = 0; c < 3; ++c)
+        effectAt(c)->requestReset();
+    row().performRequestsWhileStopped();
+    const float first = run(1, {0.5f, 0.5f}).left;
+    EXPECT_NEAR(first, 0.5f * 0.95f * 0.25f, 1e-4f) << "no glide down from a larger gain";
+}
