@@ -87,19 +87,20 @@ TEST_F(HostEditor, AWholeRepaintChangesNothingThePartialRepaintsDrew)
                 }
             }
             // What the partial repaints drew, once it holds still: a meter or a ring may still be falling
-            // when the chord stops, the later the busier the machine.
+            // when the chord stops, the later the busier the machine. A meter's peak mark stands for 2.2 s
+            // before it falls, so the picture must hold for longer than that.
             MessagePump::runFor(500);
             auto partial = captureWindow(window.nativeHandle());
             ASSERT_TRUE(partial.isValid());
-            for (int tries = 0; tries < 20; ++tries)
+            constexpr int stillCapturesNeeded = 11; // 250 ms apart: 2.75 s
+            int stillCaptures = 0;
+            for (int tries = 0; tries < 60 && stillCaptures < stillCapturesNeeded; ++tries)
             {
                 MessagePump::runFor(250);
                 auto again = captureWindow(window.nativeHandle());
                 ASSERT_TRUE(again.isValid());
-                const bool still = differenceOf(partial, again).pixels == 0;
+                stillCaptures = differenceOf(partial, again).pixels == 0 ? stillCaptures + 1 : 0;
                 partial = again;
-                if (still)
-                    break;
             }
             ASSERT_TRUE(exposeWholeWindow(window.nativeHandle()));
             MessagePump::runFor(500);
