@@ -38,7 +38,9 @@ ModulationOutput::ModulationOutput(ModulationManager& m, ModulationComponent* ow
         depthKnob->setColour(id, juce::Colours::transparentBlack);
     depthKnob->setTextBoxIsEditable(false);
     depthKnob->setRange(0.0, 1.0, 0.0);
-    depthKnob->setValue(defaultDepth, juce::sendNotificationAsync);
+    // The parameter starts at this depth already: a new output has nothing to tell the host, and a
+    // notification delivered later on the plug-in's message thread could reach a host still creating it.
+    depthKnob->setValue(defaultDepth, juce::dontSendNotification);
     // Only a double click or an alt-click resets the depth, never a plain click.
     depthKnob->setDoubleClickReturnValue(true, defaultDepth, juce::ModifierKeys::altModifier);
 

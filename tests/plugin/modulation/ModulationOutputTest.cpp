@@ -176,6 +176,19 @@ TEST_F(OutputFixture, KnobWritesTheDepthAndTellsTheHostTheStateChanged)
     EXPECT_EQ(stateChanged.events, statePulseEvents());
 }
 
+// A new output starts at its depth without a word to the host: no state-change pulse, not even one
+// delivered later by the message loop, where a VST 2 host may still be creating the instance.
+TEST_F(OutputFixture, ANewOutputTellsTheHostNothing)
+{
+    ASSERT_NE(processor.stateChangedParameter, nullptr);
+    ParameterRecorder stateChanged(*processor.stateChangedParameter);
+    auto fresh = std::make_unique<ModulationOutput>(row(), nullptr, -1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_TRUE(stateChanged.events.empty());
+    EXPECT_FLOAT_EQ((float)fresh->getDepthKnob().getValue(), ModulationOutput::defaultDepth);
+    EXPECT_FLOAT_EQ(fresh->getDepthParameter().getValue(), (float)fresh->getDepthKnob().getValue());
+}
+
 TEST_F(OutputFixture, DragGesturesReachOnlyAnAssignedMacro)
 {
     auto* macro = processor.getParameterByIndex(3);
