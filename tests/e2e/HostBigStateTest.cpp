@@ -23,8 +23,9 @@ namespace
 // took 13.5 s and 200,000 over 120 s. The bound stays far above the figures, so that a busy machine does
 // not fail it, and far below what quadratic reading takes at these sizes.
 // Under AddressSanitizer, which checks every access and allocation, the same work takes up to twenty times
-// as long (1.4 s measured for a step of the preset bar): the bound grows with it.
-#if defined(__SANITIZE_ADDRESS__)
+// as long (1.4 s measured for a step of the preset bar), under ThreadSanitizer about as long (4.3 s for the
+// 8 MB restore): the bound grows with it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double boundMs = 10'000.0;
 #else
 constexpr double boundMs = 1000.0;
