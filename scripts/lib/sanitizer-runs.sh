@@ -71,7 +71,10 @@ sanitizer_shards() {
 # The end-to-end tests, as ctest runs them: the editor tests on virtual displays, the rest without one.
 # The renders under qemu-user's emulated processors are left out: a sanitizer's runtime cannot map its
 # shadow memory there. So are the checks that the process's resident memory stops growing: a sanitizer's
-# shadow memory, quarantine and history grow it with no leak (LeakSanitizer reports leaks). ZEZI_SANITIZER_E2E_FILTER narrows them (then all run on displays); ZEZI_SANITIZER_SHARDS sets how many
+# shadow memory, quarantine and history grow it with no leak (LeakSanitizer reports leaks). So are the
+# factory bank's per-patch checks (Bank/*, BankMeasures): some 3,000 renders of minutes of music through the
+# one render path the other tests already drive, which under a sanitizer would take hours.
+# ZEZI_SANITIZER_E2E_FILTER narrows them (then all run on displays); ZEZI_SANITIZER_SHARDS sets how many
 # processes run side by side (default: half the cores, at least 1).
 #   sanitizer_e2e ROOT BUILD
 sanitizer_e2e() {
@@ -83,7 +86,8 @@ sanitizer_e2e() {
         sanitizer_shards "end-to-end" "$shards" "$logs" "$ZEZI_SANITIZER_E2E_FILTER" \
             "$root/scripts/with-display" "$binary"
     else
-        sanitizer_shards "end-to-end" "$shards" "$logs" "-HostEditor*:HostBaselineCpu.*" "$binary"
+        sanitizer_shards "end-to-end" "$shards" "$logs" "-HostEditor*:HostBaselineCpu.*:Bank/*:BankMeasures.*" \
+            "$binary"
         sanitizer_shards "end-to-end-editor" "$shards" "$logs" "HostEditor*:-HostEditorMemory.*" \
             "$root/scripts/with-display" "$binary"
     fi
