@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with twelve mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with thirteen mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -66,6 +66,9 @@
 #    them: they waited for the next event to reach the window. A menu closed by a click on another window
 #    left its picture on the editor until the pointer passed over it. The mend hands the queued exposures
 #    of every window to it from the message loop.
+# 13. The VST 2 wrapper keeps the host's bypass (effSetBypass) in a plain flag, set on the host's thread
+#    and read by the process call on the audio thread: a data race, as hosts bypass while audio runs.
+#    The mend makes the flag atomic.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -229,6 +232,9 @@ function(zezi_use_mended_juce)
     zezi_replace_once("${text}" "            label.copyToUTF8 (properties.label, (size_t) (Vst2::kVstMaxLabelLen + 1));\n            label.copyToUTF8 (properties.shortLabel, (size_t) (Vst2::kVstMaxShortLabelLen + 1));\n" "\
             label.copyToUTF8 (properties.label, sizeof (properties.label));\n\
             label.copyToUTF8 (properties.shortLabel, sizeof (properties.shortLabel));\n" text)
+    zezi_replace_once("${text}" "    bool isProcessing = false, isBypassed = false, hasShutdown = false;\n" "\
+    bool isProcessing = false, hasShutdown = false;\n\
+    std::atomic<bool> isBypassed { false };\n" text)
     zezi_write_mended("${modules}" "${vst2_wrapper}" "${text}")
 
     zezi_read_installed("${system_modules}" "${peer}" text)
