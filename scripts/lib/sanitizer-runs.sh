@@ -68,7 +68,8 @@ sanitizer_shards() {
     fi
 }
 
-# The end-to-end tests, as ctest runs them: the editor tests on virtual displays, the rest without one.
+# The end-to-end tests, as ctest runs them: the editor tests on virtual displays, those that need a window
+# manager on a display with one, the rest without one.
 # The renders under qemu-user's emulated processors are left out: a sanitizer's runtime cannot map its
 # shadow memory there. So are the checks that the process's resident memory stops growing: a sanitizer's
 # shadow memory, quarantine and history grow it with no leak (LeakSanitizer reports leaks). So are the
@@ -86,10 +87,12 @@ sanitizer_e2e() {
         sanitizer_shards "end-to-end" "$shards" "$logs" "$ZEZI_SANITIZER_E2E_FILTER" \
             "$root/scripts/with-display" "$binary"
     else
-        sanitizer_shards "end-to-end" "$shards" "$logs" "-HostEditor*:HostBaselineCpu.*:Bank/*:BankMeasures.*" \
-            "$binary"
+        sanitizer_shards "end-to-end" "$shards" "$logs" \
+            "-HostEditor*:WindowManagerEditor*:HostBaselineCpu.*:Bank/*:BankMeasures.*" "$binary"
         sanitizer_shards "end-to-end-editor" "$shards" "$logs" "HostEditor*:-HostEditorMemory.*" \
             "$root/scripts/with-display" "$binary"
+        sanitizer_shards "end-to-end-window-manager" 1 "$logs" "WindowManagerEditor*" \
+            "$root/scripts/with-display" --wm "$binary"
     fi
 }
 
