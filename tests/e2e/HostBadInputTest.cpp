@@ -236,4 +236,62 @@ TEST(HostBadInput, FailsWithAClearMessageAndNoOutput)
     }
     EXPECT_TRUE(juce::File("/dev/full").exists()) << "a device given as the output stays";
 }
+// States the plug-in's own reader refuses (nesting the parser cannot safely recurse, more elements or
+// attributes than any state holds, more bytes than it reads) are refused by the host too, before JUCE's
+// recursive parser sees them, rather than crashing it or playing the default patch.
+TEST(HostBadInput, StatesThePluginRefusesAreRefusedWithAMessage)
+{
+    const auto module = PluginFixture::vst3Module().getFullPathName().toStdString();
+    const auto out = PluginFixture::tempFile("refused-state-out").getFullPathName().toStdString();
+    const auto nested = [](int depth)
+    {
+        juce::String open, close;
+        for (int i = 0; i < depth; ++i)
+        {
+            open << "<row>";
+            close << "</row>";
+        }
+        return "<?xml version=\"1.0\"?>\n<ZARNSETTINGS presetName=\"Deep\">" + open + close +
+               "</ZARNSETTINGS>\n";
+    };
+    const auto attributes = [](int count)
+    {
+        juce::String text("<?xml version=\"1.0\"?>\n<ZARNSETTINGS presetName=\"Wide\"");
+        for (int i = 0; i < count; ++i)
+            text << " a" << i << "=\"1\"";
+        return text + "/>\n";
+    };
+    const auto bigRow = "<?xml version=\"1.0\"?>\n<ZARNSETTINGS presetName=\"Big\" Row=\"" +
+                        juce::String::repeatedString("x", 5 * 1024 * 1024) + "\"/>\n";
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        const char* message;
+    } states[] = {
+        {"nesting 50,000 deep", nested(50'000), "deeper than 128"},
+        {"nesting 200 deep", nested(200), "deeper than 128"},
+        {"100,000 attributes", attributes(100'000), "65536 attributes"},
+        {"a 5 MB row", bigRow, "larger than the 4 MB"},
+    };
+    for (const auto& state : states)
+    {
+        const auto file = PluginFixture::tempFile("refused-state.xml");
+        ASSERT_TRUE(file.replaceWithText(state.text));
+        const auto path = file.getFullPathName().toStdString();
+        for (const auto& args : {std::vector<std::string>{"state", "load", path, out, "--module", module},
+                                 std::vector<std::string>{"render", out, "--state", path, "--notes", "60:0:1",
+                                                          "--module", module}})
+        {
+            SCOPED_TRACE(std::string(state.what) + ", " + args[0]);
+            juce::File(out).deleteFile();
+            const auto run = HostProcess::run(args);
+            ASSERT_FALSE(run.crashed) << "the host crashed; stderr: " << run.err;
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_TRUE(juce::String(run.err).contains("the plug-in refuses it")) << "stderr: " << run.err;
+            EXPECT_TRUE(juce::String(run.err).contains(state.message)) << "stderr: " << run.err;
+            EXPECT_FALSE(juce::File(out).exists());
+        }
+    }
+}
 } // namespace zezi::e2e

@@ -256,7 +256,7 @@ void runRender(PluginHost& host, const Options& o, const RenderInputs& in)
         throw HostError("this module offers no host bypass, so --bypass-from-block cannot be used");
 
     if (in.state != nullptr)
-        host.loadChunkAndSettle(in.stateChunk, *in.state);
+        host.loadChunkOrRefuse(in.stateChunk, *in.state);
     for (const auto& [name, value] : in.values)
         host.setParameter(name, value);
     for (const auto& [name, text] : o.paramTexts)
@@ -294,7 +294,7 @@ void runState(PluginHost& host, const Options& o, const juce::XmlElement* loaded
         return;
     }
     host.checkStateApplies(*loaded, fileArgument(o.positional[1]));
-    const auto result = host.loadChunkAndSettle(chunk, *loaded);
+    const auto result = host.loadChunkOrRefuse(chunk, *loaded);
     StateChunk::writeFile(*result, fileArgument(o.positional[2]));
 }
 

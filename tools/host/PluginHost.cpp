@@ -269,4 +269,17 @@ std::unique_ptr<juce::XmlElement> PluginHost::loadChunkAndSettle(const juce::Mem
     }
     return saveState();
 }
+
+std::unique_ptr<juce::XmlElement> PluginHost::loadChunkOrRefuse(const juce::MemoryBlock& chunk,
+                                                                const juce::XmlElement& state)
+{
+    const auto before = savePluginChunk();
+    auto result = loadChunkAndSettle(chunk, state);
+    // A state the plug-in takes sets its preset name; one it refuses leaves its whole state as it was.
+    if (savePluginChunk() == before &&
+        result->getStringAttribute("presetName") !=
+            StateChunk::asThePluginReadsIt(chunk)->getStringAttribute("presetName"))
+        throw HostError("the plug-in did not take the state: it gives back the state it had before");
+    return result;
+}
 } // namespace zezi::host

@@ -75,6 +75,11 @@ public:
     std::unique_ptr<juce::XmlElement> loadChunkAndSettle(const juce::MemoryBlock& chunk,
                                                          const juce::XmlElement& state, int timeoutMs = 500);
 
+    /** loadChunkAndSettle for a state the plug-in must take: throws HostError when it gives back the state
+        it had before a load that would have changed its preset name. */
+    std::unique_ptr<juce::XmlElement> loadChunkOrRefuse(const juce::MemoryBlock& chunk,
+                                                        const juce::XmlElement& state);
+
     static bool isMidiControllerParameterName(const juce::String& name);
 
 private:

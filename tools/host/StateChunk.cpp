@@ -3,6 +3,7 @@
 #include "HostError.h"
 #include "OutputFile.h"
 #include "processor/state/QMXmlMending.h"
+#include "processor/state/QMXmlReader.h"
 
 #include <cstring>
 
@@ -30,6 +31,13 @@ std::uint64_t readLittleEndian64(const char* p)
 
 // The XML parser gives back what it could read of a document cut short, so a text must also end in the
 // '>' that closes its root (or a comment or instruction after it) to count as whole.
+bool isCutShort(const juce::String& text)
+{
+    return !text.trimEnd().endsWithChar('>');
+}
+
+constexpr const char* cutShort = "it ends before the closing '>': the text is cut short";
+
 std::unique_ptr<juce::XmlElement> parseWholeDocument(const juce::String& text, const std::string& what)
 {
     juce::XmlDocument document(text);
@@ -38,9 +46,23 @@ std::unique_ptr<juce::XmlElement> parseWholeDocument(const juce::String& text, c
     if (xml == nullptr || reason.isNotEmpty())
         throw HostError(what + " (" + (reason.isEmpty() ? "it holds no element" : reason.toStdString()) +
                         ")");
-    if (!text.trimEnd().endsWithChar('>'))
-        throw HostError(what + " (it ends before the closing '>': the text is cut short)");
+    if (isCutShort(text))
+        throw HostError(what + " (" + cutShort + ")");
     return xml;
+}
+
+// The text of a binary chunk of `size` bytes (without JUCE's suffix, its magic checked), up to its first
+// zero; throws HostError when its stated length runs past its end.
+std::pair<const char*, std::size_t> chunkText(const char* bytes, std::size_t size)
+{
+    const auto textSize = static_cast<std::size_t>(readLittleEndian32(bytes + 4));
+    if (textSize == 0 || textSize > size - 8)
+        throw HostError("the state chunk is truncated: it announces " + std::to_string(textSize) +
+                        " bytes of text but holds " + std::to_string(size - 8));
+    // The stored length counts the terminating zero; stop at the first zero either way.
+    const auto* text = bytes + 8;
+    const auto* end = static_cast<const char*>(std::memchr(text, 0, textSize));
+    return {text, end != nullptr ? static_cast<std::size_t>(end - text) : textSize};
 }
 
 juce::String mendedText(const char* bytes, std::size_t size)
@@ -76,6 +98,40 @@ bool isBinaryChunk(const juce::MemoryBlock& bytes)
 {
     return bytes.getSize() >= 4 &&
            readLittleEndian32(static_cast<const char*>(bytes.getData())) == StateChunk::xmlMagic;
+}
+
+// Throws HostError when a chunk's stated length runs past its end or its text stops before the '>' that
+// closes its root, without parsing it.
+void throwIfCutShort(const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*>(bytes.getData());
+    std::pair<const char*, std::size_t> text{data, bytes.getSize()};
+    if (isBinaryChunk(bytes))
+    {
+        const auto size = StateChunk::sizeWithoutPrivateData(data, bytes.getSize());
+        if (size < 8)
+            throw HostError("the state chunk is truncated: it holds no length");
+        text = chunkText(data, size);
+    }
+    if (isCutShort(juce::String::fromUTF8(text.first, static_cast<int>(text.second))))
+        throw HostError(cutShort);
+}
+
+// The plug-in chunk of a state file's bytes: a binary chunk without JUCE's private-data suffix, or the
+// XML text framed as the plug-in frames it.
+juce::MemoryBlock chunkOf(juce::MemoryBlock bytes)
+{
+    if (isBinaryChunk(bytes))
+    {
+        bytes.setSize(StateChunk::sizeWithoutPrivateData(bytes.getData(), bytes.getSize()));
+        return bytes;
+    }
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt(static_cast<int>(StateChunk::xmlMagic));
+    chunk.writeInt(static_cast<int>(bytes.getSize() + 1));
+    chunk.write(bytes.getData(), bytes.getSize());
+    chunk.writeByte(0);
+    return chunk.getMemoryBlock();
 }
 } // namespace
 
@@ -118,16 +174,7 @@ std::unique_ptr<juce::XmlElement> StateChunk::toXml(const void* data, std::size_
     if (size < 8 || readLittleEndian32(bytes) != xmlMagic)
         throw HostError("the state is not an XML state chunk (bad magic number)");
 
-    const auto textSize = static_cast<std::size_t>(readLittleEndian32(bytes + 4));
-    if (textSize == 0 || textSize > size - 8)
-        throw HostError("the state chunk is truncated: it announces " + std::to_string(textSize) +
-                        " bytes of text but holds " + std::to_string(size - 8));
-
-    // The stored length counts the terminating zero; stop at the first zero either way.
-    const auto* text = bytes + 8;
-    const auto* end = static_cast<const char*>(std::memchr(text, 0, textSize));
-    const auto length = end != nullptr ? static_cast<std::size_t>(end - text) : textSize;
-
+    const auto [text, length] = chunkText(bytes, size);
     return parseWholeDocument(mendedText(text, length), "the state chunk holds no valid XML");
 }
 
@@ -158,11 +205,40 @@ juce::MemoryBlock StateChunk::hostStateFromComponentState(const juce::MemoryBloc
     return hostState;
 }
 
+std::unique_ptr<juce::XmlElement> StateChunk::asThePluginReadsIt(const juce::MemoryBlock& chunk)
+{
+    if (chunk.getSize() > QMXmlReader::maxBytes + 9)
+        throw HostError("the plug-in refuses it: it is larger than the " +
+                        std::to_string(QMXmlReader::maxBytes / (1024 * 1024)) +
+                        " MB a state of the plug-in takes");
+    if (auto xml = QMXmlReader::fromChunk(chunk.getData(), chunk.getSize()))
+        return xml;
+    if (chunk.getSize() > 8 &&
+        QMXmlReader::scanDepth(static_cast<const char*>(chunk.getData()) + 8, chunk.getSize() - 8) < 0)
+        throw HostError(
+            "the plug-in refuses it: it nests elements deeper than " + std::to_string(QMXmlReader::maxDepth) +
+            " levels, holds a document type declaration or an unterminated tag, or holds more than " +
+            std::to_string(QMXmlReader::maxElements) + " elements or " +
+            std::to_string(QMXmlReader::maxAttributes) + " attributes");
+    throw HostError("the plug-in refuses it: its reader finds no XML element in it");
+}
+
 std::unique_ptr<juce::XmlElement> StateChunk::readFile(const juce::File& file)
 {
     const auto bytes = readStateBytes(file);
     try
     {
+        // The plug-in's reader first: it refuses what JUCE's recursive parser below cannot safely read.
+        // Its refusal names the plug-in's limits; a chunk or text cut short is said as such.
+        try
+        {
+            asThePluginReadsIt(chunkOf(bytes));
+        }
+        catch (const HostError&)
+        {
+            throwIfCutShort(bytes);
+            throw;
+        }
         if (isBinaryChunk(bytes))
             return toXml(bytes.getData(), bytes.getSize());
         return parseWholeDocument(mendedText(static_cast<const char*>(bytes.getData()), bytes.getSize()),
@@ -177,18 +253,7 @@ std::unique_ptr<juce::XmlElement> StateChunk::readFile(const juce::File& file)
 
 juce::MemoryBlock StateChunk::readChunkFile(const juce::File& file)
 {
-    auto bytes = readStateBytes(file);
-    if (isBinaryChunk(bytes))
-    {
-        bytes.setSize(sizeWithoutPrivateData(bytes.getData(), bytes.getSize()));
-        return bytes;
-    }
-    juce::MemoryOutputStream chunk;
-    chunk.writeInt(static_cast<int>(xmlMagic));
-    chunk.writeInt(static_cast<int>(bytes.getSize() + 1));
-    chunk.write(bytes.getData(), bytes.getSize());
-    chunk.writeByte(0);
-    return chunk.getMemoryBlock();
+    return chunkOf(readStateBytes(file));
 }
 
 void StateChunk::writeFile(const juce::XmlElement& xml, const juce::File& file)

@@ -45,6 +45,10 @@ public:
         private-data suffix, or the XML text framed as the plug-in frames it; throws HostError. */
     static juce::MemoryBlock readChunkFile(const juce::File& file);
 
+    /** The root element the plug-in reads from a chunk, read by the plug-in's own reader, so that the host
+        takes exactly what the plug-in takes; throws HostError saying why the plug-in would refuse it. */
+    static std::unique_ptr<juce::XmlElement> asThePluginReadsIt(const juce::MemoryBlock& chunk);
+
     /** Writes the XML element as a UTF-8 XML document; throws HostError. */
     static void writeFile(const juce::XmlElement& xml, const juce::File& file);
 };
