@@ -79,6 +79,7 @@ int ModulationManager::quietVoiceTicks(int voice) const
 void ModulationManager::runVoiceStep(QMVoiceRecord& record, int voice) noexcept
 {
     voiceCounters[(size_t)voice] = 0;
+    ++voiceStepCounts[(size_t)voice];
     if (audioRow != nullptr)
         voiceStep(*audioRow, record, voice);
 }
@@ -204,6 +205,16 @@ void ModulationManager::resetVoice(int voice)
     voiceCounters[(size_t)v] = 0;
     if (audioRow != nullptr)
         resetAllPhasesForVoice(*audioRow, v);
+}
+
+void ModulationManager::startVoice(QMVoiceRecord& record, int voice) noexcept
+{
+    if (freeze.load(std::memory_order_acquire))
+        return;
+    const int v = clampVoice(voice);
+    runVoiceStep(record, v);
+    // The tick that took the first step before now takes none: the second comes where it did.
+    voiceCounters[(size_t)v] = -voiceTickInterval();
 }
 
 void ModulationManager::noteOnForVoice(int voice)

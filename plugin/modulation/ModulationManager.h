@@ -89,6 +89,7 @@ public:
     std::int32_t refreshInterval = 100;
     std::array<std::int32_t, numVoices> voiceCounters{};
     std::array<std::int32_t, numVoices> voiceRefreshCounters{};
+    std::array<std::uint32_t, numVoices> voiceStepCounts{};
     const QMColourScheme* colourScheme = nullptr;
 
     // Links the scheme and gives every registered pin its pin colour.
@@ -319,8 +320,16 @@ public:
         voiceRefreshCounters[slot] += ticks;
     }
 
+    // How many per-voice steps the voice has taken; a voice compares it to see whether a tick stepped.
+    std::uint32_t voiceSteps(int voice) const noexcept { return voiceStepCounts[(size_t)clampVoice(voice)]; }
+
     // Both counters of the voice restart and every modulator restarts that voice's phase.
     void resetVoice(int voice);
+    // A note's first per-voice step, at its start (after resetVoice and noteOnForVoice): the modulators'
+    // first values and the voice's sums are in place before the voice reads its parameters. The clock
+    // then holds it until the step that would have been its second, so the rest of the note keeps its
+    // timing. Nothing while frozen.
+    void startVoice(QMVoiceRecord& record, int voice) noexcept;
     void noteOnForVoice(int voice);
     void noteOffForVoice(int voice);
     void setDisplayVoice(int voice);

@@ -75,12 +75,16 @@ void QMInstrumentVoice::noteStarted()
     timbre.setTarget(static_cast<float>(note.timbre.as14BitInt()) / 16383.0f);
 
     bool freshStart = modulationManager != nullptr && modulationManager->perNoteRetrigger.load();
+    // The voice's modulation starts over (its clock and phases restart), and a silent voice resets.
+    bool restarted = false;
+    bool silentStart = false;
 
     if (legato)
     {
         glide.setNote(initialNote);
         if (idle)
         {
+            restarted = true;
             if (modulationManager != nullptr)
                 modulationManager->resetVoice(voiceIndex);
             const float f = getNoteFrequency(initialNote, channel);
@@ -105,6 +109,7 @@ void QMInstrumentVoice::noteStarted()
     else
     {
         freshStart = true;
+        restarted = true;
         if (modulationManager != nullptr)
             modulationManager->resetVoice(voiceIndex);
         const float f = getNoteFrequency(initialNote, channel);
@@ -121,7 +126,7 @@ void QMInstrumentVoice::noteStarted()
             glide.reset();
             velocityGain.reset();
             updateVelocityGain(true);
-            resetVoice();
+            silentStart = true;
         }
         else
         {
@@ -138,7 +143,12 @@ void QMInstrumentVoice::noteStarted()
         modulationManager->setDisplayVoice(voiceIndex);
         if (freshStart)
             modulationManager->noteOnForVoice(voiceIndex);
+        if (restarted)
+            modulationManager->startVoice(voiceRecord, voiceIndex);
     }
+    // The parameters as the note's own modulation gives them: the read at the top saw the last note's.
+    if (restarted)
+        readStartedNote(silentStart);
 }
 
 void QMInstrumentVoice::noteStopped(bool allowTailOff)

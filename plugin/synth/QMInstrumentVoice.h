@@ -53,6 +53,15 @@ public:
     virtual void updateParameters() {}
     // Resets the sound-producing state; the subclass knows it.
     virtual void resetVoice() {}
+    // A started note's parameter read, after its modulators were triggered and took their first step:
+    // with `reset` the voice was silent and resets its sound-producing state as well.
+    virtual void readStartedNote(bool reset)
+    {
+        if (reset)
+            resetVoice();
+        else
+            updateParameters();
+    }
     // Ends the voice at once and zeroes its memory: a new session hears nothing of the last one.
     virtual void clearVoice();
 

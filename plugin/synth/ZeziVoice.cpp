@@ -133,6 +133,7 @@ void ZeziVoice::stepSectionControls()
             section->setControlSmoothing(interval);
             section->updateControls();
         }
+    takenPitch = writtenPitch;
 }
 
 void ZeziVoice::refreshParameters()
@@ -167,9 +168,7 @@ void ZeziVoice::noteStarted()
     // this the first 100 samples of a note would sound at the previous note's pitch.
     voicePitch = getTunedFrequency();
     writeFrequencies();
-    for (auto* section : {&oscillator1, &oscillator2})
-        if (section->enabled)
-            section->updatePitch();
+    takePitch();
 }
 
 StereoFrame ZeziVoice::renderNextFrame()
@@ -183,8 +182,14 @@ StereoFrame ZeziVoice::renderFrame()
         return {};
     pressure.getNextValue();
     timbre.getNextValue();
-    if (modulationManager != nullptr && modulationManager->tickVoice(voiceRecord, voiceIndex))
-        refreshParameters();
+    if (modulationManager != nullptr)
+    {
+        const auto steps = modulationManager->voiceSteps(voiceIndex);
+        if (modulationManager->tickVoice(voiceRecord, voiceIndex))
+            refreshParameters();
+        else if (modulationManager->voiceSteps(voiceIndex) != steps && movedSinceRead())
+            refreshAtStep();
+    }
     if (envelope.done)
     {
         finished = true;
@@ -590,6 +595,12 @@ int ZeziVoice::controlSpan(int most)
             refreshPending = false;
             refreshParameters();
         }
+        else if (stepPending)
+        {
+            // The frame whose step found the cutoff or the pitch moved, after the last span.
+            stepPending = false;
+            refreshAtStep();
+        }
         else
         {
             if (!inputsHeld)
@@ -607,16 +618,24 @@ int ZeziVoice::controlSpan(int most)
                 if (counted > 0)
                     modulationManager->countQuietVoiceTicks(voiceIndex, counted);
                 counted = 0;
+                const auto steps = modulationManager->voiceSteps(voiceIndex);
                 const bool read = modulationManager->tickVoice(voiceRecord, voiceIndex);
                 quiet = modulationManager->quietVoiceTicks(voiceIndex);
-                if (read)
+                // A step that finds the cutoff or the pitch moved ends the span as a read does: the frames
+                // before it keep what they had.
+                const bool moved =
+                    !read && modulationManager->voiceSteps(voiceIndex) != steps && movedSinceRead();
+                if (read || moved)
                 {
                     if (frames > 0)
                     {
-                        refreshPending = true;
+                        (read ? refreshPending : stepPending) = true;
                         break;
                     }
-                    refreshParameters();
+                    if (read)
+                        refreshParameters();
+                    else
+                        refreshAtStep();
                 }
             }
         }
@@ -687,9 +706,46 @@ void ZeziVoice::clearVoice()
     resetVoice();
 }
 
+void ZeziVoice::readStartedNote(bool reset)
+{
+    // The note's start reads every parameter: nothing waits for a read or a step.
+    refreshPending = stepPending = false;
+    updateParameters();
+    if (!reset)
+        return;
+    // From silence the filter starts at the note's own cutoff and level: the reset clears its state.
+    filter.settleCutoff();
+    resetState();
+}
+
+bool ZeziVoice::movedSinceRead() const
+{
+    return writtenPitch != takenPitch || parameter(I::cutoff) != filter.getCutoffTarget();
+}
+
+void ZeziVoice::refreshAtStep()
+{
+    filter.setCutoff(parameter(I::cutoff));
+    if (writtenPitch != takenPitch)
+        takePitch();
+}
+
+void ZeziVoice::takePitch()
+{
+    for (auto* section : {&oscillator1, &oscillator2})
+        if (section->enabled)
+            section->updatePitch();
+    takenPitch = writtenPitch;
+}
+
 void ZeziVoice::resetVoice()
 {
     updateParameters();
+    resetState();
+}
+
+void ZeziVoice::resetState()
+{
     oscillator1.reset();
     oscillator2.reset();
     filter.reset();

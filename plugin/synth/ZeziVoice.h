@@ -11,8 +11,10 @@ class QMPluginProcessor;
 
 // The synthesizer voice: two unison oscillator sections, combined by the mixer while both are enabled,
 // through the multimode filter, scaled by the amplitude envelope and the velocity gain, then panned.
-// Parameters are read per voice at note start, kill, reset and, when a value or modulation sum has changed,
-// every 100 voice samples; only "Transpose" is read every sample. Audio thread only, but for construction.
+// Parameters are read per voice at note start (after the note's first modulation step), kill, reset and,
+// when a value or modulation sum has changed, every 100 voice samples; the cutoff also at every modulation
+// step that moves it, when the sections take a moved pitch as well; only "Transpose" is read every sample.
+// Audio thread only, but for construction.
 class ZeziVoice : public QMInstrumentVoice
 {
 public:
@@ -33,6 +35,7 @@ public:
     void setDomain(gam::Domain& domain) override;
     void updateParameters() override;
     void resetVoice() override;
+    void readStartedNote(bool reset) override;
     void clearVoice() override;
     bool rendersPhased() const override { return spans; }
     bool beginPhased(int numSamples, LadderVoiceLanes& lanes, int lane) override;
@@ -66,6 +69,14 @@ private:
     void refreshParameters();
     // The sections' step of a parameter read.
     void stepSectionControls();
+    // Between the parameter reads, at a modulation step: the cutoff as the step left it, and the voice's
+    // pitch (a bend, a glide) for the sections, which otherwise take it only at a read.
+    bool movedSinceRead() const;
+    void refreshAtStep();
+    // The sections take the pitch last written to them.
+    void takePitch();
+    // resetVoice after its parameter read.
+    void resetState();
     // What the clock's last full read saw; any other read leaves it invalid.
     struct ReadStamp
     {
@@ -117,6 +128,10 @@ private:
     bool pitchWritten = false;
     // The clock asked for a parameter read at the frame after the last span.
     bool refreshPending = false;
+    // A modulation step found the cutoff or the pitch moved at the frame after the last span.
+    bool stepPending = false;
+    // The pitch written to the sections when they last took it.
+    float takenPitch = 0.0f;
     std::array<float, maxSpan> o1Left{}, o1Right{}, o2Left{}, o2Right{}, gains{}, levels{};
 
     // A phased sub-block: frames [0, laneFrames) ran their ladder in lane `lane` and keep the envelope

@@ -2,19 +2,17 @@
 
 #include <cmath>
 
-void QMVantrelizedBiquad::dipGain(float d)
+void QMVantrelizedBiquad::dipAtReset(float d)
 {
     const float level = 1.0f - 0.3f * d;
-    if (biquad.gainSmoother.current > level)
-    {
-        biquad.gainSmoother.jumpTo(level);
-        biquad.gainSmoother.setTarget(1.0f);
-    }
+    if (dip.current > level)
+        dip.jumpTo(level);
+    dip.setTarget(1.0f);
 }
 
 void QMVantrelizedBiquad::reset()
 {
-    dipGain(std::fabs(cutoffSmoother.current - cutoffSmoother.target) / 20000.0f);
+    dipAtReset(std::fabs(cutoffSmoother.current - cutoffSmoother.target) / 20000.0f);
     biquad.zero();
     biquad.zeroStereo();
     cutoffSmoother.reset();
@@ -26,6 +24,7 @@ void QMVantrelizedBiquad::reset()
 void QMVantrelizedBiquad::setDomain(gam::Domain& d)
 {
     biquad.gainSmoother.setDomain(d);
+    dip.setDomain(d);
     biquad.domain(d);
     QMVantrelBase::setDomain(d);
 }
@@ -38,7 +37,6 @@ void QMVantrelizedBiquad::setResonance(float r)
 void QMVantrelizedBiquad::moveCutoff(float fc)
 {
     const float d = std::fabs(cutoffSmoother.target - fc) / 20000.0f;
-    if (d > 0.2f)
-        dipGain(d);
+    dip.setTarget(d > 0.2f ? 1.0f - 0.3f * d : 1.0f);
     biquad.freq(fc);
 }

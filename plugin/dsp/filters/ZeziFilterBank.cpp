@@ -26,6 +26,15 @@ void ZeziFilterBank::setCutoff(float hz)
         f->cutoffSmoother.setTarget(hz);
 }
 
+void ZeziFilterBank::settleCutoff()
+{
+    for (QMVantrelBase* f : {static_cast<QMVantrelBase*>(&vantrelizedBiquad),
+                             static_cast<QMVantrelBase*>(&korg35), static_cast<QMVantrelBase*>(&tb),
+                             static_cast<QMVantrelBase*>(&moog), static_cast<QMVantrelBase*>(&sem)})
+        f->cutoffSmoother.reset();
+    vantrelizedBiquad.dip.jumpTo(1.0f);
+}
+
 void ZeziFilterBank::setResonance(float r)
 {
     vantrelizedBiquad.biquad.res(r);
@@ -221,8 +230,8 @@ void ZeziFilterBank::clear()
     korg35.clear();
     tb.clear();
     reset();
-    // The reset dips the biquad's gain while a cutoff glide was under way; a cleared filter starts level.
-    vantrelizedBiquad.biquad.gainSmoother.reset();
+    // The reset dips the biquad's level while a cutoff glide was under way; a cleared filter starts level.
+    vantrelizedBiquad.dip.reset();
 }
 
 void ZeziFilterBank::setDomain(gam::Domain& d)

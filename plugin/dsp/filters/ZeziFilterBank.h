@@ -30,6 +30,10 @@ public:
 
     // 20 to 20000 Hz, to every filter.
     void setCutoff(float hz);
+    float getCutoffTarget() const { return vantrelizedBiquad.cutoffSmoother.target; }
+    // Every filter's cutoff jumps to its target and the biquad's level dip ends: a voice starting from
+    // silence, whose reset follows, starts at its note's cutoff and level.
+    void settleCutoff();
     // 1 to 11.
     void setResonance(float r);
     // 0 to 1; the drive gain target becomes twice that.

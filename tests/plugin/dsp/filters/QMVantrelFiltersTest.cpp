@@ -331,7 +331,7 @@ TEST(QMVantrelTBFilter, CutoffIsHeldInsideTwentyToSixteenThousandHertz)
     EXPECT_NE(stageAlphaAt(15000.0f), stageAlphaAt(16000.0f));
 }
 
-TEST(QMVantrelizedBiquad, FarCutoffJumpDipsTheGainWhichThenRecovers)
+TEST(QMVantrelizedBiquad, FarCutoffJumpDipsTheLevelWhichThenRecovers)
 {
     gam::Domain d(44100.0);
     QMVantrelizedBiquad vb;
@@ -339,30 +339,63 @@ TEST(QMVantrelizedBiquad, FarCutoffJumpDipsTheGainWhichThenRecovers)
     vb.cutoffSmoother.setTarget(20.0f);
     // reset dips by the whole distance from the smoother's 20 kHz start, with no threshold.
     vb.reset();
-    EXPECT_NEAR(vb.biquad.gainSmoother.current, 1.0f - 0.3f * 19980.0f / 20000.0f, 1e-6f);
+    EXPECT_NEAR(vb.dip.current, 1.0f - 0.3f * 19980.0f / 20000.0f, 1e-6f);
     for (int i = 0; i < 2205; ++i)
         vb.processMono(0.0f);
-    EXPECT_NEAR(vb.biquad.gainSmoother.current, 1.0f, 1e-4f);
+    EXPECT_NEAR(vb.dip.current, 1.0f, 1e-4f);
 
+    // A jump far up: the level glides down towards 1 - 0.3 d, never by more than a small step a sample,
+    // follows d up as the cutoff closes in and ends at 1.
     vb.cutoffSmoother.setTarget(20000.0f);
-    vb.updateCoefficients();
-    const float dipped = vb.biquad.gainSmoother.current;
-    EXPECT_NEAR(dipped, 0.7f, 0.002f);
-
-    float lowest = dipped;
+    float lowest = 1.0f, last = 1.0f, largestStep = 0.0f;
     for (int i = 0; i < 4410; ++i)
     {
         vb.updateCoefficients();
-        const float d = std::fabs(20000.0f - vb.cutoffSmoother.current) / 20000.0f;
-        if (d > 0.2f)
-        {
-            EXPECT_LE(vb.biquad.gainSmoother.current, 1.0f - 0.3f * d + 1e-6f) << i;
-        }
         vb.processMono(0.0f);
-        lowest = std::min(lowest, vb.biquad.gainSmoother.current);
+        lowest = std::min(lowest, vb.dip.current);
+        largestStep = std::max(largestStep, std::fabs(vb.dip.current - last));
+        last = vb.dip.current;
     }
     EXPECT_GE(lowest, 0.69f);
-    EXPECT_NEAR(vb.biquad.gainSmoother.current, 1.0f, 1e-3f);
+    EXPECT_LE(lowest, 0.8f);
+    EXPECT_LT(largestStep, 0.005f);
+    EXPECT_NEAR(vb.dip.current, 1.0f, 1e-3f);
+    EXPECT_EQ(vb.biquad.gainSmoother.current, 1.0f) << "the dip stays out of the recursion";
+}
+
+// A sine at a low-pass's low cutoff whose target jumps far up: the dip lowers the output's level, it does
+// not mute it. Inside the recursion a gain of 0.7 left a 100 Hz low-pass a hundredth of its level at once.
+TEST(QMVantrelizedBiquad, AFarCutoffJumpDoesNotMuteALowCutoff)
+{
+    gam::Domain d(48000.0);
+    QMVantrelizedBiquad vb;
+    vb.setDomain(d);
+    vb.driveOn = false;
+    vb.cutoffSmoother.setTarget(100.0f);
+    vb.reset();
+    const auto sine = [](int i)
+    {
+        return std::sin(2.0f * 3.14159265f * 100.0f * float(i) / 48000.0f);
+    };
+    // The peak over each 1 ms: settled, then after the jump.
+    const auto level = [&](int from)
+    {
+        float top = 0.0f;
+        for (int i = from; i < from + 48; ++i)
+        {
+            vb.updateCoefficients();
+            top = std::max(top, std::fabs(vb.processMono(sine(i))));
+        }
+        return top;
+    };
+    int n = 0;
+    for (; n < 48000; n += 48)
+        level(n);
+    const float settled = level(n);
+    n += 48;
+    vb.cutoffSmoother.setTarget(20000.0f);
+    for (int k = 0; k < 5; ++k, n += 48)
+        EXPECT_GT(level(n), 0.5f * settled) << "ms " << k;
 }
 
 // A cutoff automated fast and far at high resonance over a non-negative input (a pulse of mean 0.2, as
