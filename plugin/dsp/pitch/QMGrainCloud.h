@@ -10,10 +10,11 @@
 class QMGrainBuffer;
 
 // Grain scheduler: starts windowed grains that read a capture buffer at
-// randomised positions, speeds, lengths and intervals. A grain reads only what
-// the buffer holds between its writer's newest and oldest frame, all its life. Grains come from a
-// fixed pool of records moved between two intrusive lists, so nothing
-// allocates while rendering. The owner writes the settings directly.
+// randomised positions, speeds, lengths and intervals. All its life a grain
+// reads only what the buffer holds, between the writer's newest and oldest
+// frames. Grains come from a fixed pool of records moved between two intrusive
+// lists, so nothing allocates while rendering. The owner writes the settings
+// directly.
 class QMGrainCloud
 {
 public:
