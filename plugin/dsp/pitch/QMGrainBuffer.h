@@ -24,6 +24,8 @@ public:
     float sample(int frame, int channel) const { return samples[std::size_t(frame * channels + channel)]; }
     int getFrames() const noexcept { return frames; }
     int getWriteIndex() const noexcept { return writeIndex; }
+    // The frame written last: the newest audio a grain may read.
+    int newestFrame() const noexcept { return (writeIndex == 0 ? frames : writeIndex / channels) - 1; }
 
     float freeze = 0.0f;
 

@@ -3,6 +3,7 @@
 #include "dsp/pitch/QMGrainBuffer.h"
 #include "gam/SeedSequence.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,6 +13,9 @@ namespace
 constexpr int maxDraws = 16;
 constexpr double intLimit = 1073741824.0; // 2^30
 constexpr double twoPi = 6.283185307179586476925;
+// A start up to this share of the ring ahead of the writer is ahead of it, not the oldest audio: a
+// cloud moving at about the writer's speed drifts a little either side of it.
+constexpr double aheadShare = 0.125;
 
 int toInt(double v)
 {
@@ -119,6 +123,44 @@ double QMGrainCloud::wrapFrames(double p) const
     return (p >= 0.0 && p < frames) ? p : 0.0;
 }
 
+double QMGrainCloud::lagBehindWriter(double p) const
+{
+    const double frames = double(buffer->getFrames());
+    const double ahead = aheadShare * frames;
+    double lag = double(buffer->newestFrame()) - wrapFrames(p);
+    if (lag < -ahead)
+        lag += frames;
+    else if (lag >= frames - ahead)
+        lag -= frames;
+    return lag;
+}
+
+double QMGrainCloud::placeGrain(QMGrain& g, double lag, double slowest, double fastest) const
+{
+    // The lag grows by 1 - speed each sample: a fast grain closes on the writer, a slow one falls behind.
+    const double closing = std::fmax(0.0, fastest - 1.0);
+    const double falling = std::fmax(0.0, 1.0 - slowest);
+    // One frame short of the ring, so rounding never reads the frame the writer fills next.
+    const double oldest = double(buffer->getFrames()) - 2.0;
+    if (!std::isfinite(closing) || !std::isfinite(falling))
+    {
+        g.length = 1;
+        return wrapFrames(double(buffer->newestFrame()));
+    }
+    double steps = double(std::max(g.length - 1, 0));
+    const double travel = closing + falling;
+    if (travel * steps > oldest)
+    {
+        // Too fast for the ring: the grain plays only as long as the ring holds what it reads.
+        steps = std::floor(oldest / travel);
+        g.length = int(steps) + 1;
+    }
+    const double nearest = closing * steps;
+    const double farthest = std::fmax(nearest, oldest - falling * steps);
+    lag = std::isfinite(lag) ? std::fmin(std::fmax(lag, nearest), farthest) : nearest;
+    return wrapFrames(double(buffer->newestFrame()) - lag);
+}
+
 void QMGrainCloud::startGrain(bool stereo)
 {
     if (accumulator < 1.0 || freeList == nullptr)
@@ -128,9 +170,9 @@ void QMGrainCloud::startGrain(bool stereo)
     const double start = deviated(position, positionDeviation);
     const double s = drawSpeed();
     g->speed = s;
+    double slowest = s, fastest = s;
     if (stereo)
     {
-        g->leftPosition = g->rightPosition = start;
         if (double(nextRand()) / 32767.0 > 0.5)
         {
             g->leftSpeed = (1.0 - spread) * s;
@@ -141,11 +183,14 @@ void QMGrainCloud::startGrain(bool stereo)
             g->leftSpeed = (1.0 + spread) * s;
             g->rightSpeed = (1.0 - spread) * s;
         }
+        slowest = std::fmin(g->leftSpeed, g->rightSpeed);
+        fastest = std::fmax(g->leftSpeed, g->rightSpeed);
     }
     g->length = drawLength();
     g->age = 0;
     // A mono grain ends near the cloud's position instead of starting there.
-    g->position = stereo ? start : start - double(g->length);
+    const double lag = lagBehindWriter(start) + (stereo ? 0.0 : double(std::max(g->length, 0)));
+    g->position = g->leftPosition = g->rightPosition = placeGrain(*g, lag, slowest, fastest);
     g->buffer = buffer;
 
     freeList = g->next;

@@ -10,9 +10,11 @@
 class QMGrainBuffer;
 
 // Grain scheduler: starts windowed grains that read a capture buffer at
-// randomised positions, speeds, lengths and intervals. Grains come from a
-// fixed pool of records moved between two intrusive lists, so nothing
-// allocates while rendering. The owner writes the settings directly.
+// randomised positions, speeds, lengths and intervals. All its life a grain
+// reads only what the buffer holds, between the writer's newest and oldest
+// frames. Grains come from a fixed pool of records moved between two intrusive
+// lists, so nothing allocates while rendering. The owner writes the settings
+// directly.
 class QMGrainCloud
 {
 public:
@@ -36,6 +38,8 @@ public:
     float renderMono();
 
     int activeGrainCount() const;
+    // The playing grains, newest first (tests only).
+    const QMGrain* firstActiveGrain() const { return active; }
     // The random source's seed (tests only; run time seeds from the clock).
     void seed(std::uint32_t s) { generator.seed(s); }
 
@@ -60,6 +64,12 @@ private:
     double drawSpeed();
     int drawLength();
     double drawInterval();
+    // How far the frame at p trails the buffer's newest frame; negative just ahead of it.
+    double lagBehindWriter(double p) const;
+    // The start position for a grain wanted lag frames behind the newest frame, moved just enough that at
+    // no age does it read a frame not yet written or already overwritten; a grain too fast for the
+    // buffer is shortened to what it holds.
+    double placeGrain(QMGrain& g, double lag, double slowest, double fastest) const;
     void startGrain(bool stereo);
     void retireFinished();
     void advanceCloud();

@@ -135,7 +135,11 @@ void GranulatorEffect::updateParameters()
     if (pitchParameter->setScale((int)quantize->getParameter()->getScaledValue()))
         refreshPending.store(true, std::memory_order_relaxed);
     Effect::updateParameters();
+    writeCoreSettings();
+}
 
+void GranulatorEffect::writeCoreSettings()
+{
     auto value = [](const std::unique_ptr<EffectSlider>& s)
     {
         return s->getParameter()->getModulatedValue();
@@ -158,6 +162,13 @@ void GranulatorEffect::updateParameters()
     cloud.pitchDeviation = s.pitchDeviation;
     core.setFreeze(value(freeze));
     cloud.spread = s.spread;
+}
+
+void GranulatorEffect::clear()
+{
+    // The core restarts on its own defaults; the controls' settings replace them before the next sample.
+    core.clear();
+    writeCoreSettings();
 }
 
 void GranulatorEffect::refreshControls()
@@ -186,4 +197,5 @@ void GranulatorEffect::setDomain(gam::Domain& domain)
     Effect::setDomain(domain);
     sampleRate.domain(domain);
     core.setDomain(domain);
+    writeCoreSettings();
 }

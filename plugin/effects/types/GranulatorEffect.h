@@ -37,7 +37,7 @@ public:
     void readFromXml(juce::XmlElement& element) override;
     void updateParameters() override;
     void refreshControls() override;
-    void clear() override { core.clear(); }
+    void clear() override;
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override { return core.processStereo(input); }
     float processMonoSample(float input) override { return core.processMono(input); }
@@ -51,6 +51,8 @@ public:
 
 private:
     void refreshPitchDisplay();
+    // Gives the core's cloud and freeze what the controls say now.
+    void writeCoreSettings();
 
     QMQuantizedPitchParam* pitchParameter = nullptr;
     std::atomic<bool> refreshPending{false};

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -301,6 +304,109 @@ TEST(QMGranulator, MonoGrainsEndNearThePosition)
     }
     EXPECT_EQ(peak, 100);
     EXPECT_NEAR(best, 0.5f, 1e-3f);
+}
+
+// Every frame written holds the time it was written, so the value a grain reads tells how old it is.
+TEST(QMGranulator, GrainsReadOnlyWhatTheRingHolds)
+{
+    struct Case
+    {
+        const char* name;
+        double pitch, pitchDeviation, spread, positionDeviation, speed;
+        int length;
+        double sizeDeviation;
+        bool mono;
+    };
+    const Case cases[] = {
+        {"an octave up", 2.0, 0.0, 0.0, 0.0, 1.0, 4410, 0.0, false},
+        {"an octave up, mono", 2.0, 0.0, 0.0, 0.0, 1.0, 4410, 0.0, true},
+        {"three octaves up, mono", 8.0, 0.0, 0.0, 0.0, 1.0, 4410, 0.0, true},
+        {"the controls' deviations at most", 1.0, 0.2, 0.04, 0.015, 1.0, 4410, 0.5, false},
+        {"spread wide", 1.0, 0.0, 0.8, 0.0, 1.0, 4410, 0.0, false},
+        {"four octaves up, a second long", 16.0, 0.0, 0.0, 0.0, 1.0, 44100, 0.5, false},
+        {"four octaves down-reversed", -16.0, 0.2, 0.04, 0.015, 1.0, 44100, 0.5, false},
+        {"standing grains", 0.0, 0.0, 0.0, 0.0, 1.0, 66150, 0.5, true},
+        {"a cloud slower than the writer", 1.5, 0.2, 0.04, 0.015, 0.5, 4410, 0.0, false},
+        {"a cloud faster than the writer", 2.0, 0.0, 0.0, 0.015, 3.0, 4410, 0.0, false},
+        {"a cloud moving backwards", 2.0, 0.0, 0.0, 0.0, -1.0, 4410, 0.0, true},
+        {"starts anywhere", 1.0, 0.0, 0.3, 1.0, 1.0, 4410, 0.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScopedMasterRate master(44100.0);
+        QMGranulator gran;
+        QMGrainCloud& cloud = gran.getGrainCloud();
+        cloud.seed(7);
+        const int frames = gran.getBuffer().getFrames();
+        // Fill the ring first, without grains.
+        cloud.rate = 0.0;
+        cloud.accumulator = 0.0;
+        int now = 0;
+        auto write = [&]
+        {
+            ++now;
+            if (c.mono)
+                gran.processMono(float(now));
+            else
+                gran.processStereo({float(now), float(now)});
+        };
+        while (now < frames)
+            write();
+        // The writer is back at frame 0, where the cloud starts after a clear.
+        cloud.position = 0.0;
+        cloud.rate = 40.0 / 44100.0;
+        cloud.accumulator = 1.0;
+        cloud.pitch = c.pitch;
+        cloud.pitchDeviation = c.pitchDeviation;
+        cloud.spread = c.spread;
+        cloud.positionDeviation = c.positionDeviation;
+        cloud.speed = c.speed;
+        cloud.grainLength = c.length;
+        cloud.sizeDeviation = c.sizeDeviation;
+        // The age of what each grain reads, by channel: it moves by 1 - speed a sample, and jumps by about
+        // the ring's length where the grain crosses the writer (reading audio from before the ring).
+        std::map<const QMGrain*, std::array<int, 2>> lastAge;
+        int grains = 0, worst = 0;
+        std::string jump;
+        for (int n = 0; n < 4 * frames; ++n)
+        {
+            write();
+            // What each grain reads next, once the next frame (time now + 1) is written over the oldest.
+            const int next = (gran.getBuffer().newestFrame() + 1) % frames;
+            for (const QMGrain* g = cloud.firstActiveGrain(); g != nullptr; g = g->next)
+            {
+                grains += g->age == 1;
+                const double positions[] = {c.mono ? g->position : g->leftPosition,
+                                            c.mono ? g->position : g->rightPosition};
+                const double speeds[] = {c.mono ? g->speed : g->leftSpeed, c.mono ? g->speed : g->rightSpeed};
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    auto frameAt = [&](double p)
+                    {
+                        return int(p - std::floor(p / frames) * frames) % frames;
+                    };
+                    const int frame = frameAt(positions[ch]);
+                    const int written = frame == next ? now + 1 : int(gran.getBuffer().sample(frame, 0));
+                    const int age = now + 1 - written;
+                    auto& last = lastAge[g][size_t(ch)];
+                    // A grain started on this sample: its first read was one step back, at time now.
+                    if (g->age == 1)
+                        last = now - int(gran.getBuffer().sample(frameAt(positions[ch] - speeds[ch]), 0));
+                    const int step = std::abs(age - last) - int(std::ceil(std::fabs(1.0 - speeds[ch]))) - 1;
+                    if (step > worst)
+                    {
+                        worst = step;
+                        jump = "at time " + std::to_string(now) + ", grain age " + std::to_string(g->age) +
+                               ": " + std::to_string(last) + " then " + std::to_string(age) + " samples old";
+                    }
+                    last = age;
+                }
+            }
+        }
+        EXPECT_GT(grains, 100);
+        EXPECT_LE(worst, 0) << "a jump across the writer " << jump;
+    }
 }
 
 } // namespace

@@ -169,3 +169,19 @@ TEST_F(GranulatorFacts, ClearSilencesUntilNewAudioArrives)
     }
     EXPECT_EQ(energy, 0.0);
 }
+
+TEST_F(GranulatorFacts, ClearKeepsTheControlsSettings)
+{
+    GranulatorEffect g(nullptr, nullptr);
+    g.pitch->getParameter()->setValue(0.625f); // +12 semitones
+    g.spread->getParameter()->setValue(0.3f);
+    g.updateParameters();
+    g.clear();
+    // No sample runs on the core's own defaults (speed 0.2, 30 grains a second) until the next update.
+    const auto& cloud = g.core.getGrainCloud();
+    EXPECT_NEAR(cloud.speed, 1.0, 1e-6);
+    EXPECT_NEAR(cloud.pitch, 2.0, 1e-6);
+    EXPECT_NEAR(cloud.spread, 0.04 * std::pow(0.3, 1.8), 1e-6);
+    EXPECT_NEAR(cloud.rate, g.rate->getParameter()->getScaledValue() / rate, 1e-9);
+    EXPECT_EQ(cloud.grainLength, (int)(g.grainSize->getParameter()->getScaledValue() * rate));
+}
