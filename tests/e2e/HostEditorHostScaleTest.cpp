@@ -245,6 +245,12 @@ TEST_F(HostEditorHostScale, CablesFramesAndKnobsLandUnderThePointerAtEveryHostSc
         const float shift = (float)(second.getX() - boundsOf(*first).getX()) + second.getWidth() * 0.25f;
         drag(title, title + juce::Point<float>(shift, 0.0f));
         EXPECT_EQ(savedEffects(), (std::vector<juce::String>{"saturation", "tapeDelay", "basicFilter"}));
+        if (hostScale == 2.0f)
+        {
+            parkPointer();
+            MessagePump::runFor(300);
+            writeGalleryImage("editor_host_scale_200_frame_moved", captureWindow(window->nativeHandle()));
+        }
 
         // A knob drag moves that knob and no other.
         tree = panelTree();
