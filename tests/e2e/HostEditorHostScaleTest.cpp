@@ -1,5 +1,6 @@
-// The editor under a host's own scale, as a DAW's interface scaled for a large display shows a VST3 editor:
-// cables, frames and knobs land where the display's own pointer takes them, at every scale.
+// The editor under a host's own scale, as a DAW's interface scaled for a large display shows a VST3 editor,
+// alone and with a window that scales the panel too: cables, frames and knobs land where the display's own
+// pointer takes them.
 #include "E2ERowState.h"
 #include "HostEditorFixture.h"
 #include "RenderSession.h"
@@ -17,8 +18,9 @@ constexpr int designWidth = 1052, designHeight = 710;
 class HostEditorHostScale : public HostEditor
 {
 protected:
-    // An instance with three effects in its first row, its editor opened and then scaled by the host.
-    void open(float hostScale)
+    // An instance with three effects in its first row, its editor opened, scaled by the host and then given
+    // a window that scales the panel as well.
+    void open(float hostScale, float panelScale)
     {
         plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
         const auto state = withRow(plugin->saveState(), "<effect_0 type=\"tapeDelay\"/>"
@@ -42,7 +44,11 @@ protected:
         }
         ASSERT_NEAR(editor.getWidth(), designWidth * hostScale, 1.0);
         ASSERT_NEAR(editor.getHeight(), designHeight * hostScale, 1.0);
-        scale = hostScale;
+        if (panelScale != 1.0f)
+            hostResize(editor, juce::roundToInt(designWidth * hostScale * panelScale),
+                       juce::roundToInt(designHeight * hostScale * panelScale));
+        host = hostScale;
+        panel = panelScale;
     }
 
     void close()
@@ -58,9 +64,11 @@ protected:
         HostEditor::TearDown();
     }
 
-    // A point of the panel (the tree's coordinates: the panel keeps its design size) in window pixels.
+    // A point of the panel (the tree's coordinates) in window pixels: through the panel's scale, then the
+    // host's.
     juce::Point<int> onScreen(juce::Point<float> p) const
     {
+        const float scale = host * panel;
         return {juce::roundToInt(p.x * scale), juce::roundToInt(p.y * scale)};
     }
 
@@ -78,8 +86,9 @@ protected:
         auto tree = settledTree();
         if (tree != nullptr)
         {
-            EXPECT_NEAR(tree->getDoubleAttribute("scale"), 1.0, 1.0e-3)
-                << "the host's scale is not the panel's";
+            // The host's scale is not the panel's; the panel's follows the window.
+            EXPECT_NEAR(tree->getDoubleAttribute("scale"), panel, 2.0e-3);
+            panel = (float)tree->getDoubleAttribute("scale", panel);
         }
         return tree;
     }
@@ -114,7 +123,7 @@ protected:
     std::unique_ptr<zezi::host::PluginHost> plugin;
     std::unique_ptr<zezi::host::RenderSession> session;
     std::unique_ptr<EditorWindow> window;
-    float scale = 1.0f;
+    float host = 1.0f, panel = 1.0f;
 };
 
 juce::Point<float> centreOf(const juce::XmlElement& e)
@@ -196,10 +205,16 @@ std::optional<juce::Point<float>> effectKnobPin(const juce::XmlElement& frame, c
 
 TEST_F(HostEditorHostScale, CablesFramesAndKnobsLandUnderThePointerAtEveryHostScale)
 {
-    for (const float hostScale : {1.0f, 1.25f, 1.5f, 2.0f})
+    struct Case
     {
-        SCOPED_TRACE(juce::String(juce::roundToInt(hostScale * 100)) + " %");
-        open(hostScale);
+        float host, panel;
+    };
+    for (const auto [hostScale, panelScale] : {Case{1.0f, 1.0f}, Case{1.25f, 1.0f}, Case{1.5f, 1.0f},
+                                               Case{2.0f, 1.0f}, Case{1.5f, 1.25f}, Case{1.25f, 0.75f}})
+    {
+        SCOPED_TRACE("host " + juce::String(juce::roundToInt(hostScale * 100)) + " %, panel " +
+                     juce::String(juce::roundToInt(panelScale * 100)) + " %");
+        open(hostScale, panelScale);
         auto tree = panelTree();
         ASSERT_NE(tree, nullptr);
         const auto* row = rowOf(*tree);
@@ -224,7 +239,7 @@ TEST_F(HostEditorHostScale, CablesFramesAndKnobsLandUnderThePointerAtEveryHostSc
         ASSERT_TRUE(wheel && feedback);
         drag(*wheel, *feedback);
         EXPECT_EQ(savedCables(), (std::multiset<juce::String>{"Cutoff from 1:1", "Feedback from 1:3"}));
-        if (hostScale == 1.5f)
+        if (hostScale == 1.5f && panelScale == 1.0f)
             writeGalleryImage("editor_host_scale_150_cables", captureWindow(window->nativeHandle()));
 
         // Taken off again: the cutoff's cable picked up two thirds of the way along and let go over empty
@@ -245,7 +260,7 @@ TEST_F(HostEditorHostScale, CablesFramesAndKnobsLandUnderThePointerAtEveryHostSc
         const float shift = (float)(second.getX() - boundsOf(*first).getX()) + second.getWidth() * 0.25f;
         drag(title, title + juce::Point<float>(shift, 0.0f));
         EXPECT_EQ(savedEffects(), (std::vector<juce::String>{"saturation", "tapeDelay", "basicFilter"}));
-        if (hostScale == 2.0f)
+        if (hostScale == 2.0f && panelScale == 1.0f)
         {
             parkPointer();
             MessagePump::runFor(300);
