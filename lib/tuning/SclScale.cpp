@@ -115,8 +115,16 @@ bool SclScale::parse(std::string_view source, std::string& error)
         double c = 0.0;
         if (!parsePitch(token, c))
         {
-            error = "Line " + std::to_string(lineNumber) + ": \"" + std::string(token.substr(0, 40)) +
-                    "\" is not a pitch (cents with a '.', or a positive ratio).";
+            const auto shown = std::string(token.substr(0, 40));
+            // Cents in the right form that no pitch may reach.
+            if (token.find('.') != std::string_view::npos && text::isDecimal(token))
+                error = "Line " + std::to_string(lineNumber) + ": the pitch " + shown +
+                        " cents is out of range: it must lie between -" +
+                        std::to_string(static_cast<long long>(maxAbsCents)) + " and " +
+                        std::to_string(static_cast<long long>(maxAbsCents)) + " cents.";
+            else
+                error = "Line " + std::to_string(lineNumber) + ": \"" + shown +
+                        "\" is not a pitch (cents with a '.', or a positive ratio).";
             return false;
         }
         newCents.push_back(c);

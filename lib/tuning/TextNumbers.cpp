@@ -66,15 +66,10 @@ bool parseInteger(std::string_view token, long long& value) noexcept
     return true;
 }
 
-bool parseDecimal(std::string_view token, double& value) noexcept
+bool isDecimal(std::string_view token) noexcept
 {
-    bool negative = false;
     if (!token.empty() && (token.front() == '+' || token.front() == '-'))
-    {
-        negative = token.front() == '-';
         token.remove_prefix(1);
-    }
-    // The shape is checked here; from_chars would also take "inf", "nan" and more.
     std::size_t i = 0;
     int digits = 0;
     while (i < token.size() && isDigit(token[i]))
@@ -98,9 +93,20 @@ bool parseDecimal(std::string_view token, double& value) noexcept
         if (exponentDigits == 0)
             return false;
     }
-    if (i != token.size())
-        return false;
+    return i == token.size();
+}
 
+bool parseDecimal(std::string_view token, double& value) noexcept
+{
+    // The shape is checked first; from_chars would also take "inf", "nan" and more.
+    if (!isDecimal(token))
+        return false;
+    bool negative = false;
+    if (token.front() == '+' || token.front() == '-')
+    {
+        negative = token.front() == '-';
+        token.remove_prefix(1);
+    }
     double magnitude = 0.0;
     const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), magnitude);
     if (error != std::errc{} || end != token.data() + token.size() || !std::isfinite(magnitude))

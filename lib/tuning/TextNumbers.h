@@ -19,6 +19,9 @@ bool parseInteger(std::string_view token, long long& value) noexcept;
 // [eE][+-]digits. No "inf", "nan" or hexadecimal forms.
 bool parseDecimal(std::string_view token, double& value) noexcept;
 
+// Whether the token has parseDecimal's form, whatever its size: a number beyond every double has it too.
+bool isDecimal(std::string_view token) noexcept;
+
 // Unsigned digits only, read as a double (ratio terms may exceed every integer type).
 bool parseDigits(std::string_view token, double& value) noexcept;
 

@@ -64,6 +64,18 @@ std::string at(int line)
     return "Line " + std::to_string(line) + ": ";
 }
 
+// A value as the file writes it, cut short when long.
+std::string shown(std::string_view value)
+{
+    constexpr std::size_t longest = 40;
+    return value.size() <= longest ? std::string(value) : std::string(value.substr(0, longest)) + "...";
+}
+
+std::string whole(double v)
+{
+    return std::to_string(static_cast<long long>(v));
+}
+
 // "note" then optional blanks and a key number; false when the key is something else.
 bool noteKey(std::string_view key, std::string_view& number)
 {
@@ -146,10 +158,18 @@ bool TunFile::parse(std::string_view source, std::string& error)
                 return false;
             }
             double c = 0.0;
-            if (!text::parseDecimal(valueText, c) || std::abs(c) > maxAbsCents)
+            const bool read = text::parseDecimal(valueText, c);
+            if (!read && !text::isDecimal(valueText))
             {
                 error = at(lineNumber) + "the value of note " + std::to_string(note) +
                         " is not a number of cents.";
+                return false;
+            }
+            if (!read || std::abs(c) > maxAbsCents)
+            {
+                error = at(lineNumber) + "the value of note " + std::to_string(note) + ", " +
+                        shown(valueText) + " cents, is out of range: it must lie between " +
+                        whole(-maxAbsCents) + " and " + whole(maxAbsCents) + " cents.";
                 return false;
             }
             table.cents[static_cast<std::size_t>(note)] = c;
@@ -158,9 +178,18 @@ bool TunFile::parse(std::string_view source, std::string& error)
         else if (section == Section::exact && text::equalsIgnoringCase(key, "BaseFreq"))
         {
             double hz = 0.0;
-            if (!text::parseDecimal(valueText, hz) || !(hz > 0.0) || hz > maxBaseHz)
+            const bool read = text::parseDecimal(valueText, hz);
+            const bool number = read || text::isDecimal(valueText);
+            const bool positive = read ? hz > 0.0 : number && valueText.front() != '-';
+            if (!number || !positive)
             {
                 error = at(lineNumber) + "the base frequency must be a positive number of Hz.";
+                return false;
+            }
+            if (!read || hz > maxBaseHz)
+            {
+                error = at(lineNumber) + "the base frequency, " + shown(valueText) +
+                        " Hz, is out of range: it must lie above 0 and at most " + whole(maxBaseHz) + " Hz.";
                 return false;
             }
             table.baseHz = hz;

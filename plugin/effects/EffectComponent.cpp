@@ -106,7 +106,8 @@ void EffectComponent::updateSize()
 bool EffectComponent::isOnTitle(const juce::MouseEvent& event) const
 {
     const auto& title = controller->getTitleLabel();
-    return title.getScreenBounds().contains(event.getScreenPosition());
+    return title.getLocalBounds().toFloat().contains(
+        title.getLocalPoint(event.eventComponent, event.position));
 }
 
 void EffectComponent::mouseDown(const juce::MouseEvent& event)
@@ -184,8 +185,10 @@ void EffectComponent::mouseDrag(const juce::MouseEvent& event)
 {
     if (!dragging)
         return;
-    const auto offset = event.getScreenPosition() - event.getMouseDownScreenPosition();
-    setBounds(dragStart.x + offset.x, dragStart.y, getWidth(), getHeight());
+    // The pointer's travel in this frame's own units, which the row shares: the host's and the panel's
+    // scales lie between them and the screen.
+    const int travel = juce::roundToInt(event.position.x - event.mouseDownPosition.x);
+    setBounds(dragStart.x + travel, dragStart.y, getWidth(), getHeight());
     if (auto* manager = row.getManager())
         manager->updateConnectorPositions();
     row.dragEffect(this);

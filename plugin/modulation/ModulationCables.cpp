@@ -2,7 +2,6 @@
 // to a replacing effect or modulator, and the cables' places, colours and visibility.
 #include "modulation/ModulationManager.h"
 
-#include "editor/QMPluginEditorWindow.h"
 #include "effects/EffectRow.h"
 #include "modulation/ConnectorComponent.h"
 #include "modulation/ModulationButton.h"
@@ -15,7 +14,6 @@
 #include "processor/QMPluginProcessor.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -223,30 +221,16 @@ void ModulationManager::moveModulatorConnections(const Modulator& oldModulator, 
 
 // --- dragging ------------------------------------------------------------------------------------------
 
-float ModulationManager::getEditorScale() const
-{
-    auto* window = dynamic_cast<QMPluginEditorWindow*>(processor.getActiveEditor());
-    auto* content = window != nullptr ? window->getEditorComponent() : nullptr;
-    if (content == nullptr || !content->isTransformed())
-        return 1.0f;
-    const auto t = content->getTransform();
-    const float s = (std::abs(t.mat00) + std::abs(t.mat11)) * 0.5f;
-    return std::isfinite(s) && s > 0.0f ? s : 1.0f;
-}
-
-PinComponent* ModulationManager::getPinAt(float x, float y) const
+PinComponent* ModulationManager::getPinAt(juce::Point<float> point) const
 {
     auto* top = getTopLevelComponent();
-    const auto origin = top->getLocalPoint(this, juce::Point<int>());
-    const juce::Point<float> point(x, y);
     for (auto* pin : pins)
     {
         if (!isShownWithin(*pin, *top))
             continue;
-        // The pin's area as the top level sees it: placed and sized through the editor's scale, as the
-        // point is.
-        const auto area = top->getLocalArea(pin, pin->getLocalBounds()) - origin;
-        if (area.toFloat().contains(point))
+        // The pin's area in the row's own coordinates: the conversion takes every scale and transform
+        // between the two (the panel's, the host's), so it meets the point where the mouse is.
+        if (getLocalArea(pin, pin->getLocalBounds().toFloat()).contains(point))
             return pin;
     }
     return nullptr;
@@ -299,8 +283,7 @@ void ModulationManager::dragCable(const juce::MouseEvent& event)
     if (processor.getEffectRows().empty() || withinRow)
         viewport->autoScroll(vp.x, vp.y, autoScrollBorder, autoScrollStep);
 
-    const float s = getEditorScale();
-    auto* p = getPinAt(at.x * s, at.y * s);
+    auto* p = getPinAt(at);
     auto* source = draggedCable->getSourcePin();
     auto* target = draggedCable->getTargetPin();
     bool valid = false;
@@ -344,8 +327,7 @@ void ModulationManager::endCableDrag(const juce::MouseEvent& event)
     const auto at = event.getEventRelativeTo(this).position;
     draggedCable.reset();
 
-    const float s = getEditorScale();
-    auto* p = getPinAt(at.x * s, at.y * s);
+    auto* p = getPinAt(at);
     if (p != nullptr)
     {
         if (source != nullptr)

@@ -136,10 +136,8 @@ public:
     // Shows each cable unless the row hides cables or an end is hidden or scrolled out of its row's view.
     void updateConnectorVisibility();
     bool isCableShown(const ConnectorComponent& cable) const;
-    // The first showing pin whose bounds hold the point (row coordinates times the editor's scale).
-    PinComponent* getPinAt(float x, float y) const;
-    // The editor's content scale; 1 without an editor window.
-    float getEditorScale() const;
+    // The first showing pin whose bounds hold the point, given in the row's own coordinates.
+    PinComponent* getPinAt(juce::Point<float> point) const;
     const std::vector<std::unique_ptr<ConnectorComponent>>& getCables() const noexcept { return cables; }
     ConnectorComponent* getDraggedCable() const noexcept { return draggedCable.get(); }
     // A replaced modulator's cables: sliders and buttons by XML key, triggers by position.

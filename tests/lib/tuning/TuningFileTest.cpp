@@ -235,6 +235,57 @@ TEST(TunFile, BrokenTuningsAreRefused)
     }
 }
 
+// A value the reader refuses says why: a number beyond the bounds gets the bounds, a word is no number.
+TEST(TuningFiles, RefusedValuesAreExplained)
+{
+    struct Case
+    {
+        const char* what;
+        bool scale; // a .scl file, else a .tun file
+        std::string text;
+        std::string message;
+    };
+    const std::string digits400(400, '9');
+    const std::vector<Case> cases{
+        {"cents above the range", false, "[Tuning]\n; a comment\nnote 0 = 2000000\n",
+         "Line 3: the value of note 0, 2000000 cents, is out of range: it must lie between -1000000 and "
+         "1000000 cents."},
+        {"cents below the range", false, "[Exact Tuning]\nnote 5 = -1e7\n",
+         "Line 2: the value of note 5, -1e7 cents, is out of range: it must lie between -1000000 and 1000000 "
+         "cents."},
+        {"cents beyond every double", false, "[Tuning]\nnote 1 = " + digits400 + "\n",
+         "Line 2: the value of note 1, " + digits400.substr(0, 40) +
+             "... cents, is out of range: it must lie between -1000000 and 1000000 cents."},
+        {"cents a word", false, "[Tuning]\nnote 1 = high\n",
+         "Line 2: the value of note 1 is not a number of cents."},
+        {"cents nan", false, "[Tuning]\nnote 1 = nan\n",
+         "Line 2: the value of note 1 is not a number of cents."},
+        {"cents with two dots", false, "[Tuning]\nnote 1 = 1.0.0\n",
+         "Line 2: the value of note 1 is not a number of cents."},
+        {"base frequency above the range", false, "[Exact Tuning]\nBaseFreq = 1e300\n",
+         "Line 2: the base frequency, 1e300 Hz, is out of range: it must lie above 0 and at most 1000000 "
+         "Hz."},
+        {"base frequency zero", false, "[Exact Tuning]\nBaseFreq = 0\n",
+         "Line 2: the base frequency must be a positive number of Hz."},
+        {"base frequency a word", false, "[Exact Tuning]\nBaseFreq = low\n",
+         "Line 2: the base frequency must be a positive number of Hz."},
+        {"scale pitch above the range", true, "A scale\n1\n5000000.0\n",
+         "Line 3: the pitch 5000000.0 cents is out of range: it must lie between -1000000 and 1000000 "
+         "cents."},
+        {"scale pitch a word", true, "A scale\n1\nfifth\n",
+         "Line 3: \"fifth\" is not a pitch (cents with a '.', or a positive ratio)."},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        if (c.scale)
+            EXPECT_FALSE(SclScale().parse(c.text, error)) << c.what;
+        else
+            EXPECT_FALSE(TunFile().parse(c.text, error)) << c.what;
+        EXPECT_EQ(error, c.message) << c.what;
+    }
+}
+
 // A file cut anywhere inside a table that lists its keys in order is refused, and says so; a table that
 // lists only the keys it changes is not taken for one.
 TEST(TunFile, FilesCutShortAreRefused)

@@ -66,26 +66,28 @@ protected:
 
 TEST_F(ModulationCables, APinIsFoundAnywhereOnItAtEveryEditorScale)
 {
-    // The row inside a scaled panel, as the editor window shows it: points come scaled, and so must the
-    // pins' areas.
+    // The row inside a scaled panel inside a host's scaled editor, as a window shows it: the mouse's point
+    // comes in the row's own coordinates, and the pin is found there whatever scales lie above.
     auto* target = knob(3, 1);
     ASSERT_NE(target, nullptr);
     auto* parent = row().getParentComponent();
-    juce::Component top;
-    top.addAndMakeVisible(row());
-    for (const float scale : {1.0f, 1.5f, 2.0f})
-    {
-        SCOPED_TRACE(scale);
-        row().setTransform(juce::AffineTransform::scale(scale));
-        const auto c = centreOf(*target);
-        for (const auto offset :
-             {juce::Point<float>(), juce::Point<float>(-14, -14), juce::Point<float>(14, 14)})
-            EXPECT_EQ(row().getPinAt((c.x + offset.x) * scale, (c.y + offset.y) * scale), target)
-                << offset.toString();
-        EXPECT_NE(row().getPinAt((c.x + 18) * scale, (c.y + 18) * scale), target) << "beside it";
-    }
+    juce::Component top, editor;
+    top.addAndMakeVisible(editor);
+    editor.addAndMakeVisible(row());
+    for (const float host : {1.0f, 1.25f, 1.5f, 2.0f})
+        for (const float panel : {1.0f, 0.75f, 1.5f})
+        {
+            SCOPED_TRACE(juce::String(host) + " x " + juce::String(panel));
+            editor.setTransform(juce::AffineTransform::scale(host));
+            row().setTransform(juce::AffineTransform::scale(panel).translated(0.0f, 7.0f));
+            const auto c = centreOf(*target);
+            for (const auto offset :
+                 {juce::Point<float>(), juce::Point<float>(-14, -14), juce::Point<float>(14, 14)})
+                EXPECT_EQ(row().getPinAt(c + offset), target) << offset.toString();
+            EXPECT_NE(row().getPinAt(c + juce::Point<float>(18, 18)), target) << "beside it";
+        }
     row().setTransform({});
-    top.removeChildComponent(&row());
+    editor.removeChildComponent(&row());
     if (parent != nullptr)
         parent->addAndMakeVisible(row());
 }
@@ -95,7 +97,7 @@ TEST_F(ModulationCables, DropsConnectBothWaysOnlyOntoTheOtherKind)
     auto* source = output(4);
     auto* target = knob(3, 1);
     ASSERT_TRUE(source != nullptr && target != nullptr);
-    EXPECT_EQ(row().getPinAt(centreOf(*target).x, centreOf(*target).y), target);
+    EXPECT_EQ(row().getPinAt(centreOf(*target)), target);
 
     drag(source, centreOf(*output(3)));
     EXPECT_TRUE(row().getCables().empty()) << "an output onto an output";

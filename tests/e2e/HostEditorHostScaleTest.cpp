@@ -1,0 +1,290 @@
+// The editor under a host's own scale, as a DAW's interface scaled for a large display shows a VST3 editor,
+// alone and with a window that scales the panel too: cables, frames and knobs land where the display's own
+// pointer takes them.
+#include "E2ERowState.h"
+#include "HostEditorFixture.h"
+#include "RenderSession.h"
+#include "support/Gallery.h"
+
+#include <optional>
+#include <set>
+
+namespace zezi::e2e
+{
+namespace
+{
+constexpr int designWidth = 1052, designHeight = 710;
+
+class HostEditorHostScale : public HostEditor
+{
+protected:
+    // An instance with three effects in its first row, its editor opened, scaled by the host and then given
+    // a window that scales the panel as well.
+    void open(float hostScale, float panelScale)
+    {
+        plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
+        const auto state = withRow(plugin->saveState(), "<effect_0 type=\"tapeDelay\"/>"
+                                                        "<effect_1 type=\"saturation\"/>"
+                                                        "<effect_2 type=\"basicFilter\"/>");
+        plugin->loadStateAndSettle(*state);
+        session = std::make_unique<zezi::host::RenderSession>(plugin->instance(), 48000.0, 512, false);
+        session->renderBlocks(4);
+        window = std::make_unique<EditorWindow>(plugin->instance());
+        ASSERT_NE(window->getEditor(), nullptr);
+        auto& editor = *window->getEditor();
+        editor.setScaleFactor(hostScale);
+        // The plug-in asks for its scaled size; the host's window takes it.
+        for (int waited = 0; waited < 3000; waited += 100)
+        {
+            MessagePump::runFor(100);
+            if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
+                top->setSize(editor.getWidth(), editor.getHeight());
+            if (std::abs(editor.getHeight() - designHeight * hostScale) <= 1.0f)
+                break;
+        }
+        ASSERT_NEAR(editor.getWidth(), designWidth * hostScale, 1.0);
+        ASSERT_NEAR(editor.getHeight(), designHeight * hostScale, 1.0);
+        if (panelScale != 1.0f)
+            hostResize(editor, juce::roundToInt(designWidth * hostScale * panelScale),
+                       juce::roundToInt(designHeight * hostScale * panelScale));
+        host = hostScale;
+        panel = panelScale;
+    }
+
+    void close()
+    {
+        window.reset();
+        session.reset();
+        plugin.reset();
+    }
+
+    void TearDown() override
+    {
+        close();
+        HostEditor::TearDown();
+    }
+
+    // A point of the panel (the tree's coordinates) in window pixels: through the panel's scale, then the
+    // host's.
+    juce::Point<int> onScreen(juce::Point<float> p) const
+    {
+        const float scale = host * panel;
+        return {juce::roundToInt(p.x * scale), juce::roundToInt(p.y * scale)};
+    }
+
+    void drag(juce::Point<float> from, juce::Point<float> to)
+    {
+        const auto a = onScreen(from), b = onScreen(to);
+        ASSERT_TRUE(
+            dragInWindow(window->nativeHandle(), a.x, a.y, b.x, b.y, [] { MessagePump::runFor(20); }));
+        MessagePump::runFor(300);
+    }
+
+    std::unique_ptr<juce::XmlElement> panelTree()
+    {
+        parkPointer();
+        auto tree = settledTree();
+        if (tree != nullptr)
+        {
+            // The host's scale is not the panel's; the panel's follows the window.
+            EXPECT_NEAR(tree->getDoubleAttribute("scale"), panel, 2.0e-3);
+            panel = (float)tree->getDoubleAttribute("scale", panel);
+        }
+        return tree;
+    }
+
+    // The saved cables as "parameter from frame:output".
+    std::multiset<juce::String> savedCables()
+    {
+        std::multiset<juce::String> out;
+        const auto state = plugin->saveState();
+        const auto* modulation = state != nullptr ? state->getChildByName("modulation") : nullptr;
+        const auto* connections = modulation != nullptr ? modulation->getChildByName("connections") : nullptr;
+        if (connections != nullptr)
+            for (const auto* c : connections->getChildIterator())
+                out.insert(c->getStringAttribute("parameterXMLName") + " from " +
+                           c->getStringAttribute("modIndex") + ":" + c->getStringAttribute("outIndex"));
+        return out;
+    }
+
+    // The first row's effect types in order.
+    std::vector<juce::String> savedEffects()
+    {
+        std::vector<juce::String> out;
+        const auto state = plugin->saveState();
+        const auto* row = state != nullptr ? state->getChildByName("effectRow_0") : nullptr;
+        const auto* effects = row != nullptr ? row->getChildByName("effects") : nullptr;
+        if (effects != nullptr)
+            for (const auto* e : effects->getChildIterator())
+                out.push_back(e->getStringAttribute("type"));
+        return out;
+    }
+
+    std::unique_ptr<zezi::host::PluginHost> plugin;
+    std::unique_ptr<zezi::host::RenderSession> session;
+    std::unique_ptr<EditorWindow> window;
+    float host = 1.0f, panel = 1.0f;
+};
+
+juce::Point<float> centreOf(const juce::XmlElement& e)
+{
+    return boundsOf(e).toFloat().getCentre();
+}
+
+const juce::XmlElement* rowOf(const juce::XmlElement& tree)
+{
+    const auto rows = findAll(tree, "ModulationManager");
+    return rows.size() == 1 ? rows[0] : nullptr;
+}
+
+// The pin under a main-panel knob: its panel's pin centred on the knob.
+std::optional<juce::Point<float>> knobPin(const juce::XmlElement& tree, const juce::String& knob)
+{
+    const auto* control = findNamed(tree, knob);
+    if (control == nullptr)
+        return std::nullopt;
+    const float x = centreOf(*control).x;
+    for (const auto* pin : findAll(tree, "PinComponent"))
+    {
+        const int below = boundsOf(*pin).getY() - boundsOf(*control).getY();
+        if (std::abs(centreOf(*pin).x - x) <= 1.0f && below > 0 && below < 120)
+            return centreOf(*pin);
+    }
+    return std::nullopt;
+}
+
+// The pin of a frame's output with this label (the MIDI Input's "V", "MW" ...).
+std::optional<juce::Point<float>> outputPin(const juce::XmlElement& row, int frame, const juce::String& label)
+{
+    const auto frames = findAll(row, "ModulationComponent");
+    if (frame >= (int)frames.size())
+        return std::nullopt;
+    for (const auto* output : findAll(*frames[(size_t)frame], "ModulationOutput"))
+    {
+        const auto pins = findAll(*output, "PinComponent");
+        if (!pins.empty() && textsOf(*output).contains(label))
+            return centreOf(*pins[0]);
+    }
+    return std::nullopt;
+}
+
+// A point on the connected cable from s to t (a target above its source: the S-shaped cubic), at t.
+juce::Point<float> onCable(juce::Point<float> s, juce::Point<float> t, float at)
+{
+    const juce::Point<float> c1{s.x, s.y + 0.2f * (t.y - s.y)}, c2{t.x, s.y + 0.8f * (t.y - s.y)};
+    const float u = 1.0f - at;
+    return s * (u * u * u) + c1 * (3.0f * u * u * at) + c2 * (3.0f * u * at * at) + t * (at * at * at);
+}
+
+// The effect frame with this title.
+const juce::XmlElement* effectFrame(const juce::XmlElement& tree, const juce::String& title)
+{
+    for (const auto* frame : findAll(tree, "EffectComponent"))
+        if (frame->getBoolAttribute("visible") && findText(*frame, title) != nullptr)
+            return frame;
+    return nullptr;
+}
+
+// The pin of an effect's knob: the pin whose centre lies below the knob with this name inside the frame.
+std::optional<juce::Point<float>> effectKnobPin(const juce::XmlElement& frame, const juce::String& knob)
+{
+    const auto* control = findNamed(frame, knob);
+    if (control == nullptr)
+        return std::nullopt;
+    const auto area = boundsOf(*control);
+    std::optional<juce::Point<float>> best;
+    for (const auto* pin : findAll(frame, "PinComponent"))
+    {
+        const auto c = centreOf(*pin);
+        if (pin->getBoolAttribute("visible") && c.x >= area.getX() && c.x <= area.getRight() &&
+            c.y >= area.getY() && (!best || c.y < best->y))
+            best = c;
+    }
+    return best;
+}
+
+TEST_F(HostEditorHostScale, CablesFramesAndKnobsLandUnderThePointerAtEveryHostScale)
+{
+    struct Case
+    {
+        float host, panel;
+    };
+    for (const auto [hostScale, panelScale] : {Case{1.0f, 1.0f}, Case{1.25f, 1.0f}, Case{1.5f, 1.0f},
+                                               Case{2.0f, 1.0f}, Case{1.5f, 1.25f}, Case{1.25f, 0.75f}})
+    {
+        SCOPED_TRACE("host " + juce::String(juce::roundToInt(hostScale * 100)) + " %, panel " +
+                     juce::String(juce::roundToInt(panelScale * 100)) + " %");
+        open(hostScale, panelScale);
+        auto tree = panelTree();
+        ASSERT_NE(tree, nullptr);
+        const auto* row = rowOf(*tree);
+        ASSERT_NE(row, nullptr);
+        const auto velocity = outputPin(*row, 1, "V");
+        const auto cutoff = knobPin(*tree, "Cutoff");
+        ASSERT_TRUE(velocity && cutoff);
+
+        // The MIDI Input's V onto the filter's cutoff.
+        drag(*velocity, *cutoff);
+        EXPECT_EQ(savedCables(), std::multiset<juce::String>{"Cutoff from 1:1"});
+
+        // Its MW (moved along by the spare output V got) onto the delay's feedback.
+        tree = panelTree();
+        ASSERT_NE(tree, nullptr);
+        row = rowOf(*tree);
+        ASSERT_NE(row, nullptr);
+        const auto* delay = effectFrame(*tree, "Tape Delay");
+        ASSERT_NE(delay, nullptr);
+        const auto wheel = outputPin(*row, 1, "MW");
+        const auto feedback = effectKnobPin(*delay, "FEEDBACK");
+        ASSERT_TRUE(wheel && feedback);
+        drag(*wheel, *feedback);
+        EXPECT_EQ(savedCables(), (std::multiset<juce::String>{"Cutoff from 1:1", "Feedback from 1:3"}));
+        if (hostScale == 1.5f && panelScale == 1.0f)
+            writeGalleryImage("editor_host_scale_150_cables", captureWindow(window->nativeHandle()));
+
+        // Taken off again: the cutoff's cable picked up two thirds of the way along and let go over empty
+        // panel.
+        drag(onCable(*velocity, *cutoff, 0.66f), {600.0f, 49.0f});
+        // (V's spare output goes with its cable: MW is the third output again.)
+        EXPECT_EQ(savedCables(), std::multiset<juce::String>{"Feedback from 1:2"});
+
+        // The Tape Delay dragged by its title into the middle slot: it lands there.
+        tree = panelTree();
+        ASSERT_NE(tree, nullptr);
+        const auto* first = effectFrame(*tree, "Tape Delay");
+        ASSERT_TRUE(first != nullptr && effectFrame(*tree, "Saturation") != nullptr);
+        // A quarter of the second frame's width into its slot (a drag that went the host's scale too far
+        // would land in the third).
+        const auto title = centreOf(*findText(*first, "Tape Delay"));
+        const auto second = boundsOf(*effectFrame(*tree, "Saturation"));
+        const float shift = (float)(second.getX() - boundsOf(*first).getX()) + second.getWidth() * 0.25f;
+        drag(title, title + juce::Point<float>(shift, 0.0f));
+        EXPECT_EQ(savedEffects(), (std::vector<juce::String>{"saturation", "tapeDelay", "basicFilter"}));
+        if (hostScale == 2.0f && panelScale == 1.0f)
+        {
+            parkPointer();
+            MessagePump::runFor(300);
+            writeGalleryImage("editor_host_scale_200_frame_moved", captureWindow(window->nativeHandle()));
+        }
+
+        // A knob drag moves that knob and no other.
+        tree = panelTree();
+        ASSERT_NE(tree, nullptr);
+        const auto* res = findNamed(*tree, "Res");
+        ASSERT_NE(res, nullptr);
+        const auto before = plugin->saveState();
+        const auto knob = centreOf(*res);
+        drag(knob, knob + juce::Point<float>(0.0f, -30.0f));
+        const auto after = plugin->saveState();
+        ASSERT_TRUE(before != nullptr && after != nullptr);
+        juce::StringArray changed;
+        for (int i = 0; i < after->getNumAttributes(); ++i)
+            if (after->getAttributeValue(i) != before->getStringAttribute(after->getAttributeName(i)))
+                changed.add(after->getAttributeName(i));
+        // The knob's value and its scaled copy.
+        EXPECT_EQ(changed.joinIntoString(" "), "Res ResScaled");
+        close();
+    }
+}
+} // namespace
+} // namespace zezi::e2e
