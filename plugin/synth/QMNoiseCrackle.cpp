@@ -49,11 +49,8 @@ void QMNoiseCrackle::setPhase(float)
     stereoCrackle.restart();
     broken.restart();
     stereoBroken.restart();
-    for (auto* filter : {&bandPass1, &bandPass2})
-    {
-        filter->clear();
-        filter->biquad.zeroStereo();
-    }
+    bandPass1.clear();
+    bandPass2.clear();
 }
 
 void QMNoiseCrackle::updatePitch()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/filters/QMInterpolatedFilter.h"
+#include "dsp/filters/GlidingBandPass.h"
 #include "synth/CrackleState.h"
 #include "synth/QMOscBase.h"
 
@@ -24,10 +24,8 @@ public:
     CrackleState stereoCrackle;
     CrackleState broken;
     CrackleState stereoBroken;
-    QMInterpolatedFilter bandPass1{bandPassType};
-    QMInterpolatedFilter bandPass2{bandPassType};
-
-    static constexpr int bandPassType = 2;
+    GlidingBandPass bandPass1;
+    GlidingBandPass bandPass2;
 
 private:
     // The standard value (doubled) crossfaded towards the Broken one by BROKEN.

@@ -44,9 +44,22 @@ float sectionPeak(const DiffuserCombPair::Section& c)
         return std::numeric_limits<float>::infinity();
     return std::max(std::fabs(f + 1.0f) / (1.0f - g), std::fabs(f - 1.0f) / (1.0f + g));
 }
+
+float sectionPower(const DiffuserCombPair::Section& c)
+{
+    const float g = c.fbk(), f = c.ffd();
+    if (!(std::fabs(g) < 1.0f))
+        return std::numeric_limits<float>::infinity();
+    return f * f + (1.0f + f * g) * (1.0f + f * g) / (1.0f - g * g);
+}
 } // namespace
 
 float DiffuserCombPair::peakGain() const
 {
     return sectionPeak(first) * sectionPeak(second);
+}
+
+float DiffuserCombPair::powerGain() const
+{
+    return sectionPower(first) * sectionPower(second);
 }

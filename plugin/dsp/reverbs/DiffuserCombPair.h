@@ -18,6 +18,9 @@ public:
     // The largest gain of the pair over frequency: each section's |ffd + z^-D| / |1 - fbk z^-D| peaks
     // where z^-D is 1 or -1. Feedbacks of magnitude 1 and more have none (infinity).
     float peakGain() const;
+    // The pair's gain in power on white noise: each section passes ffd^2 at once and
+    // (1 + ffd fbk)^2 / (1 - fbk^2) in its echoes. Feedbacks of magnitude 1 and more have none (infinity).
+    float powerGain() const;
 
     Section first;
     Section second;

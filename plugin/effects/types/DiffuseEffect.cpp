@@ -5,6 +5,7 @@
 #include "processor/parameters/QMMixParameters.h"
 
 #include <algorithm>
+#include <cmath>
 
 DiffuseEffect::DiffuseEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
 {
@@ -17,6 +18,10 @@ DiffuseEffect::DiffuseEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
     id = "diffuse";
     category = 7;
     displayName = "Diffuse";
+    left.first.fbk(levelFeedback);
+    left.second.fbk(levelFeedback);
+    levelPeak = left.peakGain();
+    levelPower = left.powerGain();
     helpText =
         "Diffuse: This copies the algorithm behind the DIFFUSE control of our Sumbra delay: a simple "
         "all-pass network that works well after a delay. Try placing it after Instant Delay for a more "
@@ -36,7 +41,8 @@ void DiffuseEffect::updateParameters()
         pair->first.fbk(fb);
         pair->second.fbk(fb);
     }
-    wetScale = 1.0f / left.peakGain();
+    wetScale =
+        fb <= levelFeedback ? 1.0f / left.peakGain() : std::sqrt(levelPower / left.powerGain()) / levelPeak;
 }
 
 void DiffuseEffect::clear()

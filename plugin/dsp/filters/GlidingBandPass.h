@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMTolmarListener.h"
+#include "dsp/utilities/StereoFrame.h"
+
+// Band-pass with unity gain at its centre and Q 0.707 whose centre glides to its target every sample:
+// the cookbook band-pass response, run as a trapezoidal state-variable filter. Its two states are the
+// band and low-pass outputs, which stay at the input's level however the centre moves; a direct-form
+// state holds the input's low frequencies times 1 / (1 + a1 + a2), so a glide over an offset-heavy input
+// such as crackle left it inconsistent with the new coefficients and rang out tens of thousands of times
+// the input. Mono and the left channel share one state.
+class GlidingBandPass : public QMTolmarListener
+{
+public:
+    GlidingBandPass();
+
+    // Coefficients follow the new rate; both states are zeroed.
+    void onDomainChange(double ratio) override;
+    // The centre jumps to its target.
+    void reset() override;
+    // Zeroes both channels' states.
+    void clear() override;
+    void setDomain(gam::Domain& d) override;
+
+    StereoFrame processStereo(StereoFrame in);
+    float processMono(float x);
+
+    // Centre in Hz.
+    QMInterpolator cutoffSmoother{0.05f, 20000.0f};
+
+private:
+    struct State
+    {
+        double band = 0.0, low = 0.0;
+    };
+    struct Coefficients
+    {
+        double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    };
+
+    // Coefficients for the smoothed centre, recomputed only when it moved.
+    void glide();
+    double step(double x, State& s) const;
+
+    Coefficients c;
+    float coefficientsFor = -1.0f;
+    State left, right;
+
+    static constexpr double damping = 1.0 / 0.707;
+    // Highest centre as a share of the rate.
+    static constexpr double highestCentre = 0.45;
+};

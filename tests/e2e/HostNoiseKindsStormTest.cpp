@@ -1,0 +1,143 @@
+// Crackle and the chaotic oscillator kinds through the real VST3 module under a storm of their own controls
+// and the oscillator mixer's: one note at full velocity, every control jumped before each block, the pitch
+// and SUB often to their ends, stereo switched on and off. One voice of Chaos or Pulsar stays under
+// +6 dBFS at every rate and block size, Crackle within the swing of its own recurrence; Crackle at full
+// DENSITY in a chord mixed in Terrain stays under +6 dBFS.
+#include "E2ESignal.h"
+#include "HostNoteFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace zezi::e2e
+{
+namespace
+{
+// +6 dBFS.
+constexpr float ceiling = 2.0f;
+// +24 dBFS for Crackle under the storm: its standard recurrence, unclamped, swings to about 6 when DENSITY
+// moves (2 from a fresh start at DENSITY 1). Its band-passes used to pile that up to +51 dBFS and beyond.
+constexpr float crackleStormCeiling = 16.0f;
+constexpr double stormSeconds = 8.0;
+constexpr int kindCount = 26;
+constexpr int mixModes = 8;
+
+class HostNoiseKindsStorm : public HostNoteFixture
+{
+protected:
+    void selectItem(const juce::String& name, const juce::String& text, int items)
+    {
+        auto& p = host().parameter(name);
+        for (int i = 0; i < items; ++i)
+        {
+            const float v = static_cast<float>(i) / static_cast<float>(items - 1);
+            if (p.getText(v, 64) == text)
+            {
+                setParameter(name, v);
+                return;
+            }
+        }
+        FAIL() << "no item of " << name << " reads " << text;
+    }
+
+    // The loudest sample of one note of the kind while its controls and the mixer's jump before each block.
+    float storm(const char* kind, double rate, int blockSize, std::uint32_t seed)
+    {
+        // The module's random sources drawn from a restarted sequence: a storm that fails plays again.
+        EXPECT_TRUE(reloadSeeded(seed));
+        applyState({});
+        selectItem("Osc 1 Mode", kind, kindCount);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+        // Half the time an end of the range: the filters' centres jump across the whole band.
+        const auto edgy = [&]
+        {
+            return uniform(random) < 0.5f ? (uniform(random) < 0.5f ? 0.0f : 1.0f) : uniform(random);
+        };
+        auto& s = startSession(rate, blockSize, false);
+        s.schedule(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(127)), 0);
+        juce::AudioBuffer<float> block(2, blockSize);
+        float loudest = 0.0f;
+        const int blocks = static_cast<int>(stormSeconds * rate) / blockSize;
+        for (int b = 0; b < blocks; ++b)
+        {
+            // Not every block when they are short: the controls' smoothers then never settle.
+            if (blockSize >= 64 || b % 64 == 0)
+            {
+                for (const char* name : {"Osc 1 Tune", "Sub 1 Tune"})
+                    host().parameter(name).setValueNotifyingHost(edgy());
+                for (const char* name : {"Osc 1 Ctrl 1", "Osc 1 Ctrl 2", "Osc 1 Ctrl 3", "Mix Special"})
+                    host().parameter(name).setValueNotifyingHost(uniform(random));
+                for (const char* name : {"Osc 1 Stereo", "Osc 2 Enabled"})
+                    host().parameter(name).setValueNotifyingHost(uniform(random) < 0.5f ? 0.0f : 1.0f);
+                host()
+                    .parameter("Mix Mode")
+                    .setValueNotifyingHost(
+                        static_cast<float>(std::uniform_int_distribution<int>(0, mixModes - 1)(random)) /
+                        static_cast<float>(mixModes - 1));
+            }
+            s.renderBlock(block, 0, blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float x = block.getSample(ch, i);
+                    if (!std::isfinite(x))
+                        return INFINITY;
+                    loudest = std::max(loudest, std::fabs(x));
+                }
+        }
+        stopSession();
+        return loudest;
+    }
+};
+} // namespace
+
+TEST_F(HostNoiseKindsStorm, OneVoiceStaysBoundedAtEveryRateAndBlockSize)
+{
+    struct Run
+    {
+        double rate;
+        int blockSize;
+    };
+    const Run runs[] = {{44100.0, 64}, {44100.0, 2048}, {96000.0, 1}, {96000.0, 64}, {96000.0, 2048}};
+    for (const char* kind : {"Crackle", "Chaos", "Pulsar"})
+    {
+        float worst = 0.0f;
+        for (const auto& r : runs)
+            for (std::uint32_t seed = 1; seed <= 3; ++seed)
+            {
+                SCOPED_TRACE(testing::Message() << kind << " at " << r.rate << " Hz, blocks of "
+                                                << r.blockSize << ", seed " << seed);
+                const float loudest = storm(kind, r.rate, r.blockSize, seed);
+                worst = std::max(worst, loudest);
+                EXPECT_LT(loudest, std::string(kind) == "Crackle" ? crackleStormCeiling : ceiling);
+            }
+        std::printf("  %-8s loudest %.3f (%+.1f dBFS)\n", kind, worst, 20.0 * std::log10(worst));
+    }
+}
+
+TEST_F(HostNoiseKindsStorm, CrackleAtFullDensityInATerrainChordStaysUnderSixDecibels)
+{
+    EXPECT_TRUE(reloadSeeded(5u));
+    applyState({});
+    selectItem("Osc 1 Mode", "Crackle", kindCount);
+    selectItem("Mix Mode", "Terrain", mixModes);
+    setParameter("Osc 1 Ctrl 1", 1.0f);
+    setParameter("Mix Special", 0.41f);
+    setParameter("Osc 2 Enabled", 1.0f);
+    for (int run = 0; run < 3; ++run)
+    {
+        std::vector<Event> chord;
+        for (int note : {48, 55, 60, 64})
+            chord.push_back({0.0, juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(127))});
+        const auto audio = play(2.0, chord, 48000.0);
+        ASSERT_TRUE(allFinite(audio));
+        EXPECT_LT(peak(audio, 0, audio.getNumSamples()), ceiling) << "run " << run;
+    }
+}
+} // namespace zezi::e2e
