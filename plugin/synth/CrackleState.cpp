@@ -11,7 +11,9 @@ void CrackleState::restart()
 
 float CrackleState::nextStandard()
 {
-    const float v = std::fabs(h1 * p - h2 - 0.05f);
+    // Held at the most it reaches while p stands still (about 1.21 at p = 2): a history left by another p
+    // would otherwise swing several times higher, and past p = 2 it grows without end.
+    const float v = std::min(std::fabs(h1 * p - h2 - 0.05f), standardCeiling);
     h2 = h1;
     h1 = v;
     return v;

@@ -1,8 +1,7 @@
 // Crackle and the chaotic oscillator kinds through the real VST3 module under a storm of their own controls
 // and the oscillator mixer's: one note at full velocity, every control jumped before each block, the pitch
-// and SUB often to their ends, stereo switched on and off. One voice of Chaos or Pulsar stays under
-// +6 dBFS at every rate and block size, Crackle within the swing of its own recurrence; Crackle at full
-// DENSITY in a chord mixed in Terrain stays under +6 dBFS.
+// and SUB often to their ends, stereo switched on and off. One voice of Crackle, Chaos or Pulsar stays
+// under +6 dBFS at every rate and block size; Crackle at full DENSITY in a chord mixed in Terrain too.
 #include "E2ESignal.h"
 #include "HostNoteFixture.h"
 
@@ -12,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
-#include <string>
 
 namespace zezi::e2e
 {
@@ -20,9 +18,6 @@ namespace
 {
 // +6 dBFS.
 constexpr float ceiling = 2.0f;
-// +24 dBFS for Crackle under the storm: its standard recurrence, unclamped, swings to about 6 when DENSITY
-// moves (2 from a fresh start at DENSITY 1). Its band-passes used to pile that up to +51 dBFS and beyond.
-constexpr float crackleStormCeiling = 16.0f;
 constexpr double stormSeconds = 8.0;
 constexpr int kindCount = 26;
 constexpr int mixModes = 8;
@@ -115,7 +110,7 @@ TEST_F(HostNoiseKindsStorm, OneVoiceStaysBoundedAtEveryRateAndBlockSize)
                                                 << r.blockSize << ", seed " << seed);
                 const float loudest = storm(kind, r.rate, r.blockSize, seed);
                 worst = std::max(worst, loudest);
-                EXPECT_LT(loudest, std::string(kind) == "Crackle" ? crackleStormCeiling : ceiling);
+                EXPECT_LT(loudest, ceiling);
             }
         std::printf("  %-8s loudest %.3f (%+.1f dBFS)\n", kind, worst, 20.0 * std::log10(worst));
     }
