@@ -298,8 +298,7 @@ TEST_F(OptionsFileTest, EachInstancesChangeSurvivesAnothersSaveAndTheThirdSeesBo
             EXPECT_EQ(valueOnDisk("EnableTooltips").value_or(""), "0.0");
 
             // A change waiting for the timer is kept over a reload, and still keeps the others'.
-            second.findOption("DefaultWidth")->setValue(900.0f);
-            second.writeAllOptions();
+            second.getOptionsFile()->setValue("DefaultWidth", 900.0);
             second.reloadOptionsFile();
             EXPECT_EQ(second.getOptionsFile()->getValue("DefaultWidth"), "900.0");
         }

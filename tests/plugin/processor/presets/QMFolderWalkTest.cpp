@@ -15,19 +15,22 @@ struct FolderWalk : ::testing::Test
 
     void TearDown() override
     {
-        // The links go first, so that nothing is removed through them.
-        for (const auto& entry : scratch.findChildFiles(juce::File::findFilesAndDirectories, true, "*"))
-            if (entry.isSymbolicLink())
-                ::unlink(entry.getFullPathName().toRawUTF8());
+        // The links go first (a recursive listing would follow them round), so nothing is removed through
+        // them.
+        for (const auto& path : links)
+            ::unlink(path.toRawUTF8());
         scratch.deleteRecursively();
     }
 
     static void write(const juce::File& file) { ASSERT_TRUE(file.create().wasOk()); }
 
-    static void link(const char* target, const juce::File& at)
+    void link(const char* target, const juce::File& at)
     {
         ASSERT_EQ(::symlink(target, at.getFullPathName().toRawUTF8()), 0);
+        links.add(at.getFullPathName());
     }
+
+    juce::StringArray links;
 
     // The tree as text: a folder's entries in order, sub-folders with theirs in brackets.
     static juce::String describe(const QMFolderWalk::Folder& folder)
