@@ -62,6 +62,7 @@ std::string GKInstallEngine::getTempFolder() const
 void GKInstallEngine::beginGroup()
 {
     journal = Journal();
+    leftBehind.clear();
     grouped = true;
 }
 
@@ -77,7 +78,10 @@ void GKInstallEngine::finishGroup(bool keep)
 bool GKInstallEngine::installPackage(const GKData& package, std::string destinationFolder)
 {
     if (!grouped)
+    {
         journal = Journal();
+        leftBehind.clear();
+    }
     failure.clear();
     const uint8_t* bytes = package.getData();
     GKNodeWalker walker(bytes, package.getSize());
@@ -316,8 +320,15 @@ void GKInstallEngine::keepInstallation()
 {
     for (const Journal::Placed& placed : journal.placed)
     {
-        if (!placed.oldEntry.empty())
-            platform.deleteEntry(placed.oldEntry);
+        // One that stays is hidden, and the next installation into its folder removes it; the user is told.
+        if (placed.oldEntry.empty() || platform.deleteEntry(placed.oldEntry))
+            continue;
+        const std::string cause = platform.describeLastError();
+        if (!platform.entryExists(placed.oldEntry))
+            continue;
+        if (leftBehind.empty())
+            leftBehindCause = cause;
+        leftBehind.push_back(placed.oldEntry);
     }
     journal = Journal();
 }
@@ -353,6 +364,18 @@ void GKInstallEngine::undoInstallation()
     for (auto it = journal.madeFolders.rbegin(); it != journal.madeFolders.rend(); ++it)
         platform.deleteEntry(*it);
     journal = Journal();
+}
+
+std::string GKInstallEngine::describeLeftBehind() const
+{
+    if (leftBehind.empty())
+        return {};
+    const size_t more = leftBehind.size() - 1;
+    return "the old file \"" + leftBehind.front() + "\"" +
+           (more > 0 ? " and " + std::to_string(more) + (more == 1 ? " other" : " others") : std::string()) +
+           " could not be removed" +
+           (leftBehindCause.empty() ? std::string() : " (" + leftBehindCause + ")") +
+           "; the next installation removes " + (more > 0 ? "them" : "it");
 }
 
 bool GKInstallEngine::fail(const std::string& what, const std::string& path, bool withCause)

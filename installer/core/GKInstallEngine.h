@@ -51,6 +51,12 @@ public:
     // Why the last package failed, naming the path and the cause; empty after a success.
     const std::string& getFailure() const { return failure; }
 
+    // The old entries that a kept installation (the last package, or the group) set aside and could not
+    // remove at its end: hidden beside their places until the next installation into their folders.
+    const std::vector<std::string>& getLeftBehind() const { return leftBehind; }
+    // What the user is told of them; empty when there are none.
+    std::string describeLeftBehind() const;
+
     // Nodes whose failures are ignored: the folder-icon file of another system and one preset of
     // another product that some bundles carry.
     static bool isExemptPath(const std::string& nodeName);
@@ -94,5 +100,7 @@ private:
     GKPlatform& platform;
     Journal journal;
     std::string failure;
+    std::vector<std::string> leftBehind;
+    std::string leftBehindCause; // why the first of them stayed
     bool grouped = false;
 };

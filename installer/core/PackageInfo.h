@@ -54,6 +54,7 @@ struct PackageInfo
     std::string destinationFolder;
     bool failed = false;
     std::string failure; // why its installation failed, naming the file and the cause
+    std::string notice;  // what an installation that succeeded left undone (an old file it kept aside)
 };
 
 using PackageInfos = std::vector<PackageInfo>;

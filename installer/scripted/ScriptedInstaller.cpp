@@ -86,8 +86,9 @@ void printFailedStart(int32_t code)
 }
 
 // Installs the selected packages in list order as one whole: at the first that fails it stops and
-// undoes the others, so the old installation stays as it was. The reason, or empty.
-std::string installSelected(PackageInfos& packages, const std::string& installerPath)
+// undoes the others, so the old installation stays as it was. The reason, or empty; what a whole
+// installation left undone goes to notice.
+std::string installSelected(PackageInfos& packages, const std::string& installerPath, std::string& notice)
 {
     GKLinuxPlatform platform;
     GKInstallEngine engine(platform);
@@ -111,6 +112,7 @@ std::string installSelected(PackageInfos& packages, const std::string& installer
         std::printf("Installing...  (%d %%)\n", int(float(done) / float(selectedCount) * 100.0f));
     }
     engine.finishGroup(true);
+    notice = engine.describeLeftBehind();
     return {};
 }
 } // namespace
@@ -196,7 +198,8 @@ int runScriptedInstaller(int argc, char** argv)
             packages[index].destinationFolder = folder;
     }
 
-    const std::string reason = installSelected(packages, installerPath);
+    std::string notice;
+    const std::string reason = installSelected(packages, installerPath, notice);
     model.setPackages(packages);
 
     std::printf("Completing the %s\nSetup Wizard\n", title.c_str());
@@ -209,5 +212,7 @@ int runScriptedInstaller(int argc, char** argv)
         }
     }
     std::printf("Setup has finished installing %s\non your computer.\n", title.c_str());
+    if (!notice.empty())
+        std::printf("Note: %s.\n", notice.c_str());
     return 0;
 }

@@ -50,6 +50,13 @@ bool GKOIPageFinish::showFirstTime()
         {
             lines[2] = "Setup has finished installing " + title;
             lines[3] = "on your computer.";
+            // An old file it could not remove is said below, where a failure's cause would be.
+            for (const PackageInfo& p : packages)
+                if (p.selected && !p.notice.empty())
+                {
+                    cause = "Note: " + p.notice + ".";
+                    break;
+                }
         }
     }
     const std::array<double, 5> tops = {0, 20, 70, 84, 112};

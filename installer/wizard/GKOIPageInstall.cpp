@@ -43,7 +43,7 @@ bool GKOIPageInstall::installSelected()
     {
         if (!package.selected)
             continue;
-        const std::string reason = backend.installPackage(package);
+        const std::string reason = backend.installPackage(package, package.notice);
         if (!reason.empty())
         {
             // Packages after a failed one are not attempted; what was installed stays.

@@ -16,8 +16,9 @@ public:
     virtual BundleResult readBundle(PackageList& list) = 0;
 
     // Reads the package from the installer file, checks it and installs it into its destination folder;
-    // why it failed (the file and the cause), or empty when it was installed.
-    virtual std::string installPackage(const PackageInfo& package) = 0;
+    // why it failed (the file and the cause), or empty when it was installed. What an installation that
+    // succeeded left undone (an old file it could not remove) goes to notice.
+    virtual std::string installPackage(const PackageInfo& package, std::string& notice) = 0;
 
     // The install engine's VST 2 folder for a platform code.
     virtual std::string getDefaultVst2Folder(int32_t platform) = 0;

@@ -11,11 +11,13 @@ BundleResult SystemInstallerBackend::readBundle(PackageList& list)
     return list.readBundle(gk::getInstallerPath());
 }
 
-std::string SystemInstallerBackend::installPackage(const PackageInfo& package)
+std::string SystemInstallerBackend::installPackage(const PackageInfo& package, std::string& notice)
 {
     GKLinuxPlatform platform;
     GKInstallEngine engine(platform);
-    return installPackageFromFile(engine, platform, gk::getInstallerPath(), package);
+    const std::string reason = installPackageFromFile(engine, platform, gk::getInstallerPath(), package);
+    notice = engine.describeLeftBehind();
+    return reason;
 }
 
 std::string SystemInstallerBackend::getDefaultVst2Folder(int32_t platform)

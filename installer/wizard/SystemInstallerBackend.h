@@ -7,7 +7,7 @@ class SystemInstallerBackend : public InstallerBackend
 {
 public:
     BundleResult readBundle(PackageList& list) override;
-    std::string installPackage(const PackageInfo& package) override;
+    std::string installPackage(const PackageInfo& package, std::string& notice) override;
     std::string getDefaultVst2Folder(int32_t platform) override;
     bool startWorker(std::function<void()> work) override;
 };

@@ -73,11 +73,26 @@ juce::Point<int> QMPluginEditorWindow::chooseOpeningSize() const
                                         : juce::Point<int>(initialSize, initialSize);
     if (processor.isNonRealtime() && isOfflineSensitiveHost(processor.hostType))
         return design;
+    const auto limited = [&design](int width, int height)
+    {
+        return limitSize({width, height}, design, QMPluginProcessor::maxWindowSize);
+    };
     if (processor.storedWindowWidth >= 1 && processor.storedWindowHeight >= 1)
-        return {processor.storedWindowWidth, processor.storedWindowHeight};
+        return limited(processor.storedWindowWidth, processor.storedWindowHeight);
     if (processor.defaultWindowWidth >= 1 && processor.defaultWindowHeight >= 1)
-        return {processor.defaultWindowWidth, processor.defaultWindowHeight};
+        return limited(processor.defaultWindowWidth, processor.defaultWindowHeight);
     return design;
+}
+
+juce::Point<int> QMPluginEditorWindow::limitSize(juce::Point<int> size, juce::Point<int> design, int bound)
+{
+    auto area = mainDisplayArea();
+    const int maximumWidth = area.isEmpty() ? bound : area.getWidth();
+    const int maximumHeight = area.isEmpty() ? bound : area.getHeight();
+    const int minimumWidth = juce::jmax(1, truncateToInt(design.x * minimumHeightShare));
+    const int minimumHeight = juce::jmax(1, truncateToInt(design.y * minimumHeightShare));
+    return {juce::jlimit(juce::jmin(minimumWidth, maximumWidth), maximumWidth, size.x),
+            juce::jlimit(juce::jmin(minimumHeight, maximumHeight), maximumHeight, size.y)};
 }
 
 void QMPluginEditorWindow::resized()

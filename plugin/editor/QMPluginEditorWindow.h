@@ -32,10 +32,14 @@ public:
     void updateResizeLimits();
     void resetToDesignSize();
 
-    // The size the window opens at, by the rules of host, stored size and default size.
+    // The size the window opens at, by the rules of host, stored size and default size, within the
+    // window's limits (limitSize), so that the host is never asked for more than the display.
     juce::Point<int> chooseOpeningSize() const;
     // The main display's user area; empty when there is no display.
     static juce::Rectangle<int> mainDisplayArea();
+    // A size within the window's limits: at least half the design's each way (for a design of a positive
+    // size) and at most the main display's user area (without a display, no more than the bound given).
+    static juce::Point<int> limitSize(juce::Point<int> size, juce::Point<int> design, int bound);
 
     QMPluginEditor* getPanel() const noexcept { return panel; }
     juce::Component* getEditorComponent() const noexcept;

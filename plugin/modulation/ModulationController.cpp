@@ -354,7 +354,8 @@ void ModulationController::updateTitle()
     if (isFrameMinimised())
         text = text.replace("Spectral Follower", "Spectral");
     titleLabel->setText(text, juce::dontSendNotification);
-    modulator->getPresetManager().rescan();
+    // Its type (and so its preset folders) may have changed; the folders are read when next needed.
+    modulator->getPresetManager().markStale();
     titleLabel->setTooltip(modulator->getHelpText());
     updateButtonImages();
 }

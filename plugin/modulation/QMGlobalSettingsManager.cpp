@@ -171,7 +171,8 @@ QMGlobalSettingsManager::QMGlobalSettingsManager(QMPluginProcessor& p) : process
     presetsButton.setTooltip(TRANS("Show and Hide Preset Browser."));
 
     addMouseListener(this, true);
-    buildTuningsMenu();
+    // The tunings menu reads its folders when first needed, not while the plug-in loads.
+    clearTuningsMenu();
 
     // Only a strip on screen answers a menu choice with a box; without one the reason waits in the
     // tuning manager.
@@ -545,6 +546,7 @@ void QMGlobalSettingsManager::mouseDown(const juce::MouseEvent& e)
     const auto position = e.getEventRelativeTo(this).getPosition();
     if (!tuningNameLabel.getBounds().contains(position))
         return;
+    ensureTuningsMenu();
     tuningsMenu.setLookAndFeel(&getLookAndFeel());
     juce::WeakReference<QMGlobalSettingsManager> self(this);
     tuningsMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&tuningNameLabel),
@@ -571,30 +573,21 @@ void QMGlobalSettingsManager::mouseDoubleClick(const juce::MouseEvent& e)
 
 namespace
 {
-// Deep enough for any collection, and an end to folder links that lead back up.
-constexpr int maximumFolderDepth = 16;
-
-void addFolderToMenu(const juce::File& folder, juce::PopupMenu& menu, std::vector<juce::File>& files,
-                     int depth)
+void addFolderToMenu(const QMFolderWalk::Folder& folder, juce::PopupMenu& menu,
+                     std::vector<juce::File>& files)
 {
-    if (depth > maximumFolderDepth || !folder.isDirectory())
-        return;
-    auto entries = folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
-    std::sort(entries.begin(), entries.end(),
-              [](const juce::File& a, const juce::File& b)
-              { return a.getFullPathName().compare(b.getFullPathName()) < 0; });
-    for (const auto& entry : entries)
+    for (const auto& entry : folder.entries)
     {
-        if (entry.isDirectory())
+        if (entry.folder != nullptr)
         {
             juce::PopupMenu sub;
-            addFolderToMenu(entry, sub, files, depth + 1);
-            menu.addSubMenu(entry.getFileName(), sub);
+            addFolderToMenu(*entry.folder, sub, files);
+            menu.addSubMenu(entry.file.getFileName(), sub);
         }
-        else if (entry.hasFileExtension("tun"))
+        else
         {
-            files.push_back(entry);
-            menu.addItem((int)files.size(), entry.getFileNameWithoutExtension());
+            files.push_back(entry.file);
+            menu.addItem((int)files.size(), entry.file.getFileNameWithoutExtension());
         }
     }
 }
@@ -614,13 +607,23 @@ void QMGlobalSettingsManager::buildTuningsMenu(const juce::Array<juce::File>& fa
     factoryTuningsFolders = factoryFolders;
     userTuningsFolder = userFolder;
     clearTuningsMenu();
+    tuningsMenuBuilt = true;
 
+    auto roots = factoryFolders;
+    roots.add(userFolder);
+    const auto walk = QMTuningFolders::walk(roots);
     juce::PopupMenu factory, user;
-    for (const auto& folder : factoryFolders)
-        addFolderToMenu(folder, factory, tuningFiles, 0);
-    addFolderToMenu(userFolder, user, tuningFiles, 0);
+    for (int i = 0; i < factoryFolders.size(); ++i)
+        addFolderToMenu(walk.getRoot(i), factory, tuningFiles);
+    addFolderToMenu(walk.getRoot(factoryFolders.size()), user, tuningFiles);
     tuningsMenu.addSubMenu("Factory Tunings", factory);
     tuningsMenu.addSubMenu("User Tunings", user);
+}
+
+void QMGlobalSettingsManager::ensureTuningsMenu()
+{
+    if (!tuningsMenuBuilt)
+        buildTuningsMenu();
 }
 
 void QMGlobalSettingsManager::clearTuningsMenu()
@@ -632,6 +635,7 @@ void QMGlobalSettingsManager::clearTuningsMenu()
 
 void QMGlobalSettingsManager::loadTuningByIndex(int position)
 {
+    ensureTuningsMenu();
     // Without any file there is nothing to load.
     if (tuningFiles.empty())
         return;

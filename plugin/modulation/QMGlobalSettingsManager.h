@@ -96,6 +96,8 @@ public:
     // --- tunings menu ---------------------------------------------------------------------------------
     // Rescans the folders: "Reset to Defaults", then "Factory Tunings" and "User Tunings".
     void buildTuningsMenu();
+    // Builds the menu from the tuning folders unless it was built: the first use reads them.
+    void ensureTuningsMenu();
     void buildTuningsMenu(const juce::Array<juce::File>& factoryFolders, const juce::File& userFolder);
     void clearTuningsMenu();
     void handleTuningMenuResult(int result);
@@ -104,8 +106,16 @@ public:
     // Says why a tuning file was refused (the tuning that played plays on). By default a warning box while
     // the strip is on screen.
     std::function<void(const juce::String& title, const juce::String& message)> showTuningError;
-    juce::PopupMenu& getTuningsMenu() noexcept { return tuningsMenu; }
-    const std::vector<juce::File>& getTuningFiles() const noexcept { return tuningFiles; }
+    juce::PopupMenu& getTuningsMenu()
+    {
+        ensureTuningsMenu();
+        return tuningsMenu;
+    }
+    const std::vector<juce::File>& getTuningFiles()
+    {
+        ensureTuningsMenu();
+        return tuningFiles;
+    }
     int getCurrentTuningPosition() const noexcept { return currentTuningPosition; }
 
     // The timer's work, callable directly where no message loop runs.
@@ -167,6 +177,7 @@ private:
     juce::File userTuningsFolder;
     juce::Array<juce::File> factoryTuningsFolders;
     std::vector<juce::File> tuningFiles;
+    bool tuningsMenuBuilt = false;
     int currentTuningPosition = 0;
 
     std::unique_ptr<QMEffectButtonLookAndFeel> buttonLook;

@@ -134,6 +134,12 @@ void QMPluginProcessor::initialise()
         defaultWindowHeight = windowSize(h);
     if (auto* w = optionsStore->findOption("DefaultWidth"))
         defaultWindowWidth = windowSize(w);
+    if (defaultWindowWidth > 0 && defaultWindowHeight > 0)
+    {
+        const auto size = limitWindowSize(defaultWindowWidth, defaultWindowHeight);
+        defaultWindowWidth = size.x;
+        defaultWindowHeight = size.y;
+    }
 
     createInstrument();
     createEditorComponent();
@@ -362,6 +368,17 @@ void QMPluginProcessor::applyStoredWindowSize()
         h->setValue(static_cast<float>(defaultWindowHeight));
         optionsStore->saveOption(*h);
     }
+}
+
+juce::Point<std::int32_t> QMPluginProcessor::limitWindowSize(std::int32_t width, std::int32_t height)
+{
+    // The displays belong to the message thread; a host thread that does not hold it leaves the display's
+    // bound to the window, which applies it again before its first size.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr ||
+        !(messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager()))
+        return {juce::jlimit(1, maxWindowSize, width), juce::jlimit(1, maxWindowSize, height)};
+    return QMPluginEditorWindow::limitSize({width, height}, {}, maxWindowSize);
 }
 
 void QMPluginProcessor::randomizeParameters()

@@ -145,6 +145,9 @@ public:
     static constexpr int offlineRestoreWaitMs = 5000;
     // Window sizes above this in a saved state are not taken.
     static constexpr int maxWindowSize = 100000;
+    // A stored or default window size as the editor window will take it: no larger than the main display
+    // (asked only on the message thread), nor than maxWindowSize.
+    static juce::Point<std::int32_t> limitWindowSize(std::int32_t width, std::int32_t height);
 
     // Options (the options file).
     void readOption(QMOption* option);

@@ -78,8 +78,9 @@ void QMPluginProcessor::readWindowSize(const juce::XmlElement& state)
     const auto height = read("pluginWindowHeight");
     if (width > 0 && height > 0)
     {
-        storedWindowWidth = width;
-        storedWindowHeight = height;
+        const auto size = limitWindowSize(width, height);
+        storedWindowWidth = size.x;
+        storedWindowHeight = size.y;
     }
 }
 

@@ -45,7 +45,6 @@ ZeziAudioProcessor::ZeziAudioProcessor(std::uint32_t startSeed, const MessageThr
     effectRow = std::make_unique<EffectRow>(*this, modulationManager.get());
     effectRows.push_back(effectRow.get());
     stateTag = "ZARNSETTINGS";
-    presetManager->rescan();
     initialise();
 
     auto& settings = modulationManager->getGlobalSettings();

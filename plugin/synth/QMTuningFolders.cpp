@@ -2,29 +2,10 @@
 
 #include "processor/presets/QMPresetFolders.h"
 
-#include <algorithm>
-
 namespace
 {
-// Deep enough for any tuning collection, and an end to folder links that lead back up.
-constexpr int maximumDepth = 16;
-
-void addTuningFiles(const juce::File& folder, int depth, juce::Array<juce::File>& found)
-{
-    if (depth > maximumDepth || !folder.isDirectory())
-        return;
-    auto entries = folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
-    std::sort(entries.begin(), entries.end(),
-              [](const juce::File& a, const juce::File& b)
-              { return a.getFullPathName().compare(b.getFullPathName()) < 0; });
-    for (const auto& entry : entries)
-    {
-        if (entry.isDirectory())
-            addTuningFiles(entry, depth + 1, found);
-        else if (entry.hasFileExtension("tun"))
-            found.add(entry);
-    }
-}
+// Deep enough for any tuning collection.
+constexpr QMFolderWalk::Limits limits{16, 20000, 1000.0};
 } // namespace
 
 juce::Array<juce::File> QMTuningFolders::factoryFolders()
@@ -41,9 +22,15 @@ juce::File QMTuningFolders::userFolder()
     return QMPresetFolders::below(QMPresetFolders::userRoot(), folderName);
 }
 
+QMFolderWalk QMTuningFolders::walk(const juce::Array<juce::File>& folders)
+{
+    return QMFolderWalk(folders, "tun", limits);
+}
+
 juce::Array<juce::File> QMTuningFolders::findTuningFiles(const juce::File& folder)
 {
     juce::Array<juce::File> found;
-    addTuningFiles(folder, 0, found);
+    const auto walked = walk({folder});
+    QMFolderWalk::collectFiles(walked.getRoot(0), found);
     return found;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/presets/QMFolderWalk.h"
+
 #include <juce_core/juce_core.h>
 
 // Where the tunings menu finds its .tun files: "Tunings" below the same roots as the presets
@@ -16,7 +18,10 @@ public:
     static juce::Array<juce::File> factoryFolders();
     static juce::File userFolder();
 
+    // Reads tuning folders as the menu lists them (.tun files; folders 16 deep, QMFolderWalk's bounds).
+    static QMFolderWalk walk(const juce::Array<juce::File>& folders);
+
     // The .tun files of a folder and its sub-folders as the menu lists them: a folder's entries in
-    // order of their full paths (case counts), each sub-folder's files in its place.
+    // order of their names (case counts), each sub-folder's files in its place.
     static juce::Array<juce::File> findTuningFiles(const juce::File& folder);
 };

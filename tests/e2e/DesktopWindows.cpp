@@ -47,7 +47,9 @@ juce::String titleOf(Display* d, ::Window w)
 }
 } // namespace
 
-std::optional<DesktopWindow> findDesktopWindow(const juce::String& title)
+namespace
+{
+std::optional<DesktopWindow> findWindow(const juce::String& title, bool shownOnly)
 {
     DisplayPtr display(XOpenDisplay(nullptr));
     if (display == nullptr)
@@ -64,7 +66,7 @@ std::optional<DesktopWindow> findDesktopWindow(const juce::String& title)
         if (titleOf(d, children[i]) != title)
             continue;
         XWindowAttributes a{};
-        if (XGetWindowAttributes(d, children[i], &a) == 0)
+        if (XGetWindowAttributes(d, children[i], &a) == 0 || (shownOnly && a.map_state != IsViewable))
             continue;
         found = DesktopWindow{reinterpret_cast<void*>(static_cast<std::uintptr_t>(children[i])),
                               boundsOf(d, children[i], a), a.map_state == IsViewable};
@@ -72,6 +74,17 @@ std::optional<DesktopWindow> findDesktopWindow(const juce::String& title)
     if (children != nullptr)
         XFree(children);
     return found;
+}
+} // namespace
+
+std::optional<DesktopWindow> findDesktopWindow(const juce::String& title)
+{
+    return findWindow(title, false);
+}
+
+std::optional<DesktopWindow> findShownDesktopWindow(const juce::String& title)
+{
+    return findWindow(title, true);
 }
 
 std::optional<juce::Rectangle<int>> screenBoundsOf(void* nativeWindowHandle)

@@ -18,6 +18,9 @@ struct DesktopWindow
 /** The top-level window with the given title, if the display has one. */
 std::optional<DesktopWindow> findDesktopWindow(const juce::String& title);
 
+/** The shown (mapped) top-level window with the given title, passing over hidden ones of that title. */
+std::optional<DesktopWindow> findShownDesktopWindow(const juce::String& title);
+
 /** Where a window lies on the screen, if the display has it. */
 std::optional<juce::Rectangle<int>> screenBoundsOf(void* nativeWindowHandle);
 

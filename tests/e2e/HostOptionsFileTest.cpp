@@ -6,6 +6,7 @@
 #include "RenderSession.h"
 
 #include <string>
+#include <sys/stat.h>
 
 namespace zezi::e2e
 {
@@ -146,5 +147,44 @@ TEST_F(HostOptionsFile, ADamagedFileLetsTheHostScanLoadAndPlayAndKeepsTheUsersSe
         EXPECT_EQ(optionsOnDisk()["DarkMode"].getDoubleValue(), file.settingsReadable ? 0.0 : 1.0);
     }
     out.getSiblingFile(out.getFileName() + ".xml").deleteFile();
+}
+
+// A pipe where the options file belongs (another program's, or a mistake) would hold an instance that
+// opens it for reading until a writer comes: the instance loads at once with the defaults, and the pipe
+// stays as it was.
+TEST_F(HostOptionsFile, APipeInPlaceOfTheFileLetsAnInstanceLoadWithTheDefaultsAndStays)
+{
+    const auto module = PluginFixture::vst3Module().getFullPathName().toStdString();
+    const auto out = PluginFixture::tempFile("options-pipe-out.xml");
+    const auto path = PluginFixture::optionsFile().getFullPathName();
+    const auto isPipe = [&path]
+    {
+        struct stat info
+        {
+        };
+        return ::lstat(path.toRawUTF8(), &info) == 0 && S_ISFIFO(info.st_mode);
+    };
+    ASSERT_TRUE(folder.createDirectory());
+    PluginFixture::optionsFile().deleteFile();
+    ASSERT_EQ(::mkfifo(path.toRawUTF8(), 0600), 0);
+
+    const auto scan =
+        HostProcess::run({"state", "save", out.getFullPathName().toStdString(), "--module", module}, 30);
+    EXPECT_FALSE(scan.crashed) << "loading waits on the pipe";
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    EXPECT_TRUE(isPipe());
+    if (!scan.crashed)
+    {
+        zezi::host::PluginHost plugin(PluginFixture::vst3Module());
+        EXPECT_NE(plugin.saveState(), nullptr);
+        zezi::host::RenderSession session(plugin.instance(), 48000.0, 512, false);
+        session.schedule(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+        const auto audio = session.renderBlocks(20);
+        EXPECT_GT(peak(audio, 0, audio.getNumSamples()), 1.0e-3f);
+    }
+    EXPECT_TRUE(isPipe());
+    EXPECT_TRUE(folder.findChildFiles(juce::File::findFiles, false, "*.damaged*").isEmpty());
+    PluginFixture::optionsFile().deleteFile();
+    out.deleteFile();
 }
 } // namespace zezi::e2e

@@ -631,6 +631,67 @@ TEST_F(InstallEngine, ClearingLeftoversSparesTheRunningGroupsOwnFiles)
     EXPECT_EQ(snapshotTree(destination), before);
 }
 
+// An old file kept aside that cannot be removed at the end (in a group or alone) is named, with the cause,
+// while the installation stands; the next installation into its folder removes it.
+TEST_F(InstallEngine, AnOldFileThatCannotBeRemovedAtTheEndIsNamedAndGoesNextTime)
+{
+    struct KeepingPlatform : RecordingPlatform
+    {
+        bool keepOld = true;
+        bool deleteEntry(const std::string& path) override
+        {
+            return !(keepOld && path.find(".zezi-old-") != std::string::npos) &&
+                   RecordingPlatform::deleteEntry(path);
+        }
+        std::string describeLastError() const override
+        {
+            return keepOld ? "device or resource busy" : RecordingPlatform::describeLastError();
+        }
+    };
+    const std::string destination = folder / "dest";
+    ASSERT_TRUE(installFiles({fileNode("A.txt", "old a"), fileNode("B.txt", "old b")}, destination));
+    EXPECT_TRUE(engine.getLeftBehind().empty());
+    EXPECT_EQ(engine.describeLeftBehind(), "");
+
+    KeepingPlatform keeping;
+    keeping.environment = platform.environment;
+    const auto update = [&](GKInstallEngine& e, const char* version, bool grouped)
+    {
+        const auto bytes =
+            toData(packageBytes(makePackage(PackageFormat::VST3, PackagePlatform::Win64,
+                                            {fileNode("A.txt", std::string(version) + " a"),
+                                             fileNode("B.txt", std::string(version) + " b")})));
+        if (grouped)
+            e.beginGroup();
+        const bool ok = e.installPackage(bytes, destination);
+        if (grouped)
+            e.finishGroup(true);
+        return ok;
+    };
+    for (const bool grouped : {false, true})
+    {
+        SCOPED_TRACE(grouped ? "in a group" : "alone");
+        keeping.keepOld = true;
+        GKInstallEngine kept(keeping);
+        ASSERT_TRUE(update(kept, grouped ? "second" : "first", grouped));
+        EXPECT_EQ(readText(destination + "/A.txt"), grouped ? "second a" : "first a");
+        ASSERT_EQ(kept.getLeftBehind().size(), 2u);
+        for (const auto& path : kept.getLeftBehind())
+            EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+        EXPECT_EQ(kept.describeLeftBehind(), "the old file \"" + kept.getLeftBehind().front() +
+                                                 "\" and 1 other could not be removed (device or resource "
+                                                 "busy); the next installation removes them");
+
+        // The next installation clears them and leaves nothing behind.
+        keeping.keepOld = false;
+        GKInstallEngine next(keeping);
+        ASSERT_TRUE(update(next, "third", false));
+        EXPECT_TRUE(next.getLeftBehind().empty());
+        for (const auto& entry : fs::directory_iterator(destination))
+            EXPECT_EQ(entry.path().filename().string().find(".zezi-"), std::string::npos) << entry.path();
+    }
+}
+
 TEST(LinuxPlatform, HiddenNamesAreReadBackExactly)
 {
     TempFolder folder;

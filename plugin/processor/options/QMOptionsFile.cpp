@@ -1,7 +1,5 @@
 #include "QMOptionsFile.h"
 
-#include "QMOptionsText.h"
-
 QMOptionsFile::QMOptionsFile(const juce::File& fileToUse, int saveDelayMilliseconds)
     : file(fileToUse), saveDelayMs(saveDelayMilliseconds)
 {
@@ -18,21 +16,55 @@ bool QMOptionsFile::reload()
 {
     const juce::ScopedLock sl(getLock());
     auto read = QMOptionsText::readFile(file);
+    loadedWhole = read.whole;
+    writable = !read.notAFile;
+    if (read.notAFile)
+        return false;
+    takeFromFile(read);
+    if (!loadedWhole && setAsideDamagedFile())
+    {
+        // What could be read is written back at once.
+        needsWriting = true;
+        writeEntries();
+    }
+    return loadedWhole;
+}
+
+void QMOptionsFile::takeFromFile(QMOptionsText::Entries& read)
+{
     // What is kept of a damaged file leaves room for every option the program adds, so that the file
     // written back reads whole.
     if (!read.whole && read.entries.size() > QMOptionsText::maxEntries / 2)
         read.entries.resize(QMOptionsText::maxEntries / 2);
+    // Entries the file lacks stay; an entry changed here and not yet saved keeps this instance's value.
     auto& properties = getAllProperties();
     for (const auto& [key, value] : read.entries)
-        properties.set(key, value);
-    loadedWhole = read.whole;
-    writable = true;
-    if (!loadedWhole)
-        setAsideDamagedFile();
-    return loadedWhole;
+    {
+        if (!isChangedHere(key))
+            properties.set(key, value);
+        lastSynced.set(key, value);
+    }
 }
 
-void QMOptionsFile::setAsideDamagedFile()
+bool QMOptionsFile::isChangedHere(const juce::String& key)
+{
+    // An entry the file lacked when last read and nobody set here holds only a default filled in here:
+    // the file's own wins.
+    const auto& properties = getAllProperties();
+    return properties.containsKey(key) &&
+           (changedKeys.contains(key) || (lastSynced.containsKey(key) && lastSynced[key] != properties[key]));
+}
+
+void QMOptionsFile::setChangedValue(const juce::String& key, const juce::var& value)
+{
+    {
+        const juce::ScopedLock sl(getLock());
+        changedKeys.addIfNotAlreadyThere(key);
+    }
+    setValue(key, value);
+}
+
+bool QMOptionsFile::setAsideDamagedFile()
 {
     // An empty file holds nothing to keep.
     if (file.getSize() > 0 || !file.existsAsFile())
@@ -43,12 +75,11 @@ void QMOptionsFile::setAsideDamagedFile()
         if (!file.copyFileTo(copy))
         {
             writable = false;
-            return;
+            return false;
         }
         damagedCopy = copy;
     }
-    needsWriting = true;
-    save();
+    return true;
 }
 
 juce::File QMOptionsFile::getDamagedCopy() const
@@ -73,14 +104,30 @@ bool QMOptionsFile::save()
 {
     const juce::ScopedLock sl(getLock());
     stopTimer();
-    if (!writable || file == juce::File() || file.isDirectory() ||
-        !file.getParentDirectory().createDirectory())
+    if (!writable)
+        return false;
+    // Read, change, write: what other instances saved meanwhile stays, and only the entries changed
+    // here replace theirs.
+    auto read = QMOptionsText::readFile(file);
+    if (read.notAFile)
+        return false;
+    if (!read.whole && !setAsideDamagedFile())
+        return false;
+    takeFromFile(read);
+    return writeEntries();
+}
+
+bool QMOptionsFile::writeEntries()
+{
+    if (file == juce::File() || file.isDirectory() || !file.getParentDirectory().createDirectory())
         return false;
     const auto text = QMOptionsText::write(getAllProperties());
     juce::TemporaryFile temporary(file);
     if (!temporary.getFile().replaceWithData(text.toRawUTF8(), text.getNumBytesAsUTF8()) ||
         !temporary.overwriteTargetFileWithTemporary())
         return false;
+    lastSynced = getAllProperties();
+    changedKeys.clear();
     needsWriting = false;
     return true;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 // The options file object: the file's entries as a property set, read through QMOptionsText's bounded
-// reader and saved a fixed delay after a change and when the object goes. A file that cannot be read
-// whole is copied aside beside itself ("<name>.damaged", numbered when that exists) before anything is
-// written over it, and what could be read is written back at once; when no copy can be made, the file is
-// never written, so that nothing the user set is lost.
+// reader and saved a fixed delay after a change and when the object goes. Several instances (in one
+// process or several) share the file: a save reads it again and writes back only the entries changed
+// here, so that one instance's change survives another's. A file that cannot be read whole is copied
+// aside beside itself ("<name>.damaged", numbered when that exists) before anything is written over it,
+// and what could be read is written back at once; when no copy can be made, or something other than a
+// regular file lies there, the file is never written, so that nothing the user set is lost.
+
+#include "QMOptionsText.h"
 
 #include <juce_events/juce_events.h>
 
@@ -17,7 +21,8 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
-    // Reads the file again over the entries held (as earlier versions did, entries the file lacks stay).
+    // Reads the file again over the entries held (as earlier versions did, entries the file lacks stay;
+    // entries changed here and not yet saved keep their values).
     // True when the file read whole or there is none.
     bool reload();
 
@@ -27,22 +32,36 @@ public:
     // Where the last reading set a damaged file aside; none when it set none aside.
     juce::File getDamagedCopy() const;
 
+    // Sets an entry the user changed: it replaces the file's at the next save even when the file lacked
+    // it when last read (entries set with setValue then only fill in a default).
+    void setChangedValue(const juce::String& key, const juce::var& value);
+
     bool needsToBeSaved() const;
     void setNeedsToBeSaved(bool needsSaving);
 
-    // Writes every entry now, replacing the file only once the whole text is written. False when it
-    // cannot be written, or may not be: a damaged file that could not be set aside.
+    // Merges the file as it is now with the entries changed here and writes the result, replacing the
+    // file only once the whole text is written. False when it cannot be written, or may not be: a damaged
+    // file that could not be set aside, or no regular file.
     bool save();
     bool saveIfNeeded();
 
 private:
     void propertyChanged() override;
     void timerCallback() override;
-    void setAsideDamagedFile();
+    // False when no copy could be made (the file is then never written).
+    bool setAsideDamagedFile();
+    // Takes the file's entries, but for those changed here since the last reading or writing: set through
+    // setChangedValue, or differing from what the file held then.
+    void takeFromFile(QMOptionsText::Entries& read);
+    bool isChangedHere(const juce::String& key);
+    bool writeEntries();
 
     const juce::File file;
     const int saveDelayMs;
     juce::File damagedCopy;
+    // The entries as the file held them when last read or written.
+    juce::StringPairArray lastSynced{false};
+    juce::StringArray changedKeys;
     bool loadedWhole = true, needsWriting = false, writable = true;
 
     JUCE_DECLARE_NON_COPYABLE(QMOptionsFile)

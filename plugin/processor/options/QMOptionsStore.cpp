@@ -137,7 +137,7 @@ void QMOptionsStore::saveOption(QMOption& option)
 {
     if (optionsFile == nullptr)
         return;
-    optionsFile->setValue(option.getKey(), static_cast<double>(option.getValue()));
+    optionsFile->setChangedValue(option.getKey(), static_cast<double>(option.getValue()));
 
     const juce::ScopedLock lock(optionsFile->getLock());
     optionsFile->saveIfNeeded();

@@ -4,7 +4,11 @@
 #include "processor/state/QMXmlMending.h"
 #include "processor/state/QMXmlReader.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace
@@ -385,15 +389,47 @@ QMOptionsText::Entries QMOptionsText::read(std::string_view bytes)
 
 QMOptionsText::Entries QMOptionsText::readFile(const juce::File& file)
 {
-    if (!file.exists())
+    const auto path = file.getFullPathName();
+    struct stat info
+    {
+    };
+    if (path.isEmpty() || ::stat(path.toRawUTF8(), &info) != 0)
         return {};
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
+    Entries refused{{}, false, true};
+    if (!S_ISREG(info.st_mode))
+        return refused;
+    // Non-blocking, so that a pipe put there since the check never waits for a writer; the type is
+    // checked again on what was opened.
+    const int fd = ::open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {{}, false};
-    juce::MemoryBlock bytes;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return refused;
+    }
     // One byte past the bound tells a file that is too large.
-    in.readIntoMemoryBlock(bytes, static_cast<ssize_t>(maxBytes + 1));
-    return read({static_cast<const char*>(bytes.getData()), bytes.getSize()});
+    std::string bytes;
+    char buffer[16384];
+    bool failed = false;
+    while (bytes.size() <= maxBytes)
+    {
+        const auto got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            failed = got < 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (failed)
+        return {{}, false};
+    if (bytes.size() > maxBytes + 1)
+        bytes.resize(maxBytes + 1);
+    return read(bytes);
 }
 
 juce::String QMOptionsText::write(const juce::StringPairArray& entries)

@@ -30,11 +30,15 @@ public:
         // False when something could not be read: bytes beyond the bounds, damaged or unknown markup, an
         // entry cut short, a root other than PROPERTIES, a value nested too deep.
         bool whole = true;
+        // Something other than a regular file (a pipe, a device) is there: nothing was read, and nothing
+        // may be written over it.
+        bool notAFile = false;
     };
 
     static Entries read(std::string_view bytes);
 
-    // A missing file reads as whole and empty; one that cannot be opened as not whole.
+    // A missing file reads as whole and empty; one that cannot be opened as not whole; anything but a
+    // regular file is not opened for reading (a pipe would wait for a writer) and reads as notAFile.
     static Entries readFile(const juce::File& file);
 
     // The text of a file holding the entries, in the layout above.

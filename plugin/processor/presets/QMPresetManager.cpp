@@ -1,5 +1,6 @@
 #include "processor/presets/QMPresetManager.h"
 
+#include "processor/presets/QMFolderWalk.h"
 #include "processor/presets/QMNativePresetDialogs.h"
 #include "processor/presets/QMPresetName.h"
 
@@ -22,17 +23,33 @@ void QMPresetManager::rescan()
     ensureFolders();
     presetFiles.clear();
 
-    int runningId = menuIdOffset + 1;
-    juce::Array<juce::File> factoryFolders;
+    juce::Array<juce::File> roots;
     for (const auto& folder : {factoryFolder, installedFactoryFolder})
-        if (folder != juce::File() && !factoryFolders.contains(folder))
-            factoryFolders.add(folder);
-    fillMenu(factoryFolders, factoryMenu, runningId, 0);
-    fillMenu({userFolder}, userMenu, runningId, 0);
+        if (folder != juce::File() && !roots.contains(folder))
+            roots.add(folder);
+    const int numFactoryRoots = roots.size();
+    roots.add(userFolder);
     if (hasExtraFolder())
-        fillMenu({extraFolder}, extraMenu, runningId, 0);
+        roots.add(extraFolder);
+    const QMFolderWalk walk(roots, extension, {maxFolderDepth, maxFolderEntries, maxScanMilliseconds});
+
+    int runningId = menuIdOffset + 1;
+    std::vector<const QMFolderWalk::Folder*> factory;
+    for (int i = 0; i < numFactoryRoots; ++i)
+        factory.push_back(&walk.getRoot(i));
+    fillMenu(factory, factoryMenu, runningId);
+    fillMenu({&walk.getRoot(numFactoryRoots)}, userMenu, runningId);
+    if (hasExtraFolder())
+        fillMenu({&walk.getRoot(numFactoryRoots + 1)}, extraMenu, runningId);
     numPresets = presetFiles.size();
     ++scanCount;
+    scanned = true;
+}
+
+void QMPresetManager::ensureScanned()
+{
+    if (!scanned)
+        rescan();
 }
 
 void QMPresetManager::ensureFolders()
@@ -43,51 +60,51 @@ void QMPresetManager::ensureFolders()
         extraFolder.createDirectory();
 }
 
-void QMPresetManager::addFolderToMenu(const juce::File& folder, juce::PopupMenu& menu, int& runningId)
+juce::PopupMenu QMPresetManager::getFactoryPresetsMenu()
 {
-    fillMenu({folder}, menu, runningId, 0);
+    ensureScanned();
+    return factoryMenu;
 }
 
-void QMPresetManager::fillMenu(const juce::Array<juce::File>& folders, juce::PopupMenu& menu, int& runningId,
-                               int depth)
+juce::PopupMenu QMPresetManager::getUserPresetsMenu()
+{
+    ensureScanned();
+    return userMenu;
+}
+
+void QMPresetManager::fillMenu(const std::vector<const QMFolderWalk::Folder*>& folders, juce::PopupMenu& menu,
+                               int& runningId)
 {
     menu = juce::PopupMenu();
-    // Bounded, so a folder linked into itself cannot recurse without end.
-    if (depth > maxFolderDepth)
-        return;
-
-    std::vector<juce::File> entries;
-    for (const auto& folder : folders)
-        if (folder.isDirectory())
-            for (const auto& child : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
-                entries.push_back(child);
-    // By name without regard to case (within one folder that is the order of the full paths); the same
-    // name in two factory folders keeps the folders' order.
+    std::vector<QMFolderWalk::Entry> entries;
+    for (const auto* folder : folders)
+        entries.insert(entries.end(), folder->entries.begin(), folder->entries.end());
+    // By name without regard to case; the same name in two factory folders keeps the folders' order.
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const juce::File& a, const juce::File& b)
-                     { return a.getFileName().compareIgnoreCase(b.getFileName()) < 0; });
+                     [](const QMFolderWalk::Entry& a, const QMFolderWalk::Entry& b)
+                     { return a.file.getFileName().compareIgnoreCase(b.file.getFileName()) < 0; });
 
     std::set<juce::String> foldersDone;
     for (const auto& entry : entries)
     {
-        if (entry.isDirectory())
+        if (entry.folder != nullptr)
         {
             // Sub-folders of the same name in several factory folders make one sub-menu.
-            const auto name = entry.getFileName();
+            const auto name = entry.file.getFileName();
             if (!foldersDone.insert(name).second)
                 continue;
-            juce::Array<juce::File> same;
+            std::vector<const QMFolderWalk::Folder*> same;
             for (const auto& other : entries)
-                if (other.isDirectory() && other.getFileName() == name)
-                    same.add(other);
+                if (other.folder != nullptr && other.file.getFileName() == name)
+                    same.push_back(other.folder);
             juce::PopupMenu subMenu;
-            fillMenu(same, subMenu, runningId, depth + 1);
+            fillMenu(same, subMenu, runningId);
             menu.addSubMenu(name, subMenu);
         }
-        else if (entry.hasFileExtension(extension))
+        else
         {
-            menu.addItem(runningId, entry.getFileNameWithoutExtension(), true, false);
-            presetFiles.add(entry);
+            menu.addItem(runningId, entry.file.getFileNameWithoutExtension(), true, false);
+            presetFiles.add(entry.file);
             ++runningId;
         }
     }
@@ -130,6 +147,7 @@ void QMPresetManager::loadPresetFile(const juce::File& file)
 
 void QMPresetManager::loadPresetByMenuId(int n)
 {
+    ensureScanned();
     const int index = wrap(n - menuIdOffset);
     setCurrentIndex(index);
     const auto file = presetFiles[index];
@@ -149,6 +167,7 @@ void QMPresetManager::loadNextPreset()
 
 void QMPresetManager::loadRandomPreset()
 {
+    ensureScanned();
     if (numPresets > 0)
         loadPresetByMenuId(std::rand() % numPresets + menuIdOffset);
 }
@@ -177,6 +196,7 @@ juce::File QMPresetManager::getNextPresetFile()
 
 juce::File QMPresetManager::getPresetFileAt(int index)
 {
+    ensureScanned();
     const int wrapped = wrap(index);
     setCurrentIndex(wrapped);
     return presetFiles[wrapped];

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "processor/presets/QMFolderWalk.h"
 #include "processor/presets/QMPresetDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class QMPluginProcessor;
 
@@ -33,14 +35,18 @@ public:
     virtual bool hasExtraFolder() const { return false; }
 
     // --- scanning ----------------------------------------------------------------------------------
+    // Reads the folders now (QMFolderWalk's bounds), filling the menus and the list.
     void rescan();
+    // Nothing reads the folders until a menu or the list is first needed: building the manager costs
+    // nothing, and the accessors below scan first. Those who read the list itself call this.
+    void ensureScanned();
+    // The next reader scans again (the folders changed with the family's type).
+    void markStale() noexcept { scanned = false; }
     // Counts the rescans, so views of the files know when to read them again.
     int getScanCount() const noexcept { return scanCount; }
     void ensureFolders();
-    // Fills a menu from one folder, recursively; ids count on from runningId.
-    void addFolderToMenu(const juce::File& folder, juce::PopupMenu& menu, int& runningId);
-    juce::PopupMenu getFactoryPresetsMenu() const { return factoryMenu; }
-    juce::PopupMenu getUserPresetsMenu() const { return userMenu; }
+    juce::PopupMenu getFactoryPresetsMenu();
+    juce::PopupMenu getUserPresetsMenu();
     juce::String getFilePattern() const { return "*" + extension; }
     // True for files anywhere below a factory folder.
     bool isFactoryPreset(const juce::File& file) const;
@@ -82,10 +88,13 @@ public:
     QMPresetDialogs& getDialogs();
 
     static constexpr int maxFolderDepth = 8;
+    // Bounds on one scan of all of a family's folders.
+    static constexpr int maxFolderEntries = 20000;
+    static constexpr double maxScanMilliseconds = 1000.0;
     // A delete resets to the default preset: the question says so.
     static constexpr const char* deleteConsequence = "The current sound is then reset to the defaults.";
 
-    // Filled by rescan (message thread).
+    // Filled by rescan (message thread); valid once ensureScanned has run.
     juce::Array<juce::File> presetFiles;
     juce::PopupMenu factoryMenu, userMenu, extraMenu;
     int numPresets = 0;
@@ -108,7 +117,9 @@ protected:
     void showNotWritten(const juce::File& file);
 
 private:
-    void fillMenu(const juce::Array<juce::File>& folders, juce::PopupMenu& menu, int& runningId, int depth);
+    // One menu from folders of a walk, sub-folders of one name merged.
+    void fillMenu(const std::vector<const QMFolderWalk::Folder*>& folders, juce::PopupMenu& menu,
+                  int& runningId);
     int wrap(int index) const noexcept;
     // Loads the file when something exists at its path; a file that holds no preset of this family does
     // not become the current file, so a later "Save" cannot overwrite it.
@@ -119,6 +130,7 @@ private:
     juce::File currentFile;
     int currentIndex = 0;
     int scanCount = 0;
+    bool scanned = false;
 
     std::unique_ptr<QMPresetDialogs> dialogs;
 

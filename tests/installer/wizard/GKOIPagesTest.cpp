@@ -160,6 +160,29 @@ TEST(InstallerPages, FinishAfterSuccess)
     EXPECT_TRUE(wizard.host.failures.empty());
 }
 
+TEST(InstallerPages, FinishAfterSuccessSaysWhatItLeftUndone)
+{
+    Wizard wizard({package("X", PackageFormat::VST3, PackagePlatform::None),
+                   package("X", PackageFormat::Documentation, PackagePlatform::None)});
+    wizard.backend.noticeAt = 2;
+    wizard.backend.noticeText = "the old file \"/home/u/.vst3/.x.zezi-old-1\" could not be removed "
+                                "(permission denied); the next installation removes it";
+    installEverything(wizard);
+    wizard.idleAfterInterval();
+    wizard.idleAfterInterval();
+    ASSERT_EQ(wizard.current(), PageId::Finish);
+    auto lines = finishLines("Completing the X", "Setup Wizard", "Setup has finished installing X",
+                             "on your computer.", "Click Finish to exit Setup.");
+    lines.push_back({"Note: the old file \"/home/u/.vst3/.x.zezi-old-1\" could not be",
+                     {6, 140, 448, 166},
+                     FontRole::Body});
+    lines.push_back({"removed (permission denied); the next installation removes it.",
+                     {6, 154, 448, 180},
+                     FontRole::Body});
+    expectLabels(wizard, PageId::Finish, lines);
+    EXPECT_TRUE(wizard.host.failures.empty());
+}
+
 TEST(InstallerPages, InstallPercentages)
 {
     struct Case

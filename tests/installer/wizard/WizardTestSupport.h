@@ -48,12 +48,14 @@ public:
         list.packages = packages;
         return result;
     }
-    std::string installPackage(const PackageInfo& package) override
+    std::string installPackage(const PackageInfo& package, std::string& notice) override
     {
         installed.push_back(package.caption);
         folders.push_back(package.destinationFolder);
         if (onInstall)
             onInstall();
+        if (int(installed.size()) == noticeAt)
+            notice = noticeText;
         return int(installed.size()) == failAt ? failure : std::string();
     }
     std::string getDefaultVst2Folder(int32_t platform) override
@@ -78,6 +80,9 @@ public:
     }
 
     PackageInfos packages;
+    // The installation that leaves something undone (counting from 1; 0: none) and what it says.
+    int noticeAt = 0;
+    std::string noticeText;
     BundleResult result = BundleResult::Ok;
     int failAt = 0; // the n-th installation (from 1) fails with the failure; 0: none
     std::string failure = "cannot write \"/x/y.so\": Permission denied";

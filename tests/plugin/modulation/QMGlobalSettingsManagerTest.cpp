@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 QMGlobalSettingsManager& settingsOf(ZeziAudioProcessor& p)
@@ -266,6 +268,28 @@ TEST_F(QMGlobalSettingsManagerTest, TuningsMenuListsFactoryThenUserFilesSortedBy
     EXPECT_FLOAT_EQ(p.transposeParameter->getValue(), 0.9f);
     p.transposeParameter->locked = false;
     s.handleTuningMenuResult(0);
+}
+
+TEST_F(QMGlobalSettingsManagerTest, LinksBackToATuningFolderListItsTuningsOnce)
+{
+    ScratchFolder scratch;
+    scratch.write("factory/shared.tun", "[Exact Tuning]\nnote 69 = 450\n");
+    const auto user =
+        scratch.write("user/sub/mine.tun", "[Exact Tuning]\nnote 69 = 445\n").getParentDirectory();
+    // Four links to the folder itself, one to its parent and one to the factory folder beside it.
+    for (const auto* name : {"again0", "again1", "again2", "again3"})
+        ASSERT_EQ(::symlink(".", user.getChildFile(name).getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::symlink("..", user.getChildFile("up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::symlink("../../factory", user.getChildFile("theirs").getFullPathName().toRawUTF8()), 0);
+
+    s.buildTuningsMenu({scratch.root.getChildFile("factory")}, user);
+    juce::StringArray texts;
+    for (const auto& line : linesOf(s.getTuningsMenu()))
+        texts.add(juce::String(line.depth) + ":" + line.text);
+    // The parent holds nothing but the folder read already.
+    EXPECT_EQ(texts.joinIntoString(" "),
+              "0:Reset to Defaults 0:Factory Tunings 1:shared 0:User Tunings 1:mine 1:up");
+    ASSERT_EQ(s.getTuningFiles().size(), 2u);
 }
 
 TEST_F(QMGlobalSettingsManagerTest, WithoutTuningFilesTheMenuKeepsItsThreeItemsAndLoadsNothing)

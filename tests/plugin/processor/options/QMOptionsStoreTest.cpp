@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <string>
 
 namespace
@@ -269,6 +270,74 @@ TEST_F(OptionsFileTest, AnotherInstanceSeesASavedChangeAfterReloading)
     second.reloadOptionsFile();
     second.readOption(*second.findOption("DarkMode"));
     EXPECT_EQ(second.findOption("DarkMode")->getValue(), 0.0f);
+}
+
+TEST_F(OptionsFileTest, EachInstancesChangeSurvivesAnothersSaveAndTheThirdSeesBoth)
+{
+    // Each change is saved at once, and through the delayed save or when the store goes.
+    for (const int delay : {0, 20, -1})
+    {
+        SCOPED_TRACE(delay);
+        optionsFile().deleteFile();
+        {
+            QMOptionsStore first(delay), second(delay);
+            startUp(first);
+            startUp(second);
+            ASSERT_TRUE(first.getOptionsFile()->save());
+
+            auto* tooltips = first.findOption("EnableTooltips");
+            tooltips->setValue(0.0f);
+            first.saveOption(*tooltips);
+            EXPECT_EQ(valueOnDisk("EnableTooltips").value_or(""), "0.0");
+
+            // The second has not read the file since; its own change keeps the first one's.
+            auto* dark = second.findOption("DarkMode");
+            dark->setValue(0.0f);
+            second.saveOption(*dark);
+            EXPECT_EQ(valueOnDisk("DarkMode").value_or(""), "0.0");
+            EXPECT_EQ(valueOnDisk("EnableTooltips").value_or(""), "0.0");
+
+            // A change waiting for the timer is kept over a reload, and still keeps the others'.
+            second.getOptionsFile()->setValue("DefaultWidth", 900.0);
+            second.reloadOptionsFile();
+            EXPECT_EQ(second.getOptionsFile()->getValue("DefaultWidth"), "900.0");
+        }
+        EXPECT_EQ(valueOnDisk("DefaultWidth").value_or(""), "900.0");
+        EXPECT_EQ(valueOnDisk("EnableTooltips").value_or(""), "0.0");
+
+        QMOptionsStore third(delay);
+        startUp(third);
+        EXPECT_EQ(third.findOption("EnableTooltips")->getValue(), 0.0f);
+        EXPECT_EQ(third.findOption("DarkMode")->getValue(), 0.0f);
+        EXPECT_EQ(third.findOption("DefaultWidth")->getValue(), 900.0f);
+    }
+}
+
+TEST_F(OptionsFileTest, APipeInPlaceOfTheFileIsNeitherOpenedNorWritten)
+{
+    ASSERT_TRUE(optionsFile().getParentDirectory().createDirectory());
+    ASSERT_EQ(::mkfifo(optionsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    {
+        // Opening the pipe for reading would wait for a writer here.
+        QMOptionsStore store(0);
+        startUp(store);
+        EXPECT_TRUE(store.wasRepaired());
+        EXPECT_EQ(store.findOption("DarkMode")->getValue(), 1.0f);
+        store.findOption("DarkMode")->setValue(0.0f);
+        store.saveOption(*store.findOption("DarkMode"));
+        EXPECT_FALSE(store.getOptionsFile()->save());
+        store.reloadOptionsFile();
+    }
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(optionsFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(optionsFile()
+                    .getParentDirectory()
+                    .findChildFiles(juce::File::findFiles, false, "*.damaged*")
+                    .isEmpty());
+    optionsFile().deleteFile();
 }
 
 TEST_F(OptionsFileTest, EntriesThatAreNotFiniteNumbersKeepTheCurrentValue)

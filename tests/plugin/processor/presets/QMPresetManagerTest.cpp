@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace presettest;
 
@@ -93,6 +94,32 @@ TEST_F(PresetFolders, SteppingWalksFactoryThenUserAndWrapsBothWays)
     EXPECT_EQ(m.getPreviousPresetFile(), user.getChildFile("Three.qmp"));
     EXPECT_EQ(m.getPresetFileAt(7), factory.getChildFile("Alpha.qmp")) << "not below the count: the first";
     EXPECT_TRUE(m.loaded.isEmpty());
+}
+
+TEST_F(PresetFolders, TheFoldersAreReadWhenFirstNeededAndLinksBackListEachPresetOnce)
+{
+    // Links back to the user folder (and from it up to the folder holding the factory one).
+    for (const auto* name : {"again0", "again1", "again2", "again3"})
+        ASSERT_EQ(::symlink(".", user.getChildFile(name).getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::symlink("../Factory", user.getChildFile("factory").getFullPathName().toRawUTF8()), 0);
+
+    TestPresetManager m(factory, user);
+    EXPECT_EQ(m.getScanCount(), 0) << "nothing is read before it is needed";
+    EXPECT_EQ(describe(m.getUserPresetsMenu()), "4:Three");
+    EXPECT_EQ(describe(m.getFactoryPresetsMenu()), "1:Alpha Bass[2:Two] Empty[] 3:Zed");
+    EXPECT_EQ(m.getScanCount(), 1);
+    EXPECT_EQ(m.numPresets, 4);
+
+    // Stepping first reads the folders too, and a manager marked stale reads them again.
+    TestPresetManager stepping(factory, user);
+    stepping.loadNextPreset();
+    EXPECT_EQ(names(stepping).joinIntoString(","), "Two");
+    stepping.markStale();
+    stepping.loadNextPreset();
+    EXPECT_EQ(stepping.getScanCount(), 2);
+    EXPECT_EQ(names(stepping).joinIntoString(","), "Two,Zed");
+    for (const auto* name : {"again0", "again1", "again2", "again3", "factory"})
+        ::unlink(user.getChildFile(name).getFullPathName().toRawUTF8());
 }
 
 TEST_F(PresetFolders, WithoutPresetsSteppingAndRandomLoadsDoNothing)

@@ -1,0 +1,86 @@
+// Links in the user's preset and tuning folders, seen in the real editor: the preset browser lists the
+// preset behind two or four links to the folder itself (or beside a link into /usr) once, and the user
+// tunings menu holds the tuning, not a sub-menu for every link, first.
+#include "FolderLinks.h"
+#include "HostEditorFixture.h"
+
+namespace zezi::e2e
+{
+namespace
+{
+class HostEditorFolderLinks : public HostEditor
+{
+protected:
+    // The tree once a check passes (or the last one seen).
+    std::unique_ptr<juce::XmlElement> treeWhere(const std::function<bool(const juce::XmlElement&)>& check)
+    {
+        std::unique_ptr<juce::XmlElement> tree;
+        for (int tries = 0; tries < 8; ++tries)
+        {
+            tree = settledTree(3000);
+            if (tree != nullptr && check(*tree))
+                break;
+        }
+        return tree;
+    }
+
+    static const juce::XmlElement* shownBrowser(const juce::XmlElement& tree)
+    {
+        const auto found = findAll(tree, "QMPresetBrowser");
+        return found.size() == 1 && found[0]->getBoolAttribute("visible") ? found[0] : nullptr;
+    }
+
+    // Opens the tunings menu with a click on the tuning's name and picks, with the keys, the first item of
+    // "User Tunings" (with no factory tunings here, the item after "Reset to Defaults").
+    void pickFirstUserTuning(const EditorWindow& window)
+    {
+        const auto tree = settledTree();
+        ASSERT_NE(tree, nullptr);
+        const auto* label = findNamed(*tree, "Tuning Name");
+        ASSERT_NE(label, nullptr);
+        const auto menu = openMenuOf(window, *tree, *label);
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(pressKeysIn(menu->handle, {"Down", "Down", "Right"}));
+        MessagePump::runFor(200);
+        ASSERT_TRUE(pressKeys({"Return"}));
+        parkPointer();
+        MessagePump::runFor(300);
+    }
+};
+} // namespace
+
+TEST_F(HostEditorFolderLinks, ThePresetAndTheTuningBehindLinksShowOnce)
+{
+    for (const auto& c : FolderLinks::cases())
+    {
+        SCOPED_TRACE(c.what);
+        FolderLinks links(c);
+        ASSERT_TRUE(links.made());
+        zezi::host::PluginHost plugin(vst3Module());
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr);
+
+        auto tree = settledTree();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
+        tree = treeWhere([](const juce::XmlElement& t)
+                         { return shownBrowser(t) != nullptr && findText(t, "Alpha") != nullptr; });
+        ASSERT_NE(tree, nullptr);
+        const auto* browser = shownBrowser(*tree);
+        ASSERT_NE(browser, nullptr);
+        const auto texts = textsOf(*browser);
+        int listed = 0;
+        for (const auto& text : texts)
+            listed += text == "Alpha" ? 1 : 0;
+        EXPECT_EQ(listed, 1) << texts.joinIntoString(", ");
+        ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
+
+        pickFirstUserTuning(window);
+        const auto after = settledTree();
+        ASSERT_NE(after, nullptr);
+        const auto* label = findNamed(*after, "Tuning Name");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getStringAttribute("text"), "even");
+    }
+}
+} // namespace zezi::e2e
