@@ -406,7 +406,7 @@ void EffectRow::reorderEffect(EffectComponent* frame)
     refreshSideStripLabel();
     if (from < 0)
         return;
-    // Re-creating the effect loses its tails and switches it on: only a real move does it.
+    // Re-creating the effect loses its tails: only a real move does it.
     if (to != from && to >= 0 && to < getNumFrames())
     {
         auto moving = std::move(frames[(size_t)from]);
