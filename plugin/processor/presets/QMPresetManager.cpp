@@ -61,11 +61,13 @@ void QMPresetManager::fillMenu(const juce::Array<juce::File>& folders, juce::Pop
         if (folder.isDirectory())
             for (const auto& child : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
                 entries.push_back(child);
-    // By name without regard to case (within one folder that is the order of the full paths); the same
-    // name in two factory folders keeps the folders' order.
+    // By name in the browser's order; the same name in two factory folders keeps the folders' order.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const juce::File& a, const juce::File& b)
-                     { return a.getFileName().compareIgnoreCase(b.getFileName()) < 0; });
+                     {
+                         return QMPresetName::compareForListing(a.getFileNameWithoutExtension(),
+                                                                b.getFileNameWithoutExtension()) < 0;
+                     });
 
     std::set<juce::String> foldersDone;
     for (const auto& entry : entries)
