@@ -4,6 +4,7 @@
 #include "effects/EffectController.h"
 #include "effects/EffectRow.h"
 #include "gui/QMLookAndFeel.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMColourScheme.h"
 
@@ -139,7 +140,9 @@ void EffectComponent::mouseDown(const juce::MouseEvent& event)
     }
     dragging = true;
     dragStart = getPosition();
+    grabOffset = event.getEventRelativeTo(this).getMouseDownPosition();
     row.beginDrag();
+    beginDragAutoRepeat(dragRepeatMilliseconds);
 }
 
 void EffectComponent::handleMenuResult(int result)
@@ -184,8 +187,15 @@ void EffectComponent::mouseDrag(const juce::MouseEvent& event)
 {
     if (!dragging)
         return;
-    const auto offset = event.getScreenPosition() - event.getMouseDownScreenPosition();
-    setBounds(dragStart.x + offset.x, dragStart.y, getWidth(), getHeight());
+    // Near an end of the view the row scrolls; the frame follows the pointer in the row's content and
+    // stays inside it, so what the row shows is where it lands.
+    auto& view = row.getViewport();
+    const auto inView = event.getEventRelativeTo(&view).getPosition();
+    view.autoScroll(inView.x, inView.y, autoScrollBorder, autoScrollSpeed);
+    auto& content = row.getContent();
+    const int x = event.getEventRelativeTo(&content).getPosition().x - grabOffset.x;
+    setBounds(juce::jlimit(0, juce::jmax(0, content.getWidth() - getWidth()), x), dragStart.y, getWidth(),
+              getHeight());
     if (auto* manager = row.getManager())
         manager->updateConnectorPositions();
     row.dragEffect(this);

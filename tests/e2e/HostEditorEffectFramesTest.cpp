@@ -205,4 +205,69 @@ TEST_F(HostEditorEffectFrames, AFrameDraggedToTheFirstSlotKeepsItsSwitchValuesLo
         close();
     }
 }
+
+TEST_F(HostEditorEffectFrames, AFrameDraggedToTheLeftEndOfAScrolledRowScrollsItAndLandsFirst)
+{
+    open(
+        [](juce::XmlElement& state)
+        {
+            state = *withRow(std::make_unique<juce::XmlElement>(state),
+                             "<effect_0 type=\"calvex\"/><effect_1 type=\"chorus\"/>"
+                             "<effect_2 type=\"tapeDelay\"/><effect_3 type=\"eq3\"/>"
+                             "<effect_4 type=\"saturation\"/>");
+        });
+    ASSERT_FALSE(HasFatalFailure());
+    auto tree = treeOfWidth(1052);
+    ASSERT_NE(tree, nullptr);
+    const auto rows = findAll(*tree, "EffectRow");
+    ASSERT_EQ(rows.size(), 1u);
+    const auto viewports = findAll(*rows[0], "ModulationViewport");
+    ASSERT_EQ(viewports.size(), 1u);
+    const auto view = boundsOf(*viewports[0]);
+
+    // Paged to the row's end with its scroll bar.
+    for (const auto* bar : findAll(*viewports[0], "juce::ScrollBar"))
+    {
+        const auto b = boundsOf(*bar);
+        if (!bar->getBoolAttribute("visible") || b.getWidth() <= b.getHeight())
+            continue;
+        for (int page = 0; page < 8; ++page)
+        {
+            ASSERT_TRUE(clickInWindow(window->nativeHandle(), b.getRight() - 2, b.getCentreY()));
+            MessagePump::runFor(100);
+        }
+    }
+    parkPointer();
+    tree = settledTree();
+    ASSERT_NE(tree, nullptr);
+    auto frames = framesOf(*tree);
+    ASSERT_EQ(frames.size(), 5u);
+    ASSERT_LT(frames[0].frame.getRight(), view.getX()) << "the row did not scroll";
+    const auto& last = frames[4];
+    ASSERT_GE(last.title.getX(), view.getX());
+
+    // Dragged by its title to the left end of the row's view and held there: the row scrolls to its
+    // start while the frame stays inside the view, and the drop lands first.
+    const auto grip = last.title.getPosition() + juce::Point<int>(4, last.title.getHeight() / 2);
+    int steps = 0;
+    juce::Rectangle<int> heldFrame;
+    ASSERT_TRUE(dragInWindow(window->nativeHandle(), grip.x, grip.y, view.getX() + 6, grip.y,
+                             [&]
+                             {
+                                 MessagePump::runFor(++steps > 16 ? 2500 : 30);
+                                 if (steps > 16)
+                                     if (auto held = juce::parseXML(treeFile.loadFileAsString()))
+                                         for (const auto& f : framesOf(*held))
+                                             if (f.title.getWidth() == last.title.getWidth() &&
+                                                 f.frame.getX() < last.frame.getX())
+                                                 heldFrame = f.frame;
+                             }));
+    MessagePump::runFor(500);
+    EXPECT_FALSE(heldFrame.isEmpty());
+    EXPECT_GE(heldFrame.getX(), view.getX()) << "the dragged frame left the row's view";
+    const auto state = plugin->saveState();
+    const auto* first = savedEffect(*state, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getStringAttribute("type"), "saturation") << "the drop did not land first";
+}
 } // namespace zezi::e2e
