@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with fourteen mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with fifteen mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -75,6 +75,13 @@
 #    while it hands over a state, and takes that lock to handle a restart, waits on itself for good. The
 #    mend hands the restarts asked for inside either call to the host from the message loop, once the call
 #    has returned.
+# 15. Events reach a window only when the connection to the display announces them, but every request
+#    that waits for a reply reads what has arrived meanwhile into Xlib's queue, where the connection no
+#    longer announces it. A dialog that a window manager framed closes after the destruction's own
+#    XSync (mend 12), so what its frame uncovered came in later, was read in by a reply waited for in a
+#    timer or an async callback, and stayed there: the dialog's picture stayed on the editor until the
+#    pointer moved. The mend hands the queued events to their windows after every batch of messages
+#    the message loop runs, for every window alike (dialogs, alerts, menus, tooltips, file choosers).
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -172,6 +179,7 @@ function(zezi_use_mended_juce)
     set(vblank "juce_gui_basics/windows/juce_VBlankAttachement.cpp")
     set(edge_table "juce_graphics/geometry/juce_EdgeTable.cpp")
     set(x_window_system "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp")
+    set(linux_messaging "juce_events/native/juce_linux_Messaging.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -179,6 +187,7 @@ function(zezi_use_mended_juce)
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_posix_SharedCode.h")
         elseif(name STREQUAL "juce_events")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "messages/juce_MessageManager.cpp")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_linux_Messaging.cpp")
         elseif(name STREQUAL "juce_audio_plugin_client")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST3/juce_VST3_Wrapper.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST/juce_VST_Wrapper.cpp")
@@ -405,7 +414,59 @@ blitToWindow (peer.windowH, image, i, image.getBounds());\n" text)
             }\n\
         });\n\
     }\n" text)
+    # Mend 15: the queue read in by replies waited for while messages ran goes to its windows after them.
+    zezi_insert_after("${text}" "::Window juce_messageWindowHandle;\n" "\
+\n\
+// Set by the display's connection while it lives; the message loop calls it after each batch of messages.\n\
+extern void (*juce_linuxAfterMessages)();\n" text)
+    zezi_insert_after("${text}" "                                            } while (display != nullptr);\n                                        });\n" "\
+\n\
+    // Events a reply's wait read into Xlib's queue while a message ran: the connection no longer tells of\n\
+    // them, so they are handed to their windows once the messages have run.\n\
+    juce_linuxAfterMessages = []\n\
+    {\n\
+        auto* instance = getInstanceWithoutCreating();\n\
+\n\
+        if (instance == nullptr || instance->display == nullptr)\n\
+            return;\n\
+\n\
+        for (;;)\n\
+        {\n\
+            XEvent evt;\n\
+\n\
+            {\n\
+                XWindowSystemUtilities::ScopedXLock xLock;\n\
+\n\
+                if (X11Symbols::getInstance()->xEventsQueued (instance->display, QueuedAlready) <= 0)\n\
+                    return;\n\
+\n\
+                X11Symbols::getInstance()->xNextEvent (instance->display, &evt);\n\
+            }\n\
+\n\
+            if (evt.type == SelectionRequest && evt.xany.window == juce_messageWindowHandle)\n\
+                ClipboardHelpers::handleSelection (evt.xselectionrequest);\n\
+            else if (evt.xany.window != juce_messageWindowHandle)\n\
+                windowMessageReceive (evt);\n\
+        }\n\
+    };\n" text)
+    zezi_insert_after("${text}" "void XWindowSystem::destroyXDisplay()\n{\n" "\
+    juce_linuxAfterMessages = nullptr;\n\n" text)
     zezi_write_mended("${modules}" "${x_window_system}" "${text}")
+
+    zezi_read_installed("${system_modules}" "${linux_messaging}" text)
+    zezi_insert_after("${text}" "namespace juce\n{\n" "\
+\n\
+// What runs after each batch of posted messages: the display's connection hands on the events that\n\
+// replies read into its queue meanwhile (mend 15).\n\
+void (*juce_linuxAfterMessages)() = nullptr;\n" text)
+    zezi_replace_once("${text}" "                                                    JUCE_CATCH_EXCEPTION\n                                                }\n                                            });\n" "\
+                                                    JUCE_CATCH_EXCEPTION\n\
+                                                }\n\
+\n\
+                                                if (juce_linuxAfterMessages != nullptr)\n\
+                                                    juce_linuxAfterMessages();\n\
+                                            });\n" text)
+    zezi_write_mended("${modules}" "${linux_messaging}" "${text}")
 
     zezi_read_installed("${system_modules}" "${edge_table}" text)
     zezi_replace_once("${text}" "                    else if (x >= rightLimit)\n                        x = rightLimit - 1;\n" "\

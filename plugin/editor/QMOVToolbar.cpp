@@ -64,10 +64,11 @@ void openManual()
         manual.startAsProcess();
 }
 
-QMOVToolbar::QMOVToolbar(QMPluginProcessor&)
+QMOVToolbar::QMOVToolbar(QMPluginProcessor& processor)
     : buttonLook(std::make_unique<QMLoadSaveButtonLookFeel>(juce::Colour(stripColour))),
-      menuLook(std::make_unique<juce::LookAndFeel_V3>())
+      menuLook(std::make_unique<QMLookAndFeel>())
 {
+    menuLook->colourScheme = &processor.colourScheme;
     const auto slug = QMPluginProcessor::getProductUrlSlug();
     webSite = juce::URL(juce::String(siteAddress) + "/");
     purchasePage = juce::URL(juce::String(siteAddress) + "/buy/" + slug);
@@ -90,7 +91,6 @@ QMOVToolbar::QMOVToolbar(QMPluginProcessor&)
     }
     logoButton->setBounds(logoBounds);
 
-    menuLook->setUsingNativeAlertWindows(true);
     helpMenu.setLookAndFeel(menuLook.get());
     helpMenu.addItem(openManualItem, "Open Manual...");
     helpMenu.addSeparator();
@@ -140,6 +140,8 @@ void QMOVToolbar::buttonClicked(juce::Button* button)
     else if (button == purchaseButton.get())
         openPage(purchasePage);
     else if (button == helpButton.get())
+    {
+        menuLook->applyColourScheme();
         helpMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(helpButton.get()),
                                juce::ModalCallbackFunction::forComponent(
                                    +[](int result, QMOVToolbar* toolbar)
@@ -148,6 +150,7 @@ void QMOVToolbar::buttonClicked(juce::Button* button)
                                            toolbar->handleMenuResult(result);
                                    },
                                    this));
+    }
 }
 
 void QMOVToolbar::handleMenuResult(int result)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/QMLoadSaveButtonLookFeel.h"
+#include "gui/QMLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,7 +55,8 @@ private:
     std::unique_ptr<juce::DrawableButton> logoButton, purchaseButton, helpButton;
     std::unique_ptr<juce::Drawable> logoImage, dollarWhite, dollarBlue, helpWhite, helpBlue;
     std::unique_ptr<QMLoadSaveButtonLookFeel> buttonLook;
-    std::unique_ptr<juce::LookAndFeel_V3> menuLook;
+    // The help menu in the skin, as every other menu of the editor.
+    std::unique_ptr<QMLookAndFeel> menuLook;
     juce::PopupMenu helpMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMOVToolbar)

@@ -54,7 +54,11 @@ void EditableTextCustomComponent::mouseDown(const juce::MouseEvent& e)
     if (row < 0)
         return;
     if (columnId != QMPresetBrowserRowList::descriptionColumn)
+    {
         browser.getTable().selectRowsBasedOnModifierKeys(row, e.mods, false);
+        // The same position may show another preset since it was picked: the pane follows the row.
+        browser.selectedRowsChanged(browser.getTable().getLastRowSelected());
+    }
     juce::Label::mouseDown(e);
 }
 
@@ -282,9 +286,21 @@ void QMPresetBrowser::followPresetFiles()
         markedFile = manager.getCurrentFile();
         markedName = manager.getCurrentName();
         table.repaint();
-        if (table.getNumSelectedRows() == 0)
-            selectedRowsChanged(-1);
+        selectLoadedRow();
     }
+}
+
+void QMPresetBrowser::selectLoadedRow()
+{
+    // The highlight sits on the loaded preset's row wherever the list put it, and the pane shows that row.
+    if (const int current = getCurrentPresetRow(); current >= 0)
+    {
+        table.selectRow(current);
+        table.scrollToEnsureRowIsOnscreen(current);
+    }
+    else
+        table.deselectAllRows();
+    selectedRowsChanged(table.getLastRowSelected());
 }
 
 int QMPresetBrowser::getCurrentPresetRow() const
@@ -300,6 +316,8 @@ void QMPresetBrowser::applySearch(const juce::String& text)
     rows.applySearch(text);
     table.updateContent();
     table.repaint();
+    // Positions now name other presets: the highlight and the pane go with the loaded one.
+    selectLoadedRow();
 }
 
 void QMPresetBrowser::refreshVisibleRows()

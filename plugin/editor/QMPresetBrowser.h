@@ -90,6 +90,8 @@ public:
     // The visible position of the loaded preset's row; -1 when none shows it.
     int getCurrentPresetRow() const;
     void applySearch(const juce::String& text);
+    // Selects the loaded preset's row, or none where the list does not show it, and shows its description.
+    void selectLoadedRow();
     void refreshVisibleRows();
     void sortRows(int column, bool forwards);
     juce::String getCellText(int position, int column) const { return rows.getCellText(position, column); }

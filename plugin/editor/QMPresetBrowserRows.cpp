@@ -2,6 +2,7 @@
 
 #include "processor/presets/QMPresetManager.h"
 #include "processor/presets/QMPresetMeta.h"
+#include "processor/presets/QMPresetName.h"
 #include "processor/state/QMXmlReader.h"
 
 #include <algorithm>
@@ -173,8 +174,8 @@ void QMPresetBrowserRowList::sort(int column, bool forwards)
         if (column == idColumn)
             return a->ID < b->ID ? -1 : (a->ID > b->ID ? 1 : 0);
         if (column >= nameColumn && column <= descriptionColumn)
-            return a->texts[(size_t)(column - nameColumn)].compareNatural(
-                b->texts[(size_t)(column - nameColumn)]);
+            return QMPresetName::compareForListing(a->texts[(size_t)(column - nameColumn)],
+                                                   b->texts[(size_t)(column - nameColumn)]);
         return 0;
     };
     // Rows with equal keys keep one order, by name and then by ID, whichever way the column sorts.
@@ -182,8 +183,8 @@ void QMPresetBrowserRowList::sort(int column, bool forwards)
     {
         if (const int key = compare(a, b); key != 0)
             return forwards ? key < 0 : key > 0;
-        if (const int name =
-                a->texts[QMPresetBrowserRow::name].compareNatural(b->texts[QMPresetBrowserRow::name]);
+        if (const int name = QMPresetName::compareForListing(a->texts[QMPresetBrowserRow::name],
+                                                             b->texts[QMPresetBrowserRow::name]);
             name != 0)
             return name < 0;
         return a->ID < b->ID;

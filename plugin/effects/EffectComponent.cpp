@@ -4,6 +4,7 @@
 #include "effects/EffectController.h"
 #include "effects/EffectRow.h"
 #include "gui/QMLookAndFeel.h"
+#include "modulation/ModulationViewport.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMColourScheme.h"
 
@@ -140,7 +141,9 @@ void EffectComponent::mouseDown(const juce::MouseEvent& event)
     }
     dragging = true;
     dragStart = getPosition();
+    grabOffset = event.getEventRelativeTo(this).getMouseDownPosition();
     row.beginDrag();
+    beginDragAutoRepeat(dragRepeatMilliseconds);
 }
 
 void EffectComponent::handleMenuResult(int result)
@@ -185,10 +188,15 @@ void EffectComponent::mouseDrag(const juce::MouseEvent& event)
 {
     if (!dragging)
         return;
-    // The pointer's travel in this frame's own units, which the row shares: the host's and the panel's
-    // scales lie between them and the screen.
-    const int travel = juce::roundToInt(event.position.x - event.mouseDownPosition.x);
-    setBounds(dragStart.x + travel, dragStart.y, getWidth(), getHeight());
+    // Near an end of the view the row scrolls; the frame follows the pointer in the row's content and
+    // stays inside it, so what the row shows is where it lands.
+    auto& view = row.getViewport();
+    const auto inView = event.getEventRelativeTo(&view).getPosition();
+    view.autoScroll(inView.x, inView.y, autoScrollBorder, autoScrollSpeed);
+    auto& content = row.getContent();
+    const int x = event.getEventRelativeTo(&content).getPosition().x - grabOffset.x;
+    setBounds(juce::jlimit(0, juce::jmax(0, content.getWidth() - getWidth()), x), dragStart.y, getWidth(),
+              getHeight());
     if (auto* manager = row.getManager())
         manager->updateConnectorPositions();
     row.dragEffect(this);

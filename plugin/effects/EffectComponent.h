@@ -24,6 +24,11 @@ public:
     static constexpr int expandMovement = 5;
     static constexpr juce::uint32 switchedOffFill = 0xff555555;
     static constexpr juce::uint32 outlineColour = 0xff393939;
+    // While a frame is dragged this near an end of the row's view, the row scrolls, at most this far a
+    // step, a step every dragRepeatMilliseconds also while the pointer rests.
+    static constexpr int autoScrollBorder = 40;
+    static constexpr int autoScrollSpeed = 24;
+    static constexpr int dragRepeatMilliseconds = 40;
 
     EffectComponent(EffectRow& row, int index, int type, bool enabled);
     ~EffectComponent() override;
@@ -63,6 +68,8 @@ private:
     std::unique_ptr<EffectController> controller;
     juce::Colour frameColour;
     juce::Point<int> dragStart;
+    // Where the frame was grabbed, in its own coordinates.
+    juce::Point<int> grabOffset;
     bool minimised = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(EffectComponent)

@@ -189,12 +189,7 @@ PinComponent* shownButtonPin(ModulationButton* b)
 EffectController::EffectController(EffectRow& r, EffectComponent& f, int t, bool enabled) : row(r), frame(f)
 {
     setSize(EffectComponent::startWidth, EffectComponent::height);
-    effect = createEffect(t);
-    if (!enabled && effect != nullptr)
-    {
-        effect->setActiveImmediately(false);
-        effect->setKeep(true);
-    }
+    effect = createEffect(t, enabled);
     lookAndFeel = std::make_unique<QMLookAndFeel>();
     lookAndFeel->colourScheme = &row.getProcessor().colourScheme;
     effectMenu.setLookAndFeel(lookAndFeel.get());
@@ -240,13 +235,19 @@ EffectController::~EffectController()
 
 // --- the factory ---------------------------------------------------------------------------------------
 
-Effect* EffectController::createEffect(int t)
+Effect* EffectController::createEffect(int t, bool enabled)
 {
     std::unique_ptr<Effect> made;
     {
         // The instance's domain and seeds, whichever edit builds the effect.
         const QMPluginProcessor::BuildScope scope(row.getProcessor());
         made = buildEffect(t, &row, &frame);
+    }
+    // Switched off before the audio side can reach it: it never fades in.
+    if (!enabled)
+    {
+        made->setActiveImmediately(false);
+        made->setKeep(true);
     }
     auto* raw = made.get();
     row.addToProcessingOrder(std::move(made));
@@ -258,10 +259,10 @@ int EffectController::effectTypeFromId(const juce::String& id)
     return EffectTypeTable::numberForId(id);
 }
 
-void EffectController::replaceEffect(int t, juce::XmlElement* xml)
+void EffectController::replaceEffect(int t, juce::XmlElement* xml, bool enabled)
 {
     auto* old = effect;
-    auto* fresh = createEffect(t);
+    auto* fresh = createEffect(t, enabled);
     type = EffectTypeTable::find(t).number;
     if (xml != nullptr && fresh != nullptr)
     {
@@ -274,8 +275,9 @@ void EffectController::replaceEffect(int t, juce::XmlElement* xml)
         old->setActive(false);
         old->setKeep(false);
     }
-    powerButton.setToggleState(false, juce::dontSendNotification);
-    row.switchOffDisableAll();
+    powerButton.setToggleState(!enabled, juce::dontSendNotification);
+    if (enabled)
+        row.switchOffDisableAll();
     if (old != nullptr)
     {
         removeChildComponent(old);
@@ -306,7 +308,8 @@ void EffectController::recreateEffect()
         return;
     juce::XmlElement element("newEffect");
     effect->writeToXml(element);
-    replaceEffect(effectTypeFromId(effect->getId()), &element);
+    // A moved effect keeps its switch: one switched off stays off.
+    replaceEffect(effectTypeFromId(effect->getId()), &element, effect->isEnabled());
     refreshTitle();
 }
 

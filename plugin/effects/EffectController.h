@@ -33,11 +33,13 @@ public:
     EffectController(EffectRow& row, EffectComponent& frame, int type, bool enabled);
     ~EffectController() override;
 
-    Effect* createEffect(int type);
+    // Built switched on, or switched off (kept while off) without a fade.
+    Effect* createEffect(int type, bool enabled = true);
     // The type number of an id; unknown or empty ids give the Pitch Delay.
     static int effectTypeFromId(const juce::String& id);
-    void replaceEffect(int type, juce::XmlElement* xml);
+    void replaceEffect(int type, juce::XmlElement* xml, bool enabled = true);
     void changeEffectType(int type);
+    // The same effect again, at the frame's position in the processing order, with its switch kept.
     void recreateEffect();
     // Replaces the effect with the saved type, then reads the saved element into it.
     void restoreFromXml(juce::XmlElement& element);

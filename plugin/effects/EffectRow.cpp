@@ -127,19 +127,27 @@ int EffectRow::getLatencySamples() const
     return sum;
 }
 
-void EffectRow::updateEffectParameters()
+template <typename Fn> void EffectRow::forEachWithReachBefore(Fn&& fn)
 {
-    if (freeze.load(std::memory_order_acquire) || working == nullptr)
-        return;
-    // Each effect learns what the ones before it can reach, so the row's effects share one headroom.
     float reach = 1.0f;
     for (auto* e : *working)
     {
         e->setReachBefore(reach);
-        e->updateMix();
-        e->updateParameters();
+        fn(*e);
         reach = e->getReachAfter();
     }
+}
+
+void EffectRow::updateEffectParameters()
+{
+    if (freeze.load(std::memory_order_acquire) || working == nullptr)
+        return;
+    forEachWithReachBefore(
+        [](Effect& e)
+        {
+            e.updateMix();
+            e.updateParameters();
+        });
 }
 
 void EffectRow::performRequestsWhileStopped()
@@ -150,13 +158,7 @@ void EffectRow::performRequestsWhileStopped()
     if (rowRequests.load(std::memory_order_relaxed) != 0)
         passOnRequests();
     // A reset settles each effect's output gain at once: it needs what the effects before it can reach.
-    float reach = 1.0f;
-    for (auto* e : *working)
-    {
-        e->setReachBefore(reach);
-        e->performRequests();
-        reach = e->getReachAfter();
-    }
+    forEachWithReachBefore([](Effect& e) { e.performRequests(); });
     working = nullptr;
     snapshot.release();
 }
@@ -406,7 +408,7 @@ void EffectRow::reorderEffect(EffectComponent* frame)
     refreshSideStripLabel();
     if (from < 0)
         return;
-    // Re-creating the effect loses its tails and switches it on: only a real move does it.
+    // Re-creating the effect loses its tails: only a real move does it.
     if (to != from && to >= 0 && to < getNumFrames())
     {
         auto moving = std::move(frames[(size_t)from]);

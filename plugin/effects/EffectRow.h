@@ -189,6 +189,9 @@ private:
 
     // Audio thread: hands the row's pending reset and clear to the effects of the block's list.
     void passOnRequests();
+    // Audio thread: calls fn on each effect of the block's list in order, once the effect has learnt
+    // what the ones before it can reach, so the row's effects share one headroom.
+    template <typename Fn> void forEachWithReachBefore(Fn&& fn);
     void publish();
     bool isAnyFrameDragging() const;
     void scrollToShow(const EffectComponent& frame);

@@ -70,6 +70,10 @@ void QMAlertWindow::showAsync(juce::MessageBoxIconType icon, const juce::String&
 {
     auto* window = new QMAlertWindow(icon, title, message);
     window->addButtons(buttons);
+    // On the desktop again only now that it is laid out and centred, as the file box (a window system
+    // asked to move a window it already has may map it where it first stood).
+    window->removeFromDesktop();
+    window->addToDesktop();
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
                                 [done = std::move(onResult)](int result)

@@ -16,6 +16,9 @@ constexpr int tooltipGapY = 6;
 constexpr float titleFontShare = 0.65f;
 constexpr float closeCrossThickness = 0.35f;
 const juce::Colour resizerColour{0x4cffffff};
+constexpr float headerHoverAlpha = 0.625f;
+constexpr float headerFontShare = 0.5f;
+constexpr float sortArrowHeight = 0.8f;
 } // namespace
 
 void QMLookAndFeel::drawComboBox(juce::Graphics& g, int, int, bool, int, int, int, int, juce::ComboBox& box)
@@ -131,4 +134,32 @@ juce::Button* QMLookAndFeel::createDocumentWindowButton(int buttonType)
     cross.addLineSegment({0.0f, 0.0f, 1.0f, 1.0f}, closeCrossThickness);
     cross.addLineSegment({1.0f, 0.0f, 0.0f, 1.0f}, closeCrossThickness);
     return new QMLookAndFeelWindowButton("close", scheme().accent, cross, cross, colourScheme);
+}
+
+void QMLookAndFeel::drawTableHeaderColumn(juce::Graphics& g, juce::TableHeaderComponent& header,
+                                          const juce::String& columnName, int, int width, int height,
+                                          bool isMouseOver, bool isMouseDown, int columnFlags)
+{
+    const auto highlight = header.findColour(juce::TableHeaderComponent::highlightColourId);
+    if (isMouseDown)
+        g.fillAll(highlight);
+    else if (isMouseOver)
+        g.fillAll(highlight.withMultipliedAlpha(headerHoverAlpha));
+
+    auto area = juce::Rectangle<int>(width, height).reduced(4, 0);
+    const auto text = header.findColour(juce::TableHeaderComponent::textColourId);
+    g.setColour(text);
+    constexpr int sorted =
+        juce::TableHeaderComponent::sortedForwards | juce::TableHeaderComponent::sortedBackwards;
+    if ((columnFlags & sorted) != 0)
+    {
+        // In the title's colour, which each skin makes readable on its header.
+        const bool forwards = (columnFlags & juce::TableHeaderComponent::sortedForwards) != 0;
+        juce::Path arrow;
+        arrow.addTriangle(0.0f, 0.0f, 0.5f, forwards ? -sortArrowHeight : sortArrowHeight, 1.0f, 0.0f);
+        g.fillPath(arrow, arrow.getTransformToScaleToFit(
+                              area.removeFromRight(height / 2).reduced(2).toFloat(), true));
+    }
+    g.setFont(juce::Font((float)height * headerFontShare, juce::Font::bold));
+    g.drawFittedText(columnName, area, juce::Justification::centredLeft, 1);
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -49,7 +50,7 @@ juce::String titleOf(Display* d, ::Window w)
 
 namespace
 {
-std::optional<DesktopWindow> findWindow(const juce::String& title, bool shownOnly)
+std::optional<DesktopWindow> findWindow(const juce::String& title)
 {
     DisplayPtr display(XOpenDisplay(nullptr));
     if (display == nullptr)
@@ -66,7 +67,7 @@ std::optional<DesktopWindow> findWindow(const juce::String& title, bool shownOnl
         if (titleOf(d, children[i]) != title)
             continue;
         XWindowAttributes a{};
-        if (XGetWindowAttributes(d, children[i], &a) == 0 || (shownOnly && a.map_state != IsViewable))
+        if (XGetWindowAttributes(d, children[i], &a) == 0)
             continue;
         found = DesktopWindow{reinterpret_cast<void*>(static_cast<std::uintptr_t>(children[i])),
                               boundsOf(d, children[i], a), a.map_state == IsViewable};
@@ -79,12 +80,36 @@ std::optional<DesktopWindow> findWindow(const juce::String& title, bool shownOnl
 
 std::optional<DesktopWindow> findDesktopWindow(const juce::String& title)
 {
-    return findWindow(title, false);
+    return findWindow(title);
 }
 
 std::optional<DesktopWindow> findShownDesktopWindow(const juce::String& title)
 {
-    return findWindow(title, true);
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (display == nullptr)
+        return std::nullopt;
+    auto* d = display.get();
+    XSync(d, False);
+    std::function<std::optional<DesktopWindow>(::Window)> search =
+        [&](::Window w) -> std::optional<DesktopWindow>
+    {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, w, &a) == 0 || a.map_state != IsViewable)
+            return std::nullopt;
+        if (titleOf(d, w) == title)
+            return DesktopWindow{reinterpret_cast<void*>(static_cast<std::uintptr_t>(w)), boundsOf(d, w, a),
+                                 true};
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::optional<DesktopWindow> found;
+        if (XQueryTree(d, w, &root, &parent, &children, &count) != 0)
+            for (unsigned int i = 0; i < count && !found; ++i)
+                found = search(children[i]);
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    };
+    return search(DefaultRootWindow(d));
 }
 
 std::optional<juce::Rectangle<int>> screenBoundsOf(void* nativeWindowHandle)

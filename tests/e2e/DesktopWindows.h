@@ -18,7 +18,7 @@ struct DesktopWindow
 /** The top-level window with the given title, if the display has one. */
 std::optional<DesktopWindow> findDesktopWindow(const juce::String& title);
 
-/** The shown (mapped) top-level window with the given title, passing over hidden ones of that title. */
+/** A shown window with the given title anywhere on the display, inside a window manager's frame too. */
 std::optional<DesktopWindow> findShownDesktopWindow(const juce::String& title);
 
 /** Where a window lies on the screen, if the display has it. */

@@ -240,5 +240,126 @@ TEST_F(HostEditorPresetBrowser, FitsMarksTheLoadedPresetFollowsSavesAndDeletesAn
         writeGalleryImage("preset_browser_reopened_" + label, captureWindow(window.nativeHandle()));
     }
 }
+
+TEST_F(HostEditorPresetBrowser, ThePaneAndTheHighlightFollowSearchesLoadsAndClearsAndTheBarStepsInOneOrder)
+{
+    writeDarkMode("1");
+    userPresets().deleteRecursively();
+    ASSERT_TRUE(userPresets().createDirectory());
+    zezi::host::PluginHost plugin(vst3Module());
+    for (const auto& [name, text] : {std::pair<juce::String, juce::String>{"Tine Loop", "Bell tones"},
+                                     {"Koto Loop", "Plucked strings"},
+                                     {"Loop 5", "Five"},
+                                     {"Loop 10", "Ten"}})
+        ASSERT_TRUE(writePreset(plugin, name, "<meta description=\"" + text + "\"/>"));
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    auto tree = treeOfWidth(1052);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
+    tree = treeWhere([](const juce::XmlElement& t) { return browserShown(t) && findText(t, "Tine Loop"); });
+    ASSERT_TRUE(tree != nullptr && browserShown(*tree));
+    // The tree as soon as it passes the check: a caret blinking in the search box keeps it from settling.
+    const auto treeUntil = [this](const std::function<bool(const juce::XmlElement&)>& check)
+    {
+        for (int waited = 0; waited < 5000; waited += 200)
+        {
+            MessagePump::runFor(200);
+            auto t = juce::parseXML(treeFile.loadFileAsString());
+            if (t != nullptr && browserIn(*t) != nullptr && check(*t))
+                return t;
+        }
+        return std::unique_ptr<juce::XmlElement>();
+    };
+    const auto search = boundsOf(*findAll(*browserIn(*tree), "juce::TextEditor")[0]).getCentre();
+
+    // The description pane's text: the browser's last label holding a description.
+    const auto paneShows = [](const juce::XmlElement& t, const juce::String& text)
+    {
+        const auto* browser = browserIn(t);
+        return browser != nullptr && textsOf(*browser).contains(text);
+    };
+    const auto searchFor = [&](const std::string& text)
+    {
+        ASSERT_TRUE(clickInWindow(window.nativeHandle(), search.x, search.y));
+        MessagePump::runFor(200);
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(pressKeys({"BackSpace"}));
+        if (!text.empty())
+            ASSERT_TRUE(typeText(text));
+        parkPointer();
+        MessagePump::runFor(400);
+    };
+    const auto loadRow = [&](const juce::String& name)
+    {
+        auto t =
+            treeUntil([&](const juce::XmlElement& e) { return findText(*browserIn(e), name) != nullptr; });
+        ASSERT_NE(t, nullptr);
+        const auto* cell = findText(*browserIn(*t), name);
+        ASSERT_NE(cell, nullptr);
+        const auto at = boundsOf(*cell).getCentre();
+        ASSERT_TRUE(clickInWindow(window.nativeHandle(), at.x, at.y, 2));
+        parkPointer();
+        for (int waited = 0; waited < 3000 && presetNameOf(plugin) != name; waited += 100)
+            MessagePump::runFor(100);
+        ASSERT_EQ(presetNameOf(plugin), name);
+    };
+
+    searchFor("tine");
+    loadRow("Tine Loop");
+    tree = treeUntil([&](const juce::XmlElement& t) { return paneShows(t, "Bell tones"); });
+    EXPECT_TRUE(tree != nullptr && paneShows(*tree, "Bell tones"));
+
+    // Another search puts another preset at the same position: loaded, its description shows.
+    searchFor("koto");
+    loadRow("Koto Loop");
+    tree = treeUntil([&](const juce::XmlElement& t) { return paneShows(t, "Plucked strings"); });
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(paneShows(*tree, "Plucked strings"));
+    EXPECT_FALSE(paneShows(*tree, "Bell tones")) << "the pane kept the earlier preset's description";
+
+    // Cleared, the list shows everything: the highlight sits on the loaded preset's row, not on the first.
+    searchFor("");
+    tree =
+        treeUntil([&](const juce::XmlElement& t) { return findText(*browserIn(t), "Koto Loop") != nullptr; });
+    ASSERT_NE(tree, nullptr);
+    MessagePump::runFor(300);
+    const auto image = captureWindow(window.nativeHandle());
+    const auto* koto = findText(*browserIn(*tree), "Koto Loop");
+    ASSERT_NE(koto, nullptr);
+    const auto tables = findAll(*browserIn(*tree), "juce::TableListBox");
+    ASSERT_EQ(tables.size(), 1u);
+    const auto table = boundsOf(*tables[0]);
+    // The selected row's fill, in the dark skin's grey, right of the loaded row's bar.
+    const auto rowArea = [&](const juce::XmlElement& cell)
+    {
+        const auto b = boundsOf(cell);
+        return juce::Rectangle<int>(table.getX() + 6, b.getY() + 2, 4, b.getHeight() - 4);
+    };
+    const juce::Colour selected(0xff858585);
+    EXPECT_GT(probes::share(image, rowArea(*koto), selected, 24), 0.6f)
+        << "the loaded row is not highlighted";
+    int highlighted = 0;
+    for (const auto* label : findAll(*browserIn(*tree), "EditableTextCustomComponent"))
+        // One cell a row: the ID column's.
+        if (boundsOf(*label).getX() < table.getX() + 20 && label->getBoolAttribute("visible"))
+            highlighted += probes::share(image, rowArea(*label), selected, 24) > 0.6f ? 1 : 0;
+    EXPECT_EQ(highlighted, 1) << "another row is highlighted too";
+    EXPECT_TRUE(paneShows(*tree, "Plucked strings"));
+
+    // The bar steps through its presets in the browser's order: "Loop 10" after "Loop 5".
+    searchFor("loop 5");
+    loadRow("Loop 5");
+    tree = settledTree();
+    ASSERT_NE(tree, nullptr);
+    const auto* next = findNamed(*tree, "Next Preset");
+    ASSERT_NE(next, nullptr);
+    const auto at = boundsOf(*next).getCentre();
+    ASSERT_TRUE(clickInWindow(window.nativeHandle(), at.x, at.y));
+    parkPointer();
+    for (int waited = 0; waited < 3000 && presetNameOf(plugin) == "Loop 5"; waited += 100)
+        MessagePump::runFor(100);
+    EXPECT_EQ(presetNameOf(plugin), "Loop 10");
+}
 } // namespace
 } // namespace zezi::e2e

@@ -21,6 +21,12 @@ public:
                                      browser.findColour(juce::AlertWindow::backgroundColourId), parent),
           field(fieldToFocus)
     {
+        // The name field keeps Escape from the Cancel button's shortcut: it cancels from there too.
+        if (field != nullptr)
+            field->onEscapeKey = [this]
+            {
+                exitModalState(0);
+            };
     }
 
     void focusField()
@@ -66,7 +72,12 @@ QMNativePresetDialogs::FileBox::~FileBox()
 
 void QMNativePresetDialogs::FileBox::open(std::function<void(bool)> onClosed)
 {
+    // The window goes on the desktop only once sized and centred: a window system asked to move one it
+    // already has can still be placing it at its first bounds (the smallest size, in the corner) when
+    // it maps it.
+    window->removeFromDesktop();
     window->centreWithDefaultSize(nullptr);
+    window->addToDesktop();
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
                                 [done = std::move(onClosed)](int result)

@@ -79,10 +79,13 @@ void QMPresetManager::fillMenu(const std::vector<const QMFolderWalk::Folder*>& f
     std::vector<QMFolderWalk::Entry> entries;
     for (const auto* folder : folders)
         entries.insert(entries.end(), folder->entries.begin(), folder->entries.end());
-    // By name without regard to case; the same name in two factory folders keeps the folders' order.
+    // By name in the browser's order; the same name in two factory folders keeps the folders' order.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const QMFolderWalk::Entry& a, const QMFolderWalk::Entry& b)
-                     { return a.file.getFileName().compareIgnoreCase(b.file.getFileName()) < 0; });
+                     {
+                         return QMPresetName::compareForListing(a.file.getFileNameWithoutExtension(),
+                                                                b.file.getFileNameWithoutExtension()) < 0;
+                     });
 
     std::set<juce::String> foldersDone;
     for (const auto& entry : entries)

@@ -15,4 +15,11 @@ juce::String findProblem(const juce::String& name);
 
 // The name as a message shows it: long names keep their start and end, so an alert stays narrow.
 juce::String forMessage(const juce::String& name);
+
+// The order every list of presets shows names in: numbers by their value ("Loop 5" before "Loop 10"),
+// letters without regard to case. Negative, zero or positive, as juce::String's comparisons.
+inline int compareForListing(const juce::String& a, const juce::String& b)
+{
+    return a.compareNatural(b, false);
+}
 } // namespace QMPresetName

@@ -343,7 +343,7 @@ TEST_F(RowFixture, ClipboardsCopyPasteAndDuplicate)
     flush();
 }
 
-TEST_F(RowFixture, AReleaseWithoutMoveKeepsTheEffectAndAMoveRecreatesIt)
+TEST_F(RowFixture, AReleaseWithoutMoveKeepsTheEffectAndAMoveRecreatesItSwitchedAsItWas)
 {
     for (int t : {21, 22})
         row().addEffectOfType(t);
@@ -362,7 +362,8 @@ TEST_F(RowFixture, AReleaseWithoutMoveKeepsTheEffectAndAMoveRecreatesIt)
     row().reorderEffect(first);
     EXPECT_EQ(row().getFrame(1), first);
     EXPECT_NE(first->getEffect(), effect) << "moved, so re-created in its new place";
-    EXPECT_TRUE(first->getEffect()->isEnabled()) << "a real move switches the effect on";
+    EXPECT_FALSE(first->getEffect()->isEnabled()) << "a moved effect keeps its switch";
+    EXPECT_TRUE(first->getController().getPowerButton().getToggleState());
     const auto order = row().getProcessingOrder();
     EXPECT_EQ(order.back(), first->getEffect());
     flush();

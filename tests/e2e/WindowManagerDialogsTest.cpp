@@ -1,0 +1,258 @@
+// The editor's own dialogs under a window manager, closed with the keyboard as a musician closes them: the
+// editor shows itself again at once where the dialog was, without waiting for the pointer to move, and
+// Escape cancels every dialog.
+#include "DesktopWindows.h"
+#include "HostEditorFixture.h"
+#include "WindowCapture.h"
+#include "support/Gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace zezi::e2e
+{
+namespace
+{
+constexpr const char* saveAsTitle = "Please name your Preset file...";
+constexpr const char* deleteTitle = "Delete Preset?";
+
+// The pixels of two pictures of one size that differ by more than a few levels in a channel.
+int differingPixels(const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return std::numeric_limits<int>::max();
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            count += std::abs(p.getRed() - q.getRed()) > 2 || std::abs(p.getGreen() - q.getGreen()) > 2 ||
+                             std::abs(p.getBlue() - q.getBlue()) > 2
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+std::optional<DesktopWindow> shownWindow(const juce::String& title, int timeoutMs = 3000)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 100)
+    {
+        if (auto found = findShownDesktopWindow(title))
+            return found;
+        MessagePump::runFor(100);
+    }
+    return std::nullopt;
+}
+
+bool goneWithin(const juce::String& title, int timeoutMs = 3000)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 100)
+    {
+        if (!findShownDesktopWindow(title))
+            return true;
+        MessagePump::runFor(100);
+    }
+    return false;
+}
+
+class WindowManagerEditorDialogs : public HostEditorWithUserPresets
+{
+protected:
+    void SetUp() override
+    {
+        HostEditorWithUserPresets::SetUp();
+        if (!IsSkipped() && !windowManagerRuns())
+            GTEST_SKIP() << "needs a window manager (scripts/with-display --wm)";
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        plugin.reset();
+        HostEditorWithUserPresets::TearDown();
+    }
+
+    void openEditor()
+    {
+        writeDarkMode("1");
+        plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
+        window = std::make_unique<EditorWindow>(plugin->instance());
+        ASSERT_NE(window->getEditor(), nullptr);
+        ASSERT_NE(treeOfWidth(1052), nullptr);
+        parkPointer();
+        MessagePump::runFor(500);
+    }
+
+    juce::String presetName() const
+    {
+        const auto state = plugin->saveState();
+        return state != nullptr ? state->getStringAttribute("presetName") : juce::String();
+    }
+
+    // Picks the preset menu's item (counted from 1) with the keyboard and returns the window of that title
+    // it opens, the pointer parked away from it.
+    std::optional<DesktopWindow> openFromPresetMenu(int item, const juce::String& title)
+    {
+        auto tree = settledTree();
+        if (tree == nullptr || !clickText(*window, *tree, presetName()))
+            return std::nullopt;
+        const auto menu = shownWindow("menu");
+        if (!menu)
+            return std::nullopt;
+        MessagePump::runFor(300);
+        for (int i = 0; i < item; ++i)
+        {
+            pressKeysIn(menu->handle, {"Down"});
+            MessagePump::runFor(50);
+        }
+        pressKeysIn(menu->handle, {"Return"});
+        parkPointer();
+        auto dialog = shownWindow(title);
+        MessagePump::runFor(500);
+        return dialog;
+    }
+
+    // After a window closed, with no pointer movement: the editor as it shows against the editor drawn whole
+    // again, and, where nothing was to change, against its picture from before.
+    void expectEditorWhole(const juce::String& what, const juce::Image* before = nullptr)
+    {
+        MessagePump::runFor(800);
+        const auto shown = captureWindow(window->nativeHandle());
+        ASSERT_TRUE(exposeWholeWindow(window->nativeHandle()));
+        MessagePump::runFor(800);
+        const auto whole = captureWindow(window->nativeHandle());
+        const int stale = differingPixels(shown, whole);
+        EXPECT_LT(stale, 10) << what << ": pixels of the closed window left on the editor";
+        if (before != nullptr)
+            EXPECT_LT(differingPixels(*before, shown), 10) << what << ": the editor changed";
+        if (stale >= 10)
+            writeGalleryImage("dialog_left_" + what.replaceCharacter(' ', '_'), shown);
+    }
+
+    std::unique_ptr<zezi::host::PluginHost> plugin;
+    std::unique_ptr<EditorWindow> window;
+};
+} // namespace
+
+TEST_F(WindowManagerEditorDialogs, EveryDialogClosedByTheKeyboardLeavesTheEditorAsItShows)
+{
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto before = captureWindow(window->nativeHandle());
+
+    // Save As, cancelled by Escape from its name field: nothing saved, the editor as before.
+    auto dialog = openFromPresetMenu(2, saveAsTitle);
+    ASSERT_TRUE(dialog.has_value()) << "no Save As dialog";
+    EXPECT_GE(dialog->bounds.getWidth(), 400) << "the dialog came up at its smallest size";
+    ASSERT_TRUE(typeText("Owl"));
+    ASSERT_TRUE(pressKeys({"Escape"}));
+    EXPECT_TRUE(goneWithin(saveAsTitle)) << "Escape left Save As open";
+    EXPECT_FALSE(userPresets().getChildFile("Owl.qmp").exists());
+    expectEditorWhole("save as escape", &before);
+
+    // Save As confirmed by Return: the preset is saved under the typed name.
+    dialog = openFromPresetMenu(2, saveAsTitle);
+    ASSERT_TRUE(dialog.has_value());
+    ASSERT_TRUE(typeLine("Owl"));
+    EXPECT_TRUE(goneWithin(saveAsTitle));
+    for (int waited = 0; waited < 3000 && presetName() != "Owl"; waited += 100)
+        MessagePump::runFor(100);
+    ASSERT_EQ(presetName(), "Owl");
+    expectEditorWhole("save as return");
+
+    // Delete, cancelled by Escape, then confirmed by Return.
+    const auto saved = captureWindow(window->nativeHandle());
+    auto question = openFromPresetMenu(5, deleteTitle);
+    ASSERT_TRUE(question.has_value()) << "no question before deleting";
+    ASSERT_TRUE(pressKeysIn(question->handle, {"Escape"}));
+    EXPECT_TRUE(goneWithin(deleteTitle));
+    EXPECT_TRUE(userPresets().getChildFile("Owl.qmp").existsAsFile());
+    expectEditorWhole("delete escape", &saved);
+
+    question = openFromPresetMenu(5, deleteTitle);
+    ASSERT_TRUE(question.has_value());
+    ASSERT_TRUE(pressKeysIn(question->handle, {"Return"}));
+    EXPECT_TRUE(goneWithin(deleteTitle));
+    for (int waited = 0; waited < 3000 && presetName() != "Default"; waited += 100)
+        MessagePump::runFor(100);
+    EXPECT_FALSE(userPresets().getChildFile("Owl.qmp").exists());
+    expectEditorWhole("delete return");
+}
+} // namespace zezi::e2e
+
+namespace zezi::e2e
+{
+namespace
+{
+// The share of a picture's pixels that are near white.
+double whiteShare(const juce::Image& image)
+{
+    int white = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            white += image.getPixelAt(x, y).getBrightness() > 0.85f ? 1 : 0;
+    return image.isValid() ? (double)white / (image.getWidth() * image.getHeight()) : 1.0;
+}
+
+bool menuShows()
+{
+    const auto menu = findDesktopWindow("menu");
+    return menu && menu->viewable;
+}
+} // namespace
+
+TEST_F(WindowManagerEditorDialogs, TheHelpMenuIsDrawnInTheSkinAndClosesOnAClickElsewhereAndOnEscape)
+{
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto tree = settledTree();
+    ASSERT_NE(tree, nullptr);
+    const auto toolbars = findAll(*tree, "QMOVToolbar");
+    ASSERT_EQ(toolbars.size(), 1u);
+    auto buttons = findAll(*toolbars[0], "juce::DrawableButton");
+    ASSERT_GE(buttons.size(), 2u);
+    // The help button is the strip's rightmost.
+    std::sort(buttons.begin(), buttons.end(),
+              [](const auto* a, const auto* b) { return boundsOf(*a).getX() < boundsOf(*b).getX(); });
+    const auto help = boundsOf(*buttons.back()).getCentre();
+
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        SCOPED_TRACE("attempt " + juce::String(attempt));
+        for (const bool byEscape : {false, true})
+        {
+            ASSERT_TRUE(clickInWindow(window->nativeHandle(), help.x, help.y));
+            std::optional<DesktopWindow> menu;
+            for (int waited = 0; waited < 3000 && !(menu && menu->viewable); waited += 100)
+            {
+                MessagePump::runFor(100);
+                menu = findDesktopWindow("menu");
+            }
+            ASSERT_TRUE(menu && menu->viewable) << "no help menu";
+            MessagePump::runFor(300);
+            if (attempt == 0 && !byEscape)
+            {
+                const auto picture = captureWindow(menu->handle);
+                writeGalleryImage("help_menu_dark", picture);
+                EXPECT_LT(whiteShare(picture), 0.3) << "the help menu is not drawn in the dark skin";
+            }
+            if (byEscape)
+                ASSERT_TRUE(pressKeys({"Escape"}));
+            else
+                ASSERT_TRUE(clickOnDesktop());
+            bool closed = false;
+            for (int waited = 0; waited < 2000 && !closed; waited += 100)
+            {
+                MessagePump::runFor(100);
+                closed = !menuShows();
+            }
+            EXPECT_TRUE(closed) << (byEscape ? "Escape" : "a click elsewhere") << " left the help menu open";
+            if (!closed)
+                return;
+        }
+    }
+}
+} // namespace zezi::e2e
