@@ -2,6 +2,7 @@
 // look-ahead and the switch, the dry half of a mix stays aligned, the limiter holds and the shapers'
 // formulas are heard as written.
 #include "E2ESignal.h"
+#include "FactoryPatchList.h"
 #include "PluginFixture.h"
 
 #include <algorithm>
@@ -261,5 +262,50 @@ TEST_F(HostDynamicsEffects, VeskShapeNeverEmitsANonFiniteSample)
     EXPECT_TRUE(allFinite(loud));
     EXPECT_LE(peak(loud, 0, loud.getNumSamples()), 2.0f);
     EXPECT_GT(peak(loud, 0, loud.getNumSamples()), 0.1f) << "the note is heard";
+}
+
+namespace
+{
+// Samples where a channel jumps: the move from the sample before differs from the mean of the moves into
+// it and out of the next one by more than `jump`. A step of height h reads h on the sample where it
+// happens; a smooth tone, and a corner where a curve bends, read far less.
+int sharpSteps(const juce::AudioBuffer<float>& audio, float jump)
+{
+    int steps = 0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        const float* x = audio.getReadPointer(ch);
+        for (int i = 2; i + 1 < audio.getNumSamples(); ++i)
+            if (std::fabs((x[i] - x[i - 1]) - 0.5f * ((x[i - 1] - x[i - 2]) + (x[i + 1] - x[i]))) > jump)
+                ++steps;
+    }
+    return steps;
+}
+} // namespace
+
+// Tonewheel Smoke's valve overdrive keeps a held chord clean: its curve has no step for the chord to keep
+// crossing. A step of 3 % of the chord's peak counts; the detector finds one of 5 % added to the chord.
+TEST_F(HostDynamicsEffects, TonewheelSmokeHoldsAChordWithoutSteps)
+{
+    const auto patches = factoryPatchFiles();
+    const auto patch = std::find_if(patches.begin(), patches.end(),
+                                    [](const FactoryPatchFile& p) { return p.name == "Tonewheel Smoke"; });
+    ASSERT_NE(patch, patches.end());
+    const auto preset = juce::XmlDocument::parse(patch->file);
+    ASSERT_NE(preset, nullptr);
+    loadState(*preset);
+    auto& s = startSession(rate, blockSize, true);
+    for (const int note : {60, 64, 67})
+        s.schedule(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(80)), 0);
+    const auto chord = renderBlocks((int)std::ceil(4.0 * rate / blockSize));
+    ASSERT_TRUE(allFinite(chord));
+    const float loudest = peak(chord, 0, chord.getNumSamples());
+    ASSERT_GT(loudest, 0.05f) << "the chord sounds";
+    EXPECT_EQ(sharpSteps(chord, 0.03f * loudest), 0);
+
+    auto stepped = chord;
+    for (int i = chord.getNumSamples() / 2; i < chord.getNumSamples(); ++i)
+        stepped.addSample(0, i, 0.05f * loudest);
+    EXPECT_EQ(sharpSteps(stepped, 0.03f * loudest) - sharpSteps(chord, 0.03f * loudest), 1);
 }
 } // namespace zezi::e2e
