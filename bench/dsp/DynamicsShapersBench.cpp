@@ -42,7 +42,7 @@ template <class Core> void runDynamics(benchmark::State& state, Core& core)
     runFrames(state, input(),
               [&](float x)
               {
-                  benchmark::DoNotOptimize(core.processStereo({x, -x}, x));
+                  benchmark::DoNotOptimize(core.processStereo({x, -x}, {x, -x}));
                   return core.delayDryStereo({x, -x});
               });
 }

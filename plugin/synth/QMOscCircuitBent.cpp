@@ -30,19 +30,22 @@ bool QMOscCircuitBent::clockTicks()
     return sampleClock.advance();
 }
 
-void QMOscCircuitBent::nextPair(float& k, float& s)
+void QMOscCircuitBent::nextPair(float mainSample, float subSample, float& k, float& s)
 {
-    s = shaper.shape(subSine());
-    const float m = shaper.shape(mainSine());
+    s = shaper.shape(subSample);
+    const float m = shaper.shape(mainSample);
     k = crusher.crossfade.mix(m, crusher.processSample(m));
 }
 
 float QMOscCircuitBent::tick()
 {
+    // The sines run on every sample; only the output waits for the clock.
+    const float mainSample = mainSine();
+    const float subSample = subSine();
     if (!clockTicks())
         return heldMono;
     float k = 0.0f, s = 0.0f;
-    nextPair(k, s);
+    nextPair(mainSample, subSample, k, s);
     blendFade.position.setTarget(param1);
     const float w = blendFade.position.getNextValue();
     heldMono = k + (combine::bitSelectMix(k, s) - k) * w;
@@ -51,10 +54,12 @@ float QMOscCircuitBent::tick()
 
 StereoFrame QMOscCircuitBent::tickStereo()
 {
+    const float mainSample = mainSine();
+    const float subSample = subSine();
     if (!clockTicks())
         return heldStereo;
     float k = 0.0f, s = 0.0f;
-    nextPair(k, s);
+    nextPair(mainSample, subSample, k, s);
     // The blend smoother advances once per channel.
     blendFade.position.setTarget(param1);
     const float wLeft = blendFade.position.getNextValue();

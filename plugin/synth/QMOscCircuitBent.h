@@ -8,9 +8,10 @@
 
 #include "gam/Sine.h"
 
-// Three tangled sines: a third sine drives a sample-and-hold clock, and only on its ticks do the main and
-// SUB sines advance, Vesk shaped; the main one is bit-XOR crushed and blended towards a bitwise merge with
-// the SUB one. In stereo the right channel merges the pair the other way round.
+// Three tangled sines: the main and SUB sines, Vesk shaped, the main one bit-XOR crushed and blended
+// towards a bitwise merge with the SUB one, held between the ticks of a sample clock that a third sine
+// drives. The sines run on every sample, so the clock lowers the sample rate, never the pitch. In stereo
+// the right channel merges the pair the other way round.
 class QMOscCircuitBent : public QMOscBase
 {
 public:
@@ -39,6 +40,6 @@ public:
 private:
     // Sets the clock's rate from the rate sine and steps it; true when the held output is due for a change.
     bool clockTicks();
-    // The crushed main sine (k) and the SUB sine (s), both advanced and shaped.
-    void nextPair(float& k, float& s);
+    // The crushed main sine (k) and the SUB sine (s), both shaped, from the sines' current samples.
+    void nextPair(float mainSample, float subSample, float& k, float& s);
 };

@@ -2,8 +2,10 @@
 // look-ahead and the switch, the dry half of a mix stays aligned, the limiter holds and the shapers'
 // formulas are heard as written.
 #include "E2ESignal.h"
+#include "FactoryPatchList.h"
 #include "PluginFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -116,6 +118,107 @@ TEST_F(HostDynamicsEffects, TheLimiterHoldsItsThresholdWhateverTheMix)
     }
 }
 
+namespace
+{
+// Stages before a dynamics effect that place the note in the stereo field: the row's first effects.
+struct Placement
+{
+    const char* what;
+    juce::String frames;
+};
+
+juce::String louder(const juce::String& extra = {})
+{
+    return "<p0 type=\"mixUtility\"><sliders><slider name=\"Gain\" value=\"1\"/></sliders>" + extra + "</p0>";
+}
+
+juce::String panned(const char* pan)
+{
+    return louder() + "<p1 type=\"panner\"><sliders><slider name=\"Pan\" value=\"" + juce::String(pan) +
+           "\"/></sliders></p1>";
+}
+
+const Placement centred{"centred", louder()};
+const Placement antiPhase{"anti-phase", louder("<buttons><button name=\"INVERTR\" value=\"1\"/></buttons>")};
+
+// The largest difference between a's samples and b's, b's right channel taken with the given sign.
+float largestDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float rightSign)
+{
+    float worst = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max(
+                worst, std::fabs(a.getSample(ch, i) - (ch == 0 ? 1.0f : rightSign) * b.getSample(ch, i)));
+    return worst;
+}
+} // namespace
+
+// The limiter hears the louder channel: a note on one side, panned or in opposite phase on the two is held
+// at the threshold as a centred one is.
+TEST_F(HostDynamicsEffects, TheLimiterHoldsItsCeilingWhereverTheNoteSits)
+{
+    const float ceiling = std::pow(10.0f, -3.0f / 20.0f); // the limiter's default threshold
+    const Placement placements[] = {
+        centred,
+        antiPhase,
+        {"left only", panned("0")},
+        {"right only", panned("1")},
+        {"panned part way", panned("0.2")},
+    };
+    for (const auto& p : placements)
+    {
+        const auto open = render(p.frames);
+        const int n = open.getNumSamples();
+        ASSERT_GT(peak(open, 0, n), 1.2f * ceiling) << p.what << ": the note is loud enough to be limited";
+        const auto limited = render(p.frames + "<lim type=\"limiter\"/>");
+        EXPECT_LT(peak(limited, 0, n), ceiling * 1.002f) << p.what;
+        EXPECT_GT(peak(limited, 0, n), ceiling * 0.98f) << p.what;
+    }
+}
+
+// The compressors and the gate hear the louder channel too: a note in opposite phase on the two channels
+// comes out as the centred note does, its right channel inverted, rather than passing untouched (the
+// compressors) or being muted (the gate).
+TEST_F(HostDynamicsEffects, TheCompressorsAndTheGateTreatAntiPhaseAsCentred)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String effect;
+        // The centred note's output peak over its input peak lies between these: each effect acts on it.
+        float lowest, highest;
+    };
+    const Case cases[] = {
+        {"compressor",
+         "<c type=\"compressor\"><sliders><slider name=\"Thresh\" value=\"0.75\"/>"
+         "<slider name=\"Ratio\" value=\"0.6\"/></sliders></c>",
+         0.0f, 0.5f},
+        {"compressor with a high-pass detector",
+         "<c type=\"compressor\"><sliders><slider name=\"Thresh\" value=\"0.75\"/>"
+         "<slider name=\"Ratio\" value=\"0.6\"/><slider name=\"Filter\" value=\"0.7\"/></sliders></c>",
+         0.0f, 0.5f},
+        {"auto compressor",
+         "<c type=\"autoCompressor\"><sliders><slider name=\"Thresh\" value=\"0.75\"/>"
+         "<slider name=\"Ratio\" value=\"0.6\"/></sliders></c>",
+         0.0f, 0.85f}, // its threshold follows the programme level part of the way
+        {"noise gate",
+         "<c type=\"noiseGate\"><sliders><slider name=\"Thresh\" value=\"0.75\"/></sliders></c>", 0.99f,
+         1.01f},
+    };
+    const auto open = render(centred.frames);
+    const int n = open.getNumSamples();
+    const float inputPeak = peak(open, 0, n);
+    for (const auto& c : cases)
+    {
+        const auto reference = render(centred.frames + c.effect);
+        const auto inverted = render(antiPhase.frames + c.effect);
+        const float outputPeak = peak(reference, 0, n);
+        EXPECT_GE(outputPeak, c.lowest * inputPeak) << c.what;
+        EXPECT_LE(outputPeak, c.highest * inputPeak) << c.what;
+        EXPECT_LT(largestDifference(inverted, reference, -1.0f), 1e-4f * outputPeak) << c.what;
+    }
+}
+
 // The shapers compute their formulas on each rendered sample.
 TEST_F(HostDynamicsEffects, ContrastAndVeskFormulasOnRenderedAudio)
 {
@@ -159,5 +262,50 @@ TEST_F(HostDynamicsEffects, VeskShapeNeverEmitsANonFiniteSample)
     EXPECT_TRUE(allFinite(loud));
     EXPECT_LE(peak(loud, 0, loud.getNumSamples()), 2.0f);
     EXPECT_GT(peak(loud, 0, loud.getNumSamples()), 0.1f) << "the note is heard";
+}
+
+namespace
+{
+// Samples where a channel jumps: the move from the sample before differs from the mean of the moves into
+// it and out of the next one by more than `jump`. A step of height h reads h on the sample where it
+// happens; a smooth tone, and a corner where a curve bends, read far less.
+int sharpSteps(const juce::AudioBuffer<float>& audio, float jump)
+{
+    int steps = 0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        const float* x = audio.getReadPointer(ch);
+        for (int i = 2; i + 1 < audio.getNumSamples(); ++i)
+            if (std::fabs((x[i] - x[i - 1]) - 0.5f * ((x[i - 1] - x[i - 2]) + (x[i + 1] - x[i]))) > jump)
+                ++steps;
+    }
+    return steps;
+}
+} // namespace
+
+// Tonewheel Smoke's valve overdrive keeps a held chord clean: its curve has no step for the chord to keep
+// crossing. A step of 3 % of the chord's peak counts; the detector finds one of 5 % added to the chord.
+TEST_F(HostDynamicsEffects, TonewheelSmokeHoldsAChordWithoutSteps)
+{
+    const auto patches = factoryPatchFiles();
+    const auto patch = std::find_if(patches.begin(), patches.end(),
+                                    [](const FactoryPatchFile& p) { return p.name == "Tonewheel Smoke"; });
+    ASSERT_NE(patch, patches.end());
+    const auto preset = juce::XmlDocument::parse(patch->file);
+    ASSERT_NE(preset, nullptr);
+    loadState(*preset);
+    auto& s = startSession(rate, blockSize, true);
+    for (const int note : {60, 64, 67})
+        s.schedule(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(80)), 0);
+    const auto chord = renderBlocks((int)std::ceil(4.0 * rate / blockSize));
+    ASSERT_TRUE(allFinite(chord));
+    const float loudest = peak(chord, 0, chord.getNumSamples());
+    ASSERT_GT(loudest, 0.05f) << "the chord sounds";
+    EXPECT_EQ(sharpSteps(chord, 0.03f * loudest), 0);
+
+    auto stepped = chord;
+    for (int i = chord.getNumSamples() / 2; i < chord.getNumSamples(); ++i)
+        stepped.addSample(0, i, 0.05f * loudest);
+    EXPECT_EQ(sharpSteps(stepped, 0.03f * loudest) - sharpSteps(chord, 0.03f * loudest), 1);
 }
 } // namespace zezi::e2e

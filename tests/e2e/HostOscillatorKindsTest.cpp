@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace zezi::e2e
@@ -37,7 +38,8 @@ struct KindCase
     // twice its divisor, Harmonic's leaky saw swings to about 1.8, Dust's grains ring near unity RMS).
     float bound;
     Controls pitchControls;
-    // The fundamental at pitchControls as a multiple of the note's frequency; 0 for the noise kinds.
+    // The fundamental at pitchControls as a multiple of the note's frequency; 0 for the noise kinds, and for
+    // Circuit Bent, whose own test below measures it on keys its sample clock lines up with.
     double ratio;
     // Relative tolerance of the measured fundamental.
     double tolerance;
@@ -51,7 +53,6 @@ struct KindCase
 //  Ringo: a third sine at half the pitch flips the product's sign every cycle.
 //  VOSIM: its envelope runs at half the pitch.
 //  Pulsar: no chance of silence and no mask, so every window sounds.
-//  Circuit Bent: BLEND 0 holds every second sample and its sines advance only when it ticks.
 //  XOR Squares: the SUB pulse an octave down flips the XOR every main cycle.
 //  Chaos: no chaos, two steady sines.
 const KindCase kinds[] = {
@@ -71,7 +72,7 @@ const KindCase kinds[] = {
     {"Pulsar", 1.001f, {0.5f, 0.5f, 0.0f, 0.0f}, 1.0, 0.002},
     {"SumSyn", 1.001f, defaults, 1.0, 0.002},
     {"Subliminal", 2.05f, defaults, 1.0, 0.002},
-    {"Circuit Bent", 1.001f, {0.5f, 0.0f, 0.5f, 0.5f}, 0.5, 0.002},
+    {"Circuit Bent", 1.001f, defaults, 0.0, 0.0},
     {"XOR Squares", 0.5f, {0.25f, 1.0f, 0.25f, 0.5f}, 0.5, 0.002},
     {"Chaos", 1.001f, {0.5f, 0.0f, 0.5f, 0.0f}, 1.0, 0.002},
     {"Simple Sine", 1.01f, defaults, 1.0, 0.001},
@@ -133,6 +134,13 @@ protected:
         setParameter("Osc 1 Stereo", stereo ? 1.0f : 0.0f);
         return play(1.5, {{0.0, on(1, midiNote)}}, rate);
     }
+
+    static size_t kindIndex(const std::string& mode)
+    {
+        return static_cast<size_t>(std::find_if(std::begin(kinds), std::end(kinds),
+                                                [&](const KindCase& k) { return k.mode == mode; }) -
+                                   std::begin(kinds));
+    }
 };
 } // namespace
 
@@ -176,5 +184,46 @@ TEST_F(HostOscillatorKinds, EveryKindIsFiniteBoundedAndSoundsAtItsFundamental)
             << "sub " << kind.pitchControls.sub << ", controls " << kind.pitchControls.c1 << " "
             << kind.pitchControls.c2 << " " << kind.pitchControls.c3;
     }
+}
+
+// Circuit Bent's sample clock lowers the sample rate, never the pitch: whatever BLEND (which also moves the
+// clock), CRUSH and SHAPE, mono or stereo, the oscillator plays its key. The keys are A3 and A2, whose
+// periods hold close to a whole number of the clock's two-sample steps: on others the held steps move
+// the waveform's edges by a sample from cycle to cycle, and the measurement's best lag with them. The same
+// measurement finds no pitch in the Noise kind.
+TEST_F(HostOscillatorKinds, CircuitBentPlaysAtItsKeyAtEverySetting)
+{
+    applyState({{"FEnable", "0"}});
+    struct Case
+    {
+        Controls controls; // SUB stays with the main pitch
+        bool stereo;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.0f, 1.0f, 0.0f}, false}, // BLEND 0: the clock at half the rate
+        {{0.5f, 0.0f, 0.5f, 0.5f}, false}, {{0.5f, 0.5f, 0.5f, 0.5f}, false},
+        {{0.5f, 1.0f, 1.0f, 0.0f}, false}, {{0.5f, 1.0f, 0.0f, 1.0f}, false},
+        {{0.5f, 0.3f, 0.3f, 0.2f}, true},  {{0.5f, 0.4f, 0.6f, 0.3f}, true},
+        {{0.5f, 0.0f, 0.0f, 1.0f}, true},
+    };
+    for (const int midiNote : {57, 45})
+    {
+        const double expected = noteFrequency(midiNote);
+        for (const auto& c : cases)
+        {
+            const auto audio = playKind(kindIndex("Circuit Bent"), c.controls, c.stereo, midiNote);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto x = signal::slice(audio, channel, rate, 0.6, 1.4);
+                EXPECT_NEAR(signal::fundamental(x, rate, 0.4 * expected), expected, expected * 0.002)
+                    << "note " << midiNote << ", channel " << channel << ", controls " << c.controls.c1 << " "
+                    << c.controls.c2 << " " << c.controls.c3 << (c.stereo ? ", stereo" : "");
+            }
+        }
+    }
+
+    const auto noise = playKind(kindIndex("Noise"), defaults, false, 57);
+    const double found = signal::fundamental(signal::slice(noise, 0, rate, 0.6, 1.4), rate, 0.4 * 220.0);
+    EXPECT_GT(std::fabs(found - 220.0), 220.0 * 0.002) << "the measurement hears a pitch in noise";
 }
 } // namespace zezi::e2e

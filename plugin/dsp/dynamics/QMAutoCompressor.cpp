@@ -52,11 +52,11 @@ void QMAutoCompressor::followDetector(float filteredDetector)
     levelFollower.stepWithCoefficient(d, float(pole));
 }
 
-StereoFrame QMAutoCompressor::processStereo(StereoFrame in, float detector)
+StereoFrame QMAutoCompressor::processStereo(StereoFrame in, StereoFrame detector)
 {
     const float gi = inputGain.step();
     const float go = outputGain.step();
-    const float filtered = filterDetector(detector * gi);
+    const float filtered = filterDetector(StereoFrame{detector.left * gi, detector.right * gi});
     const StereoFrame out = compressStereo({in.left * gi, in.right * gi}, filtered, go);
     followDetector(filtered);
     return out;

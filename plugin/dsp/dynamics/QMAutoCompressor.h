@@ -14,7 +14,7 @@ public:
     void onDomainChange(double ratio) override;
     void reset() override;
     void setDomain(gam::Domain& d) override;
-    StereoFrame processStereo(StereoFrame in, float detector) override;
+    StereoFrame processStereo(StereoFrame in, StereoFrame detector) override;
     float processMono(float in, float detector) override;
     double getThreshold() override;
 

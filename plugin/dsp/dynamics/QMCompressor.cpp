@@ -1,5 +1,7 @@
 #include "dsp/dynamics/QMCompressor.h"
 
+#include "dsp/dynamics/LinkedLevel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -142,11 +144,11 @@ float QMCompressor::compressMono(float in, float detector, float outGain)
     return lookahead.processMono(in * g * outGain);
 }
 
-StereoFrame QMCompressor::processStereo(StereoFrame in, float detector)
+StereoFrame QMCompressor::processStereo(StereoFrame in, StereoFrame detector)
 {
     const float gi = inputGain.step();
     const float go = outputGain.step();
-    return compressStereo({in.left * gi, in.right * gi}, detector * gi, go);
+    return compressStereo({in.left * gi, in.right * gi}, linkedLevel(detector) * gi, go);
 }
 
 float QMCompressor::processMono(float in, float detector)

@@ -7,8 +7,9 @@
 #include "dsp/utilities/StereoFrame.h"
 
 // Feed-forward compressor in dB with a soft knee and look-ahead. The owner
-// passes a detector sample with every frame; the gain change is computed from
-// it and applied to the frame, which then runs through the look-ahead lines.
+// passes a detector with every frame (a stereo frame, heard stereo-linked as
+// its louder channel, or a mono sample); the gain change is computed from it
+// and applied to the frame, which then runs through the look-ahead lines.
 class QMCompressor : public QMInputOutputGain
 {
 public:
@@ -22,7 +23,7 @@ public:
 
     virtual void setAttack(double seconds);
     virtual void setRelease(double seconds);
-    virtual StereoFrame processStereo(StereoFrame in, float detector);
+    virtual StereoFrame processStereo(StereoFrame in, StereoFrame detector);
     virtual float processMono(float in, float detector);
     // The threshold in dB that the gain computer uses.
     virtual double getThreshold();

@@ -1,5 +1,7 @@
 #include "dsp/dynamics/QMGate.h"
 
+#include "dsp/dynamics/LinkedLevel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -147,13 +149,13 @@ float QMGate::gateStep(float scaledDetector, float flipPosition)
     return flipPosition * (1.0f - 2.0f * g) + g;
 }
 
-StereoFrame QMGate::processStereo(StereoFrame in, float detector)
+StereoFrame QMGate::processStereo(StereoFrame in, StereoFrame detector)
 {
     const float gi = inputGain.step();
     const float go = outputGain.step();
     closedLevel.step();
     const float f = flipFade.position.getNextValue();
-    const float g = gateStep(detector * gi, f);
+    const float g = gateStep(linkedLevel(detector) * gi, f);
     return lookahead.processStereo({in.left * gi * g * go, in.right * gi * g * go});
 }
 

@@ -21,7 +21,8 @@ public:
     // The input and output gains stay on the domain they follow.
     void setDomain(gam::Domain& d) override;
     virtual void setThreshold(double dB);
-    virtual StereoFrame processStereo(StereoFrame in, float detector);
+    // The stereo detector is heard stereo-linked, as its louder channel.
+    virtual StereoFrame processStereo(StereoFrame in, StereoFrame detector);
     virtual float processMono(float in, float detector);
 
     // While open, the level must fall |hysteresis| dB further before the gate closes.

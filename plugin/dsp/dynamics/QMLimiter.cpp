@@ -1,5 +1,7 @@
 #include "dsp/dynamics/QMLimiter.h"
 
+#include "dsp/dynamics/LinkedLevel.h"
+
 #include <cmath>
 
 QMLimiter::QMLimiter(double attackSeconds, double releaseSeconds)
@@ -18,9 +20,9 @@ void QMLimiter::setLookahead(double, bool)
     QMCompressor::setLookahead(0.0, false);
 }
 
-StereoFrame QMLimiter::processStereo(StereoFrame in, float detector)
+StereoFrame QMLimiter::processStereo(StereoFrame in, StereoFrame detector)
 {
-    computeGainReduction(levelMeter.stepTo(detector));
+    computeGainReduction(levelMeter.stepTo(linkedLevel(detector)));
     const float g = std::pow(10.0f, gainReduction.current / 20.0f);
     return {in.left * g, in.right * g};
 }

@@ -12,7 +12,7 @@ public:
     QMLimiter(double attackSeconds, double releaseSeconds);
 
     // Gain change only: no input or output gain, no delay.
-    StereoFrame processStereo(StereoFrame in, float detector) override;
+    StereoFrame processStereo(StereoFrame in, StereoFrame detector) override;
     float processMono(float in, float detector) override;
     void setLookahead(double seconds, bool wholeSamples) override;
     int getLatencySamples() const override { return 0; }

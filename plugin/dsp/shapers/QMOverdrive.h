@@ -6,7 +6,8 @@
 #include "dsp/utilities/StereoFrame.h"
 
 // Three-region overdrive between parabolic soft clippers: doubled below the
-// threshold, a folded-back bend between one and two thresholds, plain above.
+// threshold, a bend between one and two thresholds, and above that the level
+// carried on from the bend's end. The curve is continuous at every threshold.
 class QMOverdrive : public QMTolmarListener
 {
 public:

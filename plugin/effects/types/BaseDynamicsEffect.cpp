@@ -64,11 +64,14 @@ void BaseDynamicsEffect::updateParameters()
     useSidechain = isSidechainAvailable() && sidechainButton->getParameter()->getModulatedValue() > 0.0f;
 }
 
-float BaseDynamicsEffect::detectorOf(StereoFrame in) const noexcept
+StereoFrame BaseDynamicsEffect::detectorOf(StereoFrame in) const noexcept
 {
     if (useSidechain && getRow() != nullptr)
-        return getRow()->sideChainSample.load(std::memory_order_relaxed);
-    return (in.left + in.right) * 0.5f;
+    {
+        const float level = getRow()->sideChainSample.load(std::memory_order_relaxed);
+        return {level, level};
+    }
+    return in;
 }
 
 float BaseDynamicsEffect::detectorOf(float in) const noexcept

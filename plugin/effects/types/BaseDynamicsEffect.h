@@ -24,8 +24,9 @@ public:
     // The base's layout shows every switch; the sidechain switch stays hidden while no sidechain exists.
     void setMinimised(bool shouldBeMinimised, bool force) override;
 
-    // The level the core's gain computer hears: the row's sidechain level when in use, else the input.
-    float detectorOf(StereoFrame in) const noexcept;
+    // What the core's gain computer hears: the row's sidechain level when in use, else the input. The
+    // cores hear a stereo detector as its louder channel.
+    StereoFrame detectorOf(StereoFrame in) const noexcept;
     float detectorOf(float in) const noexcept;
 
     // Always false: this instrument has no audio input to feed a sidechain.

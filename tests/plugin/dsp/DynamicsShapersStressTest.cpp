@@ -39,10 +39,9 @@ void setCompressor(QMCompressor& c, Settings& s)
 
 template <class C> StereoFrame runDynamics(C& c, StereoFrame x)
 {
-    const float detector = (x.left + x.right) * 0.5f;
     if (x.right > 0.9f)
         return {c.processMono(x.left, x.left) + c.delayDryMono(x.left), 0.0f};
-    const StereoFrame wet = c.processStereo(x, detector);
+    const StereoFrame wet = c.processStereo(x, x);
     const StereoFrame dry = c.delayDryStereo(x);
     return {wet.left + dry.left, wet.right + dry.right};
 }

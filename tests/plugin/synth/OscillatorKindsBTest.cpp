@@ -169,7 +169,8 @@ struct PitchCase
 //  VOSIM: the envelope runs at half the frequency.
 //  Pulsar: with no chance of silence and no mask, every window at the SUB frequency sounds.
 //  Chaos: without chaos, two steady sines.
-//  Circuit Bent: BLEND at 0 holds every second sample and the sines only advance when it ticks.
+//  Circuit Bent: BLEND at 0 holds every second sample, but the sines run on every sample, so the hold lowers
+//   the sample rate and keeps the pitch.
 //  XOR Squares: the SUB pulse at half the frequency flips the XOR every main cycle; S.RATE 1 holds nothing.
 const PitchCase pitchCases[] = {
     {"Ringo", {1.0f, 0.5f, 0.5f, 0.5f}, 0.5, 0.5, 0.5},
@@ -187,7 +188,7 @@ const PitchCase pitchCases[] = {
     {"SumSyn", {0.5f, 1.0f, 0.5f, 0.0f}, 0.5, 0.5, 0.5},
     {"Chaos", {1.0f, 0.0f, 0.5f, 0.0f}, 1.0, 1.0, 1.0},
     {"Chaos", {0.5f, 0.0f, 0.8f, 0.0f}, 0.5, 0.5, 0.5},
-    {"Circuit Bent", {1.0f, 0.0f, 0.5f, 0.5f}, 0.5, 0.5, 0.5},
+    {"Circuit Bent", {1.0f, 0.0f, 0.5f, 0.5f}, 1.0, 1.0, 1.0},
     {"XOR Squares", {0.5f, 1.0f, 0.25f, 0.5f}, 0.5, 0.5, 0.5},
 };
 

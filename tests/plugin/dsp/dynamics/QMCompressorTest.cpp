@@ -56,7 +56,7 @@ TEST(QMCompressor, SettledGainFollowsThresholdRatioAndKnee)
         const float x = fromDb(c.levelDb);
         StereoFrame out;
         for (int n = 0; n < int(rate); ++n)
-            out = comp.processStereo({x, -x}, x);
+            out = comp.processStereo({x, -x}, {x, -x});
         const double expectedGain = c.inGain * c.outGain * std::pow(10.0, c.expectedDb / 20.0);
         EXPECT_NEAR(comp.gainReduction.current, c.expectedDb, 2e-3) << c.levelDb << " dB at " << c.ratio;
         EXPECT_NEAR(toDb(out.left / x), toDb(expectedGain), 2e-3) << c.levelDb << " dB at " << c.ratio;
@@ -97,7 +97,7 @@ template <class Core> Arrivals impulseArrivals(Core& core, int length)
     for (int n = 0; n < length; ++n)
     {
         const float x = n == 0 ? 1.0f : 0.0f;
-        if (core.processStereo({x, x}, 0.0f).left > 0.5f && a.wet < 0)
+        if (core.processStereo({x, x}, StereoFrame{}).left > 0.5f && a.wet < 0)
             a.wet = n;
         if (core.delayDryStereo({x, x}).right > 0.5f && a.dry < 0)
             a.dry = n;
@@ -168,7 +168,7 @@ TEST(QMLimiter, HoldsPeaksAtTheCeiling)
         for (int n = 0; n < int(rate); ++n)
         {
             const float x = amplitude * float(std::sin(2.0 * M_PI * 997.0 * n / rate));
-            const StereoFrame out = limiter.processStereo({x, 0.5f * x}, x);
+            const StereoFrame out = limiter.processStereo({x, 0.5f * x}, {x, 0.5f * x});
             if (n > int(rate) / 10)
             {
                 peak = std::max(peak, std::fabs(out.left));
@@ -187,15 +187,18 @@ TEST(QMCompressorWithFilter, SidechainFilterShapesTheDetectorOnly)
 {
     struct Case
     {
-        float detectorHz, cutoff, position;
-        bool reduced; // deep reduction, as without a filter
+        float detectorHz, rightHz, cutoff, position; // the right channel of the detector in opposite phase
+        bool reduced;                                // deep reduction, as without a filter
     };
     const Case cases[] = {
-        {50.0f, 200.0f, 0.5005f, true},  // both filters off
-        {50.0f, 200.0f, 0.75f, false},   // high-pass at 200 Hz removes a 50 Hz detector
-        {2000.0f, 200.0f, 0.75f, true},  // and keeps a 2 kHz one
-        {5000.0f, 300.0f, 0.25f, false}, // low-pass at 300 Hz removes a 5 kHz detector
-        {100.0f, 300.0f, 0.25f, true},   // and keeps a 100 Hz one
+        {50.0f, 50.0f, 200.0f, 0.5005f, true},    // both filters off
+        {50.0f, 50.0f, 200.0f, 0.75f, false},     // high-pass at 200 Hz removes a 50 Hz detector
+        {2000.0f, 2000.0f, 200.0f, 0.75f, true},  // and keeps a 2 kHz one
+        {5000.0f, 5000.0f, 300.0f, 0.25f, false}, // low-pass at 300 Hz removes a 5 kHz detector
+        {100.0f, 100.0f, 300.0f, 0.25f, true},    // and keeps a 100 Hz one
+        {50.0f, 2000.0f, 200.0f, 0.75f, true},    // each channel filtered: the right one's 2 kHz is heard
+        {2000.0f, 50.0f, 200.0f, 0.75f, true},    // and the left one's
+        {5000.0f, 100.0f, 300.0f, 0.25f, true},
     };
     for (const Case& c : cases)
     {
@@ -211,7 +214,8 @@ TEST(QMCompressorWithFilter, SidechainFilterShapesTheDetectorOnly)
         for (int n = 0; n < int(rate); ++n)
         {
             const float det = float(std::sin(2.0 * M_PI * c.detectorHz * n / rate));
-            const StereoFrame out = comp.processStereo({0.25f, 0.25f}, det);
+            const float right = -float(std::sin(2.0 * M_PI * c.rightHz * n / rate));
+            const StereoFrame out = comp.processStereo({0.25f, 0.25f}, {det, right});
             ASSERT_TRUE(isCleanSample(out.left));
             if (n > int(rate) / 2)
                 deepest = std::min(deepest, comp.gainReduction.current);

@@ -112,7 +112,7 @@ TEST(QMGate, ReductionAndFlipSetTheGain)
         {
             StereoFrame out;
             for (int n = 0; n < 22050; ++n)
-                out = gate.processStereo({level, -level}, level);
+                out = gate.processStereo({level, -level}, {level, -level});
             return out;
         };
         const float loud = 0.5f, quiet = 0.001f; // -6 dB and -60 dB
@@ -145,7 +145,7 @@ TEST(QMGate, ReportedLatencyIsTheAppliedLookahead)
         for (int n = 0; n < c.samples + 10; ++n)
         {
             const float x = n == 0 ? 1.0f : 0.0f;
-            if (gate.processStereo({x, x}, 1.0f).left > 0.5f && wet < 0)
+            if (gate.processStereo({x, x}, {1.0f, 1.0f}).left > 0.5f && wet < 0)
                 wet = n;
             if (gate.delayDryMono(x) > 0.5f && dry < 0)
                 dry = n;

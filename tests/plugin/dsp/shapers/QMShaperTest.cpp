@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -183,23 +184,39 @@ TEST(QMChebyshev, EachWeightSetsItsHarmonic)
 TEST(QMOverdrive, ThreeRegionsAroundTheThreshold)
 {
     const auto P = QMWaveshaperCurve::shapeParabolic;
-    const auto bend = [](float a)
+    // The bend for a core threshold th: the parabola lifted to meet 2t at the threshold t, and above 2t
+    // the level carried on from the bend's end; both at most full scale.
+    const auto lifted = [](float a, double th)
     {
-        return (3.0f - (2.0f - 3.0f * a) * (2.0f - 3.0f * a)) / 3.0f;
+        const double t = 0.9999 * th + 0.0001;
+        return float((3.0 - (2.0 - 3.0 * a) * (2.0 - 3.0 * a)) / 3.0 +
+                     3.0 * (t - 1.0 / 3.0) * (t - 1.0 / 3.0));
+    };
+    const auto bend = [&](float a, double th)
+    {
+        return std::min(lifted(a, th), 1.0f);
+    };
+    const auto above = [&](float a, double th)
+    {
+        const double t2 = 2.0 * (0.9999 * th + 0.0001);
+        return std::min(lifted(float(t2), th) + a - float(t2), 1.0f);
     };
     struct Case
     {
         float threshold, inGain, outGain, x, expected;
     };
     const Case cases[] = {
-        {0.5f, 1.0f, 1.0f, 0.2f, P(2.0f * P(0.2f))}, // 0.2 -> 0.19, below t: doubled
-        {0.5f, 1.0f, 1.0f, 0.6f, P(bend(P(0.6f)))},  // 0.6 -> 0.51, between t and 2t
-        {0.5f, 1.0f, 1.0f, -0.6f, -P(bend(P(0.6f)))},
-        {0.5f, 1.0f, 1.0f, 1.5f, P(bend(P(1.5f)))},
-        {0.2f, 1.0f, 1.0f, 0.6f, P(P(0.6f))},               // above 2t: soft clip only
-        {0.0f, 1.0f, 1.0f, 0.05f, P(P(0.05f))},             // a zero threshold still leaves 1e-4
+        {0.5f, 1.0f, 1.0f, 0.2f, P(2.0f * P(0.2f))},     // 0.2 -> 0.19, below t: doubled
+        {0.5f, 1.0f, 1.0f, 0.6f, P(bend(P(0.6f), 0.5))}, // 0.6 -> 0.51, between t and 2t
+        {0.5f, 1.0f, 1.0f, -0.6f, -P(bend(P(0.6f), 0.5))},
+        {0.5f, 1.0f, 1.0f, 1.5f, P(bend(P(1.5f), 0.5))},
+        {0.33f, 1.0f, 1.0f, 0.5f, P(bend(P(0.5f), 0.33))},  // the default threshold: barely lifted
+        {0.2f, 1.0f, 1.0f, 0.6f, P(above(P(0.6f), 0.2))},   // above 2t: on from the bend's end
+        {0.2f, 1.0f, 1.0f, -1.0f, -P(1.0f)},                // and no further than full scale
+        {0.0f, 1.0f, 1.0f, 0.05f, P(above(P(0.05f), 0.0))}, // a zero threshold still leaves 1e-4
         {0.5f, 2.0f, 0.5f, 0.1f, 0.5f * P(2.0f * P(0.2f))}, // the gains around the curve
-        {1.0f, 1.0f, 1.0f, 3.0f, P(bend(1.0f))},            // clipped input
+        {1.0f, 1.0f, 1.0f, 3.0f, P(1.0f)},                  // clipped input: the curve tops out at full scale
+        {1.0f, 1.0f, 1.0f, 0.6f, P(1.0f)},                  // however high the threshold
     };
     for (const Case& c : cases)
     {
@@ -212,6 +229,36 @@ TEST(QMOverdrive, ThreeRegionsAroundTheThreshold)
         EXPECT_NEAR(out.left, c.expected, 1e-6f);
         EXPECT_NEAR(out.right, -c.expected, 1e-6f);
     }
+}
+
+// Across its whole input range the curve has no step at any threshold or drive: between neighbouring
+// inputs the output moves no more than the curve's steepest slope (4 times the drive) allows.
+TEST(QMOverdrive, CurveIsContinuousAtEveryThresholdAndDrive)
+{
+    const float step = 1.0e-4f;
+    for (const float threshold :
+         {0.0f, 0.05f, 0.1f, 0.2f, 0.25f, 0.33f, 1.0f / 3.0f, 0.4f, 0.45f, 0.5f, 0.7f, 1.0f})
+        for (const float drive : {0.25f, 1.0f, 2.5f, 4.0f, 16.0f})
+        {
+            QMOverdrive od;
+            od.threshold.jumpTo(threshold);
+            od.inputGain.jumpTo(drive);
+            float previous = od.processMono(-2.0f);
+            float steepest = 0.0f, at = 0.0f;
+            for (int n = 1; n <= 40000; ++n)
+            {
+                const float x = -2.0f + float(n) * step;
+                const float y = od.processMono(x);
+                if (std::fabs(y - previous) > steepest)
+                {
+                    steepest = std::fabs(y - previous);
+                    at = x;
+                }
+                previous = y;
+            }
+            EXPECT_LE(steepest, 4.0f * drive * step * 1.01f + 1e-6f)
+                << "threshold " << threshold << ", drive " << drive << ": a step at input " << at;
+        }
 }
 
 TEST(QMOverdrive, ThresholdStepsTwicePerStereoFrame)
