@@ -443,8 +443,8 @@ std::vector<BankVerdict> BankCheck::clicks() const
     verdicts.push_back({"note start steps", figures.joinIntoString(", "), clean});
     const double added = c.chordSteps - c.aloneSteps;
     verdicts.push_back({"held triad crackle",
-                        juce::String(c.chordSteps, 0) + " sharp steps/s in the triad, " +
-                            juce::String(c.aloneSteps, 0) + " from its notes alone (v" +
+                        juce::String(juce::roundToInt(c.chordSteps)) + " sharp steps/s in the triad, " +
+                            juce::String(juce::roundToInt(c.aloneSteps)) + " from its notes alone (v" +
                             juce::String(crackleVelocity) + ")",
                         added <= crackleRate});
     return verdicts;
