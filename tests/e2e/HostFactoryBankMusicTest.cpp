@@ -59,7 +59,7 @@ protected:
 };
 } // namespace
 
-TEST_P(FactoryPatchMusic, KeepsNoGainAfterItsLimiter)
+TEST_P(FactoryPatchMusic, LetsNothingAfterItsLastLimiterRaiseAPeak)
 {
     expectPasses(check->afterTheLimiter());
 }
