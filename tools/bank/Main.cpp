@@ -381,7 +381,7 @@ int runCheckMusic(const Options& o)
         {
             for (const auto& v : part)
                 std::cout << "  " << (v.applies ? (v.pass ? "pass" : "FAIL") : "n/a ") << "  "
-                          << v.check.paddedRight(' ', 28) << v.figure << std::endl;
+                          << v.check.paddedRight(' ', 30) << v.figure << std::endl;
             verdicts.insert(verdicts.end(), part.begin(), part.end());
         };
         show(check.afterTheLimiter());
