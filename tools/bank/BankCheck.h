@@ -43,10 +43,11 @@ public:
     static constexpr double clickBurstDb = 20.0;
     static constexpr double clickOverToneDb = 6.0;
     static constexpr double fadeRiseDb = 6.0;
-    // A note's sharpest step over the median of the cycles around it: clean patches reach 4.4 (a texture's
-    // grains), Tine Garden's collapsing cutoff 7.6 to 23. A step below 2 % of the note's peak is inaudible.
+    // A note's sharpest step over the median of the cycles around it: clean patches reach 7.6 (Iron Lung's
+    // squares in the first, brightest cycle of a fast filter envelope), Tine Garden's collapsing cutoff 13
+    // and 23 at velocities 100 and 64. A step below 2 % of the note's peak is inaudible.
     static constexpr int clickVelocities[] = {64, 100, 127};
-    static constexpr double clickProminence = 6.0;
+    static constexpr double clickProminence = 10.0;
     static constexpr double clickOfPeak = 0.02;
     // A sharp step in a held triad: a second difference above 5 % of the triad's peak and 16 times the median
     // of its 10 ms block. Tonewheel Smoke's stepped drive makes 1,860 a second that its notes alone do not;
