@@ -1,7 +1,8 @@
 // The measures the factory bank's checks stand on, on signals whose answer is known: a tone in tune and one
 // 30 cents off, a panned mono signal and a stereo one, a note start with and without a click, gates in
-// sixteenths and in triplets, a release that fades and one that comes back; and the words of descriptions
-// and the gain after a limiter read from sources.
+// sixteenths and in triplets, a release that fades and one that comes back, a step at a note's start and a
+// drive's curve stepping under a triad, noise against a tone, a dense passage through a limiter; and the
+// words of descriptions and what follows a limiter read from sources.
 #include "BankCheck.h"
 #include "BankMeasure.h"
 #include "BankPhrase.h"
@@ -43,10 +44,54 @@ double harmonics(double f0, double t)
         x += 0.2 / k * std::sin(2.0 * pi * k * f0 * t);
     return x;
 }
+// Gaussian noise of that RMS, one value per sample, the same on every run.
+std::vector<double> whiteNoise(double seconds, double rms)
+{
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, rms);
+    std::vector<double> x((size_t)std::lround(seconds * rate) + 1);
+    for (auto& v : x)
+        v = noise(random);
+    return x;
+}
+
+// White noise through a -3 dB per octave filter (three one-pole sections spread over the audio band).
+std::vector<double> pinkNoise(const std::vector<double>& white)
+{
+    std::vector<double> x(white.size());
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+    for (size_t i = 0; i < white.size(); ++i)
+    {
+        b0 = 0.99765 * b0 + white[i] * 0.0990460;
+        b1 = 0.96300 * b1 + white[i] * 0.2965164;
+        b2 = 0.57000 * b2 + white[i] * 1.0526913;
+        x[i] = 0.5 * (b0 + b1 + b2 + white[i] * 0.1848);
+    }
+    return x;
+}
+
+// Seven band-limited saws (harmonics up to 8 kHz) spread evenly over `cents` around f0.
+double sawStack(double f0, double cents, double t)
+{
+    double x = 0.0;
+    for (int v = 0; v < 7; ++v)
+    {
+        const double f = f0 * std::pow(2.0, cents * (v / 6.0 - 0.5) / 1200.0);
+        for (int k = 1; k * f < 8000.0; ++k)
+            x += 0.05 / k * std::sin(2.0 * pi * k * f * t + v);
+    }
+    return x;
+}
 } // namespace
 
-TEST(BankMeasures, HarmonicityFindsATonesPitchAndHowFarOffItSits)
+TEST(BankMeasures, HarmonicityFindsATonesPitchAndHowFarOffItSitsAndNoneInNoise)
 {
+    const auto white = whiteNoise(3.0, 0.1);
+    const auto pink = pinkNoise(white);
+    const auto sampleAt = [](double t)
+    {
+        return (size_t)std::lround(t * rate);
+    };
     const struct
     {
         const char* what;
@@ -68,6 +113,15 @@ TEST(BankMeasures, HarmonicityFindsATonesPitchAndHowFarOffItSits)
              return x;
          },
          0.0, 0.1, 0.0},
+        // Noise is as dense between the harmonics as on them: none of it is harmonic, however high the
+        // harmonics' 50-cent windows reach.
+        {"white noise", [&](double t) { return white[sampleAt(t)]; }, 0.0, 0.05, 0.0},
+        {"pink noise", [&](double t) { return pink[sampleAt(t)]; }, 0.0, 0.05, 0.0},
+        // Seven saws spread over 30 cents, as a unison stack or a chorus spreads a note.
+        {"a detuned saw stack", [](double t) { return sawStack(220.0, 30.0, t); }, 0.8, 1.0, 0.0},
+        // The tone with noise 20 dB below it.
+        {"a tone in quiet noise", [&](double t) { return harmonics(220.0, t) + 0.1 * white[sampleAt(t)]; },
+         0.9, 1.0, 0.0},
     };
     for (const auto& c : cases)
     {
@@ -143,6 +197,132 @@ TEST(BankMeasures, StartClickFindsAStepButNotASmoothAttack)
     EXPECT_GT(clicked.burstDb, BankCheck::clickBurstDb);
     EXPECT_NEAR(clicked.burstAtSeconds, 0.004, 0.0015);
     EXPECT_GT(clicked.largestStep, 0.2);
+}
+
+TEST(BankMeasures, StepClickFindsAStepInAPolyNotesStartButNotABrightPlucksEdges)
+{
+    constexpr double start = 0.1, f0 = 220.0;
+    // A struck tone (a 1 ms attack, a 0.3 s decay) with a step at 2 ms of `step` times its peak, fading
+    // over 3 ms: a filter whose cutoff collapses at the note's start.
+    const auto struck = [&](double step)
+    {
+        return signal(0.5,
+                      [&](int, double t)
+                      {
+                          if (t < start)
+                              return 0.0;
+                          const double u = t - start;
+                          const double level = std::min(1.0, u / 0.001) * std::exp(-u / 0.3);
+                          return level * harmonics(f0, u) +
+                                 (u >= 0.002 ? step * 0.45 * std::exp(-(u - 0.002) / 0.003) : 0.0);
+                      });
+    };
+    // A naive saw plucked through a closing filter: a hard edge in every cycle, brightest at the start.
+    const auto pluck = signal(0.5,
+                              [&](int, double t)
+                              {
+                                  if (t < start)
+                                      return 0.0;
+                                  const double u = t - start;
+                                  const double saw = 2.0 * std::fmod(u * f0, 1.0) - 1.0;
+                                  return 0.4 * std::exp(-u / 0.05) * saw + 0.1 * std::sin(2.0 * pi * f0 * u);
+                              });
+    const int at = (int)(start * rate);
+    const auto clean = measure::stepClick(struck(0.0), at, rate, f0);
+    EXPECT_LT(clean.prominence, BankCheck::clickProminence);
+    for (const double step : {0.45, 0.1})
+    {
+        SCOPED_TRACE("a step of " + juce::String(step) + " of the peak");
+        const auto clicked = measure::stepClick(struck(step), at, rate, f0);
+        EXPECT_GT(clicked.prominence, BankCheck::clickProminence);
+        EXPECT_GT(clicked.ofPeak, BankCheck::clickOfPeak);
+        EXPECT_NEAR(clicked.atSeconds, 0.002, 0.0005);
+    }
+    EXPECT_LT(measure::stepClick(pluck, at, rate, f0).prominence, BankCheck::clickProminence);
+}
+
+TEST(BankMeasures, SharpStepsFindACurvesStepThatATriadCrossesButNotASawsEdges)
+{
+    const double triad[] = {261.63, 329.63, 392.0};
+    // A drive whose curve steps down from 0.75 to 0.55 of the input where the input crosses 0.4, and one that
+    // is smooth (tanh).
+    const auto stepped = [](double x)
+    {
+        return std::abs(x) < 0.4 ? 0.75 * x : 0.55 * x;
+    };
+    const auto smooth = [](double x)
+    {
+        return 0.6 * std::tanh(x);
+    };
+    const auto render =
+        [&](const std::vector<double>& notes, const std::function<double(double)>& curve, bool saws)
+    {
+        return signal(2.0,
+                      [&](int, double t)
+                      {
+                          double x = 0.0;
+                          for (const double f : notes)
+                              x += saws ? 0.2 * (2.0 * std::fmod(t * f, 1.0) - 1.0)
+                                        : 0.22 * std::sin(2.0 * pi * f * t);
+                          return curve(x);
+                      });
+    };
+    // Steps per second the triad makes beyond its notes alone, measured as the check measures them.
+    const auto added = [&](const std::function<double(double)>& curve, bool saws)
+    {
+        const auto chord = render({triad[0], triad[1], triad[2]}, curve, saws);
+        const double threshold =
+            BankCheck::crackleStep * measure::samplePeak(chord, 0, chord.getNumSamples());
+        const auto steps = [&](const juce::AudioBuffer<float>& audio)
+        {
+            return measure::sharpSteps(audio, 0, audio.getNumSamples(), threshold, rate,
+                                       BankCheck::crackleOverMedian);
+        };
+        double alone = 0.0;
+        for (const double f : triad)
+            alone += steps(render({f}, curve, saws));
+        return steps(chord) - alone;
+    };
+    EXPECT_GT(added(stepped, false), 10.0 * BankCheck::crackleRate) << "sines through the stepped curve";
+    EXPECT_LE(added(smooth, false), BankCheck::crackleRate) << "sines through tanh";
+    EXPECT_LE(added(smooth, true), BankCheck::crackleRate) << "naive saws through tanh";
+}
+
+// A dense passage: six-note chords every 0.25 s, each note a decaying tone at (velocity / 127)^2, and the
+// same through a limiter (instant attack, 100 ms release) at -30 dBFS, which both velocities drive.
+TEST(BankMeasures, DenseVelocityFailsAPassageALimiterFlattens)
+{
+    const auto passage = [](int velocity, bool limited)
+    {
+        const double level = 0.5 * std::pow(velocity / 127.0, 2.0);
+        auto audio = signal(6.0,
+                            [&](int, double t)
+                            {
+                                const double u = std::fmod(t, 0.25);
+                                double x = 0.0;
+                                for (int n = 0; n < 6; ++n)
+                                    x += std::sin(2.0 * pi * 110.0 *
+                                                  std::pow(2.0, (4 * n + (int)(t / 0.25) % 5) / 12.0) * t);
+                                return level * std::exp(-u / 0.2) * x;
+                            });
+        if (limited)
+        {
+            const double ceiling = 0.03, fall = std::exp(-1.0 / (0.1 * rate));
+            double envelope = 0.0;
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                envelope = std::max(std::abs((double)audio.getSample(0, i)), envelope * fall);
+                const double gain = envelope > ceiling ? ceiling / envelope : 1.0;
+                for (int c = 0; c < 2; ++c)
+                    audio.setSample(c, i, (float)(audio.getSample(c, i) * gain));
+            }
+        }
+        return audio;
+    };
+    const auto open = BankCheck::denseVelocity(passage(30, false), passage(127, false), false);
+    EXPECT_TRUE(open.pass) << open.figure;
+    const auto flattened = BankCheck::denseVelocity(passage(30, true), passage(127, true), false);
+    EXPECT_FALSE(flattened.pass) << flattened.figure;
 }
 
 TEST(BankMeasures, OnsetPeriodIsTheGatesStepAndTellsSixteenthsFromTriplets)
@@ -291,7 +471,7 @@ TEST(BankMeasures, DescriptionsNameRhythmsSpacePitchlessSoundsAndVelocity)
     }
 }
 
-TEST(BankMeasures, NoGainAfterTheLastLimiterRaisesTheLevel)
+TEST(BankMeasures, NothingAfterTheLastLimiterRaisesAPeak)
 {
     const juce::XmlElement preset("ZARNSETTINGS");
     const auto check = [&](const char* text)
@@ -309,9 +489,16 @@ TEST(BankMeasures, NoGainAfterTheLastLimiterRaisesTheLevel)
         {"set OutGain 0.851\nfx limiter\nfx mixUtility\n  slider Gain 0.774", true, false, "OutGain 0.851"},
         {"fx limiter\nfx mixUtility\n  slider Gain 0.774", true, false, "mixUtility Gain 0.774"},
         {"fx limiter\nfx chorus\n  gain 0.9", true, false, "chorus fader 0.9"},
-        {"fx mixUtility\n  slider Gain 0.9\nfx limiter\nfx chorus\n  gain 0.7", true, true, "no gain"},
-        {"set OutGain 0.7\nfx limiter\nfx limiter off\nfx mixUtility\n  slider Gain 0.7", true, true,
-         "no gain"},
+        // A chorus's copies add up above the limiter's ceiling, at any fader (Nylon Ghost's row).
+        {"fx mixUtility\n  slider Gain 0.66\nfx limiter\nfx chorus\n  slider DryWet 0.45\nfx panner\n  combo "
+         "PanLaw 2",
+         true, false, "chorus can raise the peak"},
+        {"fx limiter\nfx deepverb\n  gain 0.5", true, false, "deepverb can raise the peak"},
+        {"fx limiter\nfx panner\n  combo PanLaw 1", true, false, "panner's law lifts"},
+        {"fx mixUtility\n  slider Gain 0.9\nfx limiter\nfx panner\n  combo PanLaw 2\nfx noiseGate", true,
+         true, "nothing after it"},
+        {"set OutGain 0.7\nfx limiter\nfx limiter off\nfx chorus off\nfx mixUtility\n  slider Gain 0.7", true,
+         true, "nothing after it"},
     };
     for (const auto& c : cases)
     {

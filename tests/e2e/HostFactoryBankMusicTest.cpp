@@ -1,9 +1,9 @@
 // Every factory patch as a musician plays it, through the built module on fresh instances: each key from C1
 // to C7 and the category chord at velocity 127 keep a decibel of true-peak headroom, several songs of
-// different kinds stay below +3 dBTP, nothing after a limiter raises the level, and the sound is in tune, in
-// the time its description names at two tempos, alive to velocity, as wide as promised, clean at a mono
-// start, fading once released and as its claims say. The checks and their bounds are BankCheck's, which
-// `zezi-bank check-music` prints for a designer.
+// different kinds stay below +3 dBTP, nothing after a limiter raises a peak, and the sound is in tune, in
+// the time its description names at two tempos, alive to velocity (in dense songs too), as wide as promised,
+// clean at a note's start and in a held triad, fading once released and as its claims say. The checks and
+// their bounds are BankCheck's, which `zezi-bank check-music` prints for a designer.
 #include "BankCheck.h"
 #include "FactoryPatchList.h"
 #include "BankRender.h"
@@ -59,7 +59,7 @@ protected:
 };
 } // namespace
 
-TEST_P(FactoryPatchMusic, KeepsNoGainAfterItsLimiter)
+TEST_P(FactoryPatchMusic, LetsNothingAfterItsLastLimiterRaiseAPeak)
 {
     expectPasses(check->afterTheLimiter());
 }
@@ -85,6 +85,11 @@ TEST_P(FactoryPatchMusic, IsAsWideAsPromisedAndAnswersVelocity)
 TEST_P(FactoryPatchMusic, HoldsANoteInTuneStartsItCleanAndLetsItFade)
 {
     expectPasses(check->notes());
+}
+
+TEST_P(FactoryPatchMusic, StartsItsNotesWithoutAStepAndHoldsATriadWithoutCrackle)
+{
+    expectPasses(check->clicks());
 }
 
 TEST_P(FactoryPatchMusic, PlaysItsRhythmWordsAt100And140Bpm)

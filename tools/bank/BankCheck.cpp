@@ -182,18 +182,33 @@ std::vector<BankVerdict> BankCheck::afterTheLimiter() const
     if (last < 0)
         return {notApplicable("after the limiter", "no limiter")};
     juce::StringArray faults;
-    // An effect's fader is unity at 0.8; the mix utility's gain and the output gain at 0.7 (gain (x/0.7)^3).
+    const auto control = [](const BankBlock& fx, const char* name) -> juce::String
+    {
+        for (const auto& c : fx.controls)
+            if (c.name.equalsIgnoreCase(name))
+                return c.value;
+        return {};
+    };
+    // Only a mix utility at no more than unity, a panner whose law never lifts a side (constant power or
+    // balance) and a gate leave a peak where the limiter put it; any other effect there (a chorus's or an
+    // echo's copies adding up, a filter's ringing, a drive) can raise it. An effect's fader is unity at 0.8;
+    // the mix utility's gain and the output gain at 0.7 (gain (x/0.7)^3).
     for (size_t i = (size_t)last + 1; i < source.effects.size(); ++i)
     {
         const auto& fx = source.effects[i];
         if (fx.disabled)
             continue;
+        if (fx.type == "panner")
+        {
+            if (control(fx, "PanLaw").getIntValue() == 1)
+                faults.add("panner's law lifts the centre by 3 dB");
+        }
+        else if (fx.type != "mixUtility" && fx.type != "noiseGate")
+            faults.add(fx.type + " can raise the peak");
         if (fx.gain.isNotEmpty() && fx.gain.getDoubleValue() > 0.8)
             faults.add(fx.type + " fader " + fx.gain + " > 0.8");
-        if (fx.type == "mixUtility")
-            for (const auto& c : fx.controls)
-                if (c.name.equalsIgnoreCase("Gain") && c.value.getDoubleValue() > 0.7)
-                    faults.add("mixUtility Gain " + c.value + " > 0.7");
+        if (fx.type == "mixUtility" && control(fx, "Gain").getDoubleValue() > 0.7)
+            faults.add("mixUtility Gain " + control(fx, "Gain") + " > 0.7");
     }
     double outGain = 0.7;
     for (const auto& [key, value] : source.settings)
@@ -201,7 +216,8 @@ std::vector<BankVerdict> BankCheck::afterTheLimiter() const
             outGain = value.getDoubleValue();
     if (outGain > 0.7)
         faults.add("OutGain " + juce::String(outGain, 3) + " > 0.7");
-    return {{"after the limiter", faults.isEmpty() ? "no gain after it" : faults.joinIntoString("; "),
+    return {{"after the limiter",
+             faults.isEmpty() ? "nothing after it raises a peak" : faults.joinIntoString("; "),
              faults.isEmpty()}};
 }
 
@@ -282,8 +298,32 @@ std::vector<BankVerdict> BankCheck::phrase() const
                             db(louder) + " dB, centroid x" + juce::String(brighter, 2) +
                                 (brightens ? " (promises brightness)" : ""),
                             pass});
+        // The same in each song, the densest passages a patch meets: a limiter or compressor that every note
+        // drives flattens the notes' levels to its ceiling.
+        for (const auto& [name, song] : BankPhrase::songs())
+        {
+            auto dense = denseVelocity(renderFresh(song.atVelocity(30)).audio,
+                                       renderFresh(song.atVelocity(127)).audio, brightens);
+            dense.check = "velocity in song " + name;
+            verdicts.push_back(dense);
+        }
     }
     return verdicts;
+}
+
+BankVerdict BankCheck::denseVelocity(const juce::AudioBuffer<float>& soft,
+                                     const juce::AudioBuffer<float>& hard, bool promisesBrightness)
+{
+    const double louder =
+        BankMeasure::loudestShortTerm(hard, rate) - BankMeasure::loudestShortTerm(soft, rate);
+    const double brighter =
+        BankMeasure::spectralCentroid(hard, 0, hard.getNumSamples(), rate) /
+        std::max(1.0e-9, BankMeasure::spectralCentroid(soft, 0, soft.getNumSamples(), rate));
+    const bool pass = promisesBrightness ? brighter >= velocityCentroidRatio : louder >= denseVelocityDb;
+    return {"velocity in a dense song",
+            db(louder) + " dB in the loudest 3 s between all notes at 127 and at 30, centroid x" +
+                juce::String(brighter, 2) + (promisesBrightness ? " (promises brightness)" : ""),
+            pass};
 }
 
 std::vector<BankVerdict> BankCheck::notes() const
@@ -347,6 +387,66 @@ std::vector<BankVerdict> BankCheck::notes() const
                  juce::String(click.largestStep, 3),
              click.burstDb <= clickBurstDb || click.burstDb <= click.settledDb + clickOverToneDb});
     }
+    return verdicts;
+}
+
+BankCheck::Clicks BankCheck::measureClicks() const
+{
+    Clicks result;
+    const bool bass = source.category == "Bass";
+    const int key = bass ? 45 : 57;
+    const double f0 = keyFrequency(*preset, key);
+    constexpr double lead = 0.1;
+    for (const int velocity : clickVelocities)
+    {
+        BankPhrase note = BankPhrase::held({}, 0.0);
+        note.events.addEvent(juce::MidiMessage::noteOn(1, key, (juce::uint8)velocity).withTimeStamp(lead));
+        note.events.addEvent(juce::MidiMessage::noteOff(1, key).withTimeStamp(lead + 0.5));
+        note.events.sort();
+        note.lastNoteOff = lead + 0.5;
+        const auto render = renderFresh(note);
+        const auto step = BankMeasure::stepClick(render.audio, samples(lead), rate, f0);
+        result.starts.push_back({velocity, step});
+    }
+    // The held triad, and each of its notes alone: steps the notes together make and none alone makes are a
+    // crackle (a drive's or a clipper's curve that steps where their sum crosses it).
+    const std::vector<int> triad = bass ? std::vector<int>{36, 40, 43} : std::vector<int>{60, 64, 67};
+    constexpr double hold = 4.0;
+    const auto chord = renderFresh(BankPhrase::held(triad, hold).atVelocity(crackleVelocity));
+    const int from = samples(0.5), num = samples(hold - 0.5);
+    result.chordPeak = BankMeasure::samplePeak(chord.audio, from, num);
+    const double threshold = crackleStep * result.chordPeak;
+    result.chordSteps = BankMeasure::sharpSteps(chord.audio, from, num, threshold, rate, crackleOverMedian);
+    for (const int k : triad)
+    {
+        const auto alone = renderFresh(BankPhrase::held({k}, hold).atVelocity(crackleVelocity));
+        result.aloneSteps +=
+            BankMeasure::sharpSteps(alone.audio, from, num, threshold, rate, crackleOverMedian);
+    }
+    return result;
+}
+
+std::vector<BankVerdict> BankCheck::clicks() const
+{
+    std::vector<BankVerdict> verdicts;
+    const auto c = measureClicks();
+    juce::StringArray figures;
+    bool clean = true;
+    for (const auto& [velocity, step] : c.starts)
+    {
+        const bool click = step.prominence > clickProminence && step.ofPeak > clickOfPeak;
+        clean = clean && !click;
+        figures.add("v" + juce::String(velocity) + " x" + juce::String(step.prominence, 1) + " (" +
+                    juce::String(100.0 * step.ofPeak, 1) + " % of peak at " +
+                    juce::String(step.atSeconds * 1000.0, 1) + " ms)");
+    }
+    verdicts.push_back({"note start steps", figures.joinIntoString(", "), clean});
+    const double added = c.chordSteps - c.aloneSteps;
+    verdicts.push_back({"held triad crackle",
+                        juce::String(juce::roundToInt(c.chordSteps)) + " sharp steps/s in the triad, " +
+                            juce::String(juce::roundToInt(c.aloneSteps)) + " from its notes alone (v" +
+                            juce::String(crackleVelocity) + ")",
+                        added <= crackleRate});
     return verdicts;
 }
 
@@ -486,7 +586,8 @@ std::vector<BankVerdict> BankCheck::claims() const
 std::vector<BankVerdict> BankCheck::all() const
 {
     std::vector<BankVerdict> verdicts;
-    for (auto part : {afterTheLimiter(), keyboard(), headroom(), phrase(), notes(), rhythm(), claims()})
+    for (auto part :
+         {afterTheLimiter(), keyboard(), headroom(), phrase(), notes(), clicks(), rhythm(), claims()})
         verdicts.insert(verdicts.end(), part.begin(), part.end());
     return verdicts;
 }

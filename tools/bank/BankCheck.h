@@ -36,10 +36,26 @@ public:
     static constexpr double periodTolerance = 0.04;
     static constexpr double velocityLoudnessDb = 6.0;
     static constexpr double velocityCentroidRatio = 1.25;
+    // What the loudest 3 s of a song keep of velocity: the bank's patches keep 3.7 dB and more, Tin Hat's
+    // limiter left 2.4.
+    static constexpr double denseVelocityDb = 3.0;
     static constexpr double widthSideToMidDb = -20.0;
     static constexpr double clickBurstDb = 20.0;
     static constexpr double clickOverToneDb = 6.0;
     static constexpr double fadeRiseDb = 6.0;
+    // A note's sharpest step over the median of the cycles around it: clean patches reach 7.6 (Iron Lung's
+    // squares in the first, brightest cycle of a fast filter envelope), Tine Garden's collapsing cutoff 13
+    // and 23 at velocities 100 and 64. A step below 2 % of the note's peak is inaudible.
+    static constexpr int clickVelocities[] = {64, 100, 127};
+    static constexpr double clickProminence = 10.0;
+    static constexpr double clickOfPeak = 0.02;
+    // A sharp step in a held triad: a second difference above 5 % of the triad's peak and 16 times the median
+    // of its 10 ms block. Tonewheel Smoke's stepped drive makes 1,860 a second that its notes alone do not;
+    // no other patch makes more than 40.
+    static constexpr int crackleVelocity = 80;
+    static constexpr double crackleStep = 0.05;
+    static constexpr double crackleOverMedian = 16.0;
+    static constexpr double crackleRate = 50.0;
     // BankMeasure::distance between two patches. Within a category, on their category phrase: two renders of
     // one patch differ by up to 1.6, the nearest pair lay 3.9 apart. Across categories, on the probe phrase
     // both play: their own phrases differ in rhythm, which puts Tom Cascade and Pebble Drop (both a sine
@@ -66,10 +82,25 @@ public:
     /** The category chord at velocity 127 and each song source. */
     std::vector<BankVerdict> headroom() const;
     /** The category phrase: its loudness band and stereo width (velocity 100) and its answer to velocity
-        (30 against 127). */
+        (30 against 127), and the answer to velocity that the densest song keeps (denseVelocity). */
     std::vector<BankVerdict> phrase() const;
+    /** Whether a dense song played with every note at 127 (hard) stays louder than with every note at 30
+        (soft) by denseVelocityDb, or for a patch that promises brightness, brighter by velocityCentroidRatio.
+     */
+    static BankVerdict denseVelocity(const juce::AudioBuffer<float>& soft,
+                                     const juce::AudioBuffer<float>& hard, bool promisesBrightness);
     /** A held note: in tune, fading once released, and for one-voice patches a clean start of two notes. */
     std::vector<BankVerdict> notes() const;
+    /** What clicks: a note's start from silence at velocities 64, 100 and 127 (the sharpest step of its first
+        cycles against its neighbours, BankMeasure::stepClick), and a held triad at velocity 80 (sharp steps
+        it makes that its notes alone do not). */
+    struct Clicks
+    {
+        std::vector<std::pair<int, BankMeasure::StepClick>> starts; // by velocity
+        double chordPeak = 0.0, chordSteps = 0.0, aloneSteps = 0.0; // steps per second
+    };
+    Clicks measureClicks() const;
+    std::vector<BankVerdict> clicks() const;
     /** The rhythm words of the description at 100 and 140 BPM. */
     std::vector<BankVerdict> rhythm() const;
     /** Each claim of the source. */

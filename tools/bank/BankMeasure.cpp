@@ -81,6 +81,32 @@ double integratedLoudness(const juce::AudioBuffer<float>& audio, double sampleRa
     return loudness;
 }
 
+double loudestShortTerm(const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    const int channels = audio.getNumChannels(), n = audio.getNumSamples();
+    auto* state = ebur128_init((unsigned)channels, (unsigned long)sampleRate, EBUR128_MODE_S);
+    if (state == nullptr)
+        return std::numeric_limits<double>::quiet_NaN();
+    // Read every 100 ms, once the first 3 s have been heard (or at the end of a shorter render).
+    const int hop = (int)std::lround(0.1 * sampleRate), full = (int)std::lround(3.0 * sampleRate);
+    std::vector<float> interleaved((size_t)channels * (size_t)hop);
+    double loudest = -std::numeric_limits<double>::infinity();
+    for (int start = 0; start < n; start += hop)
+    {
+        const int count = std::min(hop, n - start);
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < channels; ++c)
+                interleaved[(size_t)(i * channels + c)] = audio.getSample(c, start + i);
+        ebur128_add_frames_float(state, interleaved.data(), (size_t)count);
+        double value = 0.0;
+        if ((start + count >= full || start + count >= n) &&
+            ebur128_loudness_shortterm(state, &value) == EBUR128_SUCCESS)
+            loudest = std::max(loudest, value);
+    }
+    ebur128_destroy(&state);
+    return loudest;
+}
+
 double oversampledPeakDb(const juce::AudioBuffer<float>& audio)
 {
     return oversampledPeakDb(audio, 0, audio.getNumSamples());
@@ -315,27 +341,54 @@ Harmonicity harmonicity(const juce::AudioBuffer<float>& audio, int start, int nu
 {
     const int frame = (int)std::lround(sampleRate), hop = (int)std::lround(0.25 * sampleRate);
     const auto spectrum = summedSpectrum(audio, start, num, frame, hop, 65536);
-    const double binHz = sampleRate / 65536.0;
-    double total = 0.0, harmonic = 0.0, weightedCents = 0.0;
-    for (size_t k = 0; k < spectrum.size(); ++k)
+    const double binHz = sampleRate / 65536.0, top = 16000.0;
+    const auto bin = [&](double f)
     {
-        const double f = (double)k * binHz;
-        if (f < 0.5 * f0 || f > 16000.0)
-            continue;
+        return std::min(spectrum.size(), (size_t)std::max(0.0, std::ceil(f / binHz)));
+    };
+    double total = 0.0, harmonic = 0.0, weightedCents = 0.0, centsWeight = 0.0;
+    for (size_t k = bin(0.5 * f0); k < bin(top); ++k)
         total += spectrum[k];
-        const double h = std::max(1.0, std::round(f / f0));
-        const double cents = 1200.0 * std::log2(f / (h * f0));
-        if (std::abs(cents) <= 50.0)
+    // Each harmonic's cell reaches halfway to its neighbours. Its window is 50 cents either side, at most a
+    // quarter of f0, so that above the 8th harmonic the cell keeps bins between the harmonics: the mean power
+    // of those is the floor, and only what the window holds above that floor is harmonic.
+    const double cent50 = std::pow(2.0, 50.0 / 1200.0);
+    for (int h = 1; (h - 0.5) * f0 < top; ++h)
+    {
+        const double centre = h * f0;
+        const double low = std::max(centre / cent50, centre - 0.25 * f0);
+        const double high = std::min(centre * cent50, centre + 0.25 * f0);
+        double inWindow = 0.0, between = 0.0;
+        int windowBins = 0, betweenBins = 0;
+        for (size_t k = bin(std::max(0.5 * f0, centre - 0.5 * f0)); k < bin(std::min(top, centre + 0.5 * f0));
+             ++k)
         {
-            harmonic += spectrum[k];
-            weightedCents += spectrum[k] * cents;
+            const double f = (double)k * binHz;
+            if (f >= low && f <= high)
+            {
+                inWindow += spectrum[k];
+                ++windowBins;
+            }
+            else
+            {
+                between += spectrum[k];
+                ++betweenBins;
+            }
         }
+        const double floor = betweenBins > 0 ? between / betweenBins : 0.0;
+        harmonic += std::max(0.0, inWindow - floor * windowBins);
+        for (size_t k = bin(low); k < bin(std::min(top, high)); ++k)
+            if (const double above = spectrum[k] - floor; above > 0.0 && k > 0)
+            {
+                weightedCents += above * 1200.0 * std::log2((double)k * binHz / centre);
+                centsWeight += above;
+            }
     }
     Harmonicity result;
     if (total > 0.0)
         result.fraction = harmonic / total;
-    if (harmonic > 0.0)
-        result.cents = weightedCents / harmonic;
+    if (centsWeight > 0.0)
+        result.cents = weightedCents / centsWeight;
     return result;
 }
 
@@ -518,6 +571,88 @@ StartClick startClick(const juce::AudioBuffer<float>& audio, int noteOnSample, d
     result.settledDb =
         median > 0.0 && loudestSettled > 0.0 ? 10.0 * std::log10(loudestSettled / median) : 0.0;
     return result;
+}
+
+namespace
+{
+// The second difference of channel c at i (1 <= i < n - 1): a step in the signal shows at full size, a
+// tone at frequency f only at (2 pi f / rate)^2 of its level.
+double bend(const juce::AudioBuffer<float>& audio, int c, int i)
+{
+    const float* x = audio.getReadPointer(c);
+    return (double)x[i + 1] - 2.0 * x[i] + x[i - 1];
+}
+} // namespace
+
+StepClick stepClick(const juce::AudioBuffer<float>& audio, int noteOnSample, double sampleRate, double f0,
+                    double seconds)
+{
+    StepClick result;
+    const int n = audio.getNumSamples();
+    const int period = std::max(8, (int)std::lround(sampleRate / f0));
+    const int cycles = std::max(5, (int)std::ceil(seconds * sampleRate / period));
+    if (noteOnSample < 1 || noteOnSample + (cycles + 2) * period + 1 >= n)
+        return result;
+    // The sharpest bend of each cycle from the note-on.
+    std::vector<double> sharpest((size_t)cycles + 2, 0.0);
+    std::vector<int> where(sharpest.size(), 0);
+    for (size_t w = 0; w < sharpest.size(); ++w)
+        for (int i = noteOnSample + (int)w * period; i < noteOnSample + ((int)w + 1) * period; ++i)
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                if (const double b = std::abs(bend(audio, c, i)); b > sharpest[w])
+                {
+                    sharpest[w] = b;
+                    where[w] = i - noteOnSample;
+                }
+    const double peak = samplePeak(audio, noteOnSample, std::min(n - noteOnSample, (int)(0.2 * sampleRate)));
+    for (int w = 0; w < cycles; ++w)
+    {
+        // Against the median of up to two cycles either side: a tone's own edges come back every cycle.
+        std::vector<double> around;
+        for (int v = std::max(0, w - 2); v <= w + 2; ++v)
+            if (v != w)
+                around.push_back(sharpest[(size_t)v]);
+        std::sort(around.begin(), around.end());
+        const double median = 0.5 * (around[(around.size() - 1) / 2] + around[around.size() / 2]);
+        // Bends below a thousandth of the note's peak are inaudible whatever their neighbours.
+        const double prominence = sharpest[(size_t)w] / std::max({median, 1.0e-3 * peak, 1.0e-9});
+        if (prominence > result.prominence)
+        {
+            result.prominence = prominence;
+            result.ofPeak = peak > 0.0 ? sharpest[(size_t)w] / peak : 0.0;
+            result.atSeconds = where[(size_t)w] / sampleRate;
+        }
+    }
+    return result;
+}
+
+double sharpSteps(const juce::AudioBuffer<float>& audio, int start, int num, double threshold,
+                  double sampleRate, double overMedian)
+{
+    start = std::max(1, start);
+    const int end = std::min(audio.getNumSamples() - 1, start + num);
+    const int block = std::max(16, (int)std::lround(0.01 * sampleRate));
+    int count = 0;
+    std::vector<double> bends((size_t)block);
+    for (int from = start; from < end; from += block)
+    {
+        const int to = std::min(end, from + block);
+        std::vector<bool> sharp((size_t)(to - from), false);
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+        {
+            bends.resize((size_t)(to - from));
+            for (int i = from; i < to; ++i)
+                bends[(size_t)(i - from)] = std::abs(bend(audio, c, i));
+            auto sorted = bends;
+            std::nth_element(sorted.begin(), sorted.begin() + (long)sorted.size() / 2, sorted.end());
+            const double bar = std::max(threshold, overMedian * sorted[sorted.size() / 2]);
+            for (size_t i = 0; i < bends.size(); ++i)
+                if (bends[i] > bar)
+                    sharp[i] = true;
+        }
+        count += (int)std::count(sharp.begin(), sharp.end(), true);
+    }
+    return end > start ? count * sampleRate / (end - start) : 0.0;
 }
 
 ReleaseRise releaseRise(const juce::AudioBuffer<float>& audio, int offSample, double sampleRate,

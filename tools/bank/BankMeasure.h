@@ -12,6 +12,10 @@ namespace BankMeasure
 /** Integrated loudness (EBU R 128) in LUFS; minus infinity for silence. */
 double integratedLoudness(const juce::AudioBuffer<float>& audio, double sampleRate);
 
+/** The loudest short-term loudness (EBU R 128, 3 s windows read every 100 ms) in LUFS: the densest passage
+    of a song. */
+double loudestShortTerm(const juce::AudioBuffer<float>& audio, double sampleRate);
+
 /** The largest magnitude of the signal upsampled four times (so peaks between samples count), in dBFS. */
 double oversampledPeakDb(const juce::AudioBuffer<float>& audio);
 
@@ -42,8 +46,10 @@ double equalisedSideToMidDb(const juce::AudioBuffer<float>& audio, double sample
 
 /** How much of a held note's sound lies on the harmonics of f0, from samples [start, start + num) with the
     channels summed: Hann-windowed frames of one second hopped a quarter second, their power summed. Bins
-    from f0 / 2 up to 16 kHz count; a bin within 50 cents of its nearest harmonic (k * f0, k >= 1) is
-    harmonic. */
+    from f0 / 2 up to 16 kHz count. Each harmonic (k * f0, k >= 1) has a window of 50 cents either side, at
+    most f0 / 4, within its cell of f0 / 2 either side; what the window holds above the mean power of the
+    cell's other bins is harmonic. Noise, whose power is as dense between the harmonics as on them, has
+    none. */
 struct Harmonicity
 {
     double fraction = 0.0; // harmonic energy over the energy of every counted bin
@@ -75,6 +81,25 @@ struct StartClick
     double burstAtSeconds = 0.0; // after the note-on
 };
 StartClick startClick(const juce::AudioBuffer<float>& audio, int noteOnSample, double sampleRate);
+
+/** The sharpest step of a note's first cycles: the largest second difference (x[i+1] - 2 x[i] + x[i-1], where
+    a step shows at its full size and a tone only at (2 pi f / rate)^2 of its level) in each cycle of f0 from
+   the note-on over seconds, against the median of the same in up to two cycles either side. A tone's own
+   edges (a saw's reset, a pluck's bright attack) come back every cycle; a click stands out of its neighbours.
+    ofPeak is that bend over the peak of the note's first 200 ms. */
+struct StepClick
+{
+    double prominence = 0.0;
+    double ofPeak = 0.0;
+    double atSeconds = 0.0; // after the note-on
+};
+StepClick stepClick(const juce::AudioBuffer<float>& audio, int noteOnSample, double sampleRate, double f0,
+                    double seconds = 0.05);
+
+/** Samples per second in [start, start + num) whose second difference exceeds threshold on either
+    channel. */
+double sharpSteps(const juce::AudioBuffer<float>& audio, int start, int num, double threshold,
+                  double sampleRate, double overMedian = 0.0);
 
 /** A released note that comes back: the root mean square of 50 ms windows from offSample on (windows
     below floorDb count as floorDb). Once a window lies 20 dB below the one just before the note-off, the

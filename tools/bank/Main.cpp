@@ -35,9 +35,10 @@ commands:
                              tail and nearest neighbour of every patch of BANK (a table)
   check-music BANK           every patch of BANK (or those --patch names) against the checks of what a
                              musician hears: single notes C1-C7 and the chord at velocity 127, the songs,
-                             loudness band, gain after the limiter, pitch, rhythm words at 100 and 140 BPM,
-                             velocity, stereo width, claims, mono start, released fade, nearest neighbour;
-                             each figure with PASS or FAIL; exits 1 when any fails
+                             loudness band, what follows the last limiter, pitch, rhythm words at 100 and
+                             140 BPM, velocity (in the phrase and in each song), stereo width, claims, mono
+                             start, released fade, steps at a note's start, crackle in a held triad,
+                             nearest neighbour; each figure with PASS or FAIL; exits 1 when any fails
 
 options:
   --module PATH              the plug-in's VST3 bundle (required)
@@ -380,7 +381,7 @@ int runCheckMusic(const Options& o)
         {
             for (const auto& v : part)
                 std::cout << "  " << (v.applies ? (v.pass ? "pass" : "FAIL") : "n/a ") << "  "
-                          << v.check.paddedRight(' ', 28) << v.figure << std::endl;
+                          << v.check.paddedRight(' ', 30) << v.figure << std::endl;
             verdicts.insert(verdicts.end(), part.begin(), part.end());
         };
         show(check.afterTheLimiter());
@@ -388,6 +389,7 @@ int runCheckMusic(const Options& o)
         show(check.headroom());
         show(check.phrase());
         show(check.notes());
+        show(check.clicks());
         show(check.rhythm());
         show(check.claims());
         results.emplace_back(name, verdicts);
