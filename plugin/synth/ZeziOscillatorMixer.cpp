@@ -3,6 +3,7 @@
 #include "synth/CombiningOperators.h"
 #include "synth/SampleCodes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -194,14 +195,18 @@ float mixRows(float x, float y, float b, float steps, int rows, Function functio
 }
 } // namespace
 
+// Compare's and Terrain's polynomials are shaped for inputs within -1..1 and grow with their fifth power
+// beyond it, so a kind that swings further (Crackle, Dust) is held there first.
 float ZeziOscillatorMixer::mixCompare(float x, float y, float b) const
 {
-    return mixRows(x, y, b, compareSteps, 7, compareFunction);
+    return mixRows(std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f), b, compareSteps, 7,
+                   compareFunction);
 }
 
 float ZeziOscillatorMixer::mixTerrain(float x, float y, float b) const
 {
-    return mixRows(x, y, b, terrainSteps, 5, terrainFunction);
+    return mixRows(std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f), b, terrainSteps, 5,
+                   terrainFunction);
 }
 
 float ZeziOscillatorMixer::mixBitter(float x, float y, float b) const

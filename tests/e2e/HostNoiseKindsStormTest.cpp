@@ -116,23 +116,40 @@ TEST_F(HostNoiseKindsStorm, OneVoiceStaysBoundedAtEveryRateAndBlockSize)
     }
 }
 
+// Crackle at full DENSITY swings past -1..1, where Compare's and Terrain's polynomials grow with the
+// fifth power of their inputs: the chord stays under +6 dBFS in either mode, whatever BROKEN and FILTERED.
 TEST_F(HostNoiseKindsStorm, CrackleAtFullDensityInATerrainChordStaysUnderSixDecibels)
 {
-    EXPECT_TRUE(reloadSeeded(5u));
-    applyState({});
-    selectItem("Osc 1 Mode", "Crackle", kindCount);
-    selectItem("Mix Mode", "Terrain", mixModes);
-    setParameter("Osc 1 Ctrl 1", 1.0f);
-    setParameter("Mix Special", 0.41f);
-    setParameter("Osc 2 Enabled", 1.0f);
-    for (int run = 0; run < 3; ++run)
+    const struct
     {
-        std::vector<Event> chord;
-        for (int note : {48, 55, 60, 64})
-            chord.push_back({0.0, juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(127))});
-        const auto audio = play(2.0, chord, 48000.0);
-        ASSERT_TRUE(allFinite(audio));
-        EXPECT_LT(peak(audio, 0, audio.getNumSamples()), ceiling) << "run " << run;
+        const char* mode;
+        float broken, filtered;
+    } cases[] = {{"Terrain", 0.5f, 0.0f},
+                 {"Terrain", 0.0f, 0.0f},
+                 {"Terrain", 1.0f, 0.0f},
+                 {"Terrain", 0.0f, 1.0f},
+                 {"Compare", 0.0f, 0.0f}};
+    EXPECT_TRUE(reloadSeeded(5u));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << ", BROKEN " << c.broken << ", FILTERED " << c.filtered);
+        applyState({});
+        selectItem("Osc 1 Mode", "Crackle", kindCount);
+        selectItem("Mix Mode", c.mode, mixModes);
+        setParameter("Osc 1 Ctrl 1", 1.0f);
+        setParameter("Osc 1 Ctrl 2", c.broken);
+        setParameter("Osc 1 Ctrl 3", c.filtered);
+        setParameter("Mix Special", 0.41f);
+        setParameter("Osc 2 Enabled", 1.0f);
+        for (int run = 0; run < 3; ++run)
+        {
+            std::vector<Event> chord;
+            for (int note : {48, 55, 60, 64})
+                chord.push_back({0.0, juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(127))});
+            const auto audio = play(2.0, chord, 48000.0);
+            ASSERT_TRUE(allFinite(audio));
+            EXPECT_LT(peak(audio, 0, audio.getNumSamples()), ceiling) << "run " << run;
+        }
     }
 }
 } // namespace zezi::e2e

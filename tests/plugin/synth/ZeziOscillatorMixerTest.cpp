@@ -177,6 +177,22 @@ TEST(ZeziOscillatorMixer, EdgeValuesOfTheModes)
     EXPECT_EQ(off.blend.current, 0.0f); // not stepped
 }
 
+// Compare (4) and Terrain (5) shape with polynomials of up to the fifth power: inputs past -1..1, as
+// Crackle and Dust give, are held at its ends instead of growing the output without bound.
+TEST(ZeziOscillatorMixer, CompareAndTerrainHoldInputsPastTheirRange)
+{
+    for (const int mode : {4, 5})
+        for (float b = 0.0f; b <= 1.0f; b += 0.01f)
+        {
+            ZeziOscillatorMixer hot, edge;
+            hot.mode = edge.mode = mode;
+            hot.blend.jumpTo(b);
+            edge.blend.jumpTo(b);
+            EXPECT_EQ(hot.mix(6.0f, -3.0f), edge.mix(1.0f, -1.0f)) << mode << " at " << b;
+            EXPECT_LE(std::fabs(hot.mix(6.0f, 6.0f)), 2.0f) << mode << " at " << b;
+        }
+}
+
 TEST(ZeziOscillatorMixer, AshHoldsEachOscillatorAtTheOthersZeroCrossings)
 {
     ZeziOscillatorMixer m;
