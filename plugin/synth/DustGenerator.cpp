@@ -46,7 +46,24 @@ float DustGenerator::next()
     const float x = std::clamp(g * 1000.0f, -1.0f, 1.0f);
     const float y1 = ring(resonator1, x, lastRing1);
     const float y2 = ring(resonator2, x, lastRing2);
-    return ((28.0f - 21.0f * densityControl) * (y1 + y2) - g) * blend + g;
+    return (grainGain() * (y1 + y2) - g) * blend + g;
+}
+
+float DustGenerator::grainGain()
+{
+    const float gain = 28.0f - 21.0f * densityControl;
+    const double ups = resonator1.ups();
+    if (density != gainDensity || ups != gainUps)
+    {
+        // Impulses of height 1 at a chance of density per sample through a resonator of unit centre gain
+        // and width w Hz come out at an RMS of sqrt(density * pi * w / rate); the two resonators at most
+        // double it when their centres meet.
+        gainDensity = density;
+        gainUps = ups;
+        const double rms = 2.0 * std::sqrt(double(density) * 3.141592653589793 * resonatorWidth * ups);
+        grainLimit = rms > 0.0 ? float(grainLevel / rms) : 1.0e30f;
+    }
+    return std::min(gain, grainLimit);
 }
 
 float DustGenerator::ring(gam::Reson<>& r, float x, float& last)
