@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The RMS the rung grains may reach at full BLEND: sparse grains ring at 28 - 21 x DENSITY, and as they
+// come closer together that gain falls so that their sum stays at this level, its peaks near 2.
+constexpr double grainLevel = 0.4;
+} // namespace
+
 void DustGenerator::set(float newDensity, float newDensityControl, float newBlend, float centre1,
                         float centre2, float depth)
 {

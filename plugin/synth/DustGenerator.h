@@ -18,9 +18,6 @@ struct DustGenerator
     bool ringing() const { return resonator1.ringing() || resonator2.ringing(); }
 
     static constexpr float resonatorWidth = 100.0f;
-    // The RMS the rung grains may reach at full BLEND: sparse grains ring at 28 - 21 x DENSITY, and as
-    // they come closer together that gain falls so that their sum stays at this level.
-    static constexpr double grainLevel = 0.3;
 
     float density = 0.0f;
     // Its own 0..32767 draws, whatever range the platform's rand() has: the threshold is scaled for them.
@@ -47,7 +44,7 @@ struct DustGenerator
     static constexpr float highestCentre = 18000.0f;
 
 private:
-    // The grains' gain: 28 - 21 x DENSITY, at most what keeps their RMS at grainLevel.
+    // The grains' gain: 28 - 21 x DENSITY, at most what keeps their RMS at a level whose peaks stay in range.
     float grainGain();
     // One walk step from v, within -1..1.
     float stepWalk(float v);
