@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The RMS the rung grains may reach at full BLEND: sparse grains ring at 28 - 21 x DENSITY, and as they
+// come closer together that gain falls so that their sum stays at this level, its peaks near 2.
+constexpr double grainLevel = 0.4;
+} // namespace
+
 void DustGenerator::set(float newDensity, float newDensityControl, float newBlend, float centre1,
                         float centre2, float depth)
 {
@@ -46,7 +53,24 @@ float DustGenerator::next()
     const float x = std::clamp(g * 1000.0f, -1.0f, 1.0f);
     const float y1 = ring(resonator1, x, lastRing1);
     const float y2 = ring(resonator2, x, lastRing2);
-    return ((28.0f - 21.0f * densityControl) * (y1 + y2) - g) * blend + g;
+    return (grainGain() * (y1 + y2) - g) * blend + g;
+}
+
+float DustGenerator::grainGain()
+{
+    const float gain = 28.0f - 21.0f * densityControl;
+    const double ups = resonator1.ups();
+    if (density != gainDensity || ups != gainUps)
+    {
+        // Impulses of height 1 at a chance of density per sample through a resonator of unit centre gain
+        // and width w Hz come out at an RMS of sqrt(density * pi * w / rate); the two resonators at most
+        // double it when their centres meet.
+        gainDensity = density;
+        gainUps = ups;
+        const double rms = 2.0 * std::sqrt(double(density) * 3.141592653589793 * resonatorWidth * ups);
+        grainLimit = rms > 0.0 ? float(grainLevel / rms) : 1.0e30f;
+    }
+    return std::min(gain, grainLimit);
 }
 
 float DustGenerator::ring(gam::Reson<>& r, float x, float& last)

@@ -17,11 +17,13 @@ struct DustGenerator
     void clear();
     bool ringing() const { return resonator1.ringing() || resonator2.ringing(); }
 
+    static constexpr float resonatorWidth = 100.0f;
+
     float density = 0.0f;
     // Its own 0..32767 draws, whatever range the platform's rand() has: the threshold is scaled for them.
     gam::Rand15 random;
-    gam::Reson<> resonator1{1000.0f, 100.0f};
-    gam::Reson<> resonator2{1000.0f, 100.0f};
+    gam::Reson<> resonator1{1000.0f, resonatorWidth};
+    gam::Reson<> resonator2{1000.0f, resonatorWidth};
     float frequency1 = 440.0f;
     float frequency2 = 440.0f;
     float densityControl = 0.1f;
@@ -32,12 +34,18 @@ struct DustGenerator
     // The resonators' previous outputs, to let a ring that has died away end at 0.
     float lastRing1 = 0.0f;
     float lastRing2 = 0.0f;
+    // grainGain's limit and the density and rate it was computed for.
+    float grainLimit = 0.0f;
+    float gainDensity = -1.0f;
+    double gainUps = -1.0;
 
     static constexpr float walkStep = 0.04f;
     static constexpr float lowestCentre = 60.0f;
     static constexpr float highestCentre = 18000.0f;
 
 private:
+    // The grains' gain: 28 - 21 x DENSITY, at most what keeps their RMS at a level whose peaks stay in range.
+    float grainGain();
     // One walk step from v, within -1..1.
     float stepWalk(float v);
     static void tune(gam::Reson<>& r, float hz);

@@ -41,8 +41,6 @@ StereoFrame QMNoiseColor::tickStereo()
 void QMNoiseColor::setPhase(float)
 {
     noiseFilters.clear();
-    noiseFilters.lowPass.biquad.zeroStereo();
-    noiseFilters.highPass.biquad.zeroStereo();
 }
 
 void QMNoiseColor::clear()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/filters/QMInterpolatedSerialFilters.h"
+#include "dsp/filters/GlidingPass.h"
 #include "dsp/shapers/QMSamplingRate.h"
 #include "synth/NoiseSource.h"
 #include "synth/QMOscBase.h"
@@ -31,7 +31,7 @@ public:
     float heldMono = 0.0f;
     StereoFrame heldStereo;
     QMSamplingRate sampleReducer;
-    QMInterpolatedSerialFilters noiseFilters;
+    GlidingSerialPasses noiseFilters;
 
 private:
     float draw(NoiseSource& source) const;

@@ -1,7 +1,7 @@
-// Crackle and the chaotic oscillator kinds through the real VST3 module under a storm of their own controls
-// and the oscillator mixer's: one note at full velocity, every control jumped before each block, the pitch
-// and SUB often to their ends, stereo switched on and off. One voice of Crackle, Chaos or Pulsar stays
-// under +6 dBFS at every rate and block size; Crackle at full DENSITY in a chord mixed in Terrain too.
+// Crackle, Noise, Dust and the chaotic oscillator kinds through the real VST3 module under a storm of their
+// own controls and the oscillator mixer's: one note at full velocity, every control jumped before each block,
+// the pitch and SUB often to their ends, stereo switched on and off. One voice of any of them stays under +6
+// dBFS at every rate and block size; Crackle at full DENSITY in a chord mixed in Terrain too.
 #include "E2ESignal.h"
 #include "HostNoteFixture.h"
 
@@ -100,7 +100,7 @@ TEST_F(HostNoiseKindsStorm, OneVoiceStaysBoundedAtEveryRateAndBlockSize)
         int blockSize;
     };
     const Run runs[] = {{44100.0, 64}, {44100.0, 2048}, {96000.0, 1}, {96000.0, 64}, {96000.0, 2048}};
-    for (const char* kind : {"Crackle", "Chaos", "Pulsar"})
+    for (const char* kind : {"Crackle", "Chaos", "Pulsar", "Noise", "Dust"})
     {
         float worst = 0.0f;
         for (const auto& r : runs)

@@ -1,0 +1,45 @@
+#include "synth/DustGenerator.h"
+
+#include "gam/Domain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// At full BLEND with both centres together, where the grains add up most, their level stays bounded at every
+// DENSITY; sparse grains keep the gain 28 - 21 x DENSITY: impulses of height 1 with a chance d per sample
+// through two unit-gain resonators 100 Hz wide give an RMS of that gain x 2 sqrt(d pi 100 / rate).
+TEST(DustGenerator, RungGrainsStayBoundedAtEveryDensity)
+{
+    for (const double rate : {44100.0, 96000.0})
+    {
+        gam::Domain domain(rate);
+        for (const float control : {0.05f, 0.1f, 0.15f, 0.3f, 0.5f, 0.8f, 1.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "DENSITY " << control << " at " << rate);
+            DustGenerator dust;
+            dust.resonator1.domain(domain);
+            dust.resonator2.domain(domain);
+            dust.set(control * control * control, control, 1.0f, 2000.0f, 2000.0f, 0.0f);
+            double sum = 0.0;
+            float peak = 0.0f;
+            const int length = int(rate * 8.0);
+            for (int n = 0; n < length; ++n)
+            {
+                const float y = dust.next();
+                sum += double(y) * y;
+                peak = std::max(peak, std::fabs(y));
+            }
+            const double rms = std::sqrt(sum / length);
+            EXPECT_LT(rms, 0.45);
+            EXPECT_LT(peak, 2.5f);
+            if (control <= 0.15f)
+            {
+                const double d = double(control) * control * control;
+                const double expected =
+                    (28.0 - 21.0 * control) * 2.0 * std::sqrt(d * 3.14159265 * 100.0 / rate);
+                EXPECT_NEAR(rms / expected, 1.0, 0.3);
+            }
+        }
+    }
+}
