@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with fifteen mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with fourteen mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -69,13 +69,7 @@
 # 13. The VST 2 wrapper keeps the host's bypass (effSetBypass) in a plain flag, set on the host's thread
 #    and read by the process call on the audio thread: a data race, as hosts bypass while audio runs.
 #    The mend makes the flag atomic.
-# 14. The VST3 wrapper's edit controller asks the host to read the parameters again (restartComponent) from
-#    inside setComponentState, and a restart the plug-in asks for while its component takes a state reaches
-#    the host from inside setState when the host's thread is the message thread. A host that holds a lock
-#    while it hands over a state, and takes that lock to handle a restart, waits on itself for good. The
-#    mend hands the restarts asked for inside either call to the host from the message loop, once the call
-#    has returned.
-# 15. Events reach a window only when the connection to the display announces them, but every request
+# 14. Events reach a window only when the connection to the display announces them, but every request
 #    that waits for a reply reads what has arrived meanwhile into Xlib's queue, where the connection no
 #    longer announces it. A dialog that a window manager framed closes after the destruction's own
 #    XSync (mend 12), so what its frame uncovered came in later, was read in by a reply waited for in a
@@ -230,51 +224,6 @@ function(zezi_use_mended_juce)
         // Nothing plays while the host does not process: its edits reach the processor at once.\n\
         if (! state && juceVST3EditController != nullptr)\n\
             juceVST3EditController->vst3IsPlaying = false;\n" text)
-    # Restarts asked for inside a state call wait for the message loop.
-    zezi_insert_after("${text}" "    ComponentRestarter componentRestarter { *this };\n" "\
-\n\
-    // The depth of the host's state calls (setState, setComponentState) running now. A restart asked for\n\
-    // inside one reaches the host from the message loop once the call has returned: a host may hold a lock\n\
-    // there that its handling of the restart takes as well.\n\
-    std::atomic<int> insideStateCall { 0 };\n\
-\n\
-    struct LaterRestart : private AsyncUpdater\n\
-    {\n\
-        explicit LaterRestart (ComponentRestarter& r) : restarter (r) {}\n\
-        ~LaterRestart() override { cancelPendingUpdate(); }\n\
-\n\
-        void add (int32 newFlags)\n\
-        {\n\
-            if (newFlags == 0)\n\
-                return;\n\
-\n\
-            flags.fetch_or (newFlags);\n\
-            triggerAsyncUpdate();\n\
-        }\n\
-\n\
-        void handleAsyncUpdate() override { restarter.restart (flags.exchange (0)); }\n\
-\n\
-        ComponentRestarter& restarter;\n\
-        std::atomic<int32> flags { 0 };\n\
-    };\n\
-\n\
-    LaterRestart laterRestart { componentRestarter };\n" text)
-    zezi_replace_once("${text}" "        componentRestarter.restart (flags);\n" "\
-        if (insideStateCall.load() > 0)\n\
-            laterRestart.add (flags);\n\
-        else\n\
-            componentRestarter.restart (flags);\n" text)
-    zezi_insert_after("${text}" "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {\n" "\
-        ++insideStateCall;\n\
-        const ScopeGuard leaveStateCall { [this] { --insideStateCall; } };\n\n" text)
-    zezi_replace_once("${text}" "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n" "\
-        // The host reads the values again once this call has returned.\n\
-        laterRestart.add (Vst::kParamValuesChanged);\n" text)
-    zezi_insert_after("${text}" "        const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" "\
-        std::atomic<int> unusedDepth { 0 };\n\
-        auto& depth = juceVST3EditController != nullptr ? juceVST3EditController->insideStateCall : unusedDepth;\n\
-        ++depth;\n\
-        const ScopeGuard leaveStateCall { [&] { --depth; } };\n" text)
     zezi_write_mended("${modules}" "${wrapper}" "${text}")
 
     zezi_read_installed("${system_modules}" "${vst2_wrapper}" text)
@@ -414,7 +363,7 @@ blitToWindow (peer.windowH, image, i, image.getBounds());\n" text)
             }\n\
         });\n\
     }\n" text)
-    # Mend 15: the queue read in by replies waited for while messages ran goes to its windows after them.
+    # Mend 14: the queue read in by replies waited for while messages ran goes to its windows after them.
     zezi_insert_after("${text}" "::Window juce_messageWindowHandle;\n" "\
 \n\
 // Set by the display's connection while it lives; the message loop calls it after each batch of messages.\n\
@@ -457,7 +406,7 @@ extern void (*juce_linuxAfterMessages)();\n" text)
     zezi_insert_after("${text}" "namespace juce\n{\n" "\
 \n\
 // What runs after each batch of posted messages: the display's connection hands on the events that\n\
-// replies read into its queue meanwhile (mend 15).\n\
+// replies read into its queue meanwhile (mend 14).\n\
 void (*juce_linuxAfterMessages)() = nullptr;\n" text)
     zezi_replace_once("${text}" "                                                    JUCE_CATCH_EXCEPTION\n                                                }\n                                            });\n" "\
                                                     JUCE_CATCH_EXCEPTION\n\

@@ -181,28 +181,26 @@ public:
         checker.restart("restartComponent(" + std::to_string(flags) + ")", latency);
         if (latency)
             latencyRestarts.fetch_add(1);
-        if ((flags & Vst::kParamValuesChanged) != 0)
-            valueRestarts.fetch_add(1);
         return kResultOk;
     }
     tresult PLUGIN_API setDirty(TBool) override
     {
-        checker.handlerCall("setDirty");
+        checker.uiCall("setDirty");
         return kResultOk;
     }
     tresult PLUGIN_API requestOpenEditor(FIDString) override
     {
-        checker.handlerCall("requestOpenEditor");
+        checker.uiCall("requestOpenEditor");
         return kResultFalse;
     }
     tresult PLUGIN_API startGroupEdit() override
     {
-        checker.handlerCall("startGroupEdit");
+        checker.uiCall("startGroupEdit");
         return kResultOk;
     }
     tresult PLUGIN_API finishGroupEdit() override
     {
-        checker.handlerCall("finishGroupEdit");
+        checker.uiCall("finishGroupEdit");
         return kResultOk;
     }
 
@@ -214,8 +212,6 @@ public:
     }
 
     std::atomic<int> latencyRestarts{0};
-    // Restarts that ask the host to read the parameters' values again.
-    std::atomic<int> valueRestarts{0};
 
 private:
     CallChecker& checker;

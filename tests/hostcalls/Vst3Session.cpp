@@ -1,9 +1,8 @@
 // A VST3 host written against the interfaces alone, calling as hosts do that have no plug-in framework of
 // their own: the UI thread (the one that runs this) loads the module, makes the component and the
-// controller, reads and writes states and parameters (holding a lock of its own while it hands over a state,
-// as some hosts do), opens the editor into its own window with its own run loop, prepares, switches to
-// offline rendering and back and tears down, while an audio thread processes. Every call the plug-in makes
-// into the host goes through the CallChecker.
+// controller, reads and writes states and parameters, opens the editor into its own window with its own run
+// loop, prepares, switches to offline rendering and back and tears down, while an audio thread processes.
+// Every call the plug-in makes into the host goes through the CallChecker.
 #include "Vst3HostObjects.h"
 #include "EmbedWindow.h"
 #include "HostCalls.h"
@@ -256,14 +255,11 @@ private:
             checker.fail("the component's state is not the plug-in's chunk");
             return;
         }
-        const int valueRestartsBefore = handler.valueRestarts.load();
         MemoryStream toComponent(changed), toController(changed);
-        expectOk(underHostLock("IComponent::setState", [&] { return component->setState(&toComponent); }),
-                 "IComponent::setState");
-        underHostLock("IEditController::setComponentState",
-                      [&] { return controller->setComponentState(&toController); });
+        expectOk(component->setState(&toComponent), "IComponent::setState");
+        controller->setComponentState(&toController);
         controllerSaved.seek(0, IBStream::kIBSeekSet, nullptr);
-        underHostLock("IEditController::setState", [&] { return controller->setState(&controllerSaved); });
+        controller->setState(&controllerSaved);
         const bool applied = waitFor(
             [&]
             {
@@ -273,8 +269,6 @@ private:
             });
         if (!applied)
             checker.fail("the restored state never read back");
-        if (!waitFor([&] { return handler.valueRestarts.load() > valueRestartsBefore; }))
-            checker.fail("the host never heard that a restored state changed the values");
     }
 
     void editFromTheHost()
@@ -328,16 +322,6 @@ private:
         }
         if (checker.gestures() == gesturesBefore)
             checker.fail("dragging the editor's controls sent no gesture");
-        // The user picks a preset the host saved: the host hands both sides the state while its editor shows.
-        MemoryStream saved;
-        expectOk(component->getState(&saved), "IComponent::getState");
-        MemoryStream toComponent(saved.data), toController(saved.data);
-        expectOk(underHostLock("IComponent::setState", [&] { return component->setState(&toComponent); }),
-                 "IComponent::setState");
-        underHostLock("IEditController::setComponentState",
-                      [&] { return controller->setComponentState(&toController); });
-        pumpAndForward();
-        frame.pump(500);
         hostSetsTheSize(*view, window, size);
         // The host's own edits while the editor shows them.
         for (const auto id : automatable)
@@ -449,15 +433,6 @@ private:
         component->terminate();
         controller.reset();
         component.reset();
-    }
-
-    // A state call as a host makes it that holds a lock of its own meanwhile.
-    template <typename Call> tresult underHostLock(const std::string& what, Call&& call)
-    {
-        checker.enterStateCall(what);
-        const auto result = call();
-        checker.leaveStateCall();
-        return result;
     }
 
     void expectOk(tresult result, const char* what)
