@@ -48,19 +48,23 @@ template <class T> std::unique_ptr<QMOscBase> make()
 }
 
 // Bounds: most kinds end in a sine, a product of sines or a clipped shaper. Harmonic's saw integrates with
-// a leak, so its low notes swing up to about 1.8. Dust's resonated grains run near unity RMS at high density.
-// Held noise steps of up to 2 ring a little past 2 through the high-pass.
-// Noise ends in the interpolated filter core. While its cutoff glides that core (a direct-form biquad
-// recomputed every sample) overshoots by one to two orders of magnitude on offset-heavy input such as
-// blocky noise, so under automation its bound only guards against divergence. Crackle's band-passes keep
-// their states at the input's level however their centres move: its bound holds under automation too.
+// a leak, so its low notes swing up to about 1.8. Dust's resonated grains are held to a fixed level at high
+// density. Held noise steps of up to 2 ring a little past 2 through the high-pass, and a little further
+// while the cutoff jumps. Noise's and Crackle's filters keep their states at the input's level however
+// their cutoffs move: their bounds hold under automation too.
 const Kind kinds[] = {
-    {"Ringo", make<QMOscTripleRing>, 1.001f},     {"Wavefold", make<QMOscWavefold>, 1.001f},
-    {"Harmonic", make<QMOscHarmonic>, 2.5f},      {"VOSIM", make<QMOscVOSIM>, 1.001f},
-    {"Pulsar", make<QMOscPulsar>, 1.001f},        {"SumSyn", make<QMOscSumSyn>, 1.001f},
-    {"Chaos", make<QMOscChaos>, 1.001f},          {"Circuit Bent", make<QMOscCircuitBent>, 1.001f},
-    {"XOR Squares", make<QMOscBentSquare>, 0.5f}, {"Noise", make<QMNoiseColor>, 2.0f, 1000.0f},
-    {"Dust", make<QMNoiseDust>, 10.0f},           {"Crackle", make<QMNoiseCrackle>, 8.0f},
+    {"Ringo", make<QMOscTripleRing>, 1.001f},
+    {"Wavefold", make<QMOscWavefold>, 1.001f},
+    {"Harmonic", make<QMOscHarmonic>, 2.5f},
+    {"VOSIM", make<QMOscVOSIM>, 1.001f},
+    {"Pulsar", make<QMOscPulsar>, 1.001f},
+    {"SumSyn", make<QMOscSumSyn>, 1.001f},
+    {"Chaos", make<QMOscChaos>, 1.001f},
+    {"Circuit Bent", make<QMOscCircuitBent>, 1.001f},
+    {"XOR Squares", make<QMOscBentSquare>, 0.5f},
+    {"Noise", make<QMNoiseColor>, 2.0f, 4.0f},
+    {"Dust", make<QMNoiseDust>, 3.0f},
+    {"Crackle", make<QMNoiseCrackle>, 8.0f},
 };
 
 struct Setting
