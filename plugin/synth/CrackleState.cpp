@@ -11,8 +11,8 @@ void CrackleState::restart()
 
 float CrackleState::nextStandard()
 {
-    // Held at the most it reaches while p stands still (about 1.21 at p = 2): a history left by another p
-    // would otherwise swing several times higher, and past p = 2 it grows without end.
+    // Held at 1.25: near p = 2 its pops reach 3 and more from some starts, a history left by another p swings
+    // as high, and past p = 2 it grows without end; below p of about 1.8 it never comes near.
     const float v = std::min(std::fabs(h1 * p - h2 - 0.05f), standardCeiling);
     h2 = h1;
     h1 = v;
