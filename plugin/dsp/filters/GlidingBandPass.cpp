@@ -39,22 +39,12 @@ void GlidingBandPass::glide()
     if (hz == coefficientsFor)
         return;
     coefficientsFor = hz;
-    // The centre held inside the band the cookbook biquad allows, where the tangent stays finite.
-    const double fn = std::clamp(double(hz) * ups(), 1.0e-7, highestCentre);
-    const double g = std::tan(3.141592653589793 * (std::isfinite(fn) ? fn : highestCentre));
-    c.a1 = 1.0 / (1.0 + g * (g + damping));
-    c.a2 = g * c.a1;
-    c.a3 = g * c.a2;
+    svf.setCutoff(hz, ups(), highestCentre);
 }
 
-double GlidingBandPass::step(double x, State& s) const
+double GlidingBandPass::step(double x, GlidingSvf::State& s) const
 {
-    const double v3 = x - s.low;
-    const double v1 = c.a1 * s.band + c.a2 * v3;
-    const double v2 = s.low + c.a2 * s.band + c.a3 * v3;
-    s.band = filtermath::flush(2.0 * v1 - s.band);
-    s.low = filtermath::flush(2.0 * v2 - s.low);
-    return damping * v1;
+    return GlidingSvf::damping * svf.step(x, s).band;
 }
 
 float GlidingBandPass::processMono(float x)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/filters/GlidingSvf.h"
 #include "dsp/utilities/QMInterpolator.h"
 #include "dsp/utilities/QMTolmarListener.h"
 #include "dsp/utilities/StereoFrame.h"
@@ -30,24 +31,14 @@ public:
     QMInterpolator cutoffSmoother{0.05f, 20000.0f};
 
 private:
-    struct State
-    {
-        double band = 0.0, low = 0.0;
-    };
-    struct Coefficients
-    {
-        double a1 = 0.0, a2 = 0.0, a3 = 0.0;
-    };
-
     // Coefficients for the smoothed centre, recomputed only when it moved.
     void glide();
-    double step(double x, State& s) const;
+    double step(double x, GlidingSvf::State& s) const;
 
-    Coefficients c;
+    GlidingSvf svf;
     float coefficientsFor = -1.0f;
-    State left, right;
+    GlidingSvf::State left, right;
 
-    static constexpr double damping = 1.0 / 0.707;
     // Highest centre as a share of the rate.
     static constexpr double highestCentre = 0.45;
 };

@@ -42,21 +42,13 @@ void GlidingPass::glide()
     if (hz == coefficientsFor)
         return;
     coefficientsFor = hz;
-    const double fn = std::clamp(double(hz) * ups(), 1.0e-7, highestCutoff);
-    const double g = std::tan(3.141592653589793 * (std::isfinite(fn) ? fn : highestCutoff));
-    a1 = 1.0 / (1.0 + g * (g + damping));
-    a2 = g * a1;
-    a3 = g * a2;
+    svf.setCutoff(hz, ups(), highestCutoff);
 }
 
-double GlidingPass::step(double x, State& s) const
+double GlidingPass::step(double x, GlidingSvf::State& s) const
 {
-    const double v3 = x - s.low;
-    const double v1 = a1 * s.band + a2 * v3;
-    const double v2 = s.low + a2 * s.band + a3 * v3;
-    s.band = filtermath::flush(2.0 * v1 - s.band);
-    s.low = filtermath::flush(2.0 * v2 - s.low);
-    return high ? x - damping * v1 - v2 : v2;
+    const auto y = svf.step(x, s);
+    return high ? x - GlidingSvf::damping * y.band - y.low : y.low;
 }
 
 float GlidingPass::processMono(float x)

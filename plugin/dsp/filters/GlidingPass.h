@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/filters/GlidingSvf.h"
 #include "dsp/utilities/QMInterpolator.h"
 #include "dsp/utilities/QMSwitchedCrossfader.h"
 #include "dsp/utilities/QMTolmarListener.h"
@@ -31,21 +32,15 @@ public:
     QMSwitchedCrossfader enableFader{0.01f};
 
 private:
-    struct State
-    {
-        double band = 0.0, low = 0.0;
-    };
-
     // Coefficients for the smoothed cutoff, recomputed only when it moved.
     void glide();
-    double step(double x, State& s) const;
+    double step(double x, GlidingSvf::State& s) const;
 
     bool high;
-    double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    GlidingSvf svf;
     float coefficientsFor = -1.0f;
-    State left, right;
+    GlidingSvf::State left, right;
 
-    static constexpr double damping = 1.0 / 0.707;
     // Highest cutoff as a share of the rate, as the cookbook biquad allows.
     static constexpr double highestCutoff = 0.4999;
 };
