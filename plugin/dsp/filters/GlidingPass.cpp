@@ -1,48 +1,21 @@
 #include "dsp/filters/GlidingPass.h"
 
-#include "dsp/filters/FilterMath.h"
-
-#include <algorithm>
-#include <cmath>
-
-GlidingPass::GlidingPass(bool highPass) : high(highPass)
+// The highest cutoff is just under half the rate, as the cookbook biquad allows.
+GlidingPass::GlidingPass(bool highPass) : GlidingSvfFilter(0.4999), high(highPass)
 {
     enableFader.switchTo(1.0f);
-    glide();
-}
-
-void GlidingPass::onDomainChange(double)
-{
-    coefficientsFor = -1.0f;
-    clear();
 }
 
 void GlidingPass::reset()
 {
-    cutoffSmoother.reset();
+    GlidingSvfFilter::reset();
     enableFader.reset();
-}
-
-void GlidingPass::clear()
-{
-    left = {};
-    right = {};
 }
 
 void GlidingPass::setDomain(gam::Domain& d)
 {
-    QMTolmarListener::setDomain(d);
-    cutoffSmoother.setDomain(d);
+    GlidingSvfFilter::setDomain(d);
     enableFader.setDomain(d);
-}
-
-void GlidingPass::glide()
-{
-    const float hz = cutoffSmoother.getNextValue();
-    if (hz == coefficientsFor)
-        return;
-    coefficientsFor = hz;
-    svf.setCutoff(hz, ups(), highestCutoff);
 }
 
 double GlidingPass::step(double x, GlidingSvf::State& s) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/filters/FilterMath.h"
+#include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMTolmarListener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,4 +46,53 @@ struct GlidingSvf
     }
 
     double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+};
+
+// A gliding state-variable filter's shared life: the cutoff smoother, coefficients recomputed only when the
+// smoothed cutoff moved, and one state per channel (mono and the left channel share one).
+class GlidingSvfFilter : public QMTolmarListener
+{
+public:
+    // Coefficients follow the new rate; both states are zeroed.
+    void onDomainChange(double) override
+    {
+        coefficientsFor = -1.0f;
+        clear();
+    }
+    // The cutoff jumps to its target.
+    void reset() override { cutoffSmoother.reset(); }
+    // Zeroes both channels' states.
+    void clear() override
+    {
+        left = {};
+        right = {};
+    }
+    void setDomain(gam::Domain& d) override
+    {
+        QMTolmarListener::setDomain(d);
+        cutoffSmoother.setDomain(d);
+    }
+
+    // Cutoff in Hz.
+    QMInterpolator cutoffSmoother{0.05f, 20000.0f};
+
+protected:
+    // `highest`: the highest cutoff as a share of the rate.
+    explicit GlidingSvfFilter(double highest) : highestCutoff(highest) { glide(); }
+
+    void glide()
+    {
+        const float hz = cutoffSmoother.getNextValue();
+        if (hz == coefficientsFor)
+            return;
+        coefficientsFor = hz;
+        svf.setCutoff(hz, ups(), highestCutoff);
+    }
+
+    GlidingSvf svf;
+    GlidingSvf::State left, right;
+
+private:
+    float coefficientsFor = -1.0f;
+    double highestCutoff;
 };
