@@ -2,9 +2,8 @@
 // prepared, cables are patched, hovered, pulled off and moved with the display's own mouse, the row comes
 // back exactly as new after Reset to Defaults and after a state restore, and the envelope display draws
 // its curve through its points at every rate and quality.
+#include "CableEditorFixture.h"
 #include "DesktopWindows.h"
-#include "HostEditorFixture.h"
-#include "RenderSession.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
 
@@ -23,116 +22,21 @@ const juce::Colour masterAdsrColour(0xff11a3f7);
 // The dark skin's inactive grey, which the rows' scroll bar thumbs take.
 const juce::Colour scrollThumb(0xff858585);
 
-// An instance as a DAW has it when the user opens the editor: prepared, a few blocks played.
-class HostEditorPrepared : public HostEditor
+class HostEditorPrepared : public PreparedEditorFixture
 {
 protected:
     void open(double sampleRate = 48000.0, int width = 1052, int height = 710)
     {
-        plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
-        session = std::make_unique<zezi::host::RenderSession>(plugin->instance(), sampleRate, 512, false);
-        session->renderBlocks(4);
-        window = std::make_unique<EditorWindow>(plugin->instance());
+        openPrepared(sampleRate, [](auto&) {});
         ASSERT_NE(window->getEditor(), nullptr);
         if (width != window->getEditor()->getWidth() || height != window->getEditor()->getHeight())
             hostResize(*window->getEditor(), width, height);
         scale = height / 710.0;
+        pointerScale = scale;
     }
 
-    void close()
-    {
-        window.reset();
-        session.reset();
-        plugin.reset();
-    }
-
-    void TearDown() override
-    {
-        close();
-        HostEditor::TearDown();
-    }
-
-    // A point of the panel (the tree's coordinates) in window pixels.
-    juce::Point<int> onScreen(juce::Point<float> p) const
-    {
-        return {juce::roundToInt(p.x * scale), juce::roundToInt(p.y * scale)};
-    }
-
-    void drag(juce::Point<float> from, juce::Point<float> to)
-    {
-        const auto a = onScreen(from), b = onScreen(to);
-        ASSERT_TRUE(
-            dragInWindow(window->nativeHandle(), a.x, a.y, b.x, b.y, [] { MessagePump::runFor(20); }));
-        MessagePump::runFor(200);
-    }
-
-    // The plug-in's saved cables as "parameter from frame:output".
-    std::multiset<juce::String> savedCables()
-    {
-        std::multiset<juce::String> out;
-        const auto state = plugin->saveState();
-        const auto* modulation = state != nullptr ? state->getChildByName("modulation") : nullptr;
-        const auto* connections = modulation != nullptr ? modulation->getChildByName("connections") : nullptr;
-        if (connections != nullptr)
-            for (const auto* c : connections->getChildIterator())
-                out.insert(c->getStringAttribute("parameterXMLName") + " from " +
-                           c->getStringAttribute("modIndex") + ":" + c->getStringAttribute("outIndex"));
-        return out;
-    }
-
-    std::unique_ptr<zezi::host::PluginHost> plugin;
-    std::unique_ptr<zezi::host::RenderSession> session;
-    std::unique_ptr<EditorWindow> window;
     double scale = 1.0;
 };
-
-const juce::XmlElement* rowOf(const juce::XmlElement& tree)
-{
-    const auto rows = findAll(tree, "ModulationManager");
-    return rows.size() == 1 ? rows[0] : nullptr;
-}
-
-juce::Point<float> centreOf(const juce::XmlElement& e)
-{
-    return boundsOf(e).toFloat().getCentre();
-}
-
-// The pin under a main-panel knob: its panel's pin centred on the knob.
-std::optional<juce::Point<float>> knobPin(const juce::XmlElement& tree, const juce::String& knob)
-{
-    const auto* control = findNamed(tree, knob);
-    if (control == nullptr)
-        return std::nullopt;
-    const float x = centreOf(*control).x;
-    for (const auto* pin : findAll(tree, "PinComponent"))
-    {
-        const int below = boundsOf(*pin).getY() - boundsOf(*control).getY();
-        if (std::abs(centreOf(*pin).x - x) <= 1.0f && below > 0 && below < 120)
-            return centreOf(*pin);
-    }
-    return std::nullopt;
-}
-
-// The output pin of a frame's first output.
-std::optional<juce::Point<float>> outputPin(const juce::XmlElement& row, int frame)
-{
-    const auto frames = findAll(row, "ModulationComponent");
-    if (frame >= (int)frames.size())
-        return std::nullopt;
-    const auto outputs = findAll(*frames[(size_t)frame], "ModulationOutput");
-    if (outputs.empty())
-        return std::nullopt;
-    const auto pins = findAll(*outputs[0], "PinComponent");
-    return pins.empty() ? std::nullopt : std::optional(centreOf(*pins[0]));
-}
-
-// A point on the connected cable from s to t (a target above its source: the S-shaped cubic), at t.
-juce::Point<float> onCable(juce::Point<float> s, juce::Point<float> t, float at)
-{
-    const juce::Point<float> c1{s.x, s.y + 0.2f * (t.y - s.y)}, c2{t.x, s.y + 0.8f * (t.y - s.y)};
-    const float u = 1.0f - at;
-    return s * (u * u * u) + c1 * (3.0f * u * u * at) + c2 * (3.0f * u * at * at) + t * (at * at * at);
-}
 
 int visibleCables(const juce::XmlElement& tree)
 {

@@ -1,9 +1,8 @@
 // The editor under a host's own scale, as a DAW's interface scaled for a large display shows a VST3 editor,
 // alone and with a window that scales the panel too: cables, frames and knobs land where the display's own
 // pointer takes them.
+#include "CableEditorFixture.h"
 #include "E2ERowState.h"
-#include "HostEditorFixture.h"
-#include "RenderSession.h"
 #include "support/Gallery.h"
 
 #include <optional>
@@ -15,21 +14,19 @@ namespace
 {
 constexpr int designWidth = 1052, designHeight = 710;
 
-class HostEditorHostScale : public HostEditor
+class HostEditorHostScale : public PreparedEditorFixture
 {
 protected:
     // An instance with three effects in its first row, its editor opened, scaled by the host and then given
     // a window that scales the panel as well.
     void open(float hostScale, float panelScale)
     {
-        plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
-        const auto state = withRow(plugin->saveState(), "<effect_0 type=\"tapeDelay\"/>"
-                                                        "<effect_1 type=\"saturation\"/>"
-                                                        "<effect_2 type=\"basicFilter\"/>");
-        plugin->loadStateAndSettle(*state);
-        session = std::make_unique<zezi::host::RenderSession>(plugin->instance(), 48000.0, 512, false);
-        session->renderBlocks(4);
-        window = std::make_unique<EditorWindow>(plugin->instance());
+        openPrepared(48000.0, [](zezi::host::PluginHost& p) {
+            const auto state = withRow(p.saveState(), "<effect_0 type=\"tapeDelay\"/>"
+                                                      "<effect_1 type=\"saturation\"/>"
+                                                      "<effect_2 type=\"basicFilter\"/>");
+            p.loadStateAndSettle(*state);
+        });
         ASSERT_NE(window->getEditor(), nullptr);
         auto& editor = *window->getEditor();
         editor.setScaleFactor(hostScale);
@@ -49,35 +46,7 @@ protected:
                        juce::roundToInt(designHeight * hostScale * panelScale));
         host = hostScale;
         panel = panelScale;
-    }
-
-    void close()
-    {
-        window.reset();
-        session.reset();
-        plugin.reset();
-    }
-
-    void TearDown() override
-    {
-        close();
-        HostEditor::TearDown();
-    }
-
-    // A point of the panel (the tree's coordinates) in window pixels: through the panel's scale, then the
-    // host's.
-    juce::Point<int> onScreen(juce::Point<float> p) const
-    {
-        const float scale = host * panel;
-        return {juce::roundToInt(p.x * scale), juce::roundToInt(p.y * scale)};
-    }
-
-    void drag(juce::Point<float> from, juce::Point<float> to)
-    {
-        const auto a = onScreen(from), b = onScreen(to);
-        ASSERT_TRUE(
-            dragInWindow(window->nativeHandle(), a.x, a.y, b.x, b.y, [] { MessagePump::runFor(20); }));
-        MessagePump::runFor(300);
+        pointerScale = host * panel;
     }
 
     std::unique_ptr<juce::XmlElement> panelTree()
@@ -89,22 +58,9 @@ protected:
             // The host's scale is not the panel's; the panel's follows the window.
             EXPECT_NEAR(tree->getDoubleAttribute("scale"), panel, 2.0e-3);
             panel = (float)tree->getDoubleAttribute("scale", panel);
+            pointerScale = host * panel;
         }
         return tree;
-    }
-
-    // The saved cables as "parameter from frame:output".
-    std::multiset<juce::String> savedCables()
-    {
-        std::multiset<juce::String> out;
-        const auto state = plugin->saveState();
-        const auto* modulation = state != nullptr ? state->getChildByName("modulation") : nullptr;
-        const auto* connections = modulation != nullptr ? modulation->getChildByName("connections") : nullptr;
-        if (connections != nullptr)
-            for (const auto* c : connections->getChildIterator())
-                out.insert(c->getStringAttribute("parameterXMLName") + " from " +
-                           c->getStringAttribute("modIndex") + ":" + c->getStringAttribute("outIndex"));
-        return out;
     }
 
     // The first row's effect types in order.
@@ -120,61 +76,8 @@ protected:
         return out;
     }
 
-    std::unique_ptr<zezi::host::PluginHost> plugin;
-    std::unique_ptr<zezi::host::RenderSession> session;
-    std::unique_ptr<EditorWindow> window;
     float host = 1.0f, panel = 1.0f;
 };
-
-juce::Point<float> centreOf(const juce::XmlElement& e)
-{
-    return boundsOf(e).toFloat().getCentre();
-}
-
-const juce::XmlElement* rowOf(const juce::XmlElement& tree)
-{
-    const auto rows = findAll(tree, "ModulationManager");
-    return rows.size() == 1 ? rows[0] : nullptr;
-}
-
-// The pin under a main-panel knob: its panel's pin centred on the knob.
-std::optional<juce::Point<float>> knobPin(const juce::XmlElement& tree, const juce::String& knob)
-{
-    const auto* control = findNamed(tree, knob);
-    if (control == nullptr)
-        return std::nullopt;
-    const float x = centreOf(*control).x;
-    for (const auto* pin : findAll(tree, "PinComponent"))
-    {
-        const int below = boundsOf(*pin).getY() - boundsOf(*control).getY();
-        if (std::abs(centreOf(*pin).x - x) <= 1.0f && below > 0 && below < 120)
-            return centreOf(*pin);
-    }
-    return std::nullopt;
-}
-
-// The pin of a frame's output with this label (the MIDI Input's "V", "MW" ...).
-std::optional<juce::Point<float>> outputPin(const juce::XmlElement& row, int frame, const juce::String& label)
-{
-    const auto frames = findAll(row, "ModulationComponent");
-    if (frame >= (int)frames.size())
-        return std::nullopt;
-    for (const auto* output : findAll(*frames[(size_t)frame], "ModulationOutput"))
-    {
-        const auto pins = findAll(*output, "PinComponent");
-        if (!pins.empty() && textsOf(*output).contains(label))
-            return centreOf(*pins[0]);
-    }
-    return std::nullopt;
-}
-
-// A point on the connected cable from s to t (a target above its source: the S-shaped cubic), at t.
-juce::Point<float> onCable(juce::Point<float> s, juce::Point<float> t, float at)
-{
-    const juce::Point<float> c1{s.x, s.y + 0.2f * (t.y - s.y)}, c2{t.x, s.y + 0.8f * (t.y - s.y)};
-    const float u = 1.0f - at;
-    return s * (u * u * u) + c1 * (3.0f * u * u * at) + c2 * (3.0f * u * at * at) + t * (at * at * at);
-}
 
 // The effect frame with this title.
 const juce::XmlElement* effectFrame(const juce::XmlElement& tree, const juce::String& title)
