@@ -7,9 +7,6 @@
 
 #include <map>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace zezi::e2e
 {
 namespace
@@ -63,54 +60,11 @@ std::vector<int> textLineMiddles(const juce::Image& menu)
     return middles;
 }
 
-// A shown window with this title anywhere on the display: a window manager puts the dialogs it manages
-// inside frames of its own.
-std::optional<DesktopWindow> findShownWindow(const juce::String& title)
-{
-    std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-    if (display == nullptr)
-        return std::nullopt;
-    auto* d = display.get();
-    XSync(d, False);
-    std::function<std::optional<DesktopWindow>(::Window)> search =
-        [&](::Window w) -> std::optional<DesktopWindow>
-    {
-        XWindowAttributes a{};
-        if (XGetWindowAttributes(d, w, &a) == 0 || a.map_state != IsViewable)
-            return std::nullopt;
-        XTextProperty name{};
-        if (XGetWMName(d, w, &name) != 0 && name.value != nullptr)
-        {
-            const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(name.value),
-                                                     static_cast<int>(name.nitems));
-            XFree(name.value);
-            if (text == title)
-            {
-                int x = 0, y = 0;
-                ::Window child = 0;
-                XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-                return DesktopWindow{
-                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(w)), {x, y, a.width, a.height}, true};
-            }
-        }
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        std::optional<DesktopWindow> found;
-        if (XQueryTree(d, w, &root, &parent, &children, &count) != 0)
-            for (unsigned int i = 0; i < count && !found; ++i)
-                found = search(children[i]);
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    };
-    return search(DefaultRootWindow(d));
-}
-
 std::optional<DesktopWindow> shownWindow(const juce::String& title, int timeoutMs = 3000)
 {
     for (int waited = 0; waited <= timeoutMs; waited += 100)
     {
-        if (auto found = findShownWindow(title))
+        if (auto found = findShownDesktopWindow(title))
             return found;
         MessagePump::runFor(100);
     }
