@@ -27,21 +27,6 @@ constexpr int mixModes = 8;
 class HostNoiseKindsStorm : public HostNoteFixture
 {
 protected:
-    void selectItem(const juce::String& name, const juce::String& text, int items)
-    {
-        auto& p = host().parameter(name);
-        for (int i = 0; i < items; ++i)
-        {
-            const float v = static_cast<float>(i) / static_cast<float>(items - 1);
-            if (p.getText(v, 64) == text)
-            {
-                setParameter(name, v);
-                return;
-            }
-        }
-        FAIL() << "no item of " << name << " reads " << text;
-    }
-
     // The loudest sample of one note of the kind while its controls and the mixer's jump before each block.
     float storm(const char* kind, double rate, int blockSize, std::uint32_t seed)
     {

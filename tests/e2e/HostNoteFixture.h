@@ -49,6 +49,24 @@ protected:
 
     void SetUp() override { applyState({}); }
 
+    // Picks a choice by its text as a host's generic editor does: the plug-in parses typed text as a
+    // number only, so the host offers the texts it reads for the items' values (i / (items - 1)).
+    void selectItem(const juce::String& name, const juce::String& text, int items)
+    {
+        auto& p = host().parameter(name);
+        for (int i = 0; i < items; ++i)
+        {
+            const float v = static_cast<float>(i) / static_cast<float>(items - 1);
+            if (p.getText(v, 64) == text)
+            {
+                setParameter(name, v);
+                ASSERT_EQ(p.getCurrentValueAsText(), text);
+                return;
+            }
+        }
+        FAIL() << "no item of " << name << " reads " << text;
+    }
+
     /** Loads the suite's first state with these attributes changed; returns the state that results. */
     std::unique_ptr<juce::XmlElement> applyState(const Attributes& attributes)
     {

@@ -105,24 +105,6 @@ const Setting boundSettings[] = {
 class HostOscillatorKinds : public HostNoteFixture
 {
 protected:
-    // Picks a choice by its text as a host's generic editor does: the plug-in parses typed text as a
-    // number only, so the host offers the texts it reads for the items' values (i / (items - 1)).
-    void selectItem(const juce::String& name, const juce::String& text, int items)
-    {
-        auto& p = host().parameter(name);
-        for (int i = 0; i < items; ++i)
-        {
-            const float v = static_cast<float>(i) / static_cast<float>(items - 1);
-            if (p.getText(v, 64) == text)
-            {
-                setParameter(name, v);
-                ASSERT_EQ(p.getCurrentValueAsText(), text);
-                return;
-            }
-        }
-        FAIL() << "no item of " << name << " reads " << text;
-    }
-
     // One note of 1.5 s with oscillator 1 of this kind; the whole render, both channels.
     juce::AudioBuffer<float> playKind(size_t index, const Controls& c, bool stereo, int midiNote)
     {
