@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 // A message box whose icon stands in a column of its own left of the title and the message. The
 // toolkit's own boxes draw a large translucent icon that runs under the title.
@@ -33,10 +34,11 @@ public:
                         juce::Colour outline, juce::Colour textColour);
 
     // Opens a box with the buttons without blocking; it deletes itself when one is pressed and `onResult`
-    // gets that button's result.
+    // gets that button's result. A box with an `owner` goes when the owner is deleted, without a result:
+    // a host may delete the instance behind an open box, and the module may unload after it.
     static void showAsync(juce::MessageBoxIconType icon, const juce::String& title,
                           const juce::String& message, std::initializer_list<ButtonSpec> buttons,
-                          std::function<void(int)> onResult);
+                          std::function<void(int)> onResult, juce::Component* owner = nullptr);
 
 private:
     class Look : public juce::LookAndFeel_V4
@@ -46,7 +48,22 @@ private:
                           juce::TextLayout& textLayout) override;
     };
 
+    // Deletes the box when its owner is deleted.
+    class OwnerWatch : private juce::ComponentListener
+    {
+    public:
+        OwnerWatch(QMAlertWindow& box, juce::Component& owner);
+        ~OwnerWatch() override;
+
+    private:
+        void componentBeingDeleted(juce::Component&) override;
+
+        QMAlertWindow& box;
+        juce::Component::SafePointer<juce::Component> owner;
+    };
+
     Look look;
+    std::unique_ptr<OwnerWatch> ownerWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMAlertWindow)
 };

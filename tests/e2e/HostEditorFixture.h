@@ -239,6 +239,25 @@ protected:
         return menu && menu->viewable ? menu : std::nullopt;
     }
 
+    // Opens the tunings menu with a click on the tuning's name and picks, with the keys, the file at this
+    // place of "User Tunings" (with no factory tunings, the submenu after "Reset to Defaults").
+    void pickUserTuning(const EditorWindow& window, int place)
+    {
+        const auto tree = settledTree();
+        ASSERT_NE(tree, nullptr);
+        const auto* label = findNamed(*tree, "Tuning Name");
+        ASSERT_NE(label, nullptr);
+        const auto menu = openMenuOf(window, *tree, *label);
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(pressKeysIn(menu->handle, {"Down", "Down", "Right"}));
+        MessagePump::runFor(200);
+        for (int i = 0; i < place; ++i)
+            ASSERT_TRUE(pressKeys({"Down"}));
+        ASSERT_TRUE(pressKeys({"Return"}));
+        parkPointer();
+        MessagePump::runFor(300);
+    }
+
     // Clicks the middle of the first visible component with this text, at the panel's scale in the window;
     // false when there is none.
     static bool clickText(const EditorWindow& window, const juce::XmlElement& tree, const juce::String& text)

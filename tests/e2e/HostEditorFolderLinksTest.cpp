@@ -29,23 +29,6 @@ protected:
         const auto found = findAll(tree, "QMPresetBrowser");
         return found.size() == 1 && found[0]->getBoolAttribute("visible") ? found[0] : nullptr;
     }
-
-    // Opens the tunings menu with a click on the tuning's name and picks, with the keys, the first item of
-    // "User Tunings" (with no factory tunings here, the item after "Reset to Defaults").
-    void pickFirstUserTuning(const EditorWindow& window)
-    {
-        const auto tree = settledTree();
-        ASSERT_NE(tree, nullptr);
-        const auto* label = findNamed(*tree, "Tuning Name");
-        ASSERT_NE(label, nullptr);
-        const auto menu = openMenuOf(window, *tree, *label);
-        ASSERT_TRUE(menu);
-        ASSERT_TRUE(pressKeysIn(menu->handle, {"Down", "Down", "Right"}));
-        MessagePump::runFor(200);
-        ASSERT_TRUE(pressKeys({"Return"}));
-        parkPointer();
-        MessagePump::runFor(300);
-    }
 };
 } // namespace
 
@@ -75,7 +58,7 @@ TEST_F(HostEditorFolderLinks, ThePresetAndTheTuningBehindLinksShowOnce)
         EXPECT_EQ(listed, 1) << texts.joinIntoString(", ");
         ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
 
-        pickFirstUserTuning(window);
+        pickUserTuning(window, 0);
         const auto after = settledTree();
         ASSERT_NE(after, nullptr);
         const auto* label = findNamed(*after, "Tuning Name");

@@ -26,6 +26,9 @@ protected:
 
     void TearDown() override
     {
+        // Later plug-ins of the run list no user tunings.
+        if (wroteUserTunings)
+            userTunings().deleteRecursively();
         if (!IsSkipped())
             ModuleTuningMaster::remove();
         HostEditor::TearDown();
@@ -54,23 +57,31 @@ protected:
             .getChildFile(name);
     }
 
-    // Opens the tunings menu with a click on the tuning's name and picks, with the keys, the file at this
-    // place of "User Tunings" (with no factory tunings here, the item after "Reset to Defaults").
-    void pickUserTuning(const EditorWindow& window, int place)
+    // The user's tunings folder holding Equal 19 and, sorted first, the same file cut in half; gone again
+    // when the test ends, however it ends.
+    void writeUserTuningsWithACutFile()
     {
-        const auto tree = settledTree();
-        ASSERT_NE(tree, nullptr);
-        const auto* label = findNamed(*tree, "Tuning Name");
-        ASSERT_NE(label, nullptr);
-        const auto menu = openMenuOf(window, *tree, *label);
-        ASSERT_TRUE(menu);
-        ASSERT_TRUE(pressKeysIn(menu->handle, {"Down", "Down", "Right"}));
-        MessagePump::runFor(200);
-        for (int i = 0; i < place; ++i)
-            ASSERT_TRUE(pressKeys({"Down"}));
-        ASSERT_TRUE(pressKeys({"Return"}));
-        parkPointer();
-        MessagePump::runFor(300);
+        wroteUserTunings = true;
+        const auto folder = userTunings();
+        folder.deleteRecursively();
+        EXPECT_TRUE(folder.createDirectory());
+        const auto text = factoryTuning("Equal 19.tun").loadFileAsString();
+        EXPECT_TRUE(text.isNotEmpty());
+        EXPECT_TRUE(folder.getChildFile("Equal 19 cut in half.tun")
+                        .replaceWithText(text.substring(0, text.length() / 2)));
+        EXPECT_TRUE(folder.getChildFile("Equal 19.tun").replaceWithText(text));
+    }
+
+    // The refusal box, once it shows (within 3 s).
+    static std::optional<DesktopWindow> refusalBox()
+    {
+        std::optional<DesktopWindow> box;
+        for (int waited = 0; waited < 3000 && !(box && box->viewable); waited += 100)
+        {
+            MessagePump::runFor(100);
+            box = findDesktopWindow("Tuning Not Loaded");
+        }
+        return box && box->viewable ? box : std::nullopt;
     }
 
     // The pitch of A above middle C on a sine, in its sustain.
@@ -92,6 +103,8 @@ protected:
         const auto* label = findNamed(*tree, "Tuning Name");
         return label != nullptr ? std::make_unique<juce::XmlElement>(*label) : nullptr;
     }
+
+    bool wroteUserTunings = false;
 };
 } // namespace
 
@@ -141,20 +154,8 @@ TEST_F(HostEditorTuning, TheStripNamesTheTuningThatSounds)
 // still names the good one, the notes keep its pitch, and a warning box says why.
 TEST_F(HostEditorTuning, ARefusedFileKeepsTheTuningThatPlaysAndSaysWhy)
 {
-    const auto folder = userTunings();
-    folder.deleteRecursively();
-    ASSERT_TRUE(folder.createDirectory());
-    // Later plug-ins of the run list no user tunings, however this test ends.
-    const juce::ScopeGuard removeLater{[&]
-                                       {
-                                           folder.deleteRecursively();
-                                       }};
-    const auto text = factoryTuning("Equal 19.tun").loadFileAsString();
-    ASSERT_TRUE(text.isNotEmpty());
-    // Sorted by path, the cut file comes first.
-    ASSERT_TRUE(folder.getChildFile("Equal 19 cut in half.tun")
-                    .replaceWithText(text.substring(0, text.length() / 2)));
-    ASSERT_TRUE(folder.getChildFile("Equal 19.tun").replaceWithText(text));
+    writeUserTuningsWithACutFile();
+    ASSERT_FALSE(HasFailure());
 
     zezi::host::PluginHost plugin(vst3Module(), 48000.0);
     auto sine = plugin.saveState();
@@ -176,13 +177,8 @@ TEST_F(HostEditorTuning, ARefusedFileKeepsTheTuningThatPlaysAndSaysWhy)
     EXPECT_NEAR(pitchOfA(plugin), nineteenA, nineteenA * 2.0e-4);
 
     pickUserTuning(window, 0);
-    std::optional<DesktopWindow> box;
-    for (int waited = 0; waited < 3000 && !(box && box->viewable); waited += 100)
-    {
-        MessagePump::runFor(100);
-        box = findDesktopWindow("Tuning Not Loaded");
-    }
-    ASSERT_TRUE(box && box->viewable) << "the refusal is shown";
+    auto box = refusalBox();
+    ASSERT_TRUE(box) << "the refusal is shown";
     MessagePump::runFor(300);
     const auto picture = captureWindow(box->handle);
     ASSERT_TRUE(picture.isValid());
@@ -206,5 +202,23 @@ TEST_F(HostEditorTuning, ARefusedFileKeepsTheTuningThatPlaysAndSaysWhy)
         box = findDesktopWindow("Tuning Not Loaded");
     }
     EXPECT_FALSE(box && box->viewable);
+}
+
+// A host that closes the instance while its refusal box is open (the user closes the project) takes the box
+// along; the module then unloads cleanly, which this test's process does at its end.
+TEST_F(HostEditorTuning, ClosingTheInstanceBehindTheRefusalTakesTheBoxAlong)
+{
+    writeUserTuningsWithACutFile();
+    ASSERT_FALSE(HasFailure());
+    {
+        zezi::host::PluginHost plugin(vst3Module(), 48000.0);
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr);
+        pickUserTuning(window, 0);
+        ASSERT_TRUE(refusalBox()) << "the refusal is shown";
+    }
+    MessagePump::runFor(500);
+    const auto box = findDesktopWindow("Tuning Not Loaded");
+    EXPECT_FALSE(box && box->viewable) << "the box outlived its instance";
 }
 } // namespace zezi::e2e
