@@ -1,5 +1,7 @@
 #include "gui/QMAlertWindow.h"
 
+#include <algorithm>
+
 namespace
 {
 // The box lays its text out this far right of its text area when it has an icon.
@@ -64,45 +66,46 @@ void QMAlertWindow::addButtons(std::initializer_list<ButtonSpec> buttons)
     }
 }
 
+QMAlertWindow::Owner::~Owner()
+{
+    for (auto& box : boxes)
+    {
+        if (box == nullptr)
+            continue;
+        // The modal manager sees the box go and forgets it instead of deleting it again.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            delete box.getComponent();
+        else
+            juce::MessageManager::callAsync([box] { delete box.getComponent(); });
+    }
+}
+
 void QMAlertWindow::showAsync(juce::MessageBoxIconType icon, const juce::String& title,
                               const juce::String& message, std::initializer_list<ButtonSpec> buttons,
-                              std::function<void(int)> onResult, juce::Component* owner)
+                              std::function<void(int)> onResult, Owner* owner)
 {
     auto* window = new QMAlertWindow(icon, title, message);
     window->addButtons(buttons);
+    std::weak_ptr<char> ownerAlive;
     if (owner != nullptr)
-        window->ownerWatch = std::make_unique<OwnerWatch>(*window, *owner);
+    {
+        auto& boxes = owner->boxes;
+        boxes.erase(std::remove(boxes.begin(), boxes.end(), nullptr), boxes.end());
+        boxes.emplace_back(window);
+        ownerAlive = owner->alive;
+    }
     // On the desktop again only now that it is laid out and centred, as the file box (a window system
     // asked to move a window it already has may map it where it first stood).
     window->removeFromDesktop();
     window->addToDesktop();
-    // A box deleted with its owner still reports to the modal manager later; the owner then hears nothing.
-    juce::Component::SafePointer<juce::Component> watched(owner);
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
-                                [done = std::move(onResult), watched, owned = owner != nullptr](int result)
+                                [done = std::move(onResult), ownerAlive, owned = owner != nullptr](int result)
                                 {
-                                    if (done && (!owned || watched != nullptr))
+                                    if (done && (!owned || !ownerAlive.expired()))
                                         done(result);
                                 }),
                             true);
-}
-
-QMAlertWindow::OwnerWatch::OwnerWatch(QMAlertWindow& b, juce::Component& o) : box(b), owner(&o)
-{
-    o.addComponentListener(this);
-}
-
-QMAlertWindow::OwnerWatch::~OwnerWatch()
-{
-    if (owner != nullptr)
-        owner->removeComponentListener(this);
-}
-
-void QMAlertWindow::OwnerWatch::componentBeingDeleted(juce::Component&)
-{
-    // The modal manager sees the box go and forgets it instead of deleting it again.
-    delete &box;
 }
 
 void QMAlertWindow::Look::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert,

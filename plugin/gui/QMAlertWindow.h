@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 // A message box whose icon stands in a column of its own left of the title and the message. The
 // toolkit's own boxes draw a large translucent icon that runs under the title.
@@ -33,12 +34,27 @@ public:
                         juce::Rectangle<int> textArea, const juce::TextLayout& text, juce::Colour background,
                         juce::Colour outline, juce::Colour textColour);
 
+    // What opens boxes for an object that a host may delete while one is open (with the instance behind
+    // it, before the module unloads): the boxes still open go with it, and their callers hear nothing.
+    class Owner
+    {
+    public:
+        Owner() = default;
+        ~Owner();
+
+    private:
+        friend class QMAlertWindow;
+        std::vector<juce::Component::SafePointer<juce::Component>> boxes;
+        std::shared_ptr<char> alive = std::make_shared<char>();
+
+        JUCE_DECLARE_NON_COPYABLE(Owner)
+    };
+
     // Opens a box with the buttons without blocking; it deletes itself when one is pressed and `onResult`
-    // gets that button's result. A box with an `owner` goes when the owner is deleted, without a result:
-    // a host may delete the instance behind an open box, and the module may unload after it.
+    // gets that button's result. A box with an owner goes with it, without a result.
     static void showAsync(juce::MessageBoxIconType icon, const juce::String& title,
                           const juce::String& message, std::initializer_list<ButtonSpec> buttons,
-                          std::function<void(int)> onResult, juce::Component* owner = nullptr);
+                          std::function<void(int)> onResult, Owner* owner = nullptr);
 
 private:
     class Look : public juce::LookAndFeel_V4
@@ -48,22 +64,7 @@ private:
                           juce::TextLayout& textLayout) override;
     };
 
-    // Deletes the box when its owner is deleted.
-    class OwnerWatch : private juce::ComponentListener
-    {
-    public:
-        OwnerWatch(QMAlertWindow& box, juce::Component& owner);
-        ~OwnerWatch() override;
-
-    private:
-        void componentBeingDeleted(juce::Component&) override;
-
-        QMAlertWindow& box;
-        juce::Component::SafePointer<juce::Component> owner;
-    };
-
     Look look;
-    std::unique_ptr<OwnerWatch> ownerWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMAlertWindow)
 };

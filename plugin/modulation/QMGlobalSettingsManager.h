@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/QMAlertWindow.h"
 #include "gui/controls/QMButton.h"
 #include "gui/controls/QMComboBox.h"
 #include "gui/controls/QMLabeledSlider.h"
@@ -182,6 +183,8 @@ private:
 
     std::unique_ptr<QMEffectButtonLookAndFeel> buttonLook;
     std::unique_ptr<DynamicSliderLookAndFeel> sliderLook;
+    // A refusal box still open goes with the strip.
+    QMAlertWindow::Owner alertOwner;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(QMGlobalSettingsManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMGlobalSettingsManager)

@@ -143,5 +143,33 @@ TEST_F(HostEditorSaveAs, TheNameFieldTakesTheKeyboardWhenTheDialogOpens)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->getStringAttribute("presetName"), "Night Owl");
 }
+
+// A host that closes the instance while Save As or its question is open (the user closes the project) takes
+// the window along, and nothing is written afterwards.
+TEST_F(HostEditorSaveAs, ClosingTheInstanceBehindTheDialogOrItsQuestionTakesThemAlong)
+{
+    ASSERT_TRUE(userPresets().createDirectory());
+    const auto file = userPresets().getChildFile("Night Owl.qmp");
+    for (const bool question : {false, true})
+    {
+        SCOPED_TRACE(question ? "question open" : "Save As open");
+        ASSERT_TRUE(file.replaceWithText("older"));
+        {
+            zezi::host::PluginHost plugin(vst3Module());
+            EditorWindow window(plugin.instance());
+            ASSERT_NE(window.getEditor(), nullptr);
+            ASSERT_TRUE(openSaveAs(window, "Default").has_value());
+            if (question)
+            {
+                ASSERT_TRUE(typeLine("Night Owl"));
+                ASSERT_TRUE(shownWindow("Replace Preset?").has_value());
+            }
+        }
+        MessagePump::runFor(500);
+        EXPECT_FALSE(shownWindow(dialogTitle, 0).has_value()) << "Save As outlived its instance";
+        EXPECT_FALSE(shownWindow("Replace Preset?", 0).has_value()) << "the question outlived its instance";
+        EXPECT_EQ(file.loadFileAsString(), "older");
+    }
+}
 } // namespace
 } // namespace zezi::e2e

@@ -157,11 +157,12 @@ void QMNativePresetDialogs::askOkCancel(const juce::String& title, const juce::S
                              {
                                  if (done)
                                      done(result == 1);
-                             });
+                             },
+                             &alertOwner);
 }
 
 void QMNativePresetDialogs::showError(const juce::String& title, const juce::String& message)
 {
     QMAlertWindow::showAsync(juce::MessageBoxIconType::WarningIcon, title, message,
-                             {{juce::translate("OK"), 0}}, nullptr);
+                             {{juce::translate("OK"), 0}}, nullptr, &alertOwner);
 }

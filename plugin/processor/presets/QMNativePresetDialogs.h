@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/QMAlertWindow.h"
 #include "processor/presets/QMPresetDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,4 +55,6 @@ private:
     // Kept until the chooser calls back; a new request replaces an open one.
     std::unique_ptr<juce::FileChooser> chooser;
     std::shared_ptr<FileBox> fileBox;
+    // Questions and warnings still open go with this object, and their answers with them.
+    QMAlertWindow::Owner alertOwner;
 };
