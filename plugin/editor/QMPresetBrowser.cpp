@@ -106,7 +106,12 @@ void TagColumnCustomComponent::TagComboBox::showPopup()
                                      .withStandardItemHeight(juce::roundToInt(text * itemToText)),
                                  [safe](int result)
                                  {
-                                     if (safe != nullptr && result != 0)
+                                     if (safe == nullptr)
+                                         return;
+                                     // The box counts its list as open until told otherwise, and
+                                     // ignores every click meanwhile.
+                                     safe->hidePopup();
+                                     if (result != 0)
                                          safe->setSelectedId(result);
                                  });
 }
