@@ -88,7 +88,8 @@ protected:
                 b.getCentreY() != boundsOf(*name).getCentreY())
                 continue;
             for (const auto* child : cell->getChildWithTagNameIterator("component"))
-                if (child->getStringAttribute("class").contains("ComboBox") && child->getBoolAttribute("visible"))
+                if (child->getStringAttribute("class").contains("ComboBox") &&
+                    child->getBoolAttribute("visible"))
                     return child;
         }
         return nullptr;
@@ -120,7 +121,9 @@ protected:
         ASSERT_NE(tree, nullptr);
         // A browser left open stays open in the editor opened again.
         if (browserIn(*tree) == nullptr)
+        {
             ASSERT_TRUE(clickText(*window, *tree, "PRESETS"));
+        }
         tree = treeWhere([](const juce::XmlElement& t)
                          { return browserIn(t) != nullptr && findText(*browserIn(t), presetName); });
         ASSERT_TRUE(tree != nullptr && browserIn(*tree) != nullptr);
