@@ -163,7 +163,8 @@ TEST_F(WindowManagerEditorPresetCells, TheFirstClickOpensTheListAndTheChoiceIsSa
         nothing,
         aChoice,
         browserReopened,
-        editorReopened
+        editorReopened,
+        clickElsewhere
     };
     // Down then Return picks the entry after the one shown.
     struct Case
@@ -181,13 +182,22 @@ TEST_F(WindowManagerEditorPresetCells, TheFirstClickOpensTheListAndTheChoiceIsSa
                           {Before::browserReopened, "Type", "tag", "Riser", "String"},
                           {Before::browserReopened, "Character", "character", "Digital", "Dirty"},
                           {Before::editorReopened, "Type", "tag", "String", "Stab"},
-                          {Before::editorReopened, "Character", "character", "Dirty", "Distorted"}};
+                          {Before::editorReopened, "Character", "character", "Dirty", "Distorted"},
+                          {Before::clickElsewhere, "Type", "tag", "Stab", "Vocal"},
+                          {Before::clickElsewhere, "Character", "character", "Distorted", "Dry"}};
     auto previous = Before::editorReopened;
     for (const auto& c : cases)
     {
-        const char* names[] = {"first open", "after a choice", "browser reopened", "editor reopened"};
+        const char* names[] = {"first open", "after a choice", "browser reopened", "editor reopened",
+                               "a click elsewhere"};
         SCOPED_TRACE(juce::String(names[(int)c.before]) + ", " + c.column);
-        if (c.before != previous && c.before != Before::aChoice)
+        // The window loses the keyboard focus to the desktop, as to another application's window.
+        if (c.before == Before::clickElsewhere)
+        {
+            ASSERT_TRUE(clickOnDesktop());
+            MessagePump::runFor(500);
+        }
+        else if (c.before != previous && c.before != Before::aChoice)
         {
             if (c.before == Before::browserReopened)
                 closeBrowser();
