@@ -1,9 +1,9 @@
 // The preset browser's Type and Character cells under a window manager, as users run the editor: with EDIT
-// on, the first click on a user preset's cell opens its list, the first time and after the browser or the
-// editor was closed and opened again; the choice goes into the preset file and stays there.
+// on, the first click on a user preset's cell opens its list, the first time, after a choice, after the
+// browser or the editor was closed and opened again and after the window lost the keyboard focus; the
+// choice goes into the preset file, and the cell shows it when opened again.
 #include "DesktopWindows.h"
 #include "HostEditorFixture.h"
-#include "support/Gallery.h"
 
 #include <gtest/gtest.h>
 
@@ -185,32 +185,37 @@ TEST_F(WindowManagerEditorPresetCells, TheFirstClickOpensTheListAndTheChoiceIsSa
                           {Before::editorReopened, "Character", "character", "Dirty", "Distorted"},
                           {Before::clickElsewhere, "Type", "tag", "Stab", "Vocal"},
                           {Before::clickElsewhere, "Character", "character", "Distorted", "Dry"}};
-    auto previous = Before::editorReopened;
+    std::optional<Before> previous;
     for (const auto& c : cases)
     {
         const char* names[] = {"first open", "after a choice", "browser reopened", "editor reopened",
                                "a click elsewhere"};
         SCOPED_TRACE(juce::String(names[(int)c.before]) + ", " + c.column);
+        const bool firstOfItsKind = previous != c.before;
+        previous = c.before;
+        if (c.before == Before::nothing && firstOfItsKind)
+            openBrowserForEditing();
+        if (c.before == Before::browserReopened && firstOfItsKind)
+        {
+            closeBrowser();
+            ASSERT_FALSE(HasFatalFailure());
+            openBrowserForEditing();
+        }
+        if (c.before == Before::editorReopened && firstOfItsKind)
+        {
+            window.reset();
+            openEditor();
+            ASSERT_FALSE(HasFatalFailure());
+            openBrowserForEditing();
+        }
         // The window loses the keyboard focus to the desktop, as to another application's window.
         if (c.before == Before::clickElsewhere)
         {
             ASSERT_TRUE(clickOnDesktop());
             MessagePump::runFor(500);
         }
-        else if (c.before != previous && c.before != Before::aChoice)
-        {
-            if (c.before == Before::browserReopened)
-                closeBrowser();
-            if (c.before == Before::editorReopened)
-            {
-                window.reset();
-                openEditor();
-            }
-            ASSERT_FALSE(HasFatalFailure());
-            openBrowserForEditing();
-            ASSERT_FALSE(HasFatalFailure());
-        }
-        previous = c.before;
+        ASSERT_FALSE(HasFatalFailure());
+        // The cell shows the value last chosen (read from the file again once the browser reopened).
         auto tree = treeWhere([&](const juce::XmlElement& t) { return cellCombo(t, c.column) != nullptr; });
         ASSERT_NE(tree, nullptr);
         const auto* combo = cellCombo(*tree, c.column);
