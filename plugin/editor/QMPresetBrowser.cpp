@@ -84,8 +84,11 @@ TagColumnCustomComponent::TagColumnCustomComponent(QMPresetBrowser& owner, bool 
     {
         writeSelection();
     };
-    // The pill's text at the rows' size (the look's default for combo boxes is about twice that).
+    // The list's items at the rows' size (the look's default for combo boxes is about twice that).
     comboBox.getProperties().set("fontSize", (double)label.getFont().getHeight());
+    comboBox.textStyle = &label;
+    // The look fills the box's pill in its parent's colour: none here, the cell's own fill shows.
+    setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(0x00000000));
     addAndMakeVisible(comboBox);
     addAndMakeVisible(label);
 }
@@ -106,9 +109,37 @@ void TagColumnCustomComponent::TagComboBox::showPopup()
                                      .withStandardItemHeight(juce::roundToInt(text * itemToText)),
                                  [safe](int result)
                                  {
-                                     if (safe != nullptr && result != 0)
+                                     if (safe == nullptr)
+                                         return;
+                                     // The box counts its list as open until told otherwise, and
+                                     // ignores every click meanwhile.
+                                     safe->hidePopup();
+                                     if (result != 0)
                                          safe->setSelectedId(result);
                                  });
+}
+
+void TagColumnCustomComponent::TagComboBox::resized()
+{
+    juce::ComboBox::resized();
+    if (textStyle == nullptr)
+        return;
+    // The value in the text cells' font and at their text's place: the box sits inset in its cell.
+    const auto border = textStyle->getBorderSize();
+    for (auto* child : getChildren())
+        if (auto* text = dynamic_cast<juce::Label*>(child))
+        {
+            text->setFont(textStyle->getFont());
+            text->setBorderSize({border.getTop(), juce::jmax(0, border.getLeft() - comboInset),
+                                 border.getBottom(), border.getRight()});
+            text->setBounds(getLocalBounds());
+        }
+}
+
+void TagColumnCustomComponent::paint(juce::Graphics& g)
+{
+    if (comboBox.isVisible())
+        g.fillAll(label.findColour(juce::Label::backgroundColourId));
 }
 
 void TagColumnCustomComponent::setRowAndColumn(int newRow, int newColumn)
@@ -407,6 +438,8 @@ juce::Component* QMPresetBrowser::refreshComponentForCell(int row, int column, b
         cell->comboBox.setVisible(editable);
         cell->label.setVisible(!editable);
         styleTextCell(cell->label, editable);
+        cell->comboBox.setColour(juce::ComboBox::textColourId, textColour());
+        cell->repaint();
         return cell;
     }
     auto* cell = dynamic_cast<EditableTextCustomComponent*>(existing);

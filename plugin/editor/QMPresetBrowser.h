@@ -39,13 +39,19 @@ public:
 
     void setRowAndColumn(int newRow, int newColumn);
     void resized() override;
+    // While the box shows, the cell's fill is the label's background, as a text cell fills itself.
+    void paint(juce::Graphics& g) override;
     // Writes the picked vocabulary entry (the first when nothing is picked).
     void writeSelection();
 
-    // A pill whose list opens at the rows' text size.
+    // A box whose list opens at the rows' text size and whose value reads as a text cell's.
     struct TagComboBox : juce::ComboBox
     {
         void showPopup() override;
+        void resized() override;
+
+        // The label whose font and border the value takes.
+        const juce::Label* textStyle = nullptr;
     };
 
     TagComboBox comboBox;

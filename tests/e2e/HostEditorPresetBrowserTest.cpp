@@ -6,6 +6,8 @@
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
 
+#include <map>
+
 namespace zezi::e2e
 {
 namespace
@@ -360,6 +362,133 @@ TEST_F(HostEditorPresetBrowser, ThePaneAndTheHighlightFollowSearchesLoadsAndClea
     for (int waited = 0; waited < 3000 && presetNameOf(plugin) == "Loop 5"; waited += 100)
         MessagePump::runFor(100);
     EXPECT_EQ(presetNameOf(plugin), "Loop 10");
+}
+// With EDIT on, a user preset's Type and Character cells read as editable as its Artist and Bank cells: the
+// same fill, and their values in the same ink, in both skins and at both sizes.
+TEST_F(HostEditorPresetBrowser, WithEditOnTheTagCellsLookAsEditableAsTheTextCells)
+{
+    struct Case
+    {
+        const char* skin;
+        double scale;
+    };
+    for (const auto& c : {Case{"1", 1.0}, Case{"0", 1.0}, Case{"1", 2.0}, Case{"0", 2.0}})
+    {
+        const auto label = juce::String(c.skin == juce::String("1") ? "dark" : "light") + "_" +
+                           juce::String(juce::roundToInt(c.scale * 100));
+        SCOPED_TRACE(label);
+        userPresets().deleteRecursively();
+        ASSERT_TRUE(userPresets().createDirectory());
+        writeDarkMode(c.skin);
+        zezi::host::PluginHost plugin(vst3Module());
+        ASSERT_TRUE(writePreset(plugin, describedName, described));
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr);
+        if (c.scale != 1.0)
+            hostResize(*window.getEditor(), juce::roundToInt(1052 * c.scale),
+                       juce::roundToInt(710 * c.scale));
+        auto tree = treeWhere([&](const juce::XmlElement& t)
+                              { return std::abs(t.getDoubleAttribute("scale") - c.scale) < 1.0e-3; });
+        ASSERT_NE(tree, nullptr);
+        const double scale = tree->getDoubleAttribute("scale");
+        ASSERT_NEAR(scale, c.scale, 1.0e-3);
+        const auto onScreen = [scale](juce::Rectangle<int> r)
+        {
+            return (r.toDouble() * scale).getSmallestIntegerContainer();
+        };
+        ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
+        tree = treeWhere([](const juce::XmlElement& t)
+                         { return browserShown(t) && findText(t, describedName) != nullptr; });
+        ASSERT_TRUE(tree != nullptr && browserShown(*tree));
+        const auto* edit = findText(*browserIn(*tree), "EDIT");
+        ASSERT_NE(edit, nullptr);
+        const auto editAt = onScreen(boundsOf(*edit)).getCentre();
+        ASSERT_TRUE(clickInWindow(window.nativeHandle(), editAt.x, editAt.y));
+        parkPointer();
+        // Editing, the tag cells show their boxes.
+        const auto boxShown = [](const juce::XmlElement& cell)
+        {
+            for (const auto* child : cell.getChildWithTagNameIterator("component"))
+                if (child->getStringAttribute("class").contains("ComboBox") &&
+                    child->getBoolAttribute("visible"))
+                    return true;
+            return false;
+        };
+        tree = treeWhere(
+            [&](const juce::XmlElement& t)
+            {
+                const auto* browser = browserIn(t);
+                if (browser == nullptr)
+                    return false;
+                const auto cells = findAll(*browser, "TagColumnCustomComponent");
+                return !cells.empty() && boxShown(*cells[0]);
+            });
+        ASSERT_NE(tree, nullptr);
+        MessagePump::runFor(300);
+        const auto image = captureWindow(window.nativeHandle());
+        ASSERT_TRUE(image.isValid());
+        writeGalleryImage("preset_browser_editing_" + label, image);
+
+        // The preset's cell in each column: the cell component of its row whose middle lies in the column.
+        const auto* browser = browserIn(*tree);
+        const auto* name = findText(*browser, describedName);
+        ASSERT_NE(name, nullptr);
+        std::map<juce::String, juce::Rectangle<int>> cells;
+        std::function<void(const juce::XmlElement&)> walk = [&](const juce::XmlElement& e)
+        {
+            for (const auto* column : e.getChildWithTagNameIterator("column"))
+            {
+                const juce::Range<int> span(column->getIntAttribute("x"),
+                                            column->getIntAttribute("x") + column->getIntAttribute("width"));
+                for (const auto* kind : {"EditableTextCustomComponent", "TagColumnCustomComponent"})
+                    for (const auto* cell : findAll(*browser, kind))
+                        if (cell->getBoolAttribute("visible") &&
+                            span.contains(boundsOf(*cell).getCentreX()) &&
+                            boundsOf(*cell).getCentreY() == boundsOf(*name).getCentreY())
+                            cells[column->getStringAttribute("title")] = boundsOf(*cell);
+            }
+            for (const auto* child : e.getChildWithTagNameIterator("component"))
+                walk(*child);
+        };
+        walk(*browser);
+        // A strip at the cell's right end, right of every value, and the whole cell, on the screen.
+        const auto fillStrip = [&](const juce::String& column)
+        {
+            const auto cell = cells[column];
+            return onScreen({cell.getRight() - 12, cell.getY() + 4, 8, cell.getHeight() - 8});
+        };
+        // How far the cell's most distant pixel lies from its fill: its text's ink against the fill.
+        const auto ink = [&](const juce::String& column)
+        {
+            const auto fill = probes::average(image, fillStrip(column));
+            const auto area = onScreen(cells[column]).reduced(1);
+            int most = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto p = image.getPixelAt(x, y);
+                    most = std::max(most, std::abs(p.getRed() - fill.getRed()) +
+                                              std::abs(p.getGreen() - fill.getGreen()) +
+                                              std::abs(p.getBlue() - fill.getBlue()));
+                }
+            return most;
+        };
+        for (const auto* column : {"Artist", "Bank", "Type", "Character"})
+            ASSERT_EQ(cells.count(column), 1u) << column;
+        const auto editableFill = probes::average(image, fillStrip("Artist"));
+        // The panel's own fill is not the editable one.
+        const auto panel =
+            onScreen({boundsOf(*browser).getRight() - 30, boundsOf(*browser).getBottom() - 30, 8, 8});
+        EXPECT_LT(probes::share(image, panel, editableFill, 6), 0.5f);
+        const int textInk = ink("Artist");
+        for (const auto* column : {"Bank", "Type", "Character"})
+        {
+            SCOPED_TRACE(column);
+            EXPECT_GT(probes::share(image, fillStrip(column), editableFill, 6), 0.9f)
+                << "the cell does not show the editable fill";
+            EXPECT_GT(ink(column), textInk * 7 / 10) << "its value hardly shows";
+        }
+    }
 }
 } // namespace
 } // namespace zezi::e2e
