@@ -161,8 +161,12 @@ TEST_F(HostEditorPresetBrowser, FitsMarksTheLoadedPresetFollowsSavesAndDeletesAn
         EXPECT_EQ(titles.joinIntoString(","), "ID,Name,Artist,Bank,Type,Character");
         // Room is left for the vertical scroll bar, so a long list needs no horizontal one.
         for (const auto* scrollBar : findAll(*tables[0], "juce::ScrollBar"))
+        {
             if (boundsOf(*scrollBar).getHeight() > boundsOf(*scrollBar).getWidth())
+            {
                 EXPECT_LE(x, table.getRight() - boundsOf(*scrollBar).getWidth());
+            }
+        }
         EXPECT_LE(x, table.getRight());
 
         // A double-click on a name loads that preset and marks its row with the skin's accent.
@@ -288,7 +292,9 @@ TEST_F(HostEditorPresetBrowser, ThePaneAndTheHighlightFollowSearchesLoadsAndClea
         for (int i = 0; i < 12; ++i)
             ASSERT_TRUE(pressKeys({"BackSpace"}));
         if (!text.empty())
+        {
             ASSERT_TRUE(typeText(text));
+        }
         parkPointer();
         MessagePump::runFor(400);
     };
