@@ -87,6 +87,7 @@ TagColumnCustomComponent::TagColumnCustomComponent(QMPresetBrowser& owner, bool 
     // The list's items at the rows' size (the look's default for combo boxes is about twice that).
     comboBox.getProperties().set("fontSize", (double)label.getFont().getHeight());
     comboBox.textStyle = &label;
+    comboBox.listLook = &owner.skinLook();
     // The look fills the box's pill in its parent's colour: none here, the cell's own fill shows.
     setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(0x00000000));
     addAndMakeVisible(comboBox);
@@ -100,6 +101,8 @@ void TagColumnCustomComponent::TagComboBox::showPopup()
     const auto* property = getProperties().getVarPointer("fontSize");
     const double text = property != nullptr ? (double)*property : 15.0;
     juce::Component::SafePointer<juce::ComboBox> safe(this);
+    if (listLook != nullptr)
+        getRootMenu()->setLookAndFeel(listLook);
     getRootMenu()->showMenuAsync(juce::PopupMenu::Options()
                                      .withTargetComponent(this)
                                      .withItemThatMustBeVisible(getSelectedId())

@@ -52,6 +52,8 @@ public:
 
         // The label whose font and border the value takes.
         const juce::Label* textStyle = nullptr;
+        // The look the list opens in: the skin's, as every other menu of the editor.
+        juce::LookAndFeel* listLook = nullptr;
     };
 
     TagComboBox comboBox;
@@ -118,6 +120,8 @@ public:
 
     void textEditorTextChanged(juce::TextEditor& editor) override;
     void buttonClicked(juce::Button* button) override;
+    // The skin's look, which the tag cells' lists open in.
+    juce::LookAndFeel& skinLook() { return *editLook; }
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;

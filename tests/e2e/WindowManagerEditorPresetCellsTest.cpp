@@ -240,6 +240,17 @@ TEST_F(WindowManagerEditorPresetCells, TheFirstClickOpensTheListAndTheChoiceIsSa
             continue;
         }
 
+        if (c.before == Before::nothing)
+        {
+            // The list is drawn in the dark skin, as every other menu of the editor: black behind its items.
+            const auto picture = captureWindow(menu->handle);
+            int black = 0;
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                    black += picture.getPixelAt(x, y).getBrightness() < 0.05f ? 1 : 0;
+            EXPECT_GT(black, picture.getWidth() * picture.getHeight() / 2) << "the list is not in the skin";
+        }
+
         ASSERT_TRUE(pressKeys({"Down", "Return"}));
         for (int waited = 0; waited < 3000 && metaOfFile(c.attribute) != c.picked; waited += 100)
             MessagePump::runFor(100);
