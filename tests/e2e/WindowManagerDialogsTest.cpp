@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace zezi::e2e
 {
@@ -34,6 +35,44 @@ int differingPixels(const juce::Image& a, const juce::Image& b)
                          : 0;
         }
     return count;
+}
+
+// The buttons along the bottom of a dialog's picture, left to right: each is found by its outline's two
+// upright edges, which run taller than any letter of the dialog's text.
+std::vector<juce::Rectangle<int>> buttonsOf(const juce::Image& dialog)
+{
+    std::vector<juce::Rectangle<int>> buttons;
+    if (!dialog.isValid())
+        return buttons;
+    const int w = dialog.getWidth(), h = dialog.getHeight(), tall = 16;
+    const auto background = dialog.getPixelAt(w / 2, h - 4);
+    auto differs = [&](int x, int y)
+    {
+        const auto p = dialog.getPixelAt(x, y);
+        return std::abs(p.getRed() - background.getRed()) + std::abs(p.getGreen() - background.getGreen()) +
+                   std::abs(p.getBlue() - background.getBlue()) >
+               30;
+    };
+    for (int bottom = h - 6; bottom > h / 2 && buttons.empty(); --bottom)
+    {
+        std::vector<int> edges;
+        for (int x = 4; x < w - 4; ++x)
+        {
+            bool upright = true;
+            for (int y = bottom - tall; y <= bottom && upright; ++y)
+                upright = differs(x, y);
+            // An outline a few pixels wide counts once.
+            if (upright && (edges.empty() || x > edges.back() + 3))
+                edges.push_back(x);
+            else if (upright)
+                edges.back() = x;
+        }
+        if (edges.size() < 4 || edges.size() % 2 != 0)
+            continue;
+        for (size_t i = 0; i + 1 < edges.size(); i += 2)
+            buttons.push_back({edges[i], bottom - tall, edges[i + 1] - edges[i], tall});
+    }
+    return buttons;
 }
 
 std::optional<DesktopWindow> shownWindow(const juce::String& title, int timeoutMs = 3000)
@@ -180,6 +219,110 @@ TEST_F(WindowManagerEditorDialogs, EveryDialogClosedByTheKeyboardLeavesTheEditor
         MessagePump::runFor(100);
     EXPECT_FALSE(userPresets().getChildFile("Owl.qmp").exists());
     expectEditorWhole("delete return");
+}
+} // namespace zezi::e2e
+
+namespace zezi::e2e
+{
+namespace
+{
+constexpr const char* loadTitle = "Please choose a Preset file...";
+
+enum class Close
+{
+    escape,
+    cancelButton,
+    confirmButton,
+    returnOnFirstFile
+};
+
+// One dialog opened from the preset menu and closed as a musician closes it, and what it leaves.
+struct DialogCase
+{
+    const char* what;
+    int menuItem;
+    const char* title;
+    const char* typed; // into the focused field before closing, if any
+    Close close;
+    const char* presetAfter;
+    std::vector<const char*> presetFiles; // the user presets that exist afterwards
+    bool editorUnchanged;                 // the editor shows as before the dialog opened
+};
+} // namespace
+
+TEST_F(WindowManagerEditorDialogs,
+       EveryDialogClosedByItsButtonsOrTheKeyboardDoesWhatItSaysAndLeavesTheEditorWhole)
+{
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Run in order: each starts from what the cases before it left.
+    const DialogCase cases[] = {
+        {"save as cancel", 2, saveAsTitle, "Owl", Close::cancelButton, "Default", {}, true},
+        {"save as save", 2, saveAsTitle, "Owl", Close::confirmButton, "Owl", {"Owl"}, false},
+        {"save as by return", 2, saveAsTitle, "Wren\n", Close::escape, "Wren", {"Owl", "Wren"}, false},
+        {"load escape", 3, loadTitle, "", Close::escape, "Wren", {"Owl", "Wren"}, true},
+        {"load cancel", 3, loadTitle, "", Close::cancelButton, "Wren", {"Owl", "Wren"}, true},
+        {"load return", 3, loadTitle, "", Close::returnOnFirstFile, "Owl", {"Owl", "Wren"}, false},
+        {"delete cancel", 5, deleteTitle, "", Close::cancelButton, "Owl", {"Owl", "Wren"}, true},
+        {"delete ok", 5, deleteTitle, "", Close::confirmButton, "Default", {"Wren"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto before = captureWindow(window->nativeHandle());
+        const auto dialog = openFromPresetMenu(c.menuItem, c.title);
+        ASSERT_TRUE(dialog.has_value()) << "the dialog did not open";
+        const juce::String typed(c.typed);
+        if (typed.endsWithChar('\n'))
+            ASSERT_TRUE(typeLine(typed.trimEnd().toStdString()));
+        else if (typed.isNotEmpty())
+            ASSERT_TRUE(typeText(typed.toStdString()));
+
+        if (!typed.endsWithChar('\n'))
+        {
+            MessagePump::runFor(300);
+            const auto picture = captureWindow(dialog->handle);
+            writeGalleryImage("dialog_" + juce::String(c.what).replaceCharacter(' ', '_'), picture);
+            // The alert's buttons read OK, Cancel; the file box's Cancel, then Save or Open at its right.
+            const auto buttons = buttonsOf(picture);
+            ASSERT_GE(buttons.size(), 2u) << "no buttons found on the dialog";
+            const bool alert = juce::String(c.title) == deleteTitle;
+            const auto cancel = buttons[buttons.size() - (alert ? 1 : 2)];
+            const auto confirm = buttons[buttons.size() - (alert ? 2 : 1)];
+            switch (c.close)
+            {
+            case Close::escape:
+                ASSERT_TRUE(pressKeys({"Escape"}));
+                break;
+            case Close::cancelButton:
+                ASSERT_TRUE(clickInWindow(dialog->handle, cancel.getCentreX(), cancel.getCentreY()));
+                break;
+            case Close::confirmButton:
+                ASSERT_TRUE(clickInWindow(dialog->handle, confirm.getCentreX(), confirm.getCentreY()));
+                break;
+            case Close::returnOnFirstFile:
+                // The list's first row, under the path box.
+                ASSERT_TRUE(clickInWindow(dialog->handle, 120, 95));
+                MessagePump::runFor(300);
+                ASSERT_TRUE(pressKeys({"Return"}));
+                break;
+            }
+        }
+        EXPECT_TRUE(goneWithin(c.title)) << "the dialog stayed open";
+        for (int waited = 0; waited < 3000 && presetName() != c.presetAfter; waited += 100)
+            MessagePump::runFor(100);
+        EXPECT_EQ(presetName(), c.presetAfter);
+        juce::StringArray files;
+        for (const auto& f : userPresets().findChildFiles(juce::File::findFiles, false, "*.qmp"))
+            files.add(f.getFileNameWithoutExtension());
+        files.sort(false);
+        juce::StringArray expected;
+        for (const auto* name : c.presetFiles)
+            expected.add(name);
+        EXPECT_EQ(files.joinIntoString(","), expected.joinIntoString(","));
+        expectEditorWhole(c.what, c.editorUnchanged ? &before : nullptr);
+    }
 }
 } // namespace zezi::e2e
 
