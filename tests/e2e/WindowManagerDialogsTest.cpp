@@ -154,6 +154,34 @@ protected:
         return dialog;
     }
 
+    // The same from the menu of the effect row's first frame, its items below the effect kinds' submenus.
+    std::optional<DesktopWindow> openFromEffectMenu(int item, const juce::String& title)
+    {
+        auto tree = settledTree();
+        if (tree == nullptr)
+            return std::nullopt;
+        const auto frames = findAll(*tree, "EffectController");
+        const auto* button = frames.empty() ? nullptr : findNamed(*frames[0], "MenuButton");
+        if (button == nullptr)
+            return std::nullopt;
+        const auto menu = openMenuOf(*window, *tree, *button);
+        parkPointer();
+        if (!menu)
+            return std::nullopt;
+        MessagePump::runFor(300);
+        for (int i = 0; i < effectKindMenus + item; ++i)
+        {
+            pressKeysIn(menu->handle, {"Down"});
+            MessagePump::runFor(50);
+        }
+        pressKeysIn(menu->handle, {"Return"});
+        auto dialog = shownWindow(title);
+        MessagePump::runFor(500);
+        return dialog;
+    }
+
+    static constexpr int effectKindMenus = 8;
+
     // After a window closed, with no pointer movement: the editor as it shows against the editor drawn whole
     // again, and, where nothing was to change, against its picture from before.
     void expectEditorWhole(const juce::String& what, const juce::Image* before = nullptr)
@@ -240,6 +268,7 @@ enum class Close
 struct DialogCase
 {
     const char* what;
+    bool effectMenu; // the effect frame's menu, else the preset bar's
     int menuItem;
     const char* title;
     const char* typed; // into the focused field before closing, if any
@@ -258,20 +287,23 @@ TEST_F(WindowManagerEditorDialogs,
 
     // Run in order: each starts from what the cases before it left.
     const DialogCase cases[] = {
-        {"save as cancel", 2, saveAsTitle, "Owl", Close::cancelButton, "Default", {}, true},
-        {"save as save", 2, saveAsTitle, "Owl", Close::confirmButton, "Owl", {"Owl"}, false},
-        {"save as by return", 2, saveAsTitle, "Wren\n", Close::escape, "Wren", {"Owl", "Wren"}, false},
-        {"load escape", 3, loadTitle, "", Close::escape, "Wren", {"Owl", "Wren"}, true},
-        {"load cancel", 3, loadTitle, "", Close::cancelButton, "Wren", {"Owl", "Wren"}, true},
-        {"load return", 3, loadTitle, "", Close::returnOnFirstFile, "Owl", {"Owl", "Wren"}, false},
-        {"delete cancel", 5, deleteTitle, "", Close::cancelButton, "Owl", {"Owl", "Wren"}, true},
-        {"delete ok", 5, deleteTitle, "", Close::confirmButton, "Default", {"Wren"}, false},
+        {"save as cancel", false, 2, saveAsTitle, "Owl", Close::cancelButton, "Default", {}, true},
+        {"save as save", false, 2, saveAsTitle, "Owl", Close::confirmButton, "Owl", {"Owl"}, false},
+        {"save as by return", false, 2, saveAsTitle, "Wren\n", Close::escape, "Wren", {"Owl", "Wren"}, false},
+        {"load escape", false, 3, loadTitle, "", Close::escape, "Wren", {"Owl", "Wren"}, true},
+        {"load cancel", false, 3, loadTitle, "", Close::cancelButton, "Wren", {"Owl", "Wren"}, true},
+        {"load return", false, 3, loadTitle, "", Close::returnOnFirstFile, "Owl", {"Owl", "Wren"}, false},
+        {"effect load escape", true, 3, loadTitle, "", Close::escape, "Owl", {"Owl", "Wren"}, true},
+        {"effect load cancel", true, 3, loadTitle, "", Close::cancelButton, "Owl", {"Owl", "Wren"}, true},
+        {"delete cancel", false, 5, deleteTitle, "", Close::cancelButton, "Owl", {"Owl", "Wren"}, true},
+        {"delete ok", false, 5, deleteTitle, "", Close::confirmButton, "Default", {"Wren"}, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         const auto before = captureWindow(window->nativeHandle());
-        const auto dialog = openFromPresetMenu(c.menuItem, c.title);
+        const auto dialog =
+            c.effectMenu ? openFromEffectMenu(c.menuItem, c.title) : openFromPresetMenu(c.menuItem, c.title);
         ASSERT_TRUE(dialog.has_value()) << "the dialog did not open";
         const juce::String typed(c.typed);
         if (typed.endsWithChar('\n'))
