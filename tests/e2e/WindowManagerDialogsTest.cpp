@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace zezi::e2e
@@ -344,7 +345,7 @@ TEST_F(WindowManagerEditorDialogs,
         EXPECT_TRUE(goneWithin(c.title)) << "the dialog stayed open";
         for (int waited = 0; waited < 3000 && presetName() != c.presetAfter; waited += 100)
             MessagePump::runFor(100);
-        EXPECT_EQ(presetName(), c.presetAfter);
+        EXPECT_EQ(presetName().toStdString(), std::string(c.presetAfter));
         juce::StringArray files;
         for (const auto& f : userPresets().findChildFiles(juce::File::findFiles, false, "*.qmp"))
             files.add(f.getFileNameWithoutExtension());
