@@ -523,6 +523,36 @@ TEST_F(WindowManagerEditorDialogs,
 
 namespace zezi::e2e
 {
+TEST_F(WindowManagerEditorDialogs, TheAboutWindowClosedByEscapeOrTheLogoLeavesTheEditorWhole)
+{
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    // The logo's invisible "about" button, (8, 8, 158, 18) inside the logo at (width - 195, 10).
+    const juce::Point<int> logo{1052 - 195 + 8 + 158 / 2, 10 + 8 + 18 / 2};
+    for (const bool byEscape : {true, false})
+    {
+        SCOPED_TRACE(byEscape ? "escape" : "logo");
+        const auto before = captureWindow(window->nativeHandle());
+        ASSERT_TRUE(clickInWindow(window->nativeHandle(), logo.x, logo.y));
+        parkPointer();
+        const auto about = shownWindow("About");
+        ASSERT_TRUE(about.has_value()) << "no About window";
+        MessagePump::runFor(500);
+        if (byEscape)
+            ASSERT_TRUE(pressKeys({"Escape"}));
+        else
+            ASSERT_TRUE(clickInWindow(window->nativeHandle(), logo.x, logo.y));
+        EXPECT_TRUE(goneWithin("About")) << "the About window stayed open";
+        // The second click leaves the pointer over the logo, which may show that it is under it.
+        expectEditorWhole(byEscape ? "about escape" : "about logo", byEscape ? &before : nullptr);
+        parkPointer();
+        MessagePump::runFor(300);
+    }
+}
+} // namespace zezi::e2e
+
+namespace zezi::e2e
+{
 namespace
 {
 // The share of a picture's pixels that are near white.
