@@ -1,142 +1,12 @@
 // The editor's own dialogs under a window manager, closed with the keyboard as a musician closes them: the
 // editor shows itself again at once where the dialog was, without waiting for the pointer to move, and
-// Escape cancels every dialog.
-#include "DesktopWindows.h"
-#include "HostEditorFixture.h"
-#include "WindowCapture.h"
-#include "support/Gallery.h"
-
-#include <gtest/gtest.h>
+// Escape cancels every dialog. The About window and the help menu leave the editor whole too.
+#include "WindowManagerDialogs.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace zezi::e2e
 {
-namespace
-{
-constexpr const char* saveAsTitle = "Please name your Preset file...";
-constexpr const char* deleteTitle = "Delete Preset?";
-
-// The pixels of two pictures of one size that differ by more than a few levels in a channel.
-int differingPixels(const juce::Image& a, const juce::Image& b)
-{
-    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
-        return std::numeric_limits<int>::max();
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            count += std::abs(p.getRed() - q.getRed()) > 2 || std::abs(p.getGreen() - q.getGreen()) > 2 ||
-                             std::abs(p.getBlue() - q.getBlue()) > 2
-                         ? 1
-                         : 0;
-        }
-    return count;
-}
-
-std::optional<DesktopWindow> shownWindow(const juce::String& title, int timeoutMs = 3000)
-{
-    for (int waited = 0; waited <= timeoutMs; waited += 100)
-    {
-        if (auto found = findShownDesktopWindow(title))
-            return found;
-        MessagePump::runFor(100);
-    }
-    return std::nullopt;
-}
-
-bool goneWithin(const juce::String& title, int timeoutMs = 3000)
-{
-    for (int waited = 0; waited <= timeoutMs; waited += 100)
-    {
-        if (!findShownDesktopWindow(title))
-            return true;
-        MessagePump::runFor(100);
-    }
-    return false;
-}
-
-class WindowManagerEditorDialogs : public HostEditorWithUserPresets
-{
-protected:
-    void SetUp() override
-    {
-        HostEditorWithUserPresets::SetUp();
-        if (!IsSkipped() && !windowManagerRuns())
-            GTEST_SKIP() << "needs a window manager (scripts/with-display --wm)";
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        plugin.reset();
-        HostEditorWithUserPresets::TearDown();
-    }
-
-    void openEditor()
-    {
-        writeDarkMode("1");
-        plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
-        window = std::make_unique<EditorWindow>(plugin->instance());
-        ASSERT_NE(window->getEditor(), nullptr);
-        ASSERT_NE(treeOfWidth(1052), nullptr);
-        parkPointer();
-        MessagePump::runFor(500);
-    }
-
-    juce::String presetName() const
-    {
-        const auto state = plugin->saveState();
-        return state != nullptr ? state->getStringAttribute("presetName") : juce::String();
-    }
-
-    // Picks the preset menu's item (counted from 1) with the keyboard and returns the window of that title
-    // it opens, the pointer parked away from it.
-    std::optional<DesktopWindow> openFromPresetMenu(int item, const juce::String& title)
-    {
-        auto tree = settledTree();
-        if (tree == nullptr || !clickText(*window, *tree, presetName()))
-            return std::nullopt;
-        const auto menu = shownWindow("menu");
-        if (!menu)
-            return std::nullopt;
-        MessagePump::runFor(300);
-        for (int i = 0; i < item; ++i)
-        {
-            pressKeysIn(menu->handle, {"Down"});
-            MessagePump::runFor(50);
-        }
-        pressKeysIn(menu->handle, {"Return"});
-        parkPointer();
-        auto dialog = shownWindow(title);
-        MessagePump::runFor(500);
-        return dialog;
-    }
-
-    // After a window closed, with no pointer movement: the editor as it shows against the editor drawn whole
-    // again, and, where nothing was to change, against its picture from before.
-    void expectEditorWhole(const juce::String& what, const juce::Image* before = nullptr)
-    {
-        MessagePump::runFor(800);
-        const auto shown = captureWindow(window->nativeHandle());
-        ASSERT_TRUE(exposeWholeWindow(window->nativeHandle()));
-        MessagePump::runFor(800);
-        const auto whole = captureWindow(window->nativeHandle());
-        const int stale = differingPixels(shown, whole);
-        EXPECT_LT(stale, 10) << what << ": pixels of the closed window left on the editor";
-        if (before != nullptr)
-            EXPECT_LT(differingPixels(*before, shown), 10) << what << ": the editor changed";
-        if (stale >= 10)
-            writeGalleryImage("dialog_left_" + what.replaceCharacter(' ', '_'), shown);
-    }
-
-    std::unique_ptr<zezi::host::PluginHost> plugin;
-    std::unique_ptr<EditorWindow> window;
-};
-} // namespace
-
 TEST_F(WindowManagerEditorDialogs, EveryDialogClosedByTheKeyboardLeavesTheEditorAsItShows)
 {
     openEditor();
@@ -185,6 +55,36 @@ TEST_F(WindowManagerEditorDialogs, EveryDialogClosedByTheKeyboardLeavesTheEditor
 
 namespace zezi::e2e
 {
+TEST_F(WindowManagerEditorDialogs, TheAboutWindowClosedByEscapeOrTheLogoLeavesTheEditorWhole)
+{
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    // The logo's invisible "about" button, (8, 8, 158, 18) inside the logo at (width - 195, 10).
+    const juce::Point<int> logo{1052 - 195 + 8 + 158 / 2, 10 + 8 + 18 / 2};
+    for (const bool byEscape : {true, false})
+    {
+        SCOPED_TRACE(byEscape ? "escape" : "logo");
+        const auto before = captureWindow(window->nativeHandle());
+        ASSERT_TRUE(clickInWindow(window->nativeHandle(), logo.x, logo.y));
+        parkPointer();
+        const auto about = shownWindow("About");
+        ASSERT_TRUE(about.has_value()) << "no About window";
+        MessagePump::runFor(500);
+        if (byEscape)
+            ASSERT_TRUE(pressKeys({"Escape"}));
+        else
+            ASSERT_TRUE(clickInWindow(window->nativeHandle(), logo.x, logo.y));
+        EXPECT_TRUE(goneWithin("About")) << "the About window stayed open";
+        // The second click leaves the pointer over the logo, which may show that it is under it.
+        expectEditorWhole(byEscape ? "about escape" : "about logo", byEscape ? &before : nullptr);
+        parkPointer();
+        MessagePump::runFor(300);
+    }
+}
+} // namespace zezi::e2e
+
+namespace zezi::e2e
+{
 namespace
 {
 // The share of a picture's pixels that are near white.
@@ -224,6 +124,9 @@ TEST_F(WindowManagerEditorDialogs, TheHelpMenuIsDrawnInTheSkinAndClosesOnAClickE
         SCOPED_TRACE("attempt " + juce::String(attempt));
         for (const bool byEscape : {false, true})
         {
+            parkPointer();
+            MessagePump::runFor(300);
+            const auto before = captureWindow(window->nativeHandle());
             ASSERT_TRUE(clickInWindow(window->nativeHandle(), help.x, help.y));
             std::optional<DesktopWindow> menu;
             for (int waited = 0; waited < 3000 && !(menu && menu->viewable); waited += 100)
@@ -252,6 +155,9 @@ TEST_F(WindowManagerEditorDialogs, TheHelpMenuIsDrawnInTheSkinAndClosesOnAClickE
             EXPECT_TRUE(closed) << (byEscape ? "Escape" : "a click elsewhere") << " left the help menu open";
             if (!closed)
                 return;
+            // Escape leaves the pointer over the help button, which shows that it is under it.
+            expectEditorWhole(byEscape ? "help menu escape" : "help menu click elsewhere",
+                              byEscape ? nullptr : &before);
         }
     }
 }
