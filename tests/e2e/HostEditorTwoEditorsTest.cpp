@@ -6,7 +6,10 @@
 #include "support/ImageRegions.h"
 
 #include <array>
-#include <functional>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace zezi::e2e
 {
@@ -37,7 +40,7 @@ int differingPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<
     return count;
 }
 
-// One instance of the module with its editor window, when open.
+// One instance of the module (A or B) with its editor window, when open.
 struct Track
 {
     zezi::host::PluginHost plugin{PluginFixture::vst3Module()};
@@ -224,13 +227,13 @@ public:
 TEST_F(HostEditorTwoEditors, TheEditorLeftOpenKeepsWorking)
 {
     const Sequence sequences[] = {
-        {"the first opened closes", {{a, true}, {b, true}, {a, false}}, b},
-        {"the second opened closes", {{a, true}, {b, true}, {b, false}}, a},
-        {"the other instance's opens first, the first opened closes", {{b, true}, {a, true}, {b, false}}, a},
-        {"one closes and opens again, then the other closes",
+        {"A's editor opens first and closes", {{a, true}, {b, true}, {a, false}}, b},
+        {"A's editor opens first, B's closes", {{a, true}, {b, true}, {b, false}}, a},
+        {"B's editor opens first and closes", {{b, true}, {a, true}, {b, false}}, a},
+        {"A's editor closes and opens again, then B's closes",
          {{a, true}, {b, true}, {a, false}, {a, true}, {b, false}},
          a},
-        {"one closes, opens again and closes again",
+        {"A's editor closes, opens again and closes again",
          {{a, true}, {b, true}, {a, false}, {a, true}, {a, false}},
          b},
     };
