@@ -76,6 +76,11 @@
 #    timer or an async callback, and stayed there: the dialog's picture stayed on the editor until the
 #    pointer moved. The mend hands the queued events to their windows after every batch of messages
 #    the message loop runs, for every window alike (dialogs, alerts, menus, tooltips, file choosers).
+# 17. The VST3 wrapper attaches the module's event sources (the display connection, the message queue)
+#    to the host's run loop, which it counts once for each open view: hosts hand the same run loop to
+#    every view. When a view closed, the wrapper erased every count of that loop, not one, and so
+#    detached the module from the host while another instance's view stayed open: that view took no
+#    more clicks, keys or repaints. The mend erases the closing view's count alone.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -224,6 +229,14 @@ function(zezi_use_mended_juce)
         // Nothing plays while the host does not process: its edits reach the processor at once.\n\
         if (! state && juceVST3EditController != nullptr)\n\
             juceVST3EditController->vst3IsPlaying = false;\n" text)
+    # Mend 17: a closing view takes back its own count of the host's run loop, not every view's.
+    zezi_replace_once("${text}" "            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });\n" "\
+            refreshAttachedEventLoop ([this, runLoop]\n\
+            {\n\
+                // Other views may count the same loop: this one takes back its own count alone.\n\
+                if (const auto it = hostRunLoops.find (runLoop); it != hostRunLoops.end())\n\
+                    hostRunLoops.erase (it);\n\
+            });\n" text)
     zezi_write_mended("${modules}" "${wrapper}" "${text}")
 
     zezi_read_installed("${system_modules}" "${vst2_wrapper}" text)

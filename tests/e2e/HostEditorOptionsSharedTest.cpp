@@ -1,6 +1,6 @@
 // The options that persist between all instances, changed in two instances of the real module side by
-// side: B's editor stays open while A turns its tooltips off, then B turns the dark skin off. The options
-// file keeps both changes, and a third instance opens with both.
+// side: B's editor stays open while A turns its tooltips off, then A's editor closes and B turns the dark
+// skin off. The options file keeps both changes, and a third instance opens with both.
 #include "DesktopWindows.h"
 #include "HostEditorFixture.h"
 #include "support/ImageRegions.h"
@@ -87,20 +87,18 @@ TEST_F(HostEditorOptionsShared, EachInstancesChangeSurvivesTheOthers)
         EditorWindow secondWindow(second.instance());
         ASSERT_NE(secondWindow.getEditor(), nullptr);
         ASSERT_NE(settledTree(), nullptr);
-        // Over the second one while it is open; both stay open (the module's two views share its events).
-        EditorWindow firstWindow(first.instance());
-        ASSERT_NE(firstWindow.getEditor(), nullptr);
+        // Over the second one while it is open.
+        auto firstWindow = std::make_unique<EditorWindow>(first.instance());
+        ASSERT_NE(firstWindow->getEditor(), nullptr);
         // The tree file already holds the second editor's tree: the first one's window settles first.
         MessagePump::runFor(1500);
-        clickOptionRow(firstWindow, tooltipsRowCentre);
+        clickOptionRow(*firstWindow, tooltipsRowCentre);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(optionsOnDisk()["EnableTooltips"].getDoubleValue(), 0.0);
         EXPECT_EQ(optionsOnDisk()["DarkMode"].getDoubleValue(), 1.0);
 
-        // Moved aside, it uncovers the second.
-        auto* top = firstWindow.getEditor()->getTopLevelComponent();
-        ASSERT_NE(top, nullptr);
-        top->setTopLeftPosition(8000, 8000);
+        // Closed, it uncovers the second, which still takes clicks.
+        firstWindow.reset();
         MessagePump::runFor(1000);
         clickOptionRow(secondWindow, darkSkinRowCentre);
         ASSERT_FALSE(HasFatalFailure());

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -122,6 +123,24 @@ bool typeLine(const std::string& text)
 bool moveInWindow(void* nativeWindowHandle, int x, int y)
 {
     return pointAt(nativeWindowHandle, x, y) != nullptr;
+}
+
+bool wheelInWindow(void* nativeWindowHandle, int x, int y, int notches)
+{
+    auto display = pointAt(nativeWindowHandle, x, y);
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
+    // X reports the wheel as buttons 4 (up) and 5 (down).
+    const unsigned int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i)
+    {
+        XTestFakeButtonEvent(d, button, True, CurrentTime);
+        XTestFakeButtonEvent(d, button, False, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return true;
 }
 
 bool dragInWindow(void* nativeWindowHandle, int fromX, int fromY, int toX, int toY,

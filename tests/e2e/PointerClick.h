@@ -23,6 +23,10 @@ bool typeLine(const std::string& text);
 /** Moves the pointer to a point of a top-level window without pressing anything, as a hovering mouse does. */
 bool moveInWindow(void* nativeWindowHandle, int x, int y);
 
+/** Turns the mouse wheel by `notches` at a point of a top-level window: away from the user (up) for a
+    positive count, towards the user for a negative one. False without a display or window. */
+bool wheelInWindow(void* nativeWindowHandle, int x, int y, int notches);
+
 /** Presses the left button at (fromX, fromY) of a top-level window, moves the pointer to (toX, toY) in
     `steps` even steps and releases it there. `between` runs after the press and after every step (a test
     pumps its message loop there, so the plug-in sees the drag as a person's). */
