@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with fourteen mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with fifteen mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -76,6 +76,14 @@
 #    timer or an async callback, and stayed there: the dialog's picture stayed on the editor until the
 #    pointer moved. The mend hands the queued events to their windows after every batch of messages
 #    the message loop runs, for every window alike (dialogs, alerts, menus, tooltips, file choosers).
+# 15. The VST3 wrapper's edit controller asks the host to read the parameters again (restartComponent) from
+#    inside setComponentState, and a restart the plug-in asks for while its component takes a state (setState)
+#    reaches the host from inside that call when it runs on the message thread. A host that holds a lock
+#    while it hands over a state, and takes that lock to handle a restart, waits on itself for good. When the
+#    state call runs on the message thread (the host's own thread, once it lent its run loop), the mend
+#    hands such restarts to the host from the message loop after the call has returned, and drops them when
+#    the host lets its handler go or terminates. A state call on another thread restarts as before: only
+#    the plug-in's own thread could deliver later, and a host may be destroying the instance by then.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -224,6 +232,108 @@ function(zezi_use_mended_juce)
         // Nothing plays while the host does not process: its edits reach the processor at once.\n\
         if (! state && juceVST3EditController != nullptr)\n\
             juceVST3EditController->vst3IsPlaying = false;\n" text)
+    # Mend 15: restarts asked for inside a host's state call on the message thread wait for its message loop.
+    zezi_insert_after("${text}" "    ComponentRestarter componentRestarter { *this };\n" "\
+\n\
+    // How deep the host's state calls (setState, setComponentState) made on the message thread run now.\n\
+    // The host's thread is the message thread then, and the host may hold a lock through the call that\n\
+    // its handling of a restart takes as well: restarts asked for inside reach it from the message loop\n\
+    // once the call has returned. A state call on another thread restarts from inside as before, since a\n\
+    // restart the plug-in's own thread delivered later could reach a host tearing the instance down.\n\
+    std::atomic<int> stateCallsOnMessageThread { 0 };\n\
+\n\
+    bool isInsideStateCallOnMessageThread() const\n\
+    {\n\
+        return stateCallsOnMessageThread.load() > 0 && MessageManager::getInstance()->isThisTheMessageThread();\n\
+    }\n\
+\n\
+    struct ScopedStateCall\n\
+    {\n\
+        explicit ScopedStateCall (JuceVST3EditController* c)\n\
+            : controller (c != nullptr && MessageManager::getInstance()->isThisTheMessageThread() ? c : nullptr)\n\
+        {\n\
+            if (controller != nullptr)\n\
+                ++controller->stateCallsOnMessageThread;\n\
+        }\n\
+\n\
+        ~ScopedStateCall()\n\
+        {\n\
+            if (controller != nullptr && --controller->stateCallsOnMessageThread == 0)\n\
+                controller->laterRestart.post();\n\
+        }\n\
+\n\
+        JuceVST3EditController* const controller;\n\
+\n\
+        JUCE_DECLARE_NON_COPYABLE (ScopedStateCall)\n\
+    };\n\
+\n\
+    // The restarts held back until the host's state call has returned.\n\
+    struct LaterRestart : private AsyncUpdater\n\
+    {\n\
+        explicit LaterRestart (JuceVST3EditController& c) : controller (c) {}\n\
+        ~LaterRestart() override { cancelPendingUpdate(); }\n\
+\n\
+        void add (int32 newFlags)\n\
+        {\n\
+            flags.fetch_or (newFlags);\n\
+            post();\n\
+        }\n\
+\n\
+        void post()\n\
+        {\n\
+            if (flags.load() != 0)\n\
+                triggerAsyncUpdate();\n\
+        }\n\
+\n\
+        // The host let its handler go or terminates: what it has not heard yet is not for another.\n\
+        void drop()\n\
+        {\n\
+            cancelPendingUpdate();\n\
+            flags = 0;\n\
+        }\n\
+\n\
+    private:\n\
+        void handleAsyncUpdate() override\n\
+        {\n\
+            // A host that runs its loop inside a state call hears them once the outermost call returns.\n\
+            if (controller.stateCallsOnMessageThread.load() > 0)\n\
+                return;\n\
+\n\
+            if (const auto pending = flags.exchange (0); pending != 0)\n\
+                controller.restartComponentOnMessageThread (pending);\n\
+        }\n\
+\n\
+        JuceVST3EditController& controller;\n\
+        std::atomic<int32> flags { 0 };\n\
+    };\n\
+\n\
+    LaterRestart laterRestart { *this };\n" text)
+    zezi_replace_once("${text}" "        componentRestarter.restart (flags);\n" "\
+        if (flags != 0 && isInsideStateCallOnMessageThread())\n\
+            laterRestart.add (flags);\n\
+        else\n\
+            componentRestarter.restart (flags);\n" text)
+    zezi_insert_after("${text}" "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {\n" "\
+        const ScopedStateCall stateCall { this };\n\n" text)
+    zezi_replace_once("${text}" "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n" "\
+        if (isInsideStateCallOnMessageThread())\n\
+            laterRestart.add (Vst::kParamValuesChanged);\n\
+        else if (auto* handler = getComponentHandler())\n\
+            handler->restartComponent (Vst::kParamValuesChanged);\n" text)
+    zezi_insert_after("${text}" "        const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" "\
+        const JuceVST3EditController::ScopedStateCall stateCall { juceVST3EditController.get() };\n" text)
+    zezi_insert_after("${text}" "    tresult PLUGIN_API terminate() override\n    {\n        if (auto* pluginInstance = getPluginInstance())\n            pluginInstance->removeListener (this);\n" "\
+\n\
+        laterRestart.drop();\n" text)
+    zezi_insert_after("${text}" "        return EditController::terminate();\n    }\n" "\
+\n\
+    tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* newHandler) override\n\
+    {\n\
+        if (newHandler != getComponentHandler())\n\
+            laterRestart.drop();\n\
+\n\
+        return EditController::setComponentHandler (newHandler);\n\
+    }\n" text)
     zezi_write_mended("${modules}" "${wrapper}" "${text}")
 
     zezi_read_installed("${system_modules}" "${vst2_wrapper}" text)

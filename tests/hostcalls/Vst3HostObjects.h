@@ -181,26 +181,28 @@ public:
         checker.restart("restartComponent(" + std::to_string(flags) + ")", latency);
         if (latency)
             latencyRestarts.fetch_add(1);
+        if ((flags & Vst::kParamValuesChanged) != 0)
+            valueRestarts.fetch_add(1);
         return kResultOk;
     }
     tresult PLUGIN_API setDirty(TBool) override
     {
-        checker.uiCall("setDirty");
+        checker.handlerCall("setDirty");
         return kResultOk;
     }
     tresult PLUGIN_API requestOpenEditor(FIDString) override
     {
-        checker.uiCall("requestOpenEditor");
+        checker.handlerCall("requestOpenEditor");
         return kResultFalse;
     }
     tresult PLUGIN_API startGroupEdit() override
     {
-        checker.uiCall("startGroupEdit");
+        checker.handlerCall("startGroupEdit");
         return kResultOk;
     }
     tresult PLUGIN_API finishGroupEdit() override
     {
-        checker.uiCall("finishGroupEdit");
+        checker.handlerCall("finishGroupEdit");
         return kResultOk;
     }
 
@@ -212,6 +214,8 @@ public:
     }
 
     std::atomic<int> latencyRestarts{0};
+    // Restarts that ask the host to read the parameters' values again.
+    std::atomic<int> valueRestarts{0};
 
 private:
     CallChecker& checker;
