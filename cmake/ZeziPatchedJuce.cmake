@@ -82,8 +82,9 @@
 #    while it hands over a state, and takes that lock to handle a restart, waits on itself for good. When the
 #    state call runs on the message thread (the host's own thread, once it lent its run loop), the mend
 #    hands such restarts to the host from the message loop after the call has returned, and drops them when
-#    the host lets its handler go or terminates. A state call on another thread restarts as before: only
-#    the plug-in's own thread could deliver later, and a host may be destroying the instance by then.
+#    the host lets its handler go or terminates (or at once when it removes the editor, which gives its run
+#    loop back). A state call on another thread restarts as before: only the plug-in's own thread could
+#    deliver later, and a host may be destroying the instance by then.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -292,6 +293,14 @@ function(zezi_use_mended_juce)
             flags = 0;\n\
         }\n\
 \n\
+        // The host takes its run loop back, and the plug-in's own thread would serve the message: what\n\
+        // the host has not heard yet reaches it now, on its own thread.\n\
+        void deliverNow()\n\
+        {\n\
+            cancelPendingUpdate();\n\
+            handleAsyncUpdate();\n\
+        }\n\
+\n\
     private:\n\
         void handleAsyncUpdate() override\n\
         {\n\
@@ -334,6 +343,9 @@ function(zezi_use_mended_juce)
 \n\
         return EditController::setComponentHandler (newHandler);\n\
     }\n" text)
+    zezi_insert_after("${text}" "               #endif\n\n                component = nullptr;\n            }\n\n" "\
+            if (owner != nullptr)\n\
+                owner->laterRestart.deliverNow();\n\n" text)
     zezi_write_mended("${modules}" "${wrapper}" "${text}")
 
     zezi_read_installed("${system_modules}" "${vst2_wrapper}" text)

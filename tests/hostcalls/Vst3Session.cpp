@@ -338,12 +338,23 @@ private:
             sendToProcessor(id, 0.5);
         }
         frame.pump(300);
+        // A preset picked just before the editor closes, and with it the host's run loop: the host still
+        // hears of the new values, on its own thread.
+        MemoryStream saved;
+        expectOk(component->getState(&saved), "IComponent::getState");
+        const int valueRestartsBefore = handler.valueRestarts.load();
+        handOverUnderHostLock(saved.data);
         expectOk(view->removed(), "IPlugView::removed");
         view->setFrame(nullptr);
         view.reset();
         checker.setRunLoopGiven(false);
         if (!frame.empty())
             checker.fail("the closed editor left descriptors or timers in the host's run loop");
+        if (!waitFor([&] { return handler.valueRestarts.load() > valueRestartsBefore; }))
+            checker.fail("the host never heard that a preset picked as the editor closed changed the values");
+        if (handler.valueRestartsOffUi.load() > 0)
+            checker.fail("new values were announced from the plug-in's thread after the host took its run "
+                         "loop back");
     }
 
     // A host may set the view's size directly while the user drags its window: whatever the size, the
@@ -453,11 +464,7 @@ private:
         expectOk(component->getState(&saved), "IComponent::getState");
         const auto handOver = [&]
         {
-            MemoryStream toComponent(saved.data), toController(saved.data);
-            expectOk(underHostLock("IComponent::setState", [&] { return component->setState(&toComponent); }),
-                     "IComponent::setState");
-            underHostLock("IEditController::setComponentState",
-                          [&] { return controller->setComponentState(&toController); });
+            handOverUnderHostLock(saved.data);
         };
         const int valueRestartsBefore = handler.valueRestarts.load();
         handOver();
@@ -472,6 +479,15 @@ private:
         expectOk(controller->setComponentHandler(&handler), "setComponentHandler");
         if (replacement.valueRestarts.load() > 0)
             checker.fail("a restart held back for the host's handler reached the one that replaced it");
+    }
+
+    void handOverUnderHostLock(const std::vector<char>& state)
+    {
+        MemoryStream toComponent(state), toController(state);
+        expectOk(underHostLock("IComponent::setState", [&] { return component->setState(&toComponent); }),
+                 "IComponent::setState");
+        underHostLock("IEditController::setComponentState",
+                      [&] { return controller->setComponentState(&toController); });
     }
 
     // A state call as a host makes it that holds a lock of its own meanwhile.
