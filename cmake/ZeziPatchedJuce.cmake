@@ -80,11 +80,13 @@
 #    inside setComponentState, and a restart the plug-in asks for while its component takes a state (setState)
 #    reaches the host from inside that call when it runs on the message thread. A host that holds a lock
 #    while it hands over a state, and takes that lock to handle a restart, waits on itself for good. When the
-#    state call runs on the message thread (the host's own thread, once it lent its run loop), the mend
-#    hands such restarts to the host from the message loop after the call has returned, and drops them when
-#    the host lets its handler go or terminates (or at once when it removes the editor, which gives its run
-#    loop back). A state call on another thread restarts as before: only the plug-in's own thread could
-#    deliver later, and a host may be destroying the instance by then.
+#    state call runs on the message thread (the host's own thread, once it lent its run loop), the mend hands
+#    such restarts to the host from the message loop after the outermost call has returned, taking the
+#    handler with a reference under a lock that changing the handler and terminate() take as well: a host
+#    that lets its handler go or terminates drops what it has not heard yet, and one that removes the
+#    editor, taking its run loop back, hears it at once on its own thread. A state call on another thread
+#    restarts as before: only the plug-in's own thread could deliver later, and a host that queues a restart
+#    from there (as JUCE's hosting does) may run it after it has deleted the instance.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -233,19 +235,21 @@ function(zezi_use_mended_juce)
         // Nothing plays while the host does not process: its edits reach the processor at once.\n\
         if (! state && juceVST3EditController != nullptr)\n\
             juceVST3EditController->vst3IsPlaying = false;\n" text)
-    # Mend 15: restarts asked for inside a host's state call on the message thread wait for its message loop.
+    # Mend 15: restarts asked for inside a host's state call on the message thread wait for its loop.
     zezi_insert_after("${text}" "    ComponentRestarter componentRestarter { *this };\n" "\
 \n\
-    // How deep the host's state calls (setState, setComponentState) made on the message thread run now.\n\
-    // The host's thread is the message thread then, and the host may hold a lock through the call that\n\
-    // its handling of a restart takes as well: restarts asked for inside reach it from the message loop\n\
-    // once the call has returned. A state call on another thread restarts from inside as before, since a\n\
-    // restart the plug-in's own thread delivered later could reach a host tearing the instance down.\n\
-    std::atomic<int> stateCallsOnMessageThread { 0 };\n\
+    // The host's state call (setState, setComponentState) made on the message thread running now, and that\n\
+    // thread, which is then the host's own. The host may hold a lock through it that its handling of a\n\
+    // restart takes as well: restarts asked for inside reach the host from the message loop once the\n\
+    // outermost call has returned. A state call on another thread restarts from inside as before: only the\n\
+    // plug-in's own thread could deliver later, and a host that queues a restart from there may run it\n\
+    // after it has deleted the instance.\n\
+    std::atomic<int> stateCallDepth { 0 };\n\
+    std::atomic<Thread::ThreadID> stateCallThread { nullptr };\n\
 \n\
-    bool isInsideStateCallOnMessageThread() const\n\
+    bool isInsideStateCall() const\n\
     {\n\
-        return stateCallsOnMessageThread.load() > 0 && MessageManager::getInstance()->isThisTheMessageThread();\n\
+        return stateCallDepth.load() > 0 && stateCallThread.load() == Thread::getCurrentThreadId();\n\
     }\n\
 \n\
     struct ScopedStateCall\n\
@@ -253,14 +257,17 @@ function(zezi_use_mended_juce)
         explicit ScopedStateCall (JuceVST3EditController* c)\n\
             : controller (c != nullptr && MessageManager::getInstance()->isThisTheMessageThread() ? c : nullptr)\n\
         {\n\
-            if (controller != nullptr)\n\
-                ++controller->stateCallsOnMessageThread;\n\
+            if (controller != nullptr && controller->stateCallDepth++ == 0)\n\
+                controller->stateCallThread = Thread::getCurrentThreadId();\n\
         }\n\
 \n\
         ~ScopedStateCall()\n\
         {\n\
-            if (controller != nullptr && --controller->stateCallsOnMessageThread == 0)\n\
+            if (controller != nullptr && --controller->stateCallDepth == 0)\n\
+            {\n\
+                controller->stateCallThread = nullptr;\n\
                 controller->laterRestart.post();\n\
+            }\n\
         }\n\
 \n\
         JuceVST3EditController* const controller;\n\
@@ -305,39 +312,63 @@ function(zezi_use_mended_juce)
         void handleAsyncUpdate() override\n\
         {\n\
             // A host that runs its loop inside a state call hears them once the outermost call returns.\n\
-            if (controller.stateCallsOnMessageThread.load() > 0)\n\
+            if (controller.stateCallDepth.load() > 0)\n\
                 return;\n\
 \n\
-            if (const auto pending = flags.exchange (0); pending != 0)\n\
-                controller.restartComponentOnMessageThread (pending);\n\
+            // The handler is taken with a reference, under the lock that changing it takes, so a host\n\
+            // letting it go on another thread meanwhile neither loses it under the call nor hears of\n\
+            // these after that.\n\
+            int32 pending = 0;\n\
+            VSTComSmartPtr<Vst::IComponentHandler> handler;\n\
+            VSTComSmartPtr<Vst::IComponentHandler2> handler2;\n\
+\n\
+            {\n\
+                const ScopedLock lock (controller.handlerLock);\n\
+                pending = flags.exchange (0);\n\
+                handler = controller.componentHandler;\n\
+                handler2 = controller.componentHandler2;\n\
+            }\n\
+\n\
+            if (pending == 0 || handler == nullptr)\n\
+                return;\n\
+\n\
+            if ((pending & pluginShouldBeMarkedDirtyFlag) != 0 && handler2 != nullptr)\n\
+                handler2->setDirty (true);\n\
+\n\
+            if (const auto restartFlags = pending & ~pluginShouldBeMarkedDirtyFlag; restartFlags != 0)\n\
+                handler->restartComponent (restartFlags);\n\
         }\n\
 \n\
         JuceVST3EditController& controller;\n\
         std::atomic<int32> flags { 0 };\n\
     };\n\
 \n\
+    CriticalSection handlerLock;\n\
     LaterRestart laterRestart { *this };\n" text)
     zezi_replace_once("${text}" "        componentRestarter.restart (flags);\n" "\
-        if (flags != 0 && isInsideStateCallOnMessageThread())\n\
+        if (flags != 0 && isInsideStateCall())\n\
             laterRestart.add (flags);\n\
         else\n\
             componentRestarter.restart (flags);\n" text)
     zezi_insert_after("${text}" "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {\n" "\
         const ScopedStateCall stateCall { this };\n\n" text)
     zezi_replace_once("${text}" "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n" "\
-        if (isInsideStateCallOnMessageThread())\n\
+        if (isInsideStateCall())\n\
             laterRestart.add (Vst::kParamValuesChanged);\n\
         else if (auto* handler = getComponentHandler())\n\
             handler->restartComponent (Vst::kParamValuesChanged);\n" text)
     zezi_insert_after("${text}" "        const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" "\
         const JuceVST3EditController::ScopedStateCall stateCall { juceVST3EditController.get() };\n" text)
-    zezi_insert_after("${text}" "    tresult PLUGIN_API terminate() override\n    {\n        if (auto* pluginInstance = getPluginInstance())\n            pluginInstance->removeListener (this);\n" "\
-\n\
-        laterRestart.drop();\n" text)
-    zezi_insert_after("${text}" "        return EditController::terminate();\n    }\n" "\
+    zezi_replace_once("${text}" "        return EditController::terminate();\n    }\n" "\
+        const ScopedLock lock (handlerLock);\n\
+        laterRestart.drop();\n\
+        return EditController::terminate();\n\
+    }\n\
 \n\
     tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* newHandler) override\n\
     {\n\
+        const ScopedLock lock (handlerLock);\n\
+\n\
         if (newHandler != getComponentHandler())\n\
             laterRestart.drop();\n\
 \n\

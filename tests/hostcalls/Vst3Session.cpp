@@ -257,8 +257,8 @@ private:
             return;
         }
         // Before the editor gives the plug-in the host's run loop, its message thread is its own: a restart
-        // it delivered later from there could reach a host that is tearing the instance down, so the
-        // plug-in restarts from inside the call and this host holds no lock through it.
+        // it delivered later from there could reach a host that is deleting the instance, so the plug-in
+        // restarts from inside the call, and this host holds no lock through it.
         const int valueRestartsBefore = handler.valueRestarts.load();
         MemoryStream toComponent(changed), toController(changed);
         expectOk(component->setState(&toComponent), "IComponent::setState");
@@ -343,6 +343,7 @@ private:
         MemoryStream saved;
         expectOk(component->getState(&saved), "IComponent::getState");
         const int valueRestartsBefore = handler.valueRestarts.load();
+        const int offUiBefore = handler.valueRestartsOffUi.load();
         handOverUnderHostLock(saved.data);
         expectOk(view->removed(), "IPlugView::removed");
         view->setFrame(nullptr);
@@ -352,7 +353,7 @@ private:
             checker.fail("the closed editor left descriptors or timers in the host's run loop");
         if (!waitFor([&] { return handler.valueRestarts.load() > valueRestartsBefore; }))
             checker.fail("the host never heard that a preset picked as the editor closed changed the values");
-        if (handler.valueRestartsOffUi.load() > 0)
+        if (handler.valueRestartsOffUi.load() > offUiBefore)
             checker.fail("new values were announced from the plug-in's thread after the host took its run "
                          "loop back");
     }
@@ -462,18 +463,14 @@ private:
     {
         MemoryStream saved;
         expectOk(component->getState(&saved), "IComponent::getState");
-        const auto handOver = [&]
-        {
-            handOverUnderHostLock(saved.data);
-        };
         const int valueRestartsBefore = handler.valueRestarts.load();
-        handOver();
+        handOverUnderHostLock(saved.data);
         if (!waitUntil([&] { return handler.valueRestarts.load() > valueRestartsBefore; },
                        [&](int ms) { frame.pump(ms); }))
             checker.fail("the host never heard that a preset it handed over changed the values");
 
         ComponentHandler replacement(checker);
-        handOver();
+        handOverUnderHostLock(saved.data);
         expectOk(controller->setComponentHandler(&replacement), "setComponentHandler(replacement)");
         frame.pump(500);
         expectOk(controller->setComponentHandler(&handler), "setComponentHandler");
