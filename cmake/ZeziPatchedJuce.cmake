@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with fourteen mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with sixteen mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -76,7 +76,18 @@
 #    timer or an async callback, and stayed there: the dialog's picture stayed on the editor until the
 #    pointer moved. The mend hands the queued events to their windows after every batch of messages
 #    the message loop runs, for every window alike (dialogs, alerts, menus, tooltips, file choosers).
-# 17. The VST3 wrapper attaches the module's event sources (the display connection, the message queue)
+# 15. The VST3 wrapper's edit controller asks the host to read the parameters again (restartComponent) from
+#    inside setComponentState, and a restart the plug-in asks for while its component takes a state (setState)
+#    reaches the host from inside that call when it runs on the message thread. A host that holds a lock
+#    while it hands over a state, and takes that lock to handle a restart, waits on itself for good. When the
+#    state call runs on the message thread (the host's own thread, once it lent its run loop), the mend hands
+#    such restarts to the host from the message loop after the outermost call has returned, taking the
+#    handler with a reference under a lock that changing the handler and terminate() take as well: a host
+#    that lets its handler go or terminates drops what it has not heard yet, and one that removes the
+#    editor, taking its run loop back, hears it at once on its own thread. A state call on another thread
+#    restarts as before: only the plug-in's own thread could deliver later, and a host that queues a restart
+#    from there (as JUCE's hosting does) may run it after it has deleted the instance.
+# 16. The VST3 wrapper attaches the module's event sources (the display connection, the message queue)
 #    to the host's run loop, which it counts once for each open view: hosts hand the same run loop to
 #    every view. When a view closed, the wrapper erased every count of that loop, not one, and so
 #    detached the module from the host while another instance's view stayed open: that view took no
@@ -229,7 +240,149 @@ function(zezi_use_mended_juce)
         // Nothing plays while the host does not process: its edits reach the processor at once.\n\
         if (! state && juceVST3EditController != nullptr)\n\
             juceVST3EditController->vst3IsPlaying = false;\n" text)
-    # Mend 17: a closing view takes back its own count of the host's run loop, not every view's.
+    # Mend 15: restarts asked for inside a host's state call on the message thread wait for its loop.
+    zezi_insert_after("${text}" "    ComponentRestarter componentRestarter { *this };\n" "\
+\n\
+    // The host's state call (setState, setComponentState) made on the message thread running now, and that\n\
+    // thread, which is then the host's own. The host may hold a lock through it that its handling of a\n\
+    // restart takes as well: restarts asked for inside reach the host from the message loop once the\n\
+    // outermost call has returned. A state call on another thread restarts from inside as before: only the\n\
+    // plug-in's own thread could deliver later, and a host that queues a restart from there may run it\n\
+    // after it has deleted the instance.\n\
+    std::atomic<int> stateCallDepth { 0 };\n\
+    std::atomic<Thread::ThreadID> stateCallThread { nullptr };\n\
+\n\
+    bool isInsideStateCall() const\n\
+    {\n\
+        return stateCallDepth.load() > 0 && stateCallThread.load() == Thread::getCurrentThreadId();\n\
+    }\n\
+\n\
+    struct ScopedStateCall\n\
+    {\n\
+        explicit ScopedStateCall (JuceVST3EditController* c)\n\
+            : controller (c != nullptr && MessageManager::getInstance()->isThisTheMessageThread() ? c : nullptr)\n\
+        {\n\
+            if (controller != nullptr && controller->stateCallDepth++ == 0)\n\
+                controller->stateCallThread = Thread::getCurrentThreadId();\n\
+        }\n\
+\n\
+        ~ScopedStateCall()\n\
+        {\n\
+            if (controller != nullptr && --controller->stateCallDepth == 0)\n\
+            {\n\
+                controller->stateCallThread = nullptr;\n\
+                controller->laterRestart.post();\n\
+            }\n\
+        }\n\
+\n\
+        JuceVST3EditController* const controller;\n\
+\n\
+        JUCE_DECLARE_NON_COPYABLE (ScopedStateCall)\n\
+    };\n\
+\n\
+    // The restarts held back until the host's state call has returned.\n\
+    struct LaterRestart : private AsyncUpdater\n\
+    {\n\
+        explicit LaterRestart (JuceVST3EditController& c) : controller (c) {}\n\
+        ~LaterRestart() override { cancelPendingUpdate(); }\n\
+\n\
+        void add (int32 newFlags)\n\
+        {\n\
+            flags.fetch_or (newFlags);\n\
+            post();\n\
+        }\n\
+\n\
+        void post()\n\
+        {\n\
+            if (flags.load() != 0)\n\
+                triggerAsyncUpdate();\n\
+        }\n\
+\n\
+        // The host let its handler go or terminates: what it has not heard yet is not for another.\n\
+        void drop()\n\
+        {\n\
+            cancelPendingUpdate();\n\
+            flags = 0;\n\
+        }\n\
+\n\
+        // The host takes its run loop back, and the plug-in's own thread would serve the message: what\n\
+        // the host has not heard yet reaches it now, on its own thread.\n\
+        void deliverNow()\n\
+        {\n\
+            cancelPendingUpdate();\n\
+            handleAsyncUpdate();\n\
+        }\n\
+\n\
+    private:\n\
+        void handleAsyncUpdate() override\n\
+        {\n\
+            // A host that runs its loop inside a state call hears them once the outermost call returns.\n\
+            if (controller.stateCallDepth.load() > 0)\n\
+                return;\n\
+\n\
+            // The handler is taken with a reference, under the lock that changing it takes, so a host\n\
+            // letting it go on another thread meanwhile neither loses it under the call nor hears of\n\
+            // these after that.\n\
+            int32 pending = 0;\n\
+            VSTComSmartPtr<Vst::IComponentHandler> handler;\n\
+            VSTComSmartPtr<Vst::IComponentHandler2> handler2;\n\
+\n\
+            {\n\
+                const ScopedLock lock (controller.handlerLock);\n\
+                pending = flags.exchange (0);\n\
+                handler = controller.componentHandler;\n\
+                handler2 = controller.componentHandler2;\n\
+            }\n\
+\n\
+            if (pending == 0 || handler == nullptr)\n\
+                return;\n\
+\n\
+            if ((pending & pluginShouldBeMarkedDirtyFlag) != 0 && handler2 != nullptr)\n\
+                handler2->setDirty (true);\n\
+\n\
+            if (const auto restartFlags = pending & ~pluginShouldBeMarkedDirtyFlag; restartFlags != 0)\n\
+                handler->restartComponent (restartFlags);\n\
+        }\n\
+\n\
+        JuceVST3EditController& controller;\n\
+        std::atomic<int32> flags { 0 };\n\
+    };\n\
+\n\
+    CriticalSection handlerLock;\n\
+    LaterRestart laterRestart { *this };\n" text)
+    zezi_replace_once("${text}" "        componentRestarter.restart (flags);\n" "\
+        if (flags != 0 && isInsideStateCall())\n\
+            laterRestart.add (flags);\n\
+        else\n\
+            componentRestarter.restart (flags);\n" text)
+    zezi_insert_after("${text}" "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {\n" "\
+        const ScopedStateCall stateCall { this };\n\n" text)
+    zezi_replace_once("${text}" "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n" "\
+        if (isInsideStateCall())\n\
+            laterRestart.add (Vst::kParamValuesChanged);\n\
+        else if (auto* handler = getComponentHandler())\n\
+            handler->restartComponent (Vst::kParamValuesChanged);\n" text)
+    zezi_insert_after("${text}" "        const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" "\
+        const JuceVST3EditController::ScopedStateCall stateCall { juceVST3EditController.get() };\n" text)
+    zezi_replace_once("${text}" "        return EditController::terminate();\n    }\n" "\
+        const ScopedLock lock (handlerLock);\n\
+        laterRestart.drop();\n\
+        return EditController::terminate();\n\
+    }\n\
+\n\
+    tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* newHandler) override\n\
+    {\n\
+        const ScopedLock lock (handlerLock);\n\
+\n\
+        if (newHandler != getComponentHandler())\n\
+            laterRestart.drop();\n\
+\n\
+        return EditController::setComponentHandler (newHandler);\n\
+    }\n" text)
+    zezi_insert_after("${text}" "               #endif\n\n                component = nullptr;\n            }\n\n" "\
+            if (owner != nullptr)\n\
+                owner->laterRestart.deliverNow();\n\n" text)
+    # Mend 16: a closing view takes back its own count of the host's run loop, not every view's.
     zezi_replace_once("${text}" "            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });\n" "\
             refreshAttachedEventLoop ([this, runLoop]\n\
             {\n\

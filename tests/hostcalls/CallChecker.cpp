@@ -1,5 +1,8 @@
 #include "CallChecker.h"
 
+#include "HostCalls.h"
+
+#include <chrono>
 #include <cmath>
 #include <sstream>
 
@@ -61,8 +64,46 @@ std::string CallChecker::checkThread(const std::string& what)
     return role;
 }
 
+void CallChecker::enterStateCall(const std::string& what)
+{
+    hostLock.lock();
+    const std::lock_guard<std::mutex> lock(mutex);
+    stateCall = what;
+    stateCallThread = std::this_thread::get_id();
+}
+
+void CallChecker::leaveStateCall()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stateCall.clear();
+        stateCallThread = {};
+    }
+    hostLock.unlock();
+}
+
+bool CallChecker::passHostLock(const std::string& what)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!stateCall.empty() && stateCallThread == std::this_thread::get_id())
+        {
+            failed.push_back(what + " from inside " + stateCall + ", where the host holds its lock");
+            return false;
+        }
+    }
+    if (!hostLock.try_lock_for(std::chrono::milliseconds(waitLimitMs)))
+    {
+        fail(what + " waited on the host's lock for good");
+        return true;
+    }
+    hostLock.unlock();
+    return true;
+}
+
 void CallChecker::beginEdit(std::uint32_t parameter)
 {
+    passHostLock("beginEdit(" + std::to_string(parameter) + ")");
     const std::lock_guard<std::mutex> lock(mutex);
     checkThread("beginEdit(" + parameterText(parameter) + ")");
     if (!open.insert(parameter).second)
@@ -72,6 +113,7 @@ void CallChecker::beginEdit(std::uint32_t parameter)
 
 void CallChecker::performEdit(std::uint32_t parameter, double value)
 {
+    passHostLock("performEdit(" + std::to_string(parameter) + ")");
     const std::lock_guard<std::mutex> lock(mutex);
     const auto what = "performEdit(" + parameterText(parameter) + ", " + std::to_string(value) + ")";
     checkThread(what);
@@ -84,6 +126,7 @@ void CallChecker::performEdit(std::uint32_t parameter, double value)
 
 void CallChecker::endEdit(std::uint32_t parameter)
 {
+    passHostLock("endEdit(" + std::to_string(parameter) + ")");
     const std::lock_guard<std::mutex> lock(mutex);
     checkThread("endEdit(" + parameterText(parameter) + ")");
     if (open.erase(parameter) == 0)
@@ -92,6 +135,7 @@ void CallChecker::endEdit(std::uint32_t parameter)
 
 void CallChecker::restart(const std::string& what, bool latency)
 {
+    passHostLock(what);
     const std::lock_guard<std::mutex> lock(mutex);
     checkThread(what);
     if (latency)
@@ -102,6 +146,12 @@ void CallChecker::uiCall(const std::string& what)
 {
     const std::lock_guard<std::mutex> lock(mutex);
     checkThread(what);
+}
+
+void CallChecker::handlerCall(const std::string& what)
+{
+    passHostLock(what);
+    uiCall(what);
 }
 
 void CallChecker::fail(const std::string& message)

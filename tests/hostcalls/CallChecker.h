@@ -37,6 +37,15 @@ public:
     void restart(const std::string& what, bool latency);
     /** Any other call into the host that must come on the UI thread (a resize of the editor). */
     void uiCall(const std::string& what);
+    /** Another call of the component handler's (setDirty, a group edit): the host's lock guards it too. */
+    void handlerCall(const std::string& what);
+
+    /** The host enters one of the plug-in's state calls on this thread holding a lock of its own, as some
+       hosts do, which its handling of the plug-in's calls takes as well: a call back into the host from
+       inside, on this thread, would hang such a host and fails; a call from another thread waits until the
+       state call has returned. */
+    void enterStateCall(const std::string& what);
+    void leaveStateCall();
 
     /** Records a failure of the host's own checks. */
     void fail(const std::string& message);
@@ -51,9 +60,15 @@ public:
     std::string threadSummary() const;
 
 private:
+    // Passes the host's lock as the host's handling of a call does; false when the call came from inside a
+    // state call on its thread.
+    bool passHostLock(const std::string& what);
     std::string checkThread(const std::string& what);
     std::string parameterText(std::uint32_t parameter) const;
 
+    std::timed_mutex hostLock;
+    std::string stateCall;
+    std::thread::id stateCallThread;
     mutable std::mutex mutex;
     const std::thread::id uiThread;
     std::thread::id audioThread;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -181,26 +182,32 @@ public:
         checker.restart("restartComponent(" + std::to_string(flags) + ")", latency);
         if (latency)
             latencyRestarts.fetch_add(1);
+        if ((flags & Vst::kParamValuesChanged) != 0)
+        {
+            valueRestarts.fetch_add(1);
+            if (std::this_thread::get_id() != uiThread)
+                valueRestartsOffUi.fetch_add(1);
+        }
         return kResultOk;
     }
     tresult PLUGIN_API setDirty(TBool) override
     {
-        checker.uiCall("setDirty");
+        checker.handlerCall("setDirty");
         return kResultOk;
     }
     tresult PLUGIN_API requestOpenEditor(FIDString) override
     {
-        checker.uiCall("requestOpenEditor");
+        checker.handlerCall("requestOpenEditor");
         return kResultFalse;
     }
     tresult PLUGIN_API startGroupEdit() override
     {
-        checker.uiCall("startGroupEdit");
+        checker.handlerCall("startGroupEdit");
         return kResultOk;
     }
     tresult PLUGIN_API finishGroupEdit() override
     {
-        checker.uiCall("finishGroupEdit");
+        checker.handlerCall("finishGroupEdit");
         return kResultOk;
     }
 
@@ -212,9 +219,14 @@ public:
     }
 
     std::atomic<int> latencyRestarts{0};
+    // Restarts that ask the host to read the parameters' values again, and those of them that came on
+    // another thread than the UI thread (which makes the handler).
+    std::atomic<int> valueRestarts{0};
+    std::atomic<int> valueRestartsOffUi{0};
 
 private:
     CallChecker& checker;
+    const std::thread::id uiThread = std::this_thread::get_id();
     std::mutex mutex;
     std::vector<std::pair<Vst::ParamID, double>> edited;
 };

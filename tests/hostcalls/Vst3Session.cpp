@@ -1,8 +1,9 @@
 // A VST3 host written against the interfaces alone, calling as hosts do that have no plug-in framework of
 // their own: the UI thread (the one that runs this) loads the module, makes the component and the
 // controller, reads and writes states and parameters, opens the editor into its own window with its own run
-// loop, prepares, switches to offline rendering and back and tears down, while an audio thread processes.
-// Every call the plug-in makes into the host goes through the CallChecker.
+// loop (and, while it shows, hands over states holding a lock of its own, as some hosts do), prepares,
+// switches to offline rendering and back and tears down, while an audio thread processes. Every call the
+// plug-in makes into the host goes through the CallChecker.
 #include "Vst3HostObjects.h"
 #include "EmbedWindow.h"
 #include "HostCalls.h"
@@ -255,6 +256,10 @@ private:
             checker.fail("the component's state is not the plug-in's chunk");
             return;
         }
+        // Before the editor gives the plug-in the host's run loop, its message thread is its own: a restart
+        // it delivered later from there could reach a host that is deleting the instance, so the plug-in
+        // restarts from inside the call, and this host holds no lock through it.
+        const int valueRestartsBefore = handler.valueRestarts.load();
         MemoryStream toComponent(changed), toController(changed);
         expectOk(component->setState(&toComponent), "IComponent::setState");
         controller->setComponentState(&toController);
@@ -269,6 +274,8 @@ private:
             });
         if (!applied)
             checker.fail("the restored state never read back");
+        if (!waitFor([&] { return handler.valueRestarts.load() > valueRestartsBefore; }))
+            checker.fail("the host never heard that a restored state changed the values");
     }
 
     void editFromTheHost()
@@ -322,6 +329,7 @@ private:
         }
         if (checker.gestures() == gesturesBefore)
             checker.fail("dragging the editor's controls sent no gesture");
+        pickPresetsUnderHostLock();
         hostSetsTheSize(*view, window, size);
         // The host's own edits while the editor shows them.
         for (const auto id : automatable)
@@ -330,12 +338,24 @@ private:
             sendToProcessor(id, 0.5);
         }
         frame.pump(300);
+        // A preset picked just before the editor closes, and with it the host's run loop: the host still
+        // hears of the new values, on its own thread.
+        MemoryStream saved;
+        expectOk(component->getState(&saved), "IComponent::getState");
+        const int valueRestartsBefore = handler.valueRestarts.load();
+        const int offUiBefore = handler.valueRestartsOffUi.load();
+        handOverUnderHostLock(saved.data);
         expectOk(view->removed(), "IPlugView::removed");
         view->setFrame(nullptr);
         view.reset();
         checker.setRunLoopGiven(false);
         if (!frame.empty())
             checker.fail("the closed editor left descriptors or timers in the host's run loop");
+        if (!waitFor([&] { return handler.valueRestarts.load() > valueRestartsBefore; }))
+            checker.fail("the host never heard that a preset picked as the editor closed changed the values");
+        if (handler.valueRestartsOffUi.load() > offUiBefore)
+            checker.fail("new values were announced from the plug-in's thread after the host took its run "
+                         "loop back");
     }
 
     // A host may set the view's size directly while the user drags its window: whatever the size, the
@@ -433,6 +453,47 @@ private:
         component->terminate();
         controller.reset();
         component.reset();
+    }
+
+    // The user picks presets the host saved while the editor shows: the host hands both sides each state
+    // holding a lock of its own, which its handling of the plug-in's calls takes too. The plug-in must
+    // not call back from inside, and the host must still hear that the values changed, but a handler the
+    // host has replaced must hear nothing held back for the one before.
+    void pickPresetsUnderHostLock()
+    {
+        MemoryStream saved;
+        expectOk(component->getState(&saved), "IComponent::getState");
+        const int valueRestartsBefore = handler.valueRestarts.load();
+        handOverUnderHostLock(saved.data);
+        if (!waitUntil([&] { return handler.valueRestarts.load() > valueRestartsBefore; },
+                       [&](int ms) { frame.pump(ms); }))
+            checker.fail("the host never heard that a preset it handed over changed the values");
+
+        ComponentHandler replacement(checker);
+        handOverUnderHostLock(saved.data);
+        expectOk(controller->setComponentHandler(&replacement), "setComponentHandler(replacement)");
+        frame.pump(500);
+        expectOk(controller->setComponentHandler(&handler), "setComponentHandler");
+        if (replacement.valueRestarts.load() > 0)
+            checker.fail("a restart held back for the host's handler reached the one that replaced it");
+    }
+
+    void handOverUnderHostLock(const std::vector<char>& state)
+    {
+        MemoryStream toComponent(state), toController(state);
+        expectOk(underHostLock("IComponent::setState", [&] { return component->setState(&toComponent); }),
+                 "IComponent::setState");
+        underHostLock("IEditController::setComponentState",
+                      [&] { return controller->setComponentState(&toController); });
+    }
+
+    // A state call as a host makes it that holds a lock of its own meanwhile.
+    template <typename Call> tresult underHostLock(const std::string& what, Call&& call)
+    {
+        checker.enterStateCall(what);
+        const auto result = call();
+        checker.leaveStateCall();
+        return result;
     }
 
     void expectOk(tresult result, const char* what)
