@@ -383,12 +383,12 @@ private:
             expectOk(view.onSize(&rect), "IPlugView::onSize");
             frame.pump(300);
         };
-        for (const auto [width, height] : {std::pair{1400, 1000}, {2200, 1000}, {1100, 1400}})
+        for (const auto& [width, height] : {std::pair{1400, 1000}, {2200, 1000}, {1100, 1400}})
         {
             setSize({0, 0, width, height});
             expectKept(width, height, "set " + std::to_string(width) + " x " + std::to_string(height));
         }
-        for (const auto [width, height] : {std::pair{1400, 1000}, {300, 200}, {5000, 5000}})
+        for (const auto& [width, height] : {std::pair{1400, 1000}, {300, 200}, {5000, 5000}})
         {
             ViewRect asked{0, 0, width, height};
             if (view.checkSizeConstraint(&asked) != kResultTrue)
