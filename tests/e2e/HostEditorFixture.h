@@ -222,6 +222,58 @@ protected:
         return nullptr;
     }
 
+    // Opens the options popup with a click on the preset bar's first button; none when it does not show.
+    std::optional<DesktopWindow> openOptionsPopup(const EditorWindow& window)
+    {
+        const auto tree = settledTree();
+        const auto bars =
+            tree != nullptr ? findAll(*tree, "QMPresetMenu") : std::vector<const juce::XmlElement*>{};
+        if (bars.size() != 1)
+            return std::nullopt;
+        // The options button is the preset bar's first, (0, 0, 32, 32) inside it.
+        const auto button = boundsOf(*bars[0]).getTopLeft() + juce::Point<int>(16, 16);
+        std::optional<DesktopWindow> popup;
+        // A window that just came to the front may take its first click for itself.
+        for (int tries = 0; tries < 3 && !(popup && popup->viewable); ++tries)
+        {
+            if (!clickInWindow(window.nativeHandle(), button.x, button.y))
+                return std::nullopt;
+            parkPointer();
+            for (int waited = 0; waited < 2000 && !(popup && popup->viewable); waited += 100)
+            {
+                MessagePump::runFor(100);
+                popup = findShownDesktopWindow("menu");
+            }
+        }
+        return popup && popup->viewable ? popup : std::nullopt;
+    }
+
+    // Closes a popup that stays open for more choices with clicks on the editor's logo; false when it
+    // stays.
+    static bool closePopupByTheLogo(const EditorWindow& window)
+    {
+        for (int tries = 0; tries < 3 && findShownDesktopWindow("menu"); ++tries)
+        {
+            clickInWindow(window.nativeHandle(), 60, 25);
+            parkPointer();
+            MessagePump::runFor(500);
+        }
+        return !findShownDesktopWindow("menu");
+    }
+
+    // The tree once it passes a check (or the last one seen).
+    std::unique_ptr<juce::XmlElement> treeWhere(const std::function<bool(const juce::XmlElement&)>& check)
+    {
+        std::unique_ptr<juce::XmlElement> tree;
+        for (int tries = 0; tries < 8; ++tries)
+        {
+            tree = settledTree(3000);
+            if (tree != nullptr && check(*tree))
+                break;
+        }
+        return tree;
+    }
+
     // Clicks the middle of a component of the tree, at the panel's scale in the window, and waits for the
     // menu window it opens; none when no menu shows within 3 s.
     static std::optional<DesktopWindow> openMenuOf(const EditorWindow& window, const juce::XmlElement& tree,

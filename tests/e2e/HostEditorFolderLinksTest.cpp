@@ -11,19 +11,6 @@ namespace
 class HostEditorFolderLinks : public HostEditor
 {
 protected:
-    // The tree once a check passes (or the last one seen).
-    std::unique_ptr<juce::XmlElement> treeWhere(const std::function<bool(const juce::XmlElement&)>& check)
-    {
-        std::unique_ptr<juce::XmlElement> tree;
-        for (int tries = 0; tries < 8; ++tries)
-        {
-            tree = settledTree(3000);
-            if (tree != nullptr && check(*tree))
-                break;
-        }
-        return tree;
-    }
-
     static const juce::XmlElement* shownBrowser(const juce::XmlElement& tree)
     {
         const auto found = findAll(tree, "QMPresetBrowser");

@@ -43,37 +43,14 @@ protected:
     // Opens the options popup from the preset bar and clicks the row centred at this height.
     void clickOptionRow(const EditorWindow& window, int rowCentre)
     {
-        const auto tree = settledTree();
-        ASSERT_NE(tree, nullptr);
-        const auto bars = findAll(*tree, "QMPresetMenu");
-        ASSERT_EQ(bars.size(), 1u);
-        // The options button is the preset bar's first, (0, 0, 32, 32) inside it.
-        const auto button = boundsOf(*bars[0]).getTopLeft() + juce::Point<int>(16, 16);
-        std::optional<DesktopWindow> popup;
-        // A window that just came to the front may take its first click for itself.
-        for (int tries = 0; tries < 3 && !(popup && popup->viewable); ++tries)
-        {
-            ASSERT_TRUE(clickInWindow(window.nativeHandle(), button.x, button.y));
-            parkPointer();
-            for (int waited = 0; waited < 2000 && !(popup && popup->viewable); waited += 100)
-            {
-                MessagePump::runFor(100);
-                popup = findShownDesktopWindow("menu");
-            }
-        }
-        ASSERT_TRUE(popup && popup->viewable) << "no options popup opened";
+        const auto popup = openOptionsPopup(window);
+        ASSERT_TRUE(popup) << "no options popup opened";
         MessagePump::runFor(300);
         ASSERT_TRUE(clickInWindow(popup->handle, popup->bounds.getWidth() / 2, popupBorder + rowCentre));
         parkPointer();
         MessagePump::runFor(300);
         // The popup stays open for more choices; a click on the editor's logo closes it.
-        for (int tries = 0; tries < 3 && findShownDesktopWindow("menu"); ++tries)
-        {
-            clickInWindow(window.nativeHandle(), 60, 25);
-            parkPointer();
-            MessagePump::runFor(500);
-        }
-        ASSERT_FALSE(findShownDesktopWindow("menu")) << "the options popup stayed open";
+        ASSERT_TRUE(closePopupByTheLogo(window)) << "the options popup stayed open";
     }
 };
 } // namespace

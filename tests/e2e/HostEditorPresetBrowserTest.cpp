@@ -38,19 +38,6 @@ protected:
         return state->writeTo(userPresets().getChildFile(name + ".qmp"));
     }
 
-    // The tree once it passes a check (or the last one seen).
-    std::unique_ptr<juce::XmlElement> treeWhere(const std::function<bool(const juce::XmlElement&)>& check)
-    {
-        std::unique_ptr<juce::XmlElement> tree;
-        for (int tries = 0; tries < 8; ++tries)
-        {
-            tree = settledTree(3000);
-            if (tree != nullptr && check(*tree))
-                break;
-        }
-        return tree;
-    }
-
     static const juce::XmlElement* browserIn(const juce::XmlElement& tree)
     {
         const auto found = findAll(tree, "QMPresetBrowser");

@@ -24,22 +24,6 @@ void writeTooltipsOption(const char* value)
     file.saveIfNeeded();
 }
 
-// The pixels of a rectangle that differ between two pictures by more than a few levels in a channel.
-int differingPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            count += std::abs(p.getRed() - q.getRed()) > 4 || std::abs(p.getGreen() - q.getGreen()) > 4 ||
-                             std::abs(p.getBlue() - q.getBlue()) > 4
-                         ? 1
-                         : 0;
-        }
-    return count;
-}
-
 // One instance of the module (A or B) with its editor window, when open.
 struct Track
 {
@@ -116,7 +100,7 @@ public:
         for (int waited = 0; waited < 3000 && differing < 50; waited += 200)
         {
             MessagePump::runFor(200);
-            differing = differingPixels(before, captureWindow(track.window->nativeHandle()), area);
+            differing = differingPixels(before, captureWindow(track.window->nativeHandle()), 4, area);
         }
         EXPECT_GE(differing, 50) << "the cutoff knob stayed as it was";
     }
@@ -197,30 +181,8 @@ public:
     // The preset bar's options button opens its popup.
     void opensAPopup(Track& track)
     {
-        const auto tree = settledTree();
-        ASSERT_NE(tree, nullptr);
-        const auto bars = findAll(*tree, "QMPresetMenu");
-        ASSERT_EQ(bars.size(), 1u);
-        const auto button = boundsOf(*bars[0]).getTopLeft() + juce::Point<int>(16, 16);
-        std::optional<DesktopWindow> popup;
-        for (int tries = 0; tries < 3 && !(popup && popup->viewable); ++tries)
-        {
-            ASSERT_TRUE(clickInWindow(track.window->nativeHandle(), button.x, button.y));
-            parkPointer();
-            for (int waited = 0; waited < 2000 && !(popup && popup->viewable); waited += 100)
-            {
-                MessagePump::runFor(100);
-                popup = findShownDesktopWindow("menu");
-            }
-        }
-        EXPECT_TRUE(popup && popup->viewable) << "no options popup opened";
-        // A click on the editor's logo closes it.
-        for (int tries = 0; tries < 3 && findShownDesktopWindow("menu"); ++tries)
-        {
-            clickInWindow(track.window->nativeHandle(), 60, 25);
-            parkPointer();
-            MessagePump::runFor(500);
-        }
+        EXPECT_TRUE(openOptionsPopup(*track.window)) << "no options popup opened";
+        closePopupByTheLogo(*track.window);
     }
 };
 

@@ -19,24 +19,6 @@ namespace zezi::e2e
 inline constexpr const char* saveAsTitle = "Please name your Preset file...";
 inline constexpr const char* deleteTitle = "Delete Preset?";
 
-// The pixels of two pictures of one size that differ by more than a few levels in a channel.
-inline int differingPixels(const juce::Image& a, const juce::Image& b)
-{
-    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
-        return std::numeric_limits<int>::max();
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            count += std::abs(p.getRed() - q.getRed()) > 2 || std::abs(p.getGreen() - q.getGreen()) > 2 ||
-                             std::abs(p.getBlue() - q.getBlue()) > 2
-                         ? 1
-                         : 0;
-        }
-    return count;
-}
-
 // The buttons along the bottom of a dialog's picture, left to right: each is found by its outline's two
 // upright edges, which run taller than any letter of the dialog's text.
 inline std::vector<juce::Rectangle<int>> buttonsOf(const juce::Image& dialog)
@@ -191,11 +173,11 @@ protected:
         ASSERT_TRUE(exposeWholeWindow(window->nativeHandle()));
         MessagePump::runFor(800);
         const auto whole = captureWindow(window->nativeHandle());
-        const int stale = differingPixels(shown, whole);
+        const int stale = differingPixels(shown, whole, 2);
         EXPECT_LT(stale, 10) << what << ": pixels of the closed window left on the editor";
         if (before != nullptr)
         {
-            EXPECT_LT(differingPixels(*before, shown), 10) << what << ": the editor changed";
+            EXPECT_LT(differingPixels(*before, shown, 2), 10) << what << ": the editor changed";
         }
         if (stale >= 10)
             writeGalleryImage("dialog_left_" + what.replaceCharacter(' ', '_'), shown);

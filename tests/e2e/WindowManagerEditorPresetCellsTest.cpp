@@ -95,18 +95,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<juce::XmlElement> treeWhere(const std::function<bool(const juce::XmlElement&)>& check)
-    {
-        std::unique_ptr<juce::XmlElement> tree;
-        for (int tries = 0; tries < 8; ++tries)
-        {
-            tree = settledTree(3000);
-            if (tree != nullptr && check(*tree))
-                break;
-        }
-        return tree;
-    }
-
     void openEditor()
     {
         window = std::make_unique<EditorWindow>(plugin->instance());

@@ -11,22 +11,6 @@ namespace zezi::e2e
 {
 namespace
 {
-// The pixels of two pictures of one size that differ by more than a level in a channel.
-int differingPixels(const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            count += std::abs(p.getRed() - q.getRed()) > 1 || std::abs(p.getGreen() - q.getGreen()) > 1 ||
-                             std::abs(p.getBlue() - q.getBlue()) > 1
-                         ? 1
-                         : 0;
-        }
-    return count;
-}
-
 void writeOption(const juce::String& key, const juce::String& value)
 {
     juce::PropertiesFile::Options o;
@@ -80,7 +64,7 @@ protected:
         {
             MessagePump::runFor(250);
             auto again = captureWindow(window.nativeHandle());
-            if (!again.isValid() || differingPixels(picture, again) == 0)
+            if (!again.isValid() || differingPixels(picture, again, 1) == 0)
                 return again;
             picture = again;
         }
@@ -98,12 +82,12 @@ TEST_F(WindowManagerEditor, AMenuClosedByAClickElsewhereLeavesTheEditorAsItWas)
     ASSERT_TRUE(clickText(*window, *tree, "Default"));
     MessagePump::runFor(800);
     const auto open = captureWindow(window->nativeHandle());
-    ASSERT_GT(differingPixels(before, open), 1000) << "no menu opened";
+    ASSERT_GT(differingPixels(before, open, 1), 1000) << "no menu opened";
 
     ASSERT_TRUE(clickOnDesktop());
     MessagePump::runFor(1000);
     const auto after = captureWindow(window->nativeHandle());
-    const int stale = differingPixels(before, after);
+    const int stale = differingPixels(before, after, 1);
     EXPECT_EQ(stale, 0) << "pixels of the closed menu left on the editor";
     if (stale != 0)
         writeGalleryImage("window_manager_menu_left", after);
@@ -124,14 +108,14 @@ TEST_F(WindowManagerEditor, ATooltipThatGoesLeavesTheEditorAsItWas)
     {
         ASSERT_TRUE(moveInWindow(window->nativeHandle(), at.x, at.y));
         MessagePump::runFor(1500);
-        shown = differingPixels(before, captureWindow(window->nativeHandle())) > 100;
+        shown = differingPixels(before, captureWindow(window->nativeHandle()), 1) > 100;
     }
     ASSERT_TRUE(shown) << "no tooltip showed";
 
     parkPointer();
     MessagePump::runFor(1500);
     const auto after = captureWindow(window->nativeHandle());
-    const int stale = differingPixels(before, after);
+    const int stale = differingPixels(before, after, 1);
     EXPECT_EQ(stale, 0) << "pixels of the tooltip left on the editor";
     if (stale != 0)
         writeGalleryImage("window_manager_tooltip_left", after);
