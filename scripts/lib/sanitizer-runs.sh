@@ -75,8 +75,9 @@ sanitizer_shards() {
 # shadow memory, quarantine and history grow it with no leak (LeakSanitizer reports leaks). So are the
 # factory bank's per-patch checks (Bank/*, BankMeasures): some 3,000 renders of minutes of music through the
 # one render path the other tests already drive, which under a sanitizer would take hours.
-# ZEZI_SANITIZER_E2E_FILTER narrows them (then all run on displays); ZEZI_SANITIZER_SHARDS sets how many
-# processes run side by side (default: half the cores, at least 1).
+# ZEZI_SANITIZER_E2E_FILTER narrows them (then all run on displays, the window manager's tests on one with a
+# manager, which they otherwise skip; the resident-memory checks stay out); ZEZI_SANITIZER_SHARDS sets how
+# many processes run side by side (default: half the cores, at least 1).
 #   sanitizer_e2e ROOT BUILD
 sanitizer_e2e() {
     local root="$1" build="$2" shards="${ZEZI_SANITIZER_SHARDS:-$(($(nproc) / 2))}"
@@ -84,8 +85,24 @@ sanitizer_e2e() {
     [ "$shards" -ge 1 ] || shards=1
     rm -rf "$logs"
     if [ -n "${ZEZI_SANITIZER_E2E_FILTER:-}" ]; then
-        sanitizer_shards "end-to-end" "$shards" "$logs" "$ZEZI_SANITIZER_E2E_FILTER" \
-            "$root/scripts/with-display" "$binary"
+        local filter="$ZEZI_SANITIZER_E2E_FILTER" positive negative="" pattern wm=()
+        positive="${filter%%-*}"
+        [[ "$filter" != *-* ]] || negative=":${filter#*-}"
+        IFS=: read -ra patterns <<< "${positive:-*}"
+        # A pattern that names the window manager's tests, or a wildcard that may reach them, goes to the
+        # display with a manager as well.
+        for pattern in "${patterns[@]}"; do
+            case "$pattern" in
+                WindowManager*) wm+=("$pattern") ;;
+                [*?]*) wm+=("WindowManager*") ;;
+            esac
+        done
+        sanitizer_shards "end-to-end" "$shards" "$logs" \
+            "${positive:-*}-WindowManager*:HostEditorMemory.*$negative" "$root/scripts/with-display" "$binary"
+        if [ "${#wm[@]}" -gt 0 ]; then
+            sanitizer_shards "end-to-end-window-manager" 1 "$logs" "$(IFS=:; echo "${wm[*]}")${negative:+-${negative#:}}" \
+                "$root/scripts/with-display" --wm "$binary"
+        fi
     else
         sanitizer_shards "end-to-end" "$shards" "$logs" \
             "-HostEditor*:WindowManagerEditor*:HostBaselineCpu.*:Bank/*:BankMeasures.*" "$binary"

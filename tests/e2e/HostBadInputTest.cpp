@@ -243,23 +243,22 @@ TEST(HostBadInput, StatesThePluginRefusesAreRefusedWithAMessage)
 {
     const auto module = PluginFixture::vst3Module().getFullPathName().toStdString();
     const auto out = PluginFixture::tempFile("refused-state-out").getFullPathName().toStdString();
+    // Built in one piece or in a growing stream: a juce::String appended to piece by piece is copied whole
+    // at each step, which under a sanitizer's instrumented copies takes the better part of an hour.
     const auto nested = [](int depth)
     {
-        juce::String open, close;
-        for (int i = 0; i < depth; ++i)
-        {
-            open << "<row>";
-            close << "</row>";
-        }
-        return "<?xml version=\"1.0\"?>\n<ZARNSETTINGS presetName=\"Deep\">" + open + close +
+        return "<?xml version=\"1.0\"?>\n<ZARNSETTINGS presetName=\"Deep\">" +
+               juce::String::repeatedString("<row>", depth) + juce::String::repeatedString("</row>", depth) +
                "</ZARNSETTINGS>\n";
     };
     const auto attributes = [](int count)
     {
-        juce::String text("<?xml version=\"1.0\"?>\n<ZARNSETTINGS presetName=\"Wide\"");
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\"?>\n<ZARNSETTINGS presetName=\"Wide\"";
         for (int i = 0; i < count; ++i)
             text << " a" << i << "=\"1\"";
-        return text + "/>\n";
+        text << "/>\n";
+        return text.toString();
     };
     const auto bigRow = "<?xml version=\"1.0\"?>\n<ZARNSETTINGS presetName=\"Big\" Row=\"" +
                         juce::String::repeatedString("x", 5 * 1024 * 1024) + "\"/>\n";

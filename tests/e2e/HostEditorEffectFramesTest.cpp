@@ -251,16 +251,35 @@ TEST_F(HostEditorEffectFrames, AFrameDraggedToTheLeftEndOfAScrolledRowScrollsItA
     const auto grip = last.title.getPosition() + juce::Point<int>(4, last.title.getHeight() / 2);
     int steps = 0;
     juce::Rectangle<int> heldFrame;
+    const auto readHeldFrame = [&]
+    {
+        if (auto held = juce::parseXML(treeFile.loadFileAsString()))
+            for (const auto& f : framesOf(*held))
+                if (f.title.getWidth() == last.title.getWidth() && f.frame.getX() < last.frame.getX())
+                    heldFrame = f.frame;
+    };
     ASSERT_TRUE(dragInWindow(window->nativeHandle(), grip.x, grip.y, view.getX() + 6, grip.y,
                              [&]
                              {
-                                 MessagePump::runFor(++steps > 16 ? 2500 : 30);
-                                 if (steps > 16)
-                                     if (auto held = juce::parseXML(treeFile.loadFileAsString()))
-                                         for (const auto& f : framesOf(*held))
-                                             if (f.title.getWidth() == last.title.getWidth() &&
-                                                 f.frame.getX() < last.frame.getX())
-                                                 heldFrame = f.frame;
+                                 if (++steps <= 16)
+                                 {
+                                     MessagePump::runFor(30);
+                                     return;
+                                 }
+                                 // Resting at the left end, the row scrolls a step per repeat of the
+                                 // drag; a build that draws each step slowly (a sanitizer's) takes
+                                 // longer to reach the start, so the rest lasts until the frame sits at
+                                 // the view's edge, at most 20 s, and what it shows then is read again.
+                                 for (int rested = 0; rested < 20000; rested += 250)
+                                 {
+                                     MessagePump::runFor(250);
+                                     readHeldFrame();
+                                     if (rested >= 2250 && !heldFrame.isEmpty() &&
+                                         heldFrame.getX() >= view.getX())
+                                         break;
+                                 }
+                                 MessagePump::runFor(500);
+                                 readHeldFrame();
                              }));
     MessagePump::runFor(500);
     EXPECT_FALSE(heldFrame.isEmpty());

@@ -11,8 +11,14 @@ namespace zezi::e2e
 {
 namespace
 {
-// Loading takes well under a second here; a walk through the links took from 8 s to hours.
+// Loading takes well under a second here; a walk through the links took from 8 s to hours. Under
+// ThreadSanitizer an instance alone takes 15 to 17 s to load (measured at a load of 8), so the bound grows
+// under a sanitizer, still far below what the walks took there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double loadBoundSeconds = 45.0;
+#else
 constexpr double loadBoundSeconds = 10.0;
+#endif
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
