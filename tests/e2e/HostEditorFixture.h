@@ -356,18 +356,23 @@ inline juce::File optionsFile()
     return PluginFixture::optionsFile();
 }
 
-// Writes the skin option into the options file the plug-in reloads when a window opens; an empty text
-// removes it.
-inline void writeDarkMode(const juce::String& value)
+// Writes an option into the options file the plug-in reloads when a window opens; an empty text removes it.
+inline void writeOption(const juce::String& key, const juce::String& value)
 {
     juce::PropertiesFile::Options o;
     o.storageFormat = juce::PropertiesFile::storeAsXML;
     juce::PropertiesFile file(optionsFile(), o);
     if (value.isEmpty())
-        file.removeValue("DarkMode");
+        file.removeValue(key);
     else
-        file.setValue("DarkMode", value);
+        file.setValue(key, value);
     file.saveIfNeeded();
+}
+
+// The skin option; an empty text removes it.
+inline void writeDarkMode(const juce::String& value)
+{
+    writeOption("DarkMode", value);
 }
 
 // Writes (or, with 0 x 0, clears) the default size that "Save Size as Default" stores.

@@ -15,15 +15,6 @@ namespace zezi::e2e
 {
 namespace
 {
-void writeTooltipsOption(const char* value)
-{
-    juce::PropertiesFile::Options o;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file(optionsFile(), o);
-    file.setValue("EnableTooltips", value);
-    file.saveIfNeeded();
-}
-
 // One instance of the module (A or B) with its editor window, when open.
 struct Track
 {
@@ -56,12 +47,12 @@ protected:
     void SetUp() override
     {
         HostEditor::SetUp();
-        writeTooltipsOption("1");
+        writeOption("EnableTooltips", "1");
     }
 
     void TearDown() override
     {
-        writeTooltipsOption("0");
+        writeOption("EnableTooltips", "0");
         HostEditor::TearDown();
     }
 

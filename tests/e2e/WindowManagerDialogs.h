@@ -99,6 +99,8 @@ protected:
     void openEditor()
     {
         writeDarkMode("1");
+        // No tip pops up where a clicked button leaves the pointer resting over the editor.
+        writeOption("EnableTooltips", "0");
         plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
         window = std::make_unique<EditorWindow>(plugin->instance());
         ASSERT_NE(window->getEditor(), nullptr);
@@ -177,7 +179,11 @@ protected:
         EXPECT_LT(stale, 10) << what << ": pixels of the closed window left on the editor";
         if (before != nullptr)
         {
-            EXPECT_LT(differingPixels(*before, shown, 2), 10) << what << ": the editor changed";
+            // A clicked button leaves the pointer over the editor, whose control there shows its hover.
+            parkPointer();
+            MessagePump::runFor(500);
+            EXPECT_LT(differingPixels(*before, captureWindow(window->nativeHandle()), 2), 10)
+                << what << ": the editor changed";
         }
         if (stale >= 10)
             writeGalleryImage("dialog_left_" + what.replaceCharacter(' ', '_'), shown);

@@ -11,15 +11,6 @@ namespace zezi::e2e
 {
 namespace
 {
-void writeOption(const juce::String& key, const juce::String& value)
-{
-    juce::PropertiesFile::Options o;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file(optionsFile(), o);
-    file.setValue(key, value);
-    file.saveIfNeeded();
-}
-
 class WindowManagerEditor : public HostEditor
 {
 protected:
