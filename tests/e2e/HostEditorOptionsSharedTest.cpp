@@ -23,12 +23,8 @@ juce::StringPairArray optionsOnDisk()
 
 void writeOptions(const juce::String& darkMode, const juce::String& tooltips)
 {
-    juce::PropertiesFile::Options o;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file(optionsFile(), o);
-    file.setValue("DarkMode", darkMode);
-    file.setValue("EnableTooltips", tooltips);
-    file.saveIfNeeded();
+    writeOption("DarkMode", darkMode);
+    writeOption("EnableTooltips", tooltips);
 }
 
 class HostEditorOptionsShared : public HostEditor
