@@ -194,7 +194,8 @@ QMPresetBrowser::QMPresetBrowser(QMPluginProcessor& p, QMPresetMenu& bar, QMPres
     table.getHeader().setSortColumnId(Rows::idColumn, true);
     addAndMakeVisible(table);
 
-    searchBox.setBounds(2, 2, searchWidth, searchHeight);
+    // Sized along its band by the layout.
+    searchBox.setBounds(searchX, searchY, 0, searchHeight);
     searchBox.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
     searchBox.setColour(juce::TextEditor::outlineColourId, juce::Colour(0x00000000));
     searchBox.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0x00ffffff));
@@ -535,6 +536,7 @@ void QMPresetBrowser::resized()
                               juce::jmax(0, table.getHeight() - header));
     editSwitch.setBounds(table.getRight() - editFromTableRight, editTop, editWidth, editHeight);
     editSwitch.toFront(false);
+    searchBox.setSize(juce::jmax(0, editSwitch.getX() - searchToEdit - searchX), searchHeight);
     fitColumns();
 }
 

@@ -79,8 +79,10 @@ public:
     static constexpr float currentRowTint = 0.3f;
     static constexpr int currentRowBar = 3;
     static constexpr float cornerSize = 5.0f, outlineThickness = 2.0f;
-    static constexpr int searchHeight = 25, searchWidth = 200, tableX = 3, paneWidth = 194,
+    static constexpr int searchX = 2, searchY = 2, searchHeight = 25, tableX = 3, paneWidth = 194,
                          paneFromRight = 196;
+    // The search box takes the whole band left of "EDIT", all of which reads as the box.
+    static constexpr int searchToEdit = 8;
     // The id the row's "PRESETS" switch finds the browser by.
     static constexpr const char* componentId = "PresetBrowser";
     // "EDIT" sits in the search band above the table, so it never covers a column title.

@@ -140,6 +140,8 @@ void EffectComponent::mouseDown(const juce::MouseEvent& event)
         return;
     }
     dragging = true;
+    // Drawn over the other frames while it moves across them.
+    toFront(false);
     dragStart = getPosition();
     grabOffset = event.getEventRelativeTo(this).getMouseDownPosition();
     row.beginDrag();

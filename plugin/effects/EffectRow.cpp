@@ -365,29 +365,36 @@ void EffectRow::beginDrag()
 
 void EffectRow::dragEffect(EffectComponent* frame)
 {
-    const auto it = std::find(dragOrder.begin(), dragOrder.end(), frame);
+    auto it = std::find(dragOrder.begin(), dragOrder.end(), frame);
     if (it == dragOrder.end())
         return;
-    int c = firstFrameX;
-    bool swapped = false;
+    // The frame takes a neighbour's place once its leading edge passes that neighbour's middle: a wide
+    // frame gets past a narrow one within the row's end, and a narrow one past a wide one. After a swap
+    // the way back lies a gap further, so the two never trade places to and fro.
+    int slot = firstFrameX;
     for (auto f = dragOrder.begin(); f != it; ++f)
+        slot += (*f)->getWidth() + frameGap;
+    while (it + 1 != dragOrder.end())
     {
-        if (c >= frame->getX())
-        {
-            std::iter_swap(f, it);
-            swapped = true;
+        auto* next = *(it + 1);
+        if (frame->getRight() <= slot + frame->getWidth() + frameGap + next->getWidth() / 2)
             break;
-        }
-        c += (*f)->getWidth() + frameGap;
+        std::iter_swap(it, it + 1);
+        slot += next->getWidth() + frameGap;
+        ++it;
     }
-    if (!swapped)
+    while (it != dragOrder.begin())
     {
-        c += frame->getWidth() + frameGap;
-        if (frame->getX() >= c && it + 1 != dragOrder.end())
-            std::iter_swap(it, it + 1);
+        auto* previous = *(it - 1);
+        const int previousSlot = slot - frameGap - previous->getWidth();
+        if (frame->getX() >= previousSlot + previous->getWidth() / 2)
+            break;
+        std::iter_swap(it, it - 1);
+        slot = previousSlot;
+        --it;
     }
 
-    int slot = firstFrameX;
+    slot = firstFrameX;
     for (auto* f : dragOrder)
     {
         if (f != frame)

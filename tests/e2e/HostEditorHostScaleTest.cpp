@@ -5,6 +5,7 @@
 #include "E2ERowState.h"
 #include "support/Gallery.h"
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -17,16 +18,18 @@ constexpr int designWidth = 1052, designHeight = 710;
 class HostEditorHostScale : public PreparedEditorFixture
 {
 protected:
-    // An instance with three effects in its first row, its editor opened, scaled by the host and then given
-    // a window that scales the panel as well.
-    void open(float hostScale, float panelScale)
+    // An instance with these effects in its first row (three by default), its editor opened, scaled by the
+    // host and then given a window that scales the panel as well.
+    void open(float hostScale, float panelScale,
+              const juce::String& row = "<effect_0 type=\"tapeDelay\"/><effect_1 type=\"saturation\"/>"
+                                        "<effect_2 type=\"basicFilter\"/>")
     {
-        openPrepared(48000.0, [](zezi::host::PluginHost& p) {
-            const auto state = withRow(p.saveState(), "<effect_0 type=\"tapeDelay\"/>"
-                                                      "<effect_1 type=\"saturation\"/>"
-                                                      "<effect_2 type=\"basicFilter\"/>");
-            p.loadStateAndSettle(*state);
-        });
+        openPrepared(48000.0,
+                     [&row](zezi::host::PluginHost& p)
+                     {
+                         const auto state = withRow(p.saveState(), row);
+                         p.loadStateAndSettle(*state);
+                     });
         ASSERT_NE(window->getEditor(), nullptr);
         auto& editor = *window->getEditor();
         editor.setScaleFactor(hostScale);
@@ -155,12 +158,13 @@ TEST_F(HostEditorHostScale, CablesFramesAndKnobsLandUnderThePointerAtEveryHostSc
         tree = panelTree();
         ASSERT_NE(tree, nullptr);
         const auto* first = effectFrame(*tree, "Tape Delay");
-        ASSERT_TRUE(first != nullptr && effectFrame(*tree, "Saturation") != nullptr);
-        // A quarter of the second frame's width into its slot (a drag that went the host's scale too far
-        // would land in the third).
+        const auto* third = effectFrame(*tree, "Basic Filter");
+        ASSERT_TRUE(first != nullptr && effectFrame(*tree, "Saturation") != nullptr && third != nullptr);
+        // Its right end a quarter of the way into the filter: past the Saturation's middle and short of the
+        // filter's (a drag that went the host's scale too far would pass that and land in the third).
         const auto title = centreOf(*findText(*first, "Tape Delay"));
-        const auto second = boundsOf(*effectFrame(*tree, "Saturation"));
-        const float shift = (float)(second.getX() - boundsOf(*first).getX()) + second.getWidth() * 0.25f;
+        const auto filter = boundsOf(*third);
+        const float shift = (float)(filter.getX() - boundsOf(*first).getRight()) + filter.getWidth() * 0.25f;
         drag(title, title + juce::Point<float>(shift, 0.0f));
         EXPECT_EQ(savedEffects(), (std::vector<juce::String>{"saturation", "tapeDelay", "basicFilter"}));
         if (hostScale == 2.0f && panelScale == 1.0f)
@@ -188,6 +192,74 @@ TEST_F(HostEditorHostScale, CablesFramesAndKnobsLandUnderThePointerAtEveryHostSc
         EXPECT_EQ(changed.joinIntoString(" "), "Res ResScaled");
         close();
     }
+}
+
+// Two frames of very different widths, each dragged by its title to the far end of the row as a musician
+// does: it lands there, whatever its width and its neighbour's, and while dragged it is drawn over the other.
+TEST_F(HostEditorHostScale, AFrameDraggedToAnEndOfTheRowLandsThereWhateverTheWidths)
+{
+    struct Case
+    {
+        const char *first, *second;
+        // The first frame to the row's right end, else the second to its left end.
+        bool firstToTheRight;
+    };
+    const std::map<juce::String, juce::String> titles{{"calvex", "Calvex Reverb"},
+                                                      {"basicFilter", "Basic Filter"}};
+    for (const float hostScale : {1.0f, 1.5f})
+        for (const auto& c : {Case{"calvex", "basicFilter", true}, Case{"basicFilter", "calvex", true},
+                              Case{"calvex", "basicFilter", false}, Case{"basicFilter", "calvex", false}})
+        {
+            const juce::String dragged = c.firstToTheRight ? c.first : c.second;
+            SCOPED_TRACE("host " + juce::String(juce::roundToInt(hostScale * 100)) + " %, " + c.first +
+                         " then " + c.second + ", " + dragged +
+                         (c.firstToTheRight ? " to the right" : " to the left"));
+            open(hostScale, 1.0f,
+                 "<effect_0 type=\"" + juce::String(c.first) + "\"/><effect_1 type=\"" + c.second + "\"/>");
+            auto tree = panelTree();
+            ASSERT_NE(tree, nullptr);
+            const auto* frame = effectFrame(*tree, titles.at(dragged));
+            const auto* other = effectFrame(*tree, titles.at(c.firstToTheRight ? c.second : c.first));
+            const auto rows = findAll(*tree, "EffectRow");
+            ASSERT_TRUE(frame != nullptr && other != nullptr && rows.size() == 1u);
+            const auto views = findAll(*rows[0], "ModulationViewport");
+            ASSERT_EQ(views.size(), 1u);
+            const auto view = boundsOf(*views[0]);
+            ASSERT_TRUE(view.contains(boundsOf(*other)));
+            const auto* title = findText(*frame, titles.at(dragged));
+            ASSERT_NE(title, nullptr);
+
+            const auto grip =
+                onScreen(boundsOf(*title).toFloat().getCentre().withX((float)boundsOf(*title).getX() + 4.0f));
+            const auto end =
+                onScreen({c.firstToTheRight ? (float)view.getRight() - 6.0f : (float)view.getX() + 6.0f,
+                          boundsOf(*title).toFloat().getCentreY()});
+            // Held at the end, the dragged frame is the front-most of the row's frames (by their titles, the
+            // labels that keep the toolkit's name).
+            juce::StringArray frontToBack;
+            int steps = 0;
+            ASSERT_TRUE(dragInWindow(window->nativeHandle(), grip.x, grip.y, end.x, end.y,
+                                     [&]
+                                     {
+                                         MessagePump::runFor(20);
+                                         if (++steps <= 16)
+                                             return;
+                                         MessagePump::runFor(500);
+                                         if (const auto held = juce::parseXML(treeFile.loadFileAsString()))
+                                         {
+                                             const auto frames = findAll(*held, "EffectComponent");
+                                             for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+                                                 if (const auto* t = findNamed(**f, "Test"))
+                                                     frontToBack.add(t->getStringAttribute("text"));
+                                         }
+                                     }));
+            MessagePump::runFor(300);
+            EXPECT_EQ(frontToBack[0], titles.at(dragged))
+                << "drawn under " << frontToBack.joinIntoString(", ");
+            const auto expected = std::vector<juce::String>{c.second, c.first};
+            EXPECT_EQ(savedEffects(), expected) << "the drop did not land at the row's end";
+            close();
+        }
 }
 } // namespace
 } // namespace zezi::e2e

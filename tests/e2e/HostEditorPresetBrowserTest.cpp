@@ -56,6 +56,20 @@ protected:
         return state != nullptr ? state->getStringAttribute("presetName") : juce::String();
     }
 
+    // The tree as soon as it shows the browser and passes the check: a caret blinking in the search box
+    // keeps it from settling.
+    std::unique_ptr<juce::XmlElement> treeUntil(const std::function<bool(const juce::XmlElement&)>& check)
+    {
+        for (int waited = 0; waited < 5000; waited += 200)
+        {
+            MessagePump::runFor(200);
+            auto t = juce::parseXML(treeFile.loadFileAsString());
+            if (t != nullptr && browserIn(*t) != nullptr && check(*t))
+                return t;
+        }
+        return {};
+    }
+
     // Opens the menu of the preset bar's name and picks its item at this place (1 "Save Preset").
     static void pickFromPresetMenu(const EditorWindow& window, const juce::XmlElement& tree, int item)
     {
@@ -252,18 +266,6 @@ TEST_F(HostEditorPresetBrowser, ThePaneAndTheHighlightFollowSearchesLoadsAndClea
     ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
     tree = treeWhere([](const juce::XmlElement& t) { return browserShown(t) && findText(t, "Tine Loop"); });
     ASSERT_TRUE(tree != nullptr && browserShown(*tree));
-    // The tree as soon as it passes the check: a caret blinking in the search box keeps it from settling.
-    const auto treeUntil = [this](const std::function<bool(const juce::XmlElement&)>& check)
-    {
-        for (int waited = 0; waited < 5000; waited += 200)
-        {
-            MessagePump::runFor(200);
-            auto t = juce::parseXML(treeFile.loadFileAsString());
-            if (t != nullptr && browserIn(*t) != nullptr && check(*t))
-                return t;
-        }
-        return std::unique_ptr<juce::XmlElement>();
-    };
     const auto search = boundsOf(*findAll(*browserIn(*tree), "juce::TextEditor")[0]).getCentre();
 
     // The description pane's text: the browser's last label holding a description.
@@ -356,6 +358,73 @@ TEST_F(HostEditorPresetBrowser, ThePaneAndTheHighlightFollowSearchesLoadsAndClea
         MessagePump::runFor(100);
     EXPECT_EQ(presetNameOf(plugin), "Loop 10");
 }
+// The search bar takes a click anywhere along it up to "EDIT", not only at its left end: the box then has the
+// keys, and what is typed filters the list.
+TEST_F(HostEditorPresetBrowser, AClickAnywhereAlongTheSearchBarLetsTypingFilterTheList)
+{
+    writeDarkMode("1");
+    for (const double wanted : {1.0, 2.0})
+    {
+        SCOPED_TRACE(juce::String(juce::roundToInt(wanted * 100)) + " %");
+        userPresets().deleteRecursively();
+        ASSERT_TRUE(userPresets().createDirectory());
+        zezi::host::PluginHost plugin(vst3Module());
+        for (const auto* name : {"Alpha", "Gamma"})
+            ASSERT_TRUE(writePreset(plugin, name, {}));
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr);
+        if (wanted != 1.0)
+            hostResize(*window.getEditor(), juce::roundToInt(1052 * wanted), juce::roundToInt(710 * wanted));
+        auto tree = treeWhere([&](const juce::XmlElement& t)
+                              { return std::abs(t.getDoubleAttribute("scale") - wanted) < 1.0e-3; });
+        ASSERT_NE(tree, nullptr);
+        const double scale = tree->getDoubleAttribute("scale");
+        ASSERT_NEAR(scale, wanted, 1.0e-3);
+        const auto click = [&](juce::Point<int> p)
+        {
+            const auto at = p.toDouble() * scale;
+            ASSERT_TRUE(clickInWindow(window.nativeHandle(), juce::roundToInt(at.x), juce::roundToInt(at.y)));
+            MessagePump::runFor(200);
+        };
+        const auto shows = [](const juce::XmlElement& t, const char* name)
+        {
+            return findText(*browserIn(t), name) != nullptr;
+        };
+
+        ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
+        tree = treeWhere([&](const juce::XmlElement& t) { return browserShown(t) && shows(t, "Gamma"); });
+        ASSERT_TRUE(tree != nullptr && browserShown(*tree));
+        const auto* browser = browserIn(*tree);
+        const auto panel = boundsOf(*browser);
+        const auto tables = findAll(*browser, "juce::TableListBox");
+        const auto* edit = findText(*browser, "EDIT");
+        ASSERT_TRUE(tables.size() == 1u && edit != nullptr);
+        // The bar: the band above the table, from the panel's left edge to "EDIT".
+        const int barY = (panel.getY() + boundsOf(*tables[0]).getY()) / 2;
+        const int editX = boundsOf(*edit).getX();
+
+        for (const int x : {panel.getX() + (editX - panel.getX()) * 3 / 4, editX - 12})
+        {
+            SCOPED_TRACE(juce::String(x - panel.getX()) + " px into the bar");
+            // The keys elsewhere first: a click on a preset's name gives them to the list.
+            tree = treeUntil([&](const juce::XmlElement& t) { return shows(t, "Alpha"); });
+            ASSERT_NE(tree, nullptr);
+            click(boundsOf(*findText(*browserIn(*tree), "Alpha")).getCentre());
+            click({x, barY});
+            ASSERT_TRUE(typeText("gam"));
+            parkPointer();
+            tree = treeUntil([&](const juce::XmlElement& t) { return !shows(t, "Alpha"); });
+            EXPECT_NE(tree, nullptr) << "typing after the click did not filter the list";
+            if (tree != nullptr)
+            {
+                EXPECT_TRUE(shows(*tree, "Gamma"));
+            }
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(pressKeys({"BackSpace"}));
+        }
+    }
+}
+
 // With EDIT on, a user preset's Type and Character cells read as editable as its Artist and Bank cells: the
 // same fill, and their values in the same ink, in both skins and at both sizes.
 TEST_F(HostEditorPresetBrowser, WithEditOnTheTagCellsLookAsEditableAsTheTextCells)
