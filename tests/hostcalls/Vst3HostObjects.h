@@ -190,9 +190,9 @@ public:
         }
         return kResultOk;
     }
-    tresult PLUGIN_API setDirty(TBool) override
+    tresult PLUGIN_API setDirty(TBool state) override
     {
-        checker.handlerCall("setDirty");
+        checker.dirty(state != 0);
         return kResultOk;
     }
     tresult PLUGIN_API requestOpenEditor(FIDString) override

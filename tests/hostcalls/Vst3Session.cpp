@@ -51,7 +51,8 @@ using namespace vst3;
 class Vst3Session
 {
 public:
-    explicit Vst3Session(const std::filesystem::path& bundle) : handler(checker), frame(checker)
+    Vst3Session(const std::filesystem::path& bundle, std::vector<Preset> presetsToLoad)
+        : presets(std::move(presetsToLoad)), handler(checker), frame(checker)
     {
         const auto binary = bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so");
         library = ::dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -330,6 +331,7 @@ private:
         if (checker.gestures() == gesturesBefore)
             checker.fail("dragging the editor's controls sent no gesture");
         pickPresetsUnderHostLock();
+        loadPresetsWhileTheEditorShows();
         hostSetsTheSize(*view, window, size);
         // The host's own edits while the editor shows them.
         for (const auto id : automatable)
@@ -478,6 +480,45 @@ private:
             checker.fail("a restart held back for the host's handler reached the one that replaced it");
     }
 
+    // The user loads presets of other sounds that the host keeps, with the editor open, then goes back to
+    // the sound from before: the host hands both sides each state as it does a preset file, and the editor
+    // follows. Whatever the plug-in reports back meanwhile no user did: a host would take it for an edit
+    // and mark the preset changed.
+    void loadPresetsWhileTheEditorShows()
+    {
+        if (presets.empty())
+            return;
+        MemoryStream before;
+        expectOk(component->getState(&before), "IComponent::getState");
+        std::vector<std::pair<std::string, std::vector<char>>> loads;
+        for (const auto& preset : presets)
+            loads.emplace_back("the preset " + preset.name, StateText::withXml(before.data, preset.xml));
+        loads.emplace_back("the state from before", before.data);
+        for (const auto& [what, state] : loads)
+        {
+            const auto name = StateText::rootAttribute(state, "presetName");
+            if (!name)
+            {
+                checker.fail("the state of " + what + " is not the plug-in's chunk");
+                return;
+            }
+            checker.watchEditsAfter("loading " + what);
+            MemoryStream toComponent(state), toController(state);
+            expectOk(component->setState(&toComponent), "IComponent::setState");
+            controller->setComponentState(&toController);
+            const auto loaded = [&]
+            {
+                MemoryStream now;
+                component->getState(&now);
+                return StateText::rootAttribute(now.data, "presetName") == name;
+            };
+            if (!waitUntil(loaded, [&](int ms) { frame.pump(ms); }))
+                checker.fail(what + " never read back");
+            frame.pump(presetFollowMs);
+            checker.stopWatchingEdits();
+        }
+    }
+
     void handOverUnderHostLock(const std::vector<char>& state)
     {
         MemoryStream toComponent(state), toController(state);
@@ -523,6 +564,7 @@ private:
     static constexpr int maxBlock = 256;
     static constexpr double sampleRate = 48000.0;
 
+    const std::vector<Preset> presets;
     CallChecker checker;
     HostApplication application;
     ComponentHandler handler;
@@ -543,9 +585,9 @@ private:
 };
 } // namespace
 
-int runVst3(const std::filesystem::path& bundle)
+int runVst3(const std::filesystem::path& bundle, const std::vector<Preset>& presets)
 {
-    Vst3Session session(bundle);
+    Vst3Session session(bundle, presets);
     return session.run();
 }
 } // namespace zezi::hostcalls
