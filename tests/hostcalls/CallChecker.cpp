@@ -166,6 +166,13 @@ void CallChecker::dirty(bool state)
     refuseUnmadeEdit("setDirty(true)");
 }
 
+void CallChecker::outputEdit(std::uint32_t parameter, double value)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    refuseUnmadeEdit("the value " + std::to_string(value) + " of parameter " + parameterText(parameter) +
+                     " reported from process()");
+}
+
 void CallChecker::watchEditsAfter(const std::string& load)
 {
     const std::lock_guard<std::mutex> lock(mutex);

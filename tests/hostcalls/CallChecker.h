@@ -41,6 +41,9 @@ public:
     void handlerCall(const std::string& what);
     /** The plug-in marks its state changed (VST3 setDirty). */
     void dirty(bool state);
+    /** The plug-in reports a parameter's value back from a block it processed, as it does for changes made
+        off its message thread: the host records it as an edit. */
+    void outputEdit(std::uint32_t parameter, double value);
 
     /** From here until stopWatchingEdits, the plug-in takes in a state the host handed over (`load`) and its
         editor follows: an edit it reports meanwhile (a gesture, a value, a dirty mark) is one no user made,

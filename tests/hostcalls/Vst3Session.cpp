@@ -232,8 +232,18 @@ private:
         data.outputs = &out;
         data.inputEvents = &events;
         data.inputParameterChanges = &changes;
+        reported.clear();
+        data.outputParameterChanges = &reported;
         processor->process(data);
         checkOutput(checker, left, right, blockSize);
+        for (int32 i = 0; i < reported.getParameterCount(); ++i)
+        {
+            auto* queue = reported.getParameterData(i);
+            int32 offset = 0;
+            Vst::ParamValue value = 0.0;
+            if (queue != nullptr && queue->getPoint(0, offset, value) == kResultOk)
+                checker.outputEdit(queue->getParameterId(), value);
+        }
     }
 
     // The host hands a value to the processor with the next block, as it does with automation.
@@ -506,6 +516,8 @@ private:
             MemoryStream toComponent(state), toController(state);
             expectOk(component->setState(&toComponent), "IComponent::setState");
             controller->setComponentState(&toController);
+            // What the host reads back once the load has returned, as hosts keep it to compare with later.
+            const auto valuesAfterLoad = controllerValues();
             const auto loaded = [&]
             {
                 MemoryStream now;
@@ -515,8 +527,28 @@ private:
             if (!waitUntil(loaded, [&](int ms) { frame.pump(ms); }))
                 checker.fail(what + " never read back");
             frame.pump(presetFollowMs);
+            // A value that moves after the load returned is a change no user made: a host that reads the
+            // values again on the plug-in's next restart takes it for an edit.
+            const auto valuesNow = controllerValues();
+            for (const auto& [id, value] : valuesAfterLoad)
+                if (valuesNow.at(id) != value)
+                    checker.fail("parameter " + std::to_string(id) + " moved from " + std::to_string(value) +
+                                 " to " + std::to_string(valuesNow.at(id)) + " after loading " + what +
+                                 " had returned");
             checker.stopWatchingEdits();
         }
+    }
+
+    std::map<Vst::ParamID, double> controllerValues()
+    {
+        std::map<Vst::ParamID, double> values;
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            if (controller->getParameterInfo(i, info) == kResultOk)
+                values[info.id] = controller->getParamNormalized(info.id);
+        }
+        return values;
     }
 
     void handOverUnderHostLock(const std::vector<char>& state)
@@ -579,7 +611,7 @@ private:
     AudioThread audio{blockSize, sampleRate};
     std::atomic<int32> processMode{Vst::kRealtime};
     EventList events;
-    ParameterChanges changes;
+    ParameterChanges changes, reported;
     std::mutex pendingMutex;
     std::vector<std::pair<Vst::ParamID, double>> pending;
 };
