@@ -537,6 +537,7 @@ juce::Rectangle<int> ZeziAudioProcessorEditor::boundsAtWidth(const Row& r) const
 
 void ZeziAudioProcessorEditor::resized()
 {
+    const QMPluginProcessor::StatePulseHold layingOut(processor);
     const int width = getWidth();
     if (presetBar != nullptr)
         presetBar->setBounds(presetBarX, presetBarY, juce::jmax(0, width - presetBarWidthLess),
@@ -579,6 +580,7 @@ void ZeziAudioProcessorEditor::parentHierarchyChanged()
 
 void ZeziAudioProcessorEditor::layOutRowIfShowing()
 {
+    const QMPluginProcessor::StatePulseHold layingOut(processor);
     auto* rowManager = processor.modulationManager.get();
     if (rowManager != nullptr && rowManager->getParentComponent() == this && isShowing())
         rowManager->updateLayout(false);

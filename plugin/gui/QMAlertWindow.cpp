@@ -1,6 +1,7 @@
 #include "gui/QMAlertWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -43,10 +44,30 @@ juce::Path iconPath(juce::MessageBoxIconType type, juce::Rectangle<float> area)
 } // namespace
 
 QMAlertWindow::QMAlertWindow(juce::MessageBoxIconType icon, const juce::String& title,
-                             const juce::String& message)
-    : juce::AlertWindow(title, message, icon)
+                             const juce::String& message, juce::Component* opener)
+    : juce::AlertWindow(title, message, icon, editorWindowOf(opener)), scale(scaleOf(opener))
 {
     setLookAndFeel(&look);
+}
+
+juce::Component* QMAlertWindow::editorWindowOf(juce::Component* opener)
+{
+    return opener != nullptr && opener->isShowing() ? opener->getTopLevelComponent() : nullptr;
+}
+
+float QMAlertWindow::scaleOf(juce::Component* opener)
+{
+    const auto s = editorWindowOf(opener) != nullptr
+                       ? juce::Component::getApproximateScaleFactorForComponent(opener)
+                       : 1.0f;
+    return std::isfinite(s) && s > 0.0f ? s : 1.0f;
+}
+
+float QMAlertWindow::getDesktopScaleFactor() const
+{
+    // The editor's own scale (its window's and the host's) rather than only the window's: the editor's
+    // panel is scaled inside its window.
+    return scale * juce::Desktop::getInstance().getGlobalScaleFactor();
 }
 
 QMAlertWindow::~QMAlertWindow()
@@ -82,9 +103,9 @@ QMAlertWindow::Owner::~Owner()
 
 void QMAlertWindow::showAsync(juce::MessageBoxIconType icon, const juce::String& title,
                               const juce::String& message, std::initializer_list<ButtonSpec> buttons,
-                              std::function<void(int)> onResult, Owner* owner)
+                              std::function<void(int)> onResult, Owner* owner, juce::Component* opener)
 {
-    auto* window = new QMAlertWindow(icon, title, message);
+    auto* window = new QMAlertWindow(icon, title, message, opener);
     window->addButtons(buttons);
     std::weak_ptr<char> ownerAlive;
     if (owner != nullptr)

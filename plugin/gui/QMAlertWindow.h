@@ -22,8 +22,17 @@ public:
     static constexpr int iconSize = 48;
     static constexpr int smallestIconSize = 24;
 
-    QMAlertWindow(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
+    // `opener` is the component of the editor that asks: the box stands centred on that editor's window,
+    // drawn at the scale the component is drawn at. Without one (or with one not on screen) it stands in
+    // the middle of the main display at the desktop's scale.
+    QMAlertWindow(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                  juce::Component* opener = nullptr);
     ~QMAlertWindow() override;
+
+    // The window a dialog opened from this component stands centred on, and the scale it is drawn at:
+    // the component's top-level window and its scale there, or none and 1 for one not on screen.
+    static juce::Component* editorWindowOf(juce::Component* opener);
+    static float scaleOf(juce::Component* opener);
 
     // Adds the buttons, the first taking Return and the last Escape.
     void addButtons(std::initializer_list<ButtonSpec> buttons);
@@ -54,7 +63,11 @@ public:
     // gets that button's result. A box with an owner goes with it, without a result.
     static void showAsync(juce::MessageBoxIconType icon, const juce::String& title,
                           const juce::String& message, std::initializer_list<ButtonSpec> buttons,
-                          std::function<void(int)> onResult, Owner* owner = nullptr);
+                          std::function<void(int)> onResult, Owner* owner = nullptr,
+                          juce::Component* opener = nullptr);
+
+protected:
+    float getDesktopScaleFactor() const override;
 
 private:
     class Look : public juce::LookAndFeel_V4
@@ -65,6 +78,7 @@ private:
     };
 
     Look look;
+    const float scale;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMAlertWindow)
 };

@@ -180,7 +180,7 @@ QMGlobalSettingsManager::QMGlobalSettingsManager(QMPluginProcessor& p) : process
     {
         if (isShowing())
             QMAlertWindow::showAsync(juce::MessageBoxIconType::WarningIcon, title, message,
-                                     {{TRANS("OK"), 0}}, nullptr, &alertOwner);
+                                     {{TRANS("OK"), 0}}, nullptr, &alertOwner, this);
     };
 }
 

@@ -338,7 +338,7 @@ void QMPluginProcessor::setComboBoxItemText(int listIndex, int itemIndex, const 
 
 void QMPluginProcessor::pulseStateChangedParameter()
 {
-    if (setupStage < 0 || stateChangedParameter == nullptr)
+    if (setupStage < 0 || stateChangedParameter == nullptr || statePulseHolds.load() > 0)
         return;
     // Inside a gesture: hosts take an edit only between its begin and its end.
     stateChangedParameter->beginChangeGesture();

@@ -126,6 +126,20 @@ public:
     void pulseStateChangedParameter();
     void createInstrumentParameters();
 
+    // While one is held the "StateChanged" pulse stays off: rows rebuilt from a restored state and the
+    // layout passes that follow a load or a resize of the editor change nothing of the user's, and a host
+    // takes every pulse for a user's edit (and marks its preset changed). Any thread.
+    class StatePulseHold
+    {
+    public:
+        explicit StatePulseHold(QMPluginProcessor& p) : processor(p) { ++processor.statePulseHolds; }
+        ~StatePulseHold() { --processor.statePulseHolds; }
+
+    private:
+        QMPluginProcessor& processor;
+        JUCE_DECLARE_NON_COPYABLE(StatePulseHold)
+    };
+
     // Saved state and state files. The restore's first stage runs on the calling thread; the rows are
     // rebuilt by the second stage (handleMessage) on the message thread.
     void writeStateToXml(juce::XmlElement& state, bool wholeState);
@@ -248,6 +262,7 @@ private:
 
     std::atomic<float> tempo{120.0f};
     std::atomic<int> pendingRestores{0};
+    std::atomic<int> statePulseHolds{0};
     std::mutex newestRestoreLock;
     std::shared_ptr<QMPendingRestore> newestRestore;
 

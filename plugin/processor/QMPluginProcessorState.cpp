@@ -18,6 +18,14 @@
 
 #include <cmath>
 
+namespace
+{
+// Posted after a restore's second stage: the pulse comes back once it arrives.
+struct StatePulseRelease final : juce::Message
+{
+};
+} // namespace
+
 juce::String QMPluginProcessor::getStateTagOrDefault() const
 {
     return stateTag.isNotEmpty() ? stateTag : juce::String("STATE");
@@ -137,6 +145,7 @@ bool QMPluginProcessor::loadStateFile(const juce::File& file)
 
 void QMPluginProcessor::restoreStateFromXml(const juce::XmlElement& state, bool wholeState)
 {
+    const StatePulseHold restoring(*this);
     if (presetManager != nullptr)
         presetManager->setStateLoadPending(true);
 
@@ -206,6 +215,11 @@ void QMPluginProcessor::restoreStateFromXml(const juce::XmlElement& state, bool 
 
 void QMPluginProcessor::handleMessage(const juce::Message& message)
 {
+    if (dynamic_cast<const StatePulseRelease*>(&message) != nullptr)
+    {
+        --statePulseHolds;
+        return;
+    }
     MessageThreadHold::noteDispatchingThread();
     const MessageThreadHold::BusyScope busy;
     // The rebuilt rows' cores and generators belong to this instance.
@@ -216,6 +230,7 @@ void QMPluginProcessor::handleMessage(const juce::Message& message)
 
 void QMPluginProcessor::finishRestore(QMPendingRestore& restore)
 {
+    const StatePulseHold restoring(*this);
     int before = pendingRestores.load();
     while (before > 0 && !pendingRestores.compare_exchange_weak(before, before - 1))
     {
@@ -235,6 +250,7 @@ void QMPluginProcessor::finishRestore(QMPendingRestore& restore)
 
 void QMPluginProcessor::rebuildRowsFrom(const juce::XmlElement& state)
 {
+    const StatePulseHold restoring(*this);
     if (!isStateTagValid(state) || modulationManager == nullptr)
         return;
     // Effect rows first: cables of the modulation row can end on effect controls.
@@ -253,6 +269,10 @@ void QMPluginProcessor::unfreezeAfterRestore()
         modulationManager->updateLayout(true);
     if (presetManager != nullptr)
         presetManager->setStateLoadPending(false);
+    // The rebuilt controls tell their listeners of their new values by messages posted meanwhile: the
+    // pulse stays off until those have been delivered.
+    ++statePulseHolds;
+    postMessage(new StatePulseRelease());
 }
 
 void QMPluginProcessor::settlePendingRestore()
@@ -273,6 +293,7 @@ void QMPluginProcessor::settlePendingRestore()
         if (newest->claim())
         {
             const BuildScope scope(*this);
+            const StatePulseHold restoring(*this);
             rebuildRowsFrom(newest->xml);
             applyPendingGlobalSettings();
             unfreezeAfterRestore();

@@ -106,6 +106,7 @@ void CallChecker::beginEdit(std::uint32_t parameter)
     passHostLock("beginEdit(" + std::to_string(parameter) + ")");
     const std::lock_guard<std::mutex> lock(mutex);
     checkThread("beginEdit(" + parameterText(parameter) + ")");
+    refuseUnmadeEdit("beginEdit(" + parameterText(parameter) + ")");
     if (!open.insert(parameter).second)
         failed.push_back("beginEdit(" + parameterText(parameter) + ") while its gesture is open");
     ++gestureCount;
@@ -117,6 +118,7 @@ void CallChecker::performEdit(std::uint32_t parameter, double value)
     const std::lock_guard<std::mutex> lock(mutex);
     const auto what = "performEdit(" + parameterText(parameter) + ", " + std::to_string(value) + ")";
     checkThread(what);
+    refuseUnmadeEdit(what);
     if (open.count(parameter) == 0)
         failed.push_back(what + " outside a gesture on that parameter");
     if (!std::isfinite(value) || value < 0.0 || value > 1.0)
@@ -129,6 +131,7 @@ void CallChecker::endEdit(std::uint32_t parameter)
     passHostLock("endEdit(" + std::to_string(parameter) + ")");
     const std::lock_guard<std::mutex> lock(mutex);
     checkThread("endEdit(" + parameterText(parameter) + ")");
+    refuseUnmadeEdit("endEdit(" + parameterText(parameter) + ")");
     if (open.erase(parameter) == 0)
         failed.push_back("endEdit(" + parameterText(parameter) + ") without its beginEdit");
 }
@@ -152,6 +155,40 @@ void CallChecker::handlerCall(const std::string& what)
 {
     passHostLock(what);
     uiCall(what);
+}
+
+void CallChecker::dirty(bool state)
+{
+    handlerCall("setDirty(" + std::string(state ? "true" : "false") + ")");
+    if (!state)
+        return;
+    const std::lock_guard<std::mutex> lock(mutex);
+    refuseUnmadeEdit("setDirty(true)");
+}
+
+void CallChecker::outputEdit(std::uint32_t parameter, double value)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    refuseUnmadeEdit("the value " + std::to_string(value) + " of parameter " + parameterText(parameter) +
+                     " reported from process()");
+}
+
+void CallChecker::watchEditsAfter(const std::string& load)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    watchedLoad = load;
+}
+
+void CallChecker::stopWatchingEdits()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    watchedLoad.clear();
+}
+
+void CallChecker::refuseUnmadeEdit(const std::string& what)
+{
+    if (!watchedLoad.empty())
+        failed.push_back(what + " after " + watchedLoad + ", which no user made");
 }
 
 void CallChecker::fail(const std::string& message)

@@ -39,6 +39,17 @@ public:
     void uiCall(const std::string& what);
     /** Another call of the component handler's (setDirty, a group edit): the host's lock guards it too. */
     void handlerCall(const std::string& what);
+    /** The plug-in marks its state changed (VST3 setDirty). */
+    void dirty(bool state);
+    /** The plug-in reports a parameter's value back from a block it processed, as it does for changes made
+        off its message thread: the host records it as an edit. */
+    void outputEdit(std::uint32_t parameter, double value);
+
+    /** From here until stopWatchingEdits, the plug-in takes in a state the host handed over (`load`) and its
+        editor follows: an edit it reports meanwhile (a gesture, a value, a dirty mark) is one no user made,
+        which a host records and takes for a change of the preset, and fails. */
+    void watchEditsAfter(const std::string& load);
+    void stopWatchingEdits();
 
     /** The host enters one of the plug-in's state calls on this thread holding a lock of its own, as some
        hosts do, which its handling of the plug-in's calls takes as well: a call back into the host from
@@ -65,6 +76,8 @@ private:
     bool passHostLock(const std::string& what);
     std::string checkThread(const std::string& what);
     std::string parameterText(std::uint32_t parameter) const;
+    // Fails an edit while a load is watched; the caller holds the mutex.
+    void refuseUnmadeEdit(const std::string& what);
 
     std::timed_mutex hostLock;
     std::string stateCall;
@@ -74,6 +87,7 @@ private:
     std::thread::id audioThread;
     std::thread::id pluginThread;
     bool runLoopGiven = false;
+    std::string watchedLoad;
     std::set<std::uint32_t> open;
     std::map<std::uint32_t, std::string> names;
     std::vector<std::string> failed;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace zezi::hostcalls
 {
@@ -15,6 +17,16 @@ struct Drag
 };
 inline constexpr Drag editorDrags[] = {{605, 290, 605, 230}, {207, 150, 207, 100}, {308, 73, 308, 73}};
 
+/** A preset of the plug-in's as a host keeps one: a saved state's XML, loaded with its editor open. */
+struct Preset
+{
+    std::string name; // the state's "presetName"
+    std::string xml;
+};
+
+/** How long the editor may take to follow a loaded preset; edits it reports meanwhile no user made. */
+inline constexpr int presetFollowMs = 1500;
+
 /** How long the host waits for the plug-in to apply a state or announce a latency before failing. */
 inline constexpr int waitLimitMs = 10000;
 
@@ -27,6 +39,6 @@ void checkOutput(CallChecker& checker, const float* left, const float* right, in
 /** Prints the failures and a summary of the calls into the host; returns the process's exit status. */
 int report(const CallChecker& checker, const char* format, int latencyRestarts);
 
-int runVst3(const std::filesystem::path& bundle);
-int runVst2(const std::filesystem::path& module);
+int runVst3(const std::filesystem::path& bundle, const std::vector<Preset>& presets);
+int runVst2(const std::filesystem::path& module, const std::vector<Preset>& presets);
 } // namespace zezi::hostcalls

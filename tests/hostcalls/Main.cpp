@@ -1,7 +1,9 @@
-// zezi-host-calls MODULE: loads a VST3 bundle or a VST 2 module as a host without a plug-in framework does,
-// drives it from the host's own UI thread beside an audio thread, and checks on which thread and within which
-// gesture every call into the host arrives. Exits 0 when all calls were as hosts expect them, 1 when not,
-// 2 when the module cannot be run. Needs an X display for the editor (scripts/with-display).
+// zezi-host-calls MODULE [PRESET.qmp...]: loads a VST3 bundle or a VST 2 module as a host without a plug-in
+// framework does, drives it from the host's own UI thread beside an audio thread, and checks on which thread
+// and within which gesture every call into the host arrives; each preset file given is loaded as a state
+// while the editor shows, and no edit may come back from it. Exits 0 when all calls were as hosts expect
+// them, 1 when not, 2 when the module cannot be run. Needs an X display for the editor
+// (scripts/with-display).
 #include "CallChecker.h"
 #include "EmbedWindow.h"
 #include "HostCalls.h"
@@ -9,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <sstream>
 
 namespace zezi::hostcalls
 {
@@ -49,19 +53,32 @@ int report(const CallChecker& checker, const char* format, int latencyRestarts)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s MODULE.vst3|MODULE.so\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MODULE.vst3|MODULE.so [PRESET.qmp...]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path module(argv[1]);
+    std::vector<zezi::hostcalls::Preset> presets;
+    for (int i = 2; i < argc; ++i)
+    {
+        std::ifstream file(argv[i], std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        if (!file || text.str().empty())
+        {
+            std::fprintf(stderr, "host calls: cannot read the preset %s\n", argv[i]);
+            return 2;
+        }
+        presets.push_back({std::filesystem::path(argv[i]).stem().string(), text.str()});
+    }
     zezi::hostcalls::EmbedWindow::prepareDisplay();
     try
     {
         if (module.extension() == ".vst3")
-            return zezi::hostcalls::runVst3(module);
+            return zezi::hostcalls::runVst3(module, presets);
         if (module.extension() == ".so")
-            return zezi::hostcalls::runVst2(module);
+            return zezi::hostcalls::runVst2(module, presets);
         std::fprintf(stderr, "host calls: %s is neither a .vst3 bundle nor a VST 2 .so module\n", argv[1]);
     }
     catch (const std::exception& e)

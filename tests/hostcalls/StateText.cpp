@@ -50,6 +50,19 @@ std::optional<std::pair<std::size_t, std::size_t>> findAttribute(const Parsed& p
         return std::nullopt;
     return std::make_pair(from, to);
 }
+
+// The chunk with `text` in place of the parsed one: header, text, its zero, then the wrapper's suffix.
+std::vector<char> withText(const std::vector<char>& chunk, const Parsed& p, const std::string& text)
+{
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::vector<char> out(chunk.begin(), chunk.begin() + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((size >> (8 * i)) & 0xff));
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back('\0');
+    out.insert(out.end(), chunk.begin() + static_cast<std::ptrdiff_t>(p.suffixStart), chunk.end());
+    return out;
+}
 } // namespace
 
 std::optional<std::string> StateText::rootAttribute(const std::vector<char>& chunk, const std::string& name)
@@ -76,13 +89,12 @@ std::vector<char> StateText::withRootAttribute(const std::vector<char>& chunk, c
         const bool selfClosing = p->rootTagEnd > 0 && p->text[p->rootTagEnd - 1] == '/';
         p->text.insert(p->rootTagEnd - (selfClosing ? 1 : 0), " " + name + "=\"" + value + "\"");
     }
-    const auto size = static_cast<std::uint32_t>(p->text.size());
-    std::vector<char> out(chunk.begin(), chunk.begin() + 4);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((size >> (8 * i)) & 0xff));
-    out.insert(out.end(), p->text.begin(), p->text.end());
-    out.push_back('\0');
-    out.insert(out.end(), chunk.begin() + static_cast<std::ptrdiff_t>(p->suffixStart), chunk.end());
-    return out;
+    return withText(chunk, *p, p->text);
+}
+
+std::vector<char> StateText::withXml(const std::vector<char>& chunk, const std::string& xml)
+{
+    const auto p = parse(chunk);
+    return p ? withText(chunk, *p, xml) : std::vector<char>();
 }
 } // namespace zezi::hostcalls

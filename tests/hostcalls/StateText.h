@@ -18,5 +18,9 @@ public:
         suffix kept. Empty when the chunk is not one of the plug-in's. */
     static std::vector<char> withRootAttribute(const std::vector<char>& chunk, const std::string& name,
                                                const std::string& value);
+
+    /** The chunk holding this XML text instead of its own (a preset file's), the wrapper's suffix kept. Empty
+        when the chunk is not one of the plug-in's. */
+    static std::vector<char> withXml(const std::vector<char>& chunk, const std::string& xml);
 };
 } // namespace zezi::hostcalls

@@ -48,7 +48,8 @@ struct BlockEvents
 class Vst2Session
 {
 public:
-    explicit Vst2Session(const std::filesystem::path& module)
+    Vst2Session(const std::filesystem::path& module, std::vector<Preset> presetsToLoad)
+        : presets(std::move(presetsToLoad))
     {
         library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
@@ -315,11 +316,42 @@ private:
         }
         if (checker.gestures() == gesturesBefore)
             checker.fail("dragging the editor's controls sent no gesture");
+        loadPresetsWhileTheEditorShows();
         for (const auto index : automatable)
             effect->setParameter(effect, index, 0.5f);
         idle(300);
         dispatch(effEditClose);
         checker.setRunLoopGiven(false);
+    }
+
+    // The user loads presets of other sounds that the host keeps, with the editor open, then goes back to
+    // the sound from before, and the editor follows: whatever the plug-in reports back meanwhile no user
+    // did.
+    void loadPresetsWhileTheEditorShows()
+    {
+        if (presets.empty())
+            return;
+        const auto before = chunk();
+        std::vector<std::pair<std::string, std::vector<char>>> loads;
+        for (const auto& preset : presets)
+            loads.emplace_back("the preset " + preset.name, StateText::withXml(before, preset.xml));
+        loads.emplace_back("the state from before", before);
+        for (auto& [what, state] : loads)
+        {
+            const auto name = StateText::rootAttribute(state, "presetName");
+            if (!name)
+            {
+                checker.fail("the state of " + what + " is not the plug-in's chunk");
+                return;
+            }
+            checker.watchEditsAfter("loading " + what);
+            dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data());
+            if (!waitUntil([&] { return StateText::rootAttribute(chunk(), "presetName") == name; },
+                           [&](int ms) { idle(ms); }))
+                checker.fail(what + " never read back");
+            idle(presetFollowMs);
+            checker.stopWatchingEdits();
+        }
     }
 
     void switchToOfflineAndBack()
@@ -351,6 +383,7 @@ private:
     static constexpr double sampleRate = 48000.0;
     inline static Vst2Session* current = nullptr;
 
+    const std::vector<Preset> presets;
     CallChecker checker;
     void* library = nullptr;
     AEffect* effect = nullptr;
@@ -365,9 +398,9 @@ private:
 };
 } // namespace
 
-int runVst2(const std::filesystem::path& module)
+int runVst2(const std::filesystem::path& module, const std::vector<Preset>& presets)
 {
-    Vst2Session session(module);
+    Vst2Session session(module, presets);
     return session.run();
 }
 } // namespace zezi::hostcalls

@@ -190,9 +190,9 @@ public:
         }
         return kResultOk;
     }
-    tresult PLUGIN_API setDirty(TBool) override
+    tresult PLUGIN_API setDirty(TBool state) override
     {
-        checker.handlerCall("setDirty");
+        checker.dirty(state != 0);
         return kResultOk;
     }
     tresult PLUGIN_API requestOpenEditor(FIDString) override
@@ -346,13 +346,19 @@ public:
         v = value;
         return kResultOk;
     }
-    tresult PLUGIN_API addPoint(int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+    tresult PLUGIN_API addPoint(int32, Vst::ParamValue v, int32& index) override
+    {
+        value = v;
+        index = 0;
+        return kResultOk;
+    }
 
     Vst::ParamID id = 0;
     double value = 0.0;
 };
 
-// The changes of one block: at most one point per parameter, at the block's start.
+// The changes of one block, the host's or those the plug-in reports back from it: at most one point per
+// parameter, at the block's start.
 class ParameterChanges : public Vst::IParameterChanges
 {
 public:
@@ -369,9 +375,12 @@ public:
     {
         return index >= 0 && index < count ? &queues[index] : nullptr;
     }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override
     {
-        return nullptr;
+        if (!add(id, 0.0))
+            return nullptr;
+        index = count - 1;
+        return &queues[index];
     }
 
     bool add(Vst::ParamID id, double value)

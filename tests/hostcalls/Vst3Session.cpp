@@ -51,7 +51,8 @@ using namespace vst3;
 class Vst3Session
 {
 public:
-    explicit Vst3Session(const std::filesystem::path& bundle) : handler(checker), frame(checker)
+    Vst3Session(const std::filesystem::path& bundle, std::vector<Preset> presetsToLoad)
+        : presets(std::move(presetsToLoad)), handler(checker), frame(checker)
     {
         const auto binary = bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so");
         library = ::dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -231,8 +232,18 @@ private:
         data.outputs = &out;
         data.inputEvents = &events;
         data.inputParameterChanges = &changes;
+        reported.clear();
+        data.outputParameterChanges = &reported;
         processor->process(data);
         checkOutput(checker, left, right, blockSize);
+        for (int32 i = 0; i < reported.getParameterCount(); ++i)
+        {
+            auto* queue = reported.getParameterData(i);
+            int32 offset = 0;
+            Vst::ParamValue value = 0.0;
+            if (queue != nullptr && queue->getPoint(0, offset, value) == kResultOk)
+                checker.outputEdit(queue->getParameterId(), value);
+        }
     }
 
     // The host hands a value to the processor with the next block, as it does with automation.
@@ -330,6 +341,7 @@ private:
         if (checker.gestures() == gesturesBefore)
             checker.fail("dragging the editor's controls sent no gesture");
         pickPresetsUnderHostLock();
+        loadPresetsWhileTheEditorShows();
         hostSetsTheSize(*view, window, size);
         // The host's own edits while the editor shows them.
         for (const auto id : automatable)
@@ -478,6 +490,67 @@ private:
             checker.fail("a restart held back for the host's handler reached the one that replaced it");
     }
 
+    // The user loads presets of other sounds that the host keeps, with the editor open, then goes back to
+    // the sound from before: the host hands both sides each state as it does a preset file, and the editor
+    // follows. Whatever the plug-in reports back meanwhile no user did: a host would take it for an edit
+    // and mark the preset changed.
+    void loadPresetsWhileTheEditorShows()
+    {
+        if (presets.empty())
+            return;
+        MemoryStream before;
+        expectOk(component->getState(&before), "IComponent::getState");
+        std::vector<std::pair<std::string, std::vector<char>>> loads;
+        for (const auto& preset : presets)
+            loads.emplace_back("the preset " + preset.name, StateText::withXml(before.data, preset.xml));
+        loads.emplace_back("the state from before", before.data);
+        for (const auto& [what, state] : loads)
+        {
+            const auto name = StateText::rootAttribute(state, "presetName");
+            if (!name)
+            {
+                checker.fail("the state of " + what + " is not the plug-in's chunk");
+                return;
+            }
+            checker.watchEditsAfter("loading " + what);
+            MemoryStream toComponent(state), toController(state);
+            expectOk(component->setState(&toComponent), "IComponent::setState");
+            controller->setComponentState(&toController);
+            // What the host reads back once the load has returned, as hosts keep it to compare with later.
+            const auto valuesAfterLoad = controllerValues();
+            const auto loaded = [&]
+            {
+                MemoryStream now;
+                component->getState(&now);
+                return StateText::rootAttribute(now.data, "presetName") == name;
+            };
+            if (!waitUntil(loaded, [&](int ms) { frame.pump(ms); }))
+                checker.fail(what + " never read back");
+            frame.pump(presetFollowMs);
+            // A value that moves after the load returned is a change no user made: a host that reads the
+            // values again on the plug-in's next restart takes it for an edit.
+            const auto valuesNow = controllerValues();
+            for (const auto& [id, value] : valuesAfterLoad)
+                if (valuesNow.at(id) != value)
+                    checker.fail("parameter " + std::to_string(id) + " moved from " + std::to_string(value) +
+                                 " to " + std::to_string(valuesNow.at(id)) + " after loading " + what +
+                                 " had returned");
+            checker.stopWatchingEdits();
+        }
+    }
+
+    std::map<Vst::ParamID, double> controllerValues()
+    {
+        std::map<Vst::ParamID, double> values;
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            if (controller->getParameterInfo(i, info) == kResultOk)
+                values[info.id] = controller->getParamNormalized(info.id);
+        }
+        return values;
+    }
+
     void handOverUnderHostLock(const std::vector<char>& state)
     {
         MemoryStream toComponent(state), toController(state);
@@ -523,6 +596,7 @@ private:
     static constexpr int maxBlock = 256;
     static constexpr double sampleRate = 48000.0;
 
+    const std::vector<Preset> presets;
     CallChecker checker;
     HostApplication application;
     ComponentHandler handler;
@@ -537,15 +611,15 @@ private:
     AudioThread audio{blockSize, sampleRate};
     std::atomic<int32> processMode{Vst::kRealtime};
     EventList events;
-    ParameterChanges changes;
+    ParameterChanges changes, reported;
     std::mutex pendingMutex;
     std::vector<std::pair<Vst::ParamID, double>> pending;
 };
 } // namespace
 
-int runVst3(const std::filesystem::path& bundle)
+int runVst3(const std::filesystem::path& bundle, const std::vector<Preset>& presets)
 {
-    Vst3Session session(bundle);
+    Vst3Session session(bundle, presets);
     return session.run();
 }
 } // namespace zezi::hostcalls

@@ -42,3 +42,8 @@ void QMEffectRowPresetManager::unlockAll()
 {
     row.unlockAll();
 }
+
+juce::Component* QMEffectRowPresetManager::getDialogOpener() const
+{
+    return &row;
+}

@@ -19,6 +19,7 @@ public:
     void resetToDefaults() override;
     void randomize() override;
     void unlockAll() override;
+    juce::Component* getDialogOpener() const override;
 
 private:
     EffectRow& row;

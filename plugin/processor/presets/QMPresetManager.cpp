@@ -1,5 +1,6 @@
 #include "processor/presets/QMPresetManager.h"
 
+#include "processor/QMPluginProcessor.h"
 #include "processor/presets/QMFolderWalk.h"
 #include "processor/presets/QMNativePresetDialogs.h"
 #include "processor/presets/QMPresetName.h"
@@ -211,27 +212,21 @@ void QMPresetManager::savePresetAs()
 {
     ensureFolders();
     const juce::WeakReference<QMPresetManager> self(this);
-    getDialogs().chooseFile("Please name your Preset file...", userFolder, getFilePattern(), true,
-                            [self](const juce::File& chosen)
+    getDialogs().chooseName("Please name your Preset file...", userFolder, getFilePattern(),
+                            [self](const juce::File& folder, const juce::String& name)
                             {
                                 if (auto* manager = self.get())
-                                    manager->saveAsChosen(chosen);
+                                    manager->saveAsChosen(folder, name);
                             });
 }
 
-void QMPresetManager::saveAsChosen(const juce::File& chosen)
+void QMPresetManager::saveAsChosen(const juce::File& folder, const juce::String& typed)
 {
-    if (chosen.getFullPathName().isEmpty())
+    if (folder.getFullPathName().isEmpty())
         return;
-    // The typed name is what lies below the deepest folder that exists: separators in it would make
-    // folders, so it is checked as one file name before anything is written.
-    auto folder = chosen.getParentDirectory();
-    while (!folder.isDirectory() && folder != folder.getParentDirectory())
-        folder = folder.getParentDirectory();
-    const auto typed = chosen.getRelativePathFrom(folder);
-    const auto name = chosen.isDirectory()         ? juce::String()
-                      : typed.containsAnyOf("/\\") ? typed
-                                                   : nameTyped(chosen.getFileName());
+    // Separators in the name would make folders: it is checked as one file name before anything is
+    // written.
+    const auto name = typed.containsAnyOf("/\\") ? typed : nameTyped(typed);
     if (const auto problem = QMPresetName::findProblem(name); problem.isNotEmpty())
     {
         getDialogs().showError("Preset Not Saved", problem);
@@ -422,6 +417,11 @@ void QMPresetManager::setDialogs(std::unique_ptr<QMPresetDialogs> newDialogs)
 QMPresetDialogs& QMPresetManager::getDialogs()
 {
     if (dialogs == nullptr)
-        dialogs = std::make_unique<QMNativePresetDialogs>();
+        dialogs = std::make_unique<QMNativePresetDialogs>([this] { return getDialogOpener(); });
     return *dialogs;
+}
+
+juce::Component* QMPresetManager::getDialogOpener() const
+{
+    return owner != nullptr ? owner->editorComponent.get() : nullptr;
 }

@@ -86,6 +86,9 @@ public:
     // --- the dialogs seam --------------------------------------------------------------------------
     void setDialogs(std::unique_ptr<QMPresetDialogs> newDialogs);
     QMPresetDialogs& getDialogs();
+    // The component of the editor the family's dialogs open from: they stand on that editor at its scale.
+    // The owner's editor panel by default; none without an owner.
+    virtual juce::Component* getDialogOpener() const;
 
     static constexpr int maxFolderDepth = 8;
     // Bounds on one scan of all of a family's folders.
@@ -109,8 +112,9 @@ public:
 protected:
     // Removes a preset file; false when it is still there.
     virtual bool deletePresetFile(const juce::File& file);
-    // Save as into a file the user named; asks before replacing an existing preset.
-    void saveAsChosen(const juce::File& chosen);
+    // Save as under the name the user typed, in the folder the chooser was in; asks before replacing an
+    // existing preset.
+    void saveAsChosen(const juce::File& folder, const juce::String& typed);
     void saveAs(const juce::File& file);
     // The preset name in a file name the user typed: all of it but a trailing family extension.
     juce::String nameTyped(const juce::String& fileName) const;

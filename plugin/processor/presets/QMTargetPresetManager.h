@@ -15,6 +15,8 @@ public:
     void resetToDefaults() override { target.resetToDefaults(); }
     void randomize() override { target.randomize(); }
     void unlockAll() override { target.setAllLocked(false); }
+    // Effects and modulators are components of the editor: their dialogs open from them.
+    juce::Component* getDialogOpener() const override { return dynamic_cast<juce::Component*>(&target); }
 
     juce::String typeName;
 
