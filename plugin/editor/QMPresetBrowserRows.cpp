@@ -1,5 +1,6 @@
 #include "editor/QMPresetBrowserRows.h"
 
+#include "processor/presets/QMFileNames.h"
 #include "processor/presets/QMPresetManager.h"
 #include "processor/presets/QMPresetMeta.h"
 #include "processor/presets/QMPresetName.h"
@@ -38,10 +39,11 @@ const juce::StringArray& QMPresetBrowserRowList::characterVocabulary()
 
 juce::String QMPresetBrowserRowList::nameOfPath(const juce::String& path)
 {
-    const int separator = path.lastIndexOfChar(juce::File::getSeparatorChar());
-    const int dot = path.lastIndexOfChar('.');
-    const int start = separator + 1;
-    return dot > separator ? path.substring(start, dot) : path.substring(start);
+    // As the menus show it, whatever bytes the name holds.
+    const auto bytes = path.toStdString();
+    const auto separator = bytes.rfind('/');
+    return QMFileNames::shownName(
+        std::string_view(bytes).substr(separator == std::string::npos ? 0 : separator + 1));
 }
 
 juce::StringArray QMPresetBrowserRowList::tokenise(juce::String text)
@@ -90,8 +92,9 @@ bool QMPresetBrowserRowList::writeMetadata(const juce::File& file, const juce::S
 {
     if (!file.existsAsFile())
         return false;
-    // The preset reader's own bounds: a file it would refuse is left as it is.
-    auto root = QMXmlReader::fromFile(file);
+    // The preset reader's own bounds: a file it would refuse, or could read only by mending it, is left
+    // as it is.
+    auto root = QMXmlReader::fromFileToRewrite(file);
     if (root == nullptr)
         return false;
     auto* meta = QMPresetMeta::find(*root);

@@ -48,7 +48,7 @@ public:
     static const juce::StringArray& typeVocabulary();
     static const juce::StringArray& characterVocabulary();
 
-    // The preset name of a path: after the last separator, before the last full stop.
+    // The preset name of a path as the menus show it: after the last separator, before the last full stop.
     static juce::String nameOfPath(const juce::String& path);
     // The words of a search text, cut at blanks as long as the next blank is not the first character.
     static juce::StringArray tokenise(juce::String text);

@@ -11,6 +11,7 @@
 #include "modulation/EffectSlider.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/presets/QMEffectPresetManager.h"
+#include "processor/presets/QMFileNames.h"
 #include "processor/state/QMXmlReader.h"
 
 #include <cmath>
@@ -136,6 +137,6 @@ bool Effect::loadPresetFile(const juce::File& file)
         return false;
     }
     readFromXml(*root);
-    presetManager->setCurrentName(file.getFileNameWithoutExtension());
+    presetManager->setCurrentName(QMFileNames::shownName(file));
     return true;
 }

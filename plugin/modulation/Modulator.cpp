@@ -20,6 +20,7 @@
 #include "processor/QMColourScheme.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/parameters/QMParameterModulationFrequency.h"
+#include "processor/presets/QMFileNames.h"
 #include "processor/presets/QMModulationPresetManager.h"
 #include "processor/state/QMXmlReader.h"
 #include "processor/parameters/ValueChangeMark.h"
@@ -493,6 +494,6 @@ bool Modulator::loadPresetFile(const juce::File& file)
         return false;
     }
     readFromXml(*root);
-    presetManager->setCurrentName(file.getFileNameWithoutExtension());
+    presetManager->setCurrentName(QMFileNames::shownName(file));
     return true;
 }

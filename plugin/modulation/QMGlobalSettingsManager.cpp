@@ -10,6 +10,7 @@
 #include "processor/QMPluginProcessor.h"
 #include "processor/parameters/QMParameterBoolean.h"
 #include "processor/parameters/QMParameterComboBox.h"
+#include "processor/presets/QMFileNames.h"
 #include "processor/presets/QMPresetName.h"
 #include "processor/state/QMXmlReader.h"
 #include "synth/QMInstrument.h"
@@ -582,12 +583,12 @@ void addFolderToMenu(const QMFolderWalk::Folder& folder, juce::PopupMenu& menu,
         {
             juce::PopupMenu sub;
             addFolderToMenu(*entry.folder, sub, files);
-            menu.addSubMenu(entry.file.getFileName(), sub);
+            menu.addSubMenu(QMFileNames::shownFileName(entry.file), sub);
         }
         else
         {
             files.push_back(entry.file);
-            menu.addItem((int)files.size(), entry.file.getFileNameWithoutExtension());
+            menu.addItem((int)files.size(), QMFileNames::shownName(entry.file));
         }
     }
 }
@@ -672,7 +673,7 @@ void QMGlobalSettingsManager::loadTuning(const juce::File& file)
         showTuningError)
     {
         showTuningError(TRANS("Tuning Not Loaded"),
-                        "'" + QMPresetName::forMessage(file.getFileNameWithoutExtension()) +
+                        "'" + QMPresetName::forMessage(QMFileNames::shownName(file)) +
                             "' was not loaded; the tuning stays '" +
                             QMPresetName::forMessage(manager->getPlayingTuningName()) + "'.\n\n" +
                             manager->getLastError());

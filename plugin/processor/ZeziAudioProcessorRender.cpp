@@ -68,6 +68,7 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     // also ends where a tick's editor request asks the row for a reset or clear, which the frames before
     // it do not see.
     int spanStart = 0;
+    const int silencedFrom = instrument->takeSilencedFrom();
     for (int i = 0; i < n; ++i)
     {
         const float mono = 0.5f * (left[i] + right[i]);
@@ -79,12 +80,15 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
         const bool rowAsked = effectRow->hasRowRequests();
         const bool refresh = modulationManager->tickModulation(modulationInput);
         const bool askedNow = !rowAsked && effectRow->hasRowRequests();
-        if (refresh || askedNow)
+        if (refresh || askedNow || i == silencedFrom)
         {
             renderOutputSpan(left + spanStart, right + spanStart, i - spanStart, !askedNow);
             spanStart = i;
             if (refresh)
                 applyParameters();
+            // All Sound Off cut every voice here: the DC blocker's memory of them would ring on.
+            if (i == silencedFrom)
+                dcBlocker.clear();
         }
     }
     renderOutputSpan(left + spanStart, right + spanStart, n - spanStart);

@@ -144,10 +144,41 @@ void QMInstrument::noteAdded(juce::MPENote newNote)
                         std::memory_order_relaxed);
 }
 
-void QMInstrument::handleController(int, int controllerNumber, int controllerValue)
+void QMInstrument::handleController(int midiChannel, int controllerNumber, int controllerValue)
 {
     if (controllerNumber == 1)
         modWheel.store(static_cast<float>(controllerValue) / 127.0f, std::memory_order_relaxed);
+    else if (controllerNumber == allSoundOffController)
+        soundOff(midiChannel);
+}
+
+void QMInstrument::soundOff(int midiChannel)
+{
+    // The note tracker lets the notes go as it does for All Notes Off (their voices start their release),
+    // so that no held or sustained note is left to re-trigger later.
+    mpeInstrument->processNextMidiEvent(juce::MidiMessage::allNotesOff(midiChannel));
+    const juce::ScopedLock sl(voicesLock);
+    bool anySounding = false;
+    for (auto* voice : voices)
+    {
+        if (voice->isActive() && reaches(midiChannel, voice->getCurrentlyPlayingNote().midiChannel))
+            stopVoice(voice, voice->getCurrentlyPlayingNote(), false);
+        anySounding = anySounding || voice->isActive();
+    }
+    // With nothing left sounding, what follows the voices is silenced from here as well.
+    if (!anySounding)
+        silencedFrom = eventPosition;
+}
+
+bool QMInstrument::reaches(int messageChannel, int noteChannel) const
+{
+    if (mpeInstrument->isLegacyModeEnabled())
+        return mpeInstrument->getLegacyModeChannelRange().contains(messageChannel) &&
+               noteChannel == messageChannel;
+    if (!mpeInstrument->isMasterChannel(messageChannel))
+        return false;
+    const auto layout = mpeInstrument->getZoneLayout();
+    return (messageChannel == 1 ? layout.getLowerZone() : layout.getUpperZone()).isUsing(noteChannel);
 }
 
 QMInstrumentVoice* QMInstrument::getMostRecentVoice() const
@@ -245,6 +276,7 @@ void QMInstrument::renderScaled(juce::AudioBuffer<float>& target, const juce::Mi
             break;
         const auto scaled = (static_cast<std::int64_t>(event.samplePosition) - start) * factor;
         const int position = static_cast<int>(juce::jlimit<std::int64_t>(0, end - 1, scaled));
+        eventPosition = start + position / factor;
         // Sub-blocks are at least minimumSubBlock samples long, except the first one.
         const int smallest = previous == 0 ? 1 : minimumSubBlock;
         if (position >= previous + smallest)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class LadderVoiceLanes;
 class QMPluginProcessor;
@@ -27,6 +28,7 @@ class QMInstrument : private QMInstrumentNoteTracker, public juce::MPESynthesise
 {
 public:
     static constexpr int minimumSubBlock = 32;
+    static constexpr int allSoundOffController = 120;
 
     explicit QMInstrument(QMPluginProcessor& processor);
     ~QMInstrument() override;
@@ -56,6 +58,9 @@ public:
     void resetAllVoices();
     // Ends every note and voice at once with their memory zeroed and empties the oversamplers.
     void clearAllVoices();
+    // Audio thread, after a render: the host sample of the block from which All Sound Off left no voice
+    // sounding, or -1; asking forgets it.
+    int takeSilencedFrom() noexcept { return std::exchange(silencedFrom, -1); }
 
     void setPlaybackRate(double rate);
     double getPlaybackRate() const noexcept { return playbackRate.load(); }
@@ -67,6 +72,8 @@ public:
     // sub-block fits the lanes and this CPU runs them.
     void renderNextSubBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::MPESynthesiser::renderNextSubBlock;
+    // Controller 1 is the mod wheel; 120 (All Sound Off) silences at once what 123 (All Notes Off) would
+    // release on the same channels.
     void handleController(int midiChannel, int controllerNumber, int controllerValue) override;
     void handleProgramChange(int, int) override {}
 
@@ -87,6 +94,12 @@ public:
 
 private:
     juce::dsp::Oversampling<float>* oversamplerFor(int factor) const;
+    // Releases the notes All Notes Off on this channel releases and stops their voices, and the voices
+    // still sounding a released note there, without a tail.
+    void soundOff(int midiChannel);
+    // True when All Notes Off on the message's channel reaches a note on the note's channel: that channel
+    // in legacy mode (when it is one the instrument plays), a zone's channels from its master channel.
+    bool reaches(int messageChannel, int noteChannel) const;
     // Renders `length` host samples from `start` into `target` (length x factor samples), handling the
     // events of [start, start + length) (with everything before or after the block at its edges).
     void renderScaled(juce::AudioBuffer<float>& target, const juce::MidiBuffer& midi, int start, int length,
@@ -100,4 +113,7 @@ private:
     std::atomic<float> modWheel{0.0f};
     std::atomic<std::int64_t> lastNoteOnTime{0};
     std::unique_ptr<LadderVoiceLanes> ladderLanes;
+    // Audio thread only: the host sample of the event being handled, and where All Sound Off silenced all.
+    int eventPosition = 0;
+    int silencedFrom = -1;
 };

@@ -1,6 +1,7 @@
 #include "synth/QMTuningManager.h"
 
 #include "mts/MtsClient.h"
+#include "processor/presets/QMFileNames.h"
 #include "tuning/SclScale.h"
 #include "tuning/TextNumbers.h"
 #include "tuning/TunFile.h"
@@ -154,12 +155,12 @@ void QMTuningManager::collect()
 
 bool QMTuningManager::loadTuningFile(const juce::File& file)
 {
-    const auto extension = file.getFileExtension().toLowerCase();
-    if (extension == ".scl")
+    // Read from the name's bytes: JUCE's own reading of a name that is not UTF-8 can miss its extension.
+    if (QMFileNames::hasExtension(file, "scl"))
         return loadSclFile(file);
-    if (extension == ".kbm")
+    if (QMFileNames::hasExtension(file, "kbm"))
         return loadKeyboardMapping(file);
-    if (extension == ".tun")
+    if (QMFileNames::hasExtension(file, "tun"))
         return loadTunFile(file);
     return false;
 }
@@ -183,7 +184,7 @@ bool QMTuningManager::loadTunFile(const juce::File& file)
     if (lastError.isNotEmpty())
         return false;
     activeScale = table;
-    tuningName = file.getFileNameWithoutExtension();
+    tuningName = QMFileNames::shownName(file);
     rebuildLocked(1.0f);
     return true;
 }
@@ -218,7 +219,7 @@ bool QMTuningManager::loadSclFile(const juce::File& file)
     if (lastError.isNotEmpty())
         return false;
     activeScale = table;
-    tuningName = file.getFileNameWithoutExtension();
+    tuningName = QMFileNames::shownName(file);
     rebuildLocked(1.0f);
     return true;
 }

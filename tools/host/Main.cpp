@@ -7,6 +7,7 @@
 #include "PluginReport.h"
 #include "RenderSession.h"
 #include "StateChunk.h"
+#include "processor/presets/QMFileNames.h"
 
 #include <juce_events/juce_events.h>
 
@@ -195,9 +196,10 @@ Options parseArguments(const std::vector<std::string>& args)
     return o;
 }
 
+// A file name need not be UTF-8: the path keeps its bytes, so that any file opens.
 juce::File fileArgument(const std::string& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(path));
+    return QMFileNames::fromPath(path);
 }
 
 void print(const juce::var& report)

@@ -228,21 +228,18 @@ std::unique_ptr<juce::XmlElement> StateChunk::readFile(const juce::File& file)
     const auto bytes = readStateBytes(file);
     try
     {
-        // The plug-in's reader first: it refuses what JUCE's recursive parser below cannot safely read.
-        // Its refusal names the plug-in's limits; a chunk or text cut short is said as such.
+        // The plug-in's reader alone, so that the host takes what the plug-in takes from the same file,
+        // encodings and stray bytes included. Its refusal names the plug-in's limits; a chunk or text cut
+        // short is said as such.
         try
         {
-            asThePluginReadsIt(chunkOf(bytes));
+            return asThePluginReadsIt(chunkOf(bytes));
         }
         catch (const HostError&)
         {
             throwIfCutShort(bytes);
             throw;
         }
-        if (isBinaryChunk(bytes))
-            return toXml(bytes.getData(), bytes.getSize());
-        return parseWholeDocument(mendedText(static_cast<const char*>(bytes.getData()), bytes.getSize()),
-                                  "not a valid XML document");
     }
     catch (const HostError& e)
     {

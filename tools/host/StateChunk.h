@@ -36,9 +36,10 @@ public:
     /** Wraps a VST3 component state the way JUCE's VST3 hosting expects it in setStateInformation. */
     static juce::MemoryBlock hostStateFromComponentState(const juce::MemoryBlock& componentState);
 
-    /** Reads a state file holding the XML text or a binary plug-in chunk; throws HostError. Bytes that are
-        not UTF-8 are read as the plug-in mends them, so that no such name reaches JUCE's string pool,
-        which takes a name with a stray byte for another one ("ModControl1\xB0" for "ModControl10"). */
+    /** Reads a state file holding the XML text or a binary plug-in chunk as the plug-in reads it (its
+        encodings, and bytes that are not UTF-8 mended, so that no such name reaches JUCE's string pool,
+        which takes a name with a stray byte for another one: "ModControl1\xB0" for "ModControl10");
+        throws HostError. */
     static std::unique_ptr<juce::XmlElement> readFile(const juce::File& file);
 
     /** The plug-in chunk a state file holds, its bytes as they are: a binary chunk without JUCE's

@@ -1,5 +1,8 @@
 #include "processor/presets/QMFolderWalk.h"
 
+#include "processor/presets/QMFileNames.h"
+#include "processor/presets/QMPresetName.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -8,35 +11,45 @@
 
 namespace
 {
-juce::String realPathOf(const juce::File& file)
+std::string realPathOf(const juce::File& file)
 {
     char resolved[PATH_MAX];
     if (::realpath(file.getFullPathName().toRawUTF8(), resolved) == nullptr)
         return {};
-    return juce::String::fromUTF8(resolved);
-}
-
-// A name from a listing as it stands: getChildFile would read a leading "~" as the home folder.
-juce::File childOf(const juce::File& folder, const juce::String& name)
-{
-    const auto parent = folder.getFullPathName();
-    return juce::File(parent.endsWithChar('/') ? parent + name : parent + "/" + name);
+    return resolved;
 }
 
 double now()
 {
     return juce::Time::getMillisecondCounterHiRes();
 }
+
+bool isFolderAt(const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A folder's entry while the folder is read.
+struct Listed
+{
+    std::string name;
+    // The name as the preset lists compare it, for that order only.
+    juce::String shown;
+    bool isFolder, isLink;
+};
 } // namespace
 
 QMFolderWalk::QMFolderWalk(const juce::Array<juce::File>& rootFolders, const juce::String& fileExtension,
-                           Limits walkLimits)
-    : extension(fileExtension), limits(walkLimits)
+                           Limits walkLimits, Order walkOrder)
+    : extension(fileExtension.toStdString()), limits(walkLimits), order(walkOrder)
 {
     deadline = now() + limits.maxMilliseconds;
     for (const auto& root : rootFolders)
-        if (const auto path = root != juce::File() ? realPathOf(root) : juce::String(); path.isNotEmpty())
-            rootPaths.add(path);
+        if (auto path = root != juce::File() ? realPathOf(root) : std::string(); !path.empty())
+            rootPaths.push_back(std::move(path));
 
     for (const auto& root : rootFolders)
     {
@@ -70,8 +83,11 @@ bool QMFolderWalk::markSeen(const juce::File& folder)
 bool QMFolderWalk::leadsIntoARoot(const juce::File& link) const
 {
     const auto path = realPathOf(link);
+    if (path.empty())
+        return false;
     for (const auto& root : rootPaths)
-        if (path == root || path.startsWith(root.endsWithChar('/') ? root : root + "/"))
+        if (path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                             (root.back() == '/' || path[root.size()] == '/')))
             return true;
     return false;
 }
@@ -87,46 +103,60 @@ void QMFolderWalk::readFolder(Folder& folder, int depth)
     if (dir == nullptr)
         return;
 
-    struct Listed
+    const auto before = [this](const Listed& a, const Listed& b)
     {
-        juce::String name;
-        bool isFolder, isLink;
+        if (order == Order::presetNames)
+            if (const int c = QMPresetName::compareForListing(a.shown, b.shown); c != 0)
+                return c < 0;
+        return a.name < b.name;
     };
+    // Only the first `room` entries in the walk's order are kept: the list is cut back to them whenever it
+    // holds twice as many, so that a huge folder costs time, never memory.
+    const auto room = static_cast<std::size_t>(std::max(0, limits.maxEntries - entriesRead));
+    const auto keepFirst = [&](std::vector<Listed>& list)
+    {
+        if (list.size() <= room)
+            return;
+        std::nth_element(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(room), list.end(), before);
+        list.resize(room);
+        cut = true;
+    };
+
     std::vector<Listed> listed;
     while (const dirent* entry = ::readdir(dir))
     {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
             continue;
-        if (entriesRead >= limits.maxEntries || now() > deadline)
+        if (now() > deadline)
         {
             cut = true;
             break;
         }
-        ++entriesRead;
         bool isFolder = entry->d_type == DT_DIR;
         const bool isLink = entry->d_type == DT_LNK;
         if (isLink || entry->d_type == DT_UNKNOWN)
-        {
-            struct stat info
-            {
-            };
-            const auto path = childOf(folder.file, juce::String::fromUTF8(name));
-            isFolder = ::stat(path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        listed.push_back({juce::String::fromUTF8(name), isFolder, isLink});
+            isFolder = isFolderAt(QMFileNames::childOf(folder.file, name));
+        if ((!isFolder && !QMFileNames::hasExtension(name, extension)) ||
+            !QMFileNames::isAddressable(name, isFolder))
+            continue;
+        auto& item = listed.emplace_back(Listed{std::string(name), {}, isFolder, isLink});
+        if (order == Order::presetNames)
+            item.shown = QMFileNames::shownName(name);
+        if (listed.size() >= 2 * room + 1024)
+            keepFirst(listed);
     }
     ::closedir(dir);
+    keepFirst(listed);
+    std::sort(listed.begin(), listed.end(), before);
 
-    std::sort(listed.begin(), listed.end(),
-              [](const Listed& a, const Listed& b) { return a.name.compare(b.name) < 0; });
     for (const auto& item : listed)
     {
-        const auto file = childOf(folder.file, item.name);
+        const auto file = QMFileNames::childOf(folder.file, item.name);
         if (!item.isFolder)
         {
-            if (file.hasFileExtension(extension))
-                folder.entries.push_back({file, nullptr});
+            folder.entries.push_back({file, nullptr});
+            ++entriesRead;
             continue;
         }
         // A link into a tree being read would list its folder twice (or without end, when it leads up).
@@ -135,6 +165,7 @@ void QMFolderWalk::readFolder(Folder& folder, int depth)
         auto& sub = folders.emplace_back();
         sub.file = file;
         folder.entries.push_back({file, &sub});
+        ++entriesRead;
         if (depth + 1 <= limits.maxDepth)
             queue.push_back({&sub, depth + 1});
     }

@@ -1,6 +1,7 @@
 #include "processor/presets/QMPresetManager.h"
 
 #include "processor/QMPluginProcessor.h"
+#include "processor/presets/QMFileNames.h"
 #include "processor/presets/QMFolderWalk.h"
 #include "processor/presets/QMNativePresetDialogs.h"
 #include "processor/presets/QMPresetName.h"
@@ -32,7 +33,8 @@ void QMPresetManager::rescan()
     roots.add(userFolder);
     if (hasExtraFolder())
         roots.add(extraFolder);
-    const QMFolderWalk walk(roots, extension, {maxFolderDepth, maxFolderEntries, maxScanMilliseconds});
+    const QMFolderWalk walk(roots, extension, {maxFolderDepth, maxFolderEntries, maxScanMilliseconds},
+                            QMFolderWalk::Order::presetNames);
 
     int runningId = menuIdOffset + 1;
     std::vector<const QMFolderWalk::Folder*> factory;
@@ -42,6 +44,10 @@ void QMPresetManager::rescan()
     fillMenu({&walk.getRoot(numFactoryRoots)}, userMenu, runningId);
     if (hasExtraFolder())
         fillMenu({&walk.getRoot(numFactoryRoots + 1)}, extraMenu, runningId);
+    // The list ends where the bound cut it: its last menu says so.
+    listCut = walk.wasCut();
+    if (listCut)
+        (hasExtraFolder() ? extraMenu : userMenu).addItem(listCutItemId, getListCutNote(), false);
     numPresets = presetFiles.size();
     ++scanCount;
     scanned = true;
@@ -77,41 +83,58 @@ void QMPresetManager::fillMenu(const std::vector<const QMFolderWalk::Folder*>& f
                                int& runningId)
 {
     menu = juce::PopupMenu();
-    std::vector<QMFolderWalk::Entry> entries;
+    struct Shown
+    {
+        const QMFolderWalk::Entry* entry;
+        juce::String name;
+    };
+    std::vector<Shown> entries;
     for (const auto* folder : folders)
-        entries.insert(entries.end(), folder->entries.begin(), folder->entries.end());
+        for (const auto& entry : folder->entries)
+            entries.push_back({&entry, QMFileNames::shownName(entry.file)});
     // By name in the browser's order; the same name in two factory folders keeps the folders' order.
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const QMFolderWalk::Entry& a, const QMFolderWalk::Entry& b)
-                     {
-                         return QMPresetName::compareForListing(a.file.getFileNameWithoutExtension(),
-                                                                b.file.getFileNameWithoutExtension()) < 0;
-                     });
+                     [](const Shown& a, const Shown& b)
+                     { return QMPresetName::compareForListing(a.name, b.name) < 0; });
 
     std::set<juce::String> foldersDone;
-    for (const auto& entry : entries)
+    for (const auto& [entry, shownName] : entries)
     {
-        if (entry.folder != nullptr)
+        if (entry->folder != nullptr)
         {
             // Sub-folders of the same name in several factory folders make one sub-menu.
-            const auto name = entry.file.getFileName();
+            const auto name = QMFileNames::shownFileName(entry->file);
             if (!foldersDone.insert(name).second)
                 continue;
             std::vector<const QMFolderWalk::Folder*> same;
             for (const auto& other : entries)
-                if (other.folder != nullptr && other.file.getFileName() == name)
-                    same.push_back(other.folder);
+                if (other.entry->folder != nullptr && QMFileNames::shownFileName(other.entry->file) == name)
+                    same.push_back(other.entry->folder);
             juce::PopupMenu subMenu;
             fillMenu(same, subMenu, runningId);
             menu.addSubMenu(name, subMenu);
         }
         else
         {
-            menu.addItem(runningId, entry.file.getFileNameWithoutExtension(), true, false);
-            presetFiles.add(entry.file);
+            menu.addItem(runningId, shownName, true, false);
+            presetFiles.add(entry->file);
             ++runningId;
         }
     }
+}
+
+juce::String QMPresetManager::getListCutNote()
+{
+    // The bound with its thousands marked, as a reader counts it.
+    const auto digits = juce::String(maxFolderEntries);
+    juce::String bound;
+    for (int i = 0; i < digits.length(); ++i)
+    {
+        if (i > 0 && (digits.length() - i) % 3 == 0)
+            bound << ",";
+        bound << digits[i];
+    }
+    return "(only the first " + bound + " presets are listed)";
 }
 
 bool QMPresetManager::isFactoryPreset(const juce::File& file) const
@@ -237,8 +260,7 @@ void QMPresetManager::saveAsChosen(const juce::File& folder, const juce::String&
     {
         const juce::WeakReference<QMPresetManager> self(this);
         getDialogs().askOkCancel("Replace Preset?",
-                                 "A preset named '" +
-                                     QMPresetName::forMessage(file.getFileNameWithoutExtension()) +
+                                 "A preset named '" + QMPresetName::forMessage(QMFileNames::shownName(file)) +
                                      "' already exists. Do you want to replace it?",
                                  [self, file](bool ok)
                                  {
@@ -262,7 +284,7 @@ void QMPresetManager::saveAs(const juce::File& file)
     const int index = getCurrentIndex();
     const auto previousName = getCurrentName();
     // The name goes into the preset, so it is set before the file is written.
-    setCurrentName(file.getFileNameWithoutExtension());
+    setCurrentName(QMFileNames::shownName(file));
     if (!saveFile(file))
     {
         setCurrentName(previousName);
@@ -277,7 +299,7 @@ void QMPresetManager::saveAs(const juce::File& file)
 void QMPresetManager::showNotWritten(const juce::File& file)
 {
     getDialogs().showError("Preset Not Saved",
-                           "'" + QMPresetName::forMessage(file.getFileNameWithoutExtension()) +
+                           "'" + QMPresetName::forMessage(QMFileNames::shownName(file)) +
                                "' could not be written to the folder '" +
                                QMPresetName::forMessage(file.getParentDirectory().getFullPathName()) + "'.");
 }
@@ -292,7 +314,7 @@ void QMPresetManager::saveCurrentPreset()
     }
     else
     {
-        setCurrentName(file.getFileNameWithoutExtension());
+        setCurrentName(QMFileNames::shownName(file));
         if (!saveFile(file))
             showNotWritten(file);
     }
@@ -400,7 +422,7 @@ void QMPresetManager::setCurrentIndex(int index)
 void QMPresetManager::forgetFileUnlessNamed()
 {
     const juce::ScopedLock sl(currentLock);
-    if (currentFile != juce::File() && currentFile.getFileNameWithoutExtension() != currentName)
+    if (currentFile != juce::File() && QMFileNames::shownName(currentFile) != currentName)
     {
         currentFile = juce::File();
         currentIndex = 0;

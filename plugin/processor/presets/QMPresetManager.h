@@ -48,6 +48,12 @@ public:
     juce::PopupMenu getFactoryPresetsMenu();
     juce::PopupMenu getUserPresetsMenu();
     juce::String getFilePattern() const { return "*" + extension; }
+    // True when the last scan reached a bound of the folder walk: the list holds the first presets in its
+    // order, and the last menu ends in a disabled item that says so (getListCutNote).
+    bool wasListCut() const noexcept { return listCut; }
+    static juce::String getListCutNote();
+    // The disabled item's id, which no preset or command uses.
+    static constexpr int listCutItemId = -1000;
     // True for files anywhere below a factory folder.
     bool isFactoryPreset(const juce::File& file) const;
 
@@ -135,6 +141,7 @@ private:
     int currentIndex = 0;
     int scanCount = 0;
     bool scanned = false;
+    bool listCut = false;
 
     std::unique_ptr<QMPresetDialogs> dialogs;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -435,17 +436,35 @@ std::unique_ptr<juce::XmlElement> QMXmlReader::fromChunk(const void* data, std::
     return parseDamagedText(bytes + 8, available);
 }
 
-std::unique_ptr<juce::XmlElement> QMXmlReader::fromFile(const juce::File& file)
+namespace
+{
+// The bytes of a file the reader takes: none when it is missing, empty, too large or unreadable.
+std::optional<juce::MemoryBlock> readableBytes(const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
-        return nullptr;
+        return std::nullopt;
     const auto size = file.getSize();
-    if (size <= 0 || static_cast<juce::uint64>(size) > maxBytes)
-        return nullptr;
+    if (size <= 0 || static_cast<juce::uint64>(size) > QMXmlReader::maxBytes)
+        return std::nullopt;
     juce::MemoryBlock contents;
-    if (!file.loadFileAsData(contents) || contents.getSize() == 0 || contents.getSize() > maxBytes)
-        return nullptr;
-    return parseText(static_cast<const char*>(contents.getData()), contents.getSize());
+    if (!file.loadFileAsData(contents) || contents.getSize() == 0 ||
+        contents.getSize() > QMXmlReader::maxBytes)
+        return std::nullopt;
+    return contents;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> QMXmlReader::fromFile(const juce::File& file)
+{
+    const auto contents = readableBytes(file);
+    return contents ? parseDamagedText(static_cast<const char*>(contents->getData()), contents->getSize())
+                    : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> QMXmlReader::fromFileToRewrite(const juce::File& file)
+{
+    const auto contents = readableBytes(file);
+    return contents ? parseText(static_cast<const char*>(contents->getData()), contents->getSize()) : nullptr;
 }
 
 bool QMXmlReader::writeFile(const juce::XmlElement& element, const juce::File& file, bool createFolder)

@@ -9,8 +9,9 @@
 // input's size: it refuses input above a size limit or holding more elements or attributes than any
 // state of the instrument comes near, document type declarations (and with them entity definitions and
 // external files) and nesting deeper than the parser can safely recurse. Text in UTF-16 or with a
-// byte-order mark is read as UTF-8 (QMXmlEncoding). A file that is not valid UTF-8 is refused; a host
-// chunk is read as far as it is readable. Writing goes through a temporary file, so a failed write
+// byte-order mark is read as UTF-8 (QMXmlEncoding). Files and host chunks are read alike, as far as they
+// are readable, so that a preset loads the same from the preset bar and from a host; only a file read to
+// be written back must be valid UTF-8. Writing goes through a temporary file, so a failed write
 // leaves the old file as it was, and emits well-formed XML 1.0 only, whatever damaged names a loaded
 // state carried in.
 class QMXmlReader
@@ -42,8 +43,13 @@ public:
     // The root element inside a host chunk, read as parseDamagedText reads it, or none.
     static std::unique_ptr<juce::XmlElement> fromChunk(const void* data, std::size_t size);
 
-    // The root element of a file, or none when it is missing, too large, unreadable or refused.
+    // The root element of a file, read as parseDamagedText reads it, or none when it is missing, too large,
+    // unreadable or refused.
     static std::unique_ptr<juce::XmlElement> fromFile(const juce::File& file);
+
+    // The root element of a file read to be changed and written back: none also when the file holds bytes
+    // that are not UTF-8, so that writing back never drops what only mending could read.
+    static std::unique_ptr<juce::XmlElement> fromFileToRewrite(const juce::File& file);
 
     // Writes the element's well-formed copy as a UTF-8 document without a DTD, replacing the file only
     // once the whole text is written; the file's folder is made when `createFolder` is set. False when
