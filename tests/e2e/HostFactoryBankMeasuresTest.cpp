@@ -519,7 +519,8 @@ TEST(BankMeasures, KeyFrequencyIsThePresetsTuning)
     EXPECT_NEAR(BankCheck::keyFrequency(preset, 57), 216.0, 1.0e-9);
 }
 // The song sources are what their names say, the same on every call: 8 to 20 s, velocities reaching 127, and
-// each its own kind (drums on channel 10 with bends and the mod wheel, many voices at once, the pedal).
+// each its own kind (drums on channel 10 with bends and the mod wheel, many voices at once, the pedal, a
+// whole orchestra at once).
 TEST(BankMeasures, SongSourcesAreDenseMusicOfDifferentKinds)
 {
     using zezi::bank::BankPhrase;
@@ -558,7 +559,7 @@ TEST(BankMeasures, SongSourcesAreDenseMusicOfDifferentKinds)
         return t;
     };
     const auto songs = BankPhrase::songs();
-    ASSERT_EQ(songs.size(), 4u);
+    ASSERT_EQ(songs.size(), 5u);
     for (const auto& [name, song] : songs)
     {
         SCOPED_TRACE(name);
@@ -585,5 +586,9 @@ TEST(BankMeasures, SongSourcesAreDenseMusicOfDifferentKinds)
     const auto piano = traitsOf(BankPhrase::pianoPiece());
     EXPECT_TRUE(piano.pedal);
     EXPECT_GE(piano.mostAtOnce, 10);
+    const auto tutti = traitsOf(BankPhrase::ensembleTutti());
+    EXPECT_GE(tutti.mostAtOnce, 20);
+    EXPECT_GE(tutti.channels.size(), 7u);
+    EXPECT_TRUE(tutti.drums);
 }
 } // namespace zezi::e2e
