@@ -23,9 +23,6 @@ using zezi::bank::BankVerdict;
 
 namespace
 {
-// The fresh instances draw their random sources from this seed, as the bank's other tests do.
-constexpr std::uint32_t patchSeed = 5;
-
 using MusicPatch = FactoryPatchFile;
 
 class FactoryPatchMusic : public PluginFixture, public ::testing::WithParamInterface<MusicPatch>
@@ -38,9 +35,9 @@ protected:
         ASSERT_NE(preset, nullptr) << patch.name << " does not parse";
         check =
             std::make_unique<BankCheck>(BankSource::readFile(patch.source), *preset,
-                                        [this]
+                                        [this](std::uint32_t seed)
                                         {
-                                            EXPECT_TRUE(restartModuleSeeds(patchSeed));
+                                            EXPECT_TRUE(restartModuleSeeds(seed));
                                             auto host = std::make_unique<zezi::host::PluginHost>(
                                                 vst3Module(), BankRender::sampleRate, BankRender::blockSize);
                                             host->loadStateAndSettle(*preset);
