@@ -552,7 +552,7 @@ TEST(BankMeasures, PitchCheckPassesANoteOnItsKeyAndFailsNoiseAndATone15CentsOff)
 }
 
 // The headroom of a patch whose random sources put one seed's peak over the ceiling fails at that seed and
-// names it; a render that is not finite fails whatever its peak.
+// names it; a render that is not finite fails whatever its peak; renders the same at two seeds stop there.
 TEST(BankMeasures, HeadroomKeepsTheWorstSeed)
 {
     using Peak = BankCheck::Peak;
@@ -565,19 +565,25 @@ TEST(BankMeasures, HeadroomKeepsTheWorstSeed)
     } cases[] = {
         {"every seed under",
          [](std::uint32_t s) {
-             return Peak{-2.0 + 0.01 * s, true, {}};
+             return Peak{-2.0 + 0.01 * s, true, {}, s};
          },
          true, "-1.6"},
         {"one seed over",
          [](std::uint32_t s) {
-             return Peak{s == 23 ? -0.1 : -2.0, true, {}};
+             return Peak{s == 23 ? -0.1 : -2.0, true, {}, s};
          },
          false, "-0.1 dBTP worst (seed 23"},
         {"one seed not finite",
          [](std::uint32_t s) {
-             return Peak{-3.0, s != 42, {}};
+             return Peak{-3.0, s != 42, {}, s};
          },
          false, "not finite"},
+        // The same render at the first two seeds: nothing random plays, the others are left out.
+        {"no random source",
+         [](std::uint32_t s) {
+             return Peak{s > 11 ? 0.0 : -2.0, true, {}, 7};
+         },
+         true, "-2.0 dBTP worst (seed 5; by seed 5: -2.0, 11: -2.0, the same sample for sample"},
     };
     for (const auto& c : cases)
     {

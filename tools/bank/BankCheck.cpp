@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zezi::bank
@@ -248,22 +249,44 @@ BankVerdict BankCheck::worstPeak(const juce::String& check, double ceilingDb,
     std::uint32_t worstSeed = seeds.front();
     bool finite = true;
     juce::StringArray each;
-    for (const auto s : seeds)
+    std::uint64_t firstDigest = 0;
+    bool sameAtEverySeed = false;
+    for (size_t i = 0; i < seeds.size() && !sameAtEverySeed; ++i)
     {
-        const auto peak = measure(s);
+        const auto peak = measure(seeds[i]);
         finite = finite && peak.finite;
-        each.add(juce::String(s) + ": " + db(peak.db));
+        each.add(juce::String(seeds[i]) + ": " + db(peak.db));
         if (peak.db > worst.db)
         {
             worst = peak;
-            worstSeed = s;
+            worstSeed = seeds[i];
         }
+        if (i == 0)
+            firstDigest = peak.digest;
+        else if (i == 1)
+            sameAtEverySeed = peak.digest == firstDigest;
     }
     return {check,
             db(worst.db) + " dBTP worst" + (worst.where.isEmpty() ? "" : ", " + worst.where) + " (seed " +
-                juce::String(worstSeed) + "; by seed " + each.joinIntoString(", ") + ")" +
+                juce::String(worstSeed) + "; by seed " + each.joinIntoString(", ") +
+                (sameAtEverySeed ? ", the same sample for sample: no random source plays" : "") + ")" +
                 (finite ? "" : ", not finite"),
             worst.db <= ceilingDb && finite};
+}
+
+std::uint64_t BankCheck::digestOf(const juce::AudioBuffer<float>& audio)
+{
+    // FNV-1a over the samples' bits.
+    std::uint64_t h = 14695981039346656037ull;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            std::uint32_t bits;
+            const float x = audio.getSample(c, i);
+            std::memcpy(&bits, &x, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    return h;
 }
 
 std::vector<BankVerdict> BankCheck::keyboard(std::span<const std::uint32_t> seeds) const
@@ -276,7 +299,10 @@ std::vector<BankVerdict> BankCheck::keyboard(std::span<const std::uint32_t> seed
         [&](std::uint32_t s)
         {
             const auto render = renderFresh(keys, 120.0, s);
-            Peak loudest{-std::numeric_limits<double>::infinity(), BankMeasure::allFinite(render.audio), {}};
+            Peak loudest{-std::numeric_limits<double>::infinity(),
+                         BankMeasure::allFinite(render.audio),
+                         {},
+                         digestOf(render.audio)};
             for (int key = lowest; key <= highest; ++key)
             {
                 const int start = samples((key - lowest) * (hold + gap));
@@ -300,8 +326,10 @@ std::vector<BankVerdict> BankCheck::headroom(std::span<const std::uint32_t> seed
         return [&, phrase](std::uint32_t s)
         {
             const auto render = renderFresh(phrase, 120.0, s);
-            return Peak{
-                BankMeasure::oversampledPeakDb(render.audio), BankMeasure::allFinite(render.audio), {}};
+            return Peak{BankMeasure::oversampledPeakDb(render.audio),
+                        BankMeasure::allFinite(render.audio),
+                        {},
+                        digestOf(render.audio)};
         };
     };
     std::vector<BankVerdict> verdicts{worstPeak(

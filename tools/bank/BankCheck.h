@@ -93,14 +93,20 @@ public:
     std::vector<BankVerdict> keyboard(std::span<const std::uint32_t> seeds = headroomSeeds) const;
     /** The category chord at velocity 127 and each song source, each the worst of these seeds. */
     std::vector<BankVerdict> headroom(std::span<const std::uint32_t> seeds = headroomSeeds) const;
-    /** A render's true peak, whether it stayed finite, and where the peak lies when that says more. */
+    /** A render's true peak, whether it stayed finite, where the peak lies when that says more, and a digest
+        of its samples. */
     struct Peak
     {
         double db = 0.0;
         bool finite = true;
         juce::String where;
+        std::uint64_t digest = 0;
     };
-    /** The worst of one peak per seed against the ceiling, with each seed's figure. */
+    /** A digest of every sample: two renders that share it came out the same. */
+    static std::uint64_t digestOf(const juce::AudioBuffer<float>& audio);
+    /** The worst of one peak per seed against the ceiling, with each seed's figure. Renders that come out
+        the same sample for sample at the first two seeds drew nothing random, and the other seeds are left
+        out. */
     static BankVerdict worstPeak(const juce::String& check, double ceilingDb,
                                  const std::function<Peak(std::uint32_t seed)>& measure,
                                  std::span<const std::uint32_t> seeds);
