@@ -30,6 +30,10 @@ TEST(BankSource, RefusesWhatCannotBeAPresetAndNamesTheLine)
         {"loudness -12 -20 upside down", "the loudness band is empty"},
         {"claims wide glows", "line 1: unknown claim \"glows\""},
         {"claims", "\"claims\" needs 1 values"},
+        // Off its key only with the reason a musician reads.
+        {"unpitched", "\"unpitched\" needs 1 values"},
+        {"detuned", "\"detuned\" needs 1 values"},
+        {"unpitched hits\ndetuned a shifted copy", "line 2: a patch is either unpitched or detuned, once"},
     };
     for (const auto& c : cases)
     {

@@ -1,8 +1,9 @@
 // The measures the factory bank's checks stand on, on signals whose answer is known: a tone in tune and one
-// 30 cents off, a panned mono signal and a stereo one, a note start with and without a click, gates in
-// sixteenths and in triplets, a release that fades and one that comes back, a step at a note's start and a
-// drive's curve stepping under a triad, noise against a tone, a dense passage through a limiter; and the
-// words of descriptions and what follows a limiter read from sources.
+// 30 cents off, the pitch check on a note on its key, noise and a tone 15 cents off, a panned mono signal and
+// a stereo one, a note start with and without a click, gates in sixteenths and in triplets, a release that
+// fades and one that comes back, a step at a note's start and a drive's curve stepping under a triad, noise
+// against a tone, a dense passage through a limiter; and the words of descriptions and what follows a limiter
+// read from sources.
 #include "BankCheck.h"
 #include "BankMeasure.h"
 #include "BankPhrase.h"
@@ -427,46 +428,38 @@ TEST(BankMeasures, TruePeakOfAStretchCountsPeaksBetweenSamples)
     EXPECT_NEAR(measure::toDb(measure::samplePeak(audio, 1000, 2000)), -3.0, 0.1);
 }
 
-TEST(BankMeasures, DescriptionsNameRhythmsSpacePitchlessSoundsAndVelocity)
+TEST(BankMeasures, DescriptionsNameRhythmsSpaceAndVelocity)
 {
     using Words = std::vector<std::pair<juce::String, double>>;
     const struct
     {
         const char* description;
         Words rhythm;
-        bool space, exempt, brightens;
+        bool space, brightens;
     } cases[] = {
         {"A synced square gate chops a pad into sixteenths while a saw LFO sweeps its filter over two bars.",
          {{"sixteenth", 0.25}, {"bar", 4.0}},
-         false,
          false,
          false},
         {"A plucked saw through a snapping ladder envelope and a tuned comb, echoing in dotted eighths.",
          {{"dotted eighth", 0.75}},
          true,
-         false,
          false},
         {"A bent, crushed oscillator whose filter steps in eighth notes with the host's tempo.",
          {{"eighth", 0.5}},
          false,
-         false,
          false},
-        {"Ring-modulated sines struck through a ladder band-pass: found-metal hits.", {}, false, true, false},
-        {"Pitch-dropping sine toms in a short plate.", {}, false, true, false},
-        {"A clean sine-and-triangle sub that velocity brightens; sits under any mix.",
-         {},
-         false,
-         false,
-         true},
-        {"The logistic-map oscillator, shifted up and spread by the diffuser.", {}, true, false, false},
-        {"Warm barrel organ tones in a small room.", {}, true, false, false},
+        {"Ring-modulated sines struck through a ladder band-pass: found-metal hits.", {}, false, false},
+        {"Pitch-dropping sine toms in a short plate.", {}, false, false},
+        {"A clean sine-and-triangle sub that velocity brightens; sits under any mix.", {}, false, true},
+        {"The logistic-map oscillator, shifted up and spread by the diffuser.", {}, true, false},
+        {"Warm barrel organ tones in a small room.", {}, true, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.description);
         EXPECT_EQ(BankCheck::rhythmWords(c.description), c.rhythm);
         EXPECT_EQ(BankCheck::promisesSpace(c.description), c.space);
-        EXPECT_EQ(BankCheck::pitchExempt(c.description), c.exempt);
         EXPECT_EQ(BankCheck::promisesVelocityBrightness(c.description), c.brightens);
     }
 }
@@ -476,7 +469,7 @@ TEST(BankMeasures, NothingAfterTheLastLimiterRaisesAPeak)
     const juce::XmlElement preset("ZARNSETTINGS");
     const auto check = [&](const char* text)
     {
-        const BankCheck c(BankSource::parse(text, "Test"), preset, [] { return nullptr; });
+        const BankCheck c(BankSource::parse(text, "Test"), preset, [](std::uint32_t) { return nullptr; });
         return c.afterTheLimiter().front();
     };
     const struct
@@ -518,8 +511,139 @@ TEST(BankMeasures, KeyFrequencyIsThePresetsTuning)
     preset.setAttribute("tuningVal57", 216.0);
     EXPECT_NEAR(BankCheck::keyFrequency(preset, 57), 216.0, 1.0e-9);
 }
+
+// The pitch check on held notes whose answer is known: a plain tone and a pluck that has died away into a
+// quiet noise bed (a hall's tail) half a second in pass on their key; noise, a tone 15 cents off either way
+// and a tone a semitone off do not.
+TEST(BankMeasures, PitchCheckPassesANoteOnItsKeyAndFailsNoiseAndATone15CentsOff)
+{
+    const auto white = whiteNoise(3.0, 0.1);
+    const double key = 220.0;
+    const auto cents = [&](double c)
+    {
+        return key * std::pow(2.0, c / 1200.0);
+    };
+    const auto pluck = [&](double f0, double t)
+    {
+        return std::exp(-t / 0.08) * harmonics(f0, t) + 0.005 * white[(size_t)std::lround(t * rate)];
+    };
+    const struct
+    {
+        const char* what;
+        std::function<double(double)> note;
+        bool pass;
+    } cases[] = {
+        {"on its key", [&](double t) { return harmonics(key, t); }, true},
+        {"a pluck on its key", [&](double t) { return pluck(key, t); }, true},
+        {"a sine 15 cents sharp", [&](double t) { return 0.3 * std::sin(2.0 * pi * cents(15.0) * t); },
+         false},
+        {"a sine 15 cents flat", [&](double t) { return 0.3 * std::sin(2.0 * pi * cents(-15.0) * t); },
+         false},
+        {"a pluck 15 cents sharp", [&](double t) { return pluck(cents(15.0), t); }, false},
+        {"a semitone up", [&](double t) { return harmonics(cents(100.0), t); }, false},
+        {"white noise", [&](double t) { return white[(size_t)std::lround(t * rate)]; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto v = BankCheck::pitch(signal(2.5, [&](int, double t) { return c.note(t); }), key, "A3");
+        EXPECT_EQ(v.pass, c.pass) << v.figure;
+    }
+}
+
+// The headroom of a patch whose random sources put one seed's peak over the ceiling fails at that seed and
+// names it; a render that is not finite fails whatever its peak; renders the same at two seeds stop there.
+TEST(BankMeasures, HeadroomKeepsTheWorstSeed)
+{
+    using Peak = BankCheck::Peak;
+    const struct
+    {
+        const char* what;
+        std::function<Peak(std::uint32_t)> peak;
+        bool pass;
+        const char* names;
+    } cases[] = {
+        {"every seed under",
+         [](std::uint32_t s) {
+             return Peak{-2.0 + 0.01 * s, true, {}, s};
+         },
+         true, "-1.6"},
+        {"one seed over",
+         [](std::uint32_t s) {
+             return Peak{s == 23 ? -0.1 : -2.0, true, {}, s};
+         },
+         false, "-0.1 dBTP worst (seed 23"},
+        {"one seed not finite",
+         [](std::uint32_t s) {
+             return Peak{-3.0, s != 42, {}, s};
+         },
+         false, "not finite"},
+        // The same render at the first two seeds: nothing random plays, the others are left out.
+        {"no random source",
+         [](std::uint32_t s) {
+             return Peak{s > 11 ? 0.0 : -2.0, true, {}, 7};
+         },
+         true, "-2.0 dBTP worst (seed 5; by seed 5: -2.0, 11: -2.0, the same sample for sample"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto v = BankCheck::worstPeak("chord", -1.0, c.peak, BankCheck::headroomSeeds);
+        EXPECT_EQ(v.pass, c.pass) << v.figure;
+        EXPECT_TRUE(v.figure.contains(c.names)) << v.figure;
+    }
+}
+
+// A patch is let off its key for what it is, never for a word of its description or its category.
+TEST(BankMeasures, APatchIsOffItsKeyOnlyByItsSourcesWordOrItsNoiseSources)
+{
+    const auto preset = [](const char* osc1, bool osc2On, const char* osc2)
+    {
+        juce::XmlElement p("ZARNSETTINGS");
+        p.setAttribute("Osc1Mode", osc1);
+        p.setAttribute("O1Enable", 1.0);
+        p.setAttribute("Osc2Mode", osc2);
+        p.setAttribute("O2Enable", osc2On ? 1.0 : 0.0);
+        return p;
+    };
+    const struct
+    {
+        const char* source;
+        juce::XmlElement preset;
+        const char* reason; // empty: held to its key
+    } cases[] = {
+        {"category Pluck\ndescription Bursts of dust, chopped and pitched by the glitch shifter.",
+         preset("SumSyn", true, "Dust"), ""},
+        {"category Percussion\ndescription Metal bells, a cluster of noise.", preset("Ringo", false, "Noise"),
+         ""},
+        {"category Texture/FX\nunpitched struck metal: its partials follow no key",
+         preset("Ringo", false, "Noise"), "unpitched: struck metal"},
+        {"category Pad\ndetuned a cluster a quarter tone wide", preset("Supersine", false, "Noise"),
+         "detuned: a cluster"},
+        {"category Texture/FX\nclaims wanders", preset("VOSIM", false, "Noise"), "wanders"},
+        {"category Percussion", preset("Dust", false, "The Forms"), "noise sources"},
+        {"category Percussion", preset("Noise", true, "Crackle"), "noise sources"},
+        // A noise source switched off plays nothing; one pitched oscillator holds the patch to its key.
+        {"category Percussion", preset("Noise", true, "Simple Triangle"), ""},
+        {"category Percussion", preset("Simple Triangle", false, "Noise"), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const auto why = BankCheck::offKeyReason(BankSource::parse(c.source, "Test"), c.preset);
+        if (juce::String(c.reason).isEmpty())
+        {
+            EXPECT_TRUE(why.isEmpty()) << why;
+        }
+        else
+        {
+            EXPECT_TRUE(why.contains(c.reason)) << why;
+        }
+    }
+}
 // The song sources are what their names say, the same on every call: 8 to 20 s, velocities reaching 127, and
-// each its own kind (drums on channel 10 with bends and the mod wheel, many voices at once, the pedal).
+// each its own kind (drums on channel 10 with bends and the mod wheel, many voices at once, the pedal, a
+// whole orchestra at once).
 TEST(BankMeasures, SongSourcesAreDenseMusicOfDifferentKinds)
 {
     using zezi::bank::BankPhrase;
@@ -558,7 +682,7 @@ TEST(BankMeasures, SongSourcesAreDenseMusicOfDifferentKinds)
         return t;
     };
     const auto songs = BankPhrase::songs();
-    ASSERT_EQ(songs.size(), 4u);
+    ASSERT_EQ(songs.size(), 5u);
     for (const auto& [name, song] : songs)
     {
         SCOPED_TRACE(name);
@@ -585,5 +709,9 @@ TEST(BankMeasures, SongSourcesAreDenseMusicOfDifferentKinds)
     const auto piano = traitsOf(BankPhrase::pianoPiece());
     EXPECT_TRUE(piano.pedal);
     EXPECT_GE(piano.mostAtOnce, 10);
+    const auto tutti = traitsOf(BankPhrase::ensembleTutti());
+    EXPECT_GE(tutti.mostAtOnce, 20);
+    EXPECT_GE(tutti.channels.size(), 7u);
+    EXPECT_TRUE(tutti.drums);
 }
 } // namespace zezi::e2e

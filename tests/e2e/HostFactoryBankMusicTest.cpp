@@ -1,9 +1,10 @@
 // Every factory patch as a musician plays it, through the built module on fresh instances: each key from C1
 // to C7 and the category chord at velocity 127 keep a decibel of true-peak headroom, several songs of
-// different kinds stay below +3 dBTP, nothing after a limiter raises a peak, and the sound is in tune, in
-// the time its description names at two tempos, alive to velocity (in dense songs too), as wide as promised,
-// clean at a note's start and in a held triad, fading once released and as its claims say. The checks and
-// their bounds are BankCheck's, which `zezi-bank check-music` prints for a designer.
+// different kinds stay below +3 dBTP, each at every one of several seeds of the random sources, nothing
+// after a limiter raises a peak, and the sound is on its key unless it says why not, in the time its
+// description names at two tempos, alive to velocity (in dense songs too), as wide as promised, clean at a
+// note's start and in a held triad, fading once released and as its claims say. The checks and their bounds
+// are BankCheck's, which `zezi-bank check-music` prints for a designer.
 #include "BankCheck.h"
 #include "FactoryPatchList.h"
 #include "BankRender.h"
@@ -23,9 +24,6 @@ using zezi::bank::BankVerdict;
 
 namespace
 {
-// The fresh instances draw their random sources from this seed, as the bank's other tests do.
-constexpr std::uint32_t patchSeed = 5;
-
 using MusicPatch = FactoryPatchFile;
 
 class FactoryPatchMusic : public PluginFixture, public ::testing::WithParamInterface<MusicPatch>
@@ -38,9 +36,9 @@ protected:
         ASSERT_NE(preset, nullptr) << patch.name << " does not parse";
         check =
             std::make_unique<BankCheck>(BankSource::readFile(patch.source), *preset,
-                                        [this]
+                                        [this](std::uint32_t seed)
                                         {
-                                            EXPECT_TRUE(restartModuleSeeds(patchSeed));
+                                            EXPECT_TRUE(restartModuleSeeds(seed));
                                             auto host = std::make_unique<zezi::host::PluginHost>(
                                                 vst3Module(), BankRender::sampleRate, BankRender::blockSize);
                                             host->loadStateAndSettle(*preset);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zezi::bank
@@ -107,17 +108,36 @@ BankCheck::BankCheck(BankSource s, const juce::XmlElement& p, FreshHost f)
 {
 }
 
-BankRender BankCheck::renderFresh(const BankPhrase& phrase, double bpm) const
+BankRender BankCheck::renderFresh(const BankPhrase& phrase, double bpm, std::uint32_t withSeed) const
 {
-    auto host = fresh();
+    auto host = fresh(withSeed);
     return play(*host, phrase, 0.0, false, bpm);
 }
 
-bool BankCheck::pitchExempt(const juce::String& description)
+juce::String BankCheck::offKeyReason(const BankSource& source, const juce::XmlElement& preset)
 {
-    return firstWordStarting(words(description), {"bell", "mallet", "chime", "gong", "metal", "cluster",
-                                                  "noise", "glitch", "pitch drop", "dive"})
-        .isNotEmpty();
+    if (source.offKey.isNotEmpty())
+        return source.offKey + ": " + source.offKeyReason;
+    if (source.claims.wanders)
+        return "its pitch wanders (its claim)";
+    // Noise, Dust and Crackle play no pitch at any key.
+    const juce::StringArray noiseSources{"Noise", "Dust", "Crackle"};
+    bool anyPitched = false;
+    for (const auto& [mode, enabled] : {std::pair<const char*, const char*>{"Osc1Mode", "O1Enable"},
+                                        std::pair<const char*, const char*>{"Osc2Mode", "O2Enable"}})
+        if (preset.getDoubleAttribute(enabled) >= 0.5)
+            anyPitched = anyPitched || !noiseSources.contains(preset.getStringAttribute(mode));
+    return anyPitched ? juce::String() : juce::String("its oscillators are noise sources");
+}
+
+BankVerdict BankCheck::pitch(const juce::AudioBuffer<float>& heldNote, double f0, const juce::String& keyName)
+{
+    const auto h =
+        BankMeasure::harmonicity(heldNote, samples(pitchFromSeconds), samples(pitchSeconds), rate, f0);
+    return {"pitch " + keyName,
+            "harmonic " + juce::String(h.fraction, 2) + ", centred " + db(h.cents) + " cents (" + keyName +
+                " at " + juce::String(f0, 1) + " Hz)",
+            h.fraction >= harmonicFractionMin && std::abs(h.cents) <= centringCents};
 }
 
 std::vector<std::pair<juce::String, double>> BankCheck::rhythmWords(const juce::String& description)
@@ -221,42 +241,101 @@ std::vector<BankVerdict> BankCheck::afterTheLimiter() const
              faults.isEmpty()}};
 }
 
-std::vector<BankVerdict> BankCheck::keyboard() const
+BankVerdict BankCheck::worstPeak(const juce::String& check, double ceilingDb,
+                                 const std::function<Peak(std::uint32_t seed)>& measure,
+                                 std::span<const std::uint32_t> seeds)
+{
+    Peak worst{-std::numeric_limits<double>::infinity(), true, {}};
+    std::uint32_t worstSeed = seeds.front();
+    bool finite = true;
+    juce::StringArray each;
+    std::uint64_t firstDigest = 0;
+    bool sameAtEverySeed = false;
+    for (size_t i = 0; i < seeds.size() && !sameAtEverySeed; ++i)
+    {
+        const auto peak = measure(seeds[i]);
+        finite = finite && peak.finite;
+        each.add(juce::String(seeds[i]) + ": " + db(peak.db));
+        if (peak.db > worst.db)
+        {
+            worst = peak;
+            worstSeed = seeds[i];
+        }
+        if (i == 0)
+            firstDigest = peak.digest;
+        else if (i == 1)
+            sameAtEverySeed = peak.digest == firstDigest;
+    }
+    return {check,
+            db(worst.db) + " dBTP worst" + (worst.where.isEmpty() ? "" : ", " + worst.where) + " (seed " +
+                juce::String(worstSeed) + "; by seed " + each.joinIntoString(", ") +
+                (sameAtEverySeed ? ", the same sample for sample: no random source plays" : "") + ")" +
+                (finite ? "" : ", not finite"),
+            worst.db <= ceilingDb && finite};
+}
+
+std::uint64_t BankCheck::digestOf(const juce::AudioBuffer<float>& audio)
+{
+    // FNV-1a over the samples' bits.
+    std::uint64_t h = 14695981039346656037ull;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            std::uint32_t bits;
+            const float x = audio.getSample(c, i);
+            std::memcpy(&bits, &x, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    return h;
+}
+
+std::vector<BankVerdict> BankCheck::keyboard(std::span<const std::uint32_t> seeds) const
 {
     constexpr int lowest = 24, highest = 96;
     constexpr double hold = 2.0, gap = 1.0;
-    const auto render = renderFresh(BankPhrase::keyboard(lowest, highest, 127, hold, gap));
-    double worst = -std::numeric_limits<double>::infinity();
-    int worstKey = lowest;
-    for (int key = lowest; key <= highest; ++key)
-    {
-        const int start = samples((key - lowest) * (hold + gap));
-        const int num = key == highest ? render.audio.getNumSamples() - start : samples(hold + gap);
-        if (const double peak = BankMeasure::oversampledPeakDb(render.audio, start, num); peak > worst)
+    const auto keys = BankPhrase::keyboard(lowest, highest, 127, hold, gap);
+    return {worstPeak(
+        "single notes", singleNoteCeilingDb,
+        [&](std::uint32_t s)
         {
-            worst = peak;
-            worstKey = key;
-        }
-    }
-    return {{"single notes",
-             db(worst) + " dBTP worst, at " + noteName(worstKey) + " (" + juce::String(worstKey) + ")",
-             worst <= singleNoteCeilingDb && BankMeasure::allFinite(render.audio)}};
+            const auto render = renderFresh(keys, 120.0, s);
+            Peak loudest{-std::numeric_limits<double>::infinity(),
+                         BankMeasure::allFinite(render.audio),
+                         {},
+                         digestOf(render.audio)};
+            for (int key = lowest; key <= highest; ++key)
+            {
+                const int start = samples((key - lowest) * (hold + gap));
+                const int num = key == highest ? render.audio.getNumSamples() - start : samples(hold + gap);
+                if (const double peak = BankMeasure::oversampledPeakDb(render.audio, start, num);
+                    peak > loudest.db)
+                {
+                    loudest.db = peak;
+                    loudest.where = "at " + noteName(key) + " (" + juce::String(key) + ")";
+                }
+            }
+            return loudest;
+        },
+        seeds)};
 }
 
-std::vector<BankVerdict> BankCheck::headroom() const
+std::vector<BankVerdict> BankCheck::headroom(std::span<const std::uint32_t> seeds) const
 {
-    std::vector<BankVerdict> verdicts;
-    const auto chord = renderFresh(BankPhrase::chordFor(source.category).atVelocity(127));
-    const double chordPeak = BankMeasure::oversampledPeakDb(chord.audio);
-    verdicts.push_back({"chord 127", db(chordPeak) + " dBTP",
-                        chordPeak <= chordCeilingDb && BankMeasure::allFinite(chord.audio)});
-    for (const auto& [name, song] : BankPhrase::songs())
+    const auto peakOf = [&](const BankPhrase& phrase)
     {
-        const auto render = renderFresh(song);
-        const double peak = BankMeasure::oversampledPeakDb(render.audio);
-        verdicts.push_back({"song " + name, db(peak) + " dBTP",
-                            peak <= songCeilingDb && BankMeasure::allFinite(render.audio)});
-    }
+        return [&, phrase](std::uint32_t s)
+        {
+            const auto render = renderFresh(phrase, 120.0, s);
+            return Peak{BankMeasure::oversampledPeakDb(render.audio),
+                        BankMeasure::allFinite(render.audio),
+                        {},
+                        digestOf(render.audio)};
+        };
+    };
+    std::vector<BankVerdict> verdicts{worstPeak(
+        "chord 127", chordCeilingDb, peakOf(BankPhrase::chordFor(source.category).atVelocity(127)), seeds)};
+    for (const auto& [name, song] : BankPhrase::songs())
+        verdicts.push_back(worstPeak("song " + name, songCeilingDb, peakOf(song), seeds));
     return verdicts;
 }
 
@@ -330,29 +409,21 @@ std::vector<BankVerdict> BankCheck::notes() const
 {
     std::vector<BankVerdict> verdicts;
     const int key = source.category == "Bass" ? 45 : 57;
-    const double f0 = keyFrequency(*preset, key);
 
-    const auto exempt =
-        firstWordStarting(words(source.description), {"bell", "mallet", "chime", "gong", "metal", "cluster",
-                                                      "noise", "glitch", "pitch drop", "dive"});
-    if (!isOneOf(source.category, {"Pad", "Keys", "Lead", "Bass", "Pluck"}))
-        verdicts.push_back(notApplicable("pitch", "category " + source.category));
-    else if (exempt.isNotEmpty())
-        verdicts.push_back(notApplicable("pitch", "exempt: the description says \"" + exempt + "\""));
+    if (const auto why = offKeyReason(source, *preset); why.isNotEmpty())
+        verdicts.push_back(notApplicable("pitch", why));
     else
-    {
-        const auto render = renderFresh(BankPhrase::held({key}, 3.0));
-        const auto h = BankMeasure::harmonicity(render.audio, samples(0.5), samples(2.0), rate, f0);
-        verdicts.push_back({"pitch",
-                            "harmonic " + juce::String(h.fraction, 2) + ", centred " + db(h.cents) +
-                                " cents (" + noteName(key) + " at " + juce::String(f0, 1) + " Hz)",
-                            h.fraction >= harmonicFractionMin && std::abs(h.cents) <= centringCents});
-    }
+        for (const int k : {key, key + 12})
+        {
+            const auto render = renderFresh(BankPhrase::held({k}, pitchFromSeconds + pitchSeconds + 0.5));
+            verdicts.push_back(pitch(render.audio, keyFrequency(*preset, k), noteName(k)));
+        }
 
     {
         // In blocks of 32: grains that a granulator starts again after the note-off show at small blocks
         // (Dust Choir: 11 dB back up at 32, 5 dB at 64, none at 256 and above).
-        const auto render = BankRender::play(*fresh(), BankPhrase::held({key}, 1.0), 8.0, true, 120.0, 32);
+        const auto render =
+            BankRender::play(*fresh(seed), BankPhrase::held({key}, 1.0), 8.0, true, 120.0, 32);
         const auto rise = BankMeasure::releaseRise(render.audio, samples(1.0), rate);
         verdicts.push_back({"released fade",
                             rise.riseDb > 0.0 ? "rises " + db(rise.riseDb) + " dB " +

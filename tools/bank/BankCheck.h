@@ -6,8 +6,11 @@
 #include "BankSource.h"
 #include "PluginHost.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace zezi::bank
@@ -33,6 +36,9 @@ public:
     static constexpr double songCeilingDb = 3.0;
     static constexpr double harmonicFractionMin = 1.0 / 3.0;
     static constexpr double centringCents = 10.0;
+    // From the note's first cycles: a pluck or a hit has died away half a second in, leaving its echoes.
+    static constexpr double pitchFromSeconds = 0.05;
+    static constexpr double pitchSeconds = 2.0;
     static constexpr double periodTolerance = 0.04;
     static constexpr double velocityLoudnessDb = 6.0;
     static constexpr double velocityCentroidRatio = 1.25;
@@ -70,17 +76,40 @@ public:
     static constexpr double crossCategoryDistance = 3.0;
     static constexpr double heardAsOneIdeaDistance = 8.0;
 
-    /** A fresh instance of the plug-in with the patch loaded and settled. */
-    using FreshHost = std::function<std::unique_ptr<zezi::host::PluginHost>()>;
+    /** A fresh instance of the plug-in with the patch loaded and settled, its random sources (unison phases,
+        noise, random modulators and effects) drawn from this seed. */
+    using FreshHost = std::function<std::unique_ptr<zezi::host::PluginHost>(std::uint32_t seed)>;
+    /** The seed of every render but the headroom's. */
+    static constexpr std::uint32_t seed = 5;
+    /** At run time a patch's random sources come from the clock, and its peaks move with them: the headroom
+        checks keep the worst of these seeds. */
+    static constexpr std::array<std::uint32_t, 4> headroomSeeds{seed, 11, 23, 42};
 
     BankCheck(BankSource source, const juce::XmlElement& preset, FreshHost fresh);
 
     /** Static: after the row's last limiter no effect raises the level, nor does the output gain. */
     std::vector<BankVerdict> afterTheLimiter() const;
-    /** Every key from C1 to C7 alone at velocity 127. */
-    std::vector<BankVerdict> keyboard() const;
-    /** The category chord at velocity 127 and each song source. */
-    std::vector<BankVerdict> headroom() const;
+    /** Every key from C1 to C7 alone at velocity 127, the worst of these seeds. */
+    std::vector<BankVerdict> keyboard(std::span<const std::uint32_t> seeds = headroomSeeds) const;
+    /** The category chord at velocity 127 and each song source, each the worst of these seeds. */
+    std::vector<BankVerdict> headroom(std::span<const std::uint32_t> seeds = headroomSeeds) const;
+    /** A render's true peak, whether it stayed finite, where the peak lies when that says more, and a digest
+        of its samples. */
+    struct Peak
+    {
+        double db = 0.0;
+        bool finite = true;
+        juce::String where;
+        std::uint64_t digest = 0;
+    };
+    /** A digest of every sample: two renders that share it came out the same. */
+    static std::uint64_t digestOf(const juce::AudioBuffer<float>& audio);
+    /** The worst of one peak per seed against the ceiling, with each seed's figure. Renders that come out
+        the same sample for sample at the first two seeds drew nothing random, and the other seeds are left
+        out. */
+    static BankVerdict worstPeak(const juce::String& check, double ceilingDb,
+                                 const std::function<Peak(std::uint32_t seed)>& measure,
+                                 std::span<const std::uint32_t> seeds);
     /** The category phrase: its loudness band and stereo width (velocity 100) and its answer to velocity
         (30 against 127), and the answer to velocity that the densest song keeps (denseVelocity). */
     std::vector<BankVerdict> phrase() const;
@@ -89,7 +118,8 @@ public:
      */
     static BankVerdict denseVelocity(const juce::AudioBuffer<float>& soft,
                                      const juce::AudioBuffer<float>& hard, bool promisesBrightness);
-    /** A held note: in tune, fading once released, and for one-voice patches a clean start of two notes. */
+    /** A held note: on its key an octave apart, fading once released, and for one-voice patches a clean
+        start of two notes. */
     std::vector<BankVerdict> notes() const;
     /** What clicks: a note's start from silence at velocities 64, 100 and 127 (the sharpest step of its first
         cycles against its neighbours, BankMeasure::stepClick), and a held triad at velocity 80 (sharp steps
@@ -109,8 +139,15 @@ public:
     /** Everything above but distinctness, in that order. */
     std::vector<BankVerdict> all() const;
 
-    /** The description names a sound that need not sit on a pitch (bell, noise, pitch drop ...). */
-    static bool pitchExempt(const juce::String& description);
+    /** Why a held note of the patch need not sound its key, from what the patch is: its source declares it
+        unpitched or detuned (with the reason), or claims that its pitch wanders, or every oscillator that
+        sounds is a noise source. Empty when the patch is held to its key. */
+    static juce::String offKeyReason(const BankSource& source, const juce::XmlElement& preset);
+    /** A held note (from its note-on) against the key's frequency f0: from pitchFromSeconds on, for
+        pitchSeconds, at least harmonicFractionMin of its sound on the harmonics of f0, centred within
+        centringCents of them. */
+    static BankVerdict pitch(const juce::AudioBuffer<float>& heldNote, double f0,
+                             const juce::String& keyName);
     /** The periods in beats that the description's rhythm words name (sixteenth 0.25, eighth 0.5, dotted
         eighth 0.75, triplet 1/3, quarter 1, a bar 4). */
     static std::vector<std::pair<juce::String, double>> rhythmWords(const juce::String& description);
@@ -142,6 +179,6 @@ private:
     std::unique_ptr<juce::XmlElement> preset;
     FreshHost fresh;
     // The phrase on a fresh instance from silence, with the phrase's release; no tail is waited for.
-    BankRender renderFresh(const BankPhrase& phrase, double bpm = 120.0) const;
+    BankRender renderFresh(const BankPhrase& phrase, double bpm = 120.0, std::uint32_t withSeed = seed) const;
 };
 } // namespace zezi::bank

@@ -455,10 +455,84 @@ BankPhrase BankPhrase::pianoPiece()
     return phrase;
 }
 
+BankPhrase BankPhrase::ensembleTutti()
+{
+    BankPhrase phrase;
+    const Score score{phrase, 0.5};
+    Dice dice{20270404u};
+    constexpr int strings = 1, brass = 2, winds = 3, basses = 4, harp = 5, choir = 6, drums = 10;
+    // Dm, Bb, Gm, A, Dm, A: the strings' six-note voicing, the brass's four, the choir's three, the bass's
+    // root and the notes of the bar that the winds and the harp run over.
+    struct Bar
+    {
+        int root;
+        std::array<int, 6> strings;
+        std::array<int, 4> brass;
+        std::array<int, 3> choir;
+        std::array<int, 4> run;
+    };
+    const Bar bars[] = {
+        {38, {50, 57, 62, 65, 69, 74}, {62, 65, 69, 74}, {74, 77, 81}, {62, 65, 69, 74}},
+        {34, {46, 53, 58, 62, 65, 70}, {58, 62, 65, 70}, {74, 77, 82}, {58, 62, 65, 70}},
+        {31, {43, 55, 58, 62, 67, 70}, {58, 62, 67, 70}, {74, 79, 82}, {55, 58, 62, 67}},
+        {33, {45, 52, 57, 61, 64, 69}, {57, 61, 64, 69}, {73, 76, 81}, {57, 61, 64, 69}},
+        {38, {50, 57, 62, 65, 69, 74}, {62, 65, 69, 74}, {74, 77, 81}, {62, 65, 69, 74}},
+        {33, {45, 52, 57, 61, 64, 69}, {57, 61, 64, 67}, {73, 76, 79}, {57, 61, 64, 67}},
+    };
+    for (int b = 0; b < 6; ++b)
+    {
+        const double t = 4.0 * b;
+        const auto& bar = bars[b];
+        // A crescendo from forte to full over the six bars.
+        const int level = 96 + 6 * b;
+        // Strings: the chord in tremolo sixteenths; basses: octaves in quarters.
+        for (int s = 0; s < 16; ++s)
+            for (const int key : bar.strings)
+                score.note(strings, key, level - 8 + dice.next(-6, 6), t + 0.25 * s, 0.22);
+        for (int q = 0; q < 4; ++q)
+            for (const int key : {bar.root - 12, bar.root})
+                score.note(basses, key, level + dice.next(-4, 4), t + q, 0.9);
+        // Brass: the chord in halves, swelling; choir: the bar held.
+        for (const double at : {0.0, 2.0})
+            for (const int key : bar.brass)
+                score.note(brass, key, level + 8 + dice.next(-4, 4), t + at, 1.9);
+        score.ramp(brass, 11, 80, 127, t, 4.0);
+        for (const int key : bar.choir)
+            score.note(choir, key, level - 10, t, 3.9);
+        // Winds: the bar's notes running up in eighths, doubled at the octave; harp: sixteenths up three
+        // octaves.
+        for (int e = 0; e < 8; ++e)
+        {
+            const int key = bar.run[(size_t)(e % 4)] + 12 * (e / 4);
+            score.note(winds, key + 12, level + dice.next(-6, 6), t + 0.5 * e, 0.45);
+            score.note(winds, key + 24, level - 6 + dice.next(-6, 6), t + 0.5 * e, 0.45);
+        }
+        for (int s = 0; s < 16; ++s)
+            score.note(harp, bar.run[(size_t)(s % 4)] - 12 + 12 * (s / 4), level + dice.next(-8, 8),
+                       t + 0.25 * s, 0.5);
+        // Timpani rolls on the low toms in thirty-seconds, a crash on each bar.
+        for (int r = 0; r < 32; ++r)
+            score.note(drums, r % 2 == 0 ? 41 : 43, 90 + 4 * b + dice.next(-8, 8), t + 0.125 * r, 0.1);
+        score.note(drums, 49, 120, t, 1.0);
+    }
+    // The last chord: every part at full velocity, D1 to D7.
+    for (const int key : {26, 38, 50, 57, 62, 65, 69, 74, 77, 81, 86, 89, 93, 98})
+        score.note(strings, key, 127, 24.0, 3.5);
+    for (const int key : {50, 57, 62, 65, 69})
+        score.note(brass, key, 127, 24.0, 3.5);
+    score.note(drums, 41, 127, 24.0, 0.2);
+    score.note(drums, 49, 127, 24.0, 2.0);
+    phrase.events.sort();
+    return phrase;
+}
+
 std::vector<std::pair<juce::String, BankPhrase>> BankPhrase::songs()
 {
-    return {
-        {"arrangement", song()}, {"pop", popSong()}, {"strings", stringSerenade()}, {"piano", pianoPiece()}};
+    return {{"arrangement", song()},
+            {"pop", popSong()},
+            {"strings", stringSerenade()},
+            {"piano", pianoPiece()},
+            {"tutti", ensembleTutti()}};
 }
 
 BankPhrase BankPhrase::probe()

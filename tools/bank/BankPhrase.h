@@ -46,8 +46,13 @@ struct BankPhrase
         and a melody in the right reaching F6, a crescendo into a last chord of C1 to C7 at velocity 127. */
     static BankPhrase pianoPiece();
 
+    /** An orchestral tutti, 14 s in D minor, a crescendo to full: string tremolo in six-note chords, brass
+        chords swelling in halves, a choir, winds and a harp running in octaves, basses in octaves and
+        timpani rolls, up to 30 notes at once, into a last chord of D1 to D7 at velocity 127. */
+    static BankPhrase ensembleTutti();
+
     /** The song sources a patch's headroom is measured with, by name: the arrangement of song(), and the
-        pop, string and piano pieces. */
+        pop, string, piano and tutti pieces. */
     static std::vector<std::pair<juce::String, BankPhrase>> songs();
 
     /** The same notes for every patch, so that patches of different categories can be compared: C3 and G3

@@ -126,6 +126,14 @@ BankSource BankSource::parse(const juce::String& text, const juce::String& fallb
             need(1);
             source.droneReason = rest;
         }
+        else if (word == "unpitched" || word == "detuned")
+        {
+            need(1);
+            if (source.offKeyReason.isNotEmpty())
+                fail(fallbackName, lineNumber, "a patch is either unpitched or detuned, once");
+            source.offKey = word;
+            source.offKeyReason = rest;
+        }
         else if (word == "claims")
         {
             need(1);

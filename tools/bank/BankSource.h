@@ -63,6 +63,8 @@ struct BankCable
                                                            keep the level)
         loudness    -24 -14 a pad sits under the mix      (a band other than the default, and why)
         drone       the noise bed never stops on its own  (the tail may ring past 30 s, and why)
+        unpitched   struck metal: its partials follow no key  (the patch plays no pitch on its key, and why;
+                                                           "detuned" for one that plays a pitch off it)
         mpe                                               (plays pressure and slide)
         tuning      Just 5-limit on C.tun                 (a factory tuning file)
         set Osc1Mode 4-Op Parallel                        (a root attribute: parameter or global setting)
@@ -84,6 +86,8 @@ struct BankSource
     juce::String name, category, type, character, description;
     double loudnessLow = -20.0, loudnessHigh = -12.0;
     juce::String loudnessReason, droneReason;
+    // "unpitched" or "detuned" when the source says that a held note does not sound its key, and why.
+    juce::String offKey, offKeyReason;
     bool mpe = false;
     struct Claims
     {

@@ -38,7 +38,8 @@ commands:
                              loudness band, what follows the last limiter, pitch, rhythm words at 100 and
                              140 BPM, velocity (in the phrase and in each song), stereo width, claims, mono
                              start, released fade, steps at a note's start, crackle in a held triad,
-                             nearest neighbour; each figure with PASS or FAIL; exits 1 when any fails
+                             nearest neighbour; each figure with PASS or FAIL; exits 1 when any fails.
+                             The peaks are the worst of several seeds of the random sources, each shown
 
 options:
   --module PATH              the plug-in's VST3 bundle (required)
@@ -305,10 +306,10 @@ int runMeasure(zezi::host::PluginHost& host, const Options& o)
     return 0;
 }
 
-// Restarts the module's process-wide seed sequence, through the hook it exports for tests, so that a fresh
-// instance draws the same random values as the bank's tests give theirs (their seed is 5). False when the
-// module exports no hook.
-bool restartModuleSeeds(const juce::File& bundle)
+// Restarts the module's process-wide seed sequence at seed, through the hook it exports for tests, so that a
+// fresh instance draws the same random values as the bank's tests give theirs. False when the module exports
+// no hook.
+bool restartModuleSeeds(const juce::File& bundle, std::uint32_t seed)
 {
     using Restart = void (*)(std::uint32_t);
     static const auto restart = [&]
@@ -322,7 +323,7 @@ bool restartModuleSeeds(const juce::File& bundle)
     }();
     if (restart == nullptr)
         return false;
-    restart(5);
+    restart(seed);
     return true;
 }
 
@@ -357,9 +358,9 @@ int runCheckMusic(const Options& o)
         const auto name = file.getFileNameWithoutExtension();
         const auto category = categoryOf(file);
         const auto preset = readPreset(file);
-        const auto fresh = [&]
+        const auto fresh = [&](std::uint32_t seed)
         {
-            if (!restartModuleSeeds(module) && !warnedSeeds)
+            if (!restartModuleSeeds(module, seed) && !warnedSeeds)
             {
                 std::cerr
                     << "zezi-bank: the module has no seed hook; random sources differ from run to run\n";
@@ -371,7 +372,7 @@ int runCheckMusic(const Options& o)
             return host;
         };
         const auto source = BankSource::readFile(sources.getChildFile("patches").getChildFile(name + ".txt"));
-        prints.push_back(BankCheck::print(*fresh(), name, category, source.isDrone()));
+        prints.push_back(BankCheck::print(*fresh(BankCheck::seed), name, category, source.isDrone()));
         if (!wanted.empty() && wanted.count(name.toStdString()) == 0)
             continue;
         const BankCheck check(source, *preset, fresh);
