@@ -268,10 +268,10 @@ void QMPresetManager::saveAs(const juce::File& file)
     const auto previousName = getCurrentName();
     // The name goes into the preset, so it is set before the file is written.
     setCurrentName(file.getFileNameWithoutExtension());
-    if (!saveFile(file))
+    if (const auto saved = saveFile(file); saved.failed())
     {
         setCurrentName(previousName);
-        showNotWritten(file);
+        showNotWritten(file, saved);
         return;
     }
     setCurrentFile(file);
@@ -279,12 +279,13 @@ void QMPresetManager::saveAs(const juce::File& file)
     setCurrentIndex(index);
 }
 
-void QMPresetManager::showNotWritten(const juce::File& file)
+void QMPresetManager::showNotWritten(const juce::File& file, const juce::Result& failure)
 {
     getDialogs().showError("Preset Not Saved",
                            "'" + QMPresetName::forMessage(file.getFileNameWithoutExtension()) +
                                "' could not be written to the folder '" +
-                               QMPresetName::forMessage(file.getParentDirectory().getFullPathName()) + "'.");
+                               QMPresetName::forMessage(file.getParentDirectory().getFullPathName()) +
+                               "': " + failure.getErrorMessage() + ".");
 }
 
 void QMPresetManager::saveCurrentPreset()
@@ -297,9 +298,13 @@ void QMPresetManager::saveCurrentPreset()
     }
     else
     {
+        const auto previousName = getCurrentName();
         setCurrentName(file.getFileNameWithoutExtension());
-        if (!saveFile(file))
-            showNotWritten(file);
+        if (const auto saved = saveFile(file); saved.failed())
+        {
+            setCurrentName(previousName);
+            showNotWritten(file, saved);
+        }
     }
     rescan();
 }

@@ -447,23 +447,3 @@ std::unique_ptr<juce::XmlElement> QMXmlReader::fromFile(const juce::File& file)
         return nullptr;
     return parseText(static_cast<const char*>(contents.getData()), contents.getSize());
 }
-
-bool QMXmlReader::writeFile(const juce::XmlElement& element, const juce::File& file, bool createFolder)
-{
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
-        return false;
-    if (createFolder ? !file.getParentDirectory().createDirectory()
-                     : !file.getParentDirectory().isDirectory())
-        return false;
-    juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return false;
-        wellFormedCopy(element)->writeTo(out, juce::XmlElement::TextFormat()); // UTF-8 declaration, no DTD
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
-}

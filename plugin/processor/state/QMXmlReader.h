@@ -5,14 +5,13 @@
 #include <cstddef>
 #include <memory>
 
-// Reads and writes the XML of host state chunks and preset files. Reading is bounded and linear in the
+// Reads the XML of host state chunks and preset files. Reading is bounded and linear in the
 // input's size: it refuses input above a size limit or holding more elements or attributes than any
 // state of the instrument comes near, document type declarations (and with them entity definitions and
 // external files) and nesting deeper than the parser can safely recurse. Text in UTF-16 or with a
 // byte-order mark is read as UTF-8 (QMXmlEncoding). A file that is not valid UTF-8 is refused; a host
-// chunk is read as far as it is readable. Writing goes through a temporary file, so a failed write
-// leaves the old file as it was, and emits well-formed XML 1.0 only, whatever damaged names a loaded
-// state carried in.
+// chunk is read as far as it is readable. QMFileWriter writes the files, as well-formed XML 1.0 only
+// (wellFormedCopy), whatever damaged names a loaded state carried in.
 class QMXmlReader
 {
 public:
@@ -44,11 +43,6 @@ public:
 
     // The root element of a file, or none when it is missing, too large, unreadable or refused.
     static std::unique_ptr<juce::XmlElement> fromFile(const juce::File& file);
-
-    // Writes the element's well-formed copy as a UTF-8 document without a DTD, replacing the file only
-    // once the whole text is written; the file's folder is made when `createFolder` is set. False when
-    // nothing could be written.
-    static bool writeFile(const juce::XmlElement& element, const juce::File& file, bool createFolder = true);
 
     // A copy that strict XML 1.0 readers take as well: attributes and child elements whose names are not
     // XML names are dropped, and texts lose the characters XML 1.0 forbids. The root keeps its tag.
