@@ -1,6 +1,7 @@
-// Files the plug-in and the host keep, on a disk that runs out of room (support/FullDisk.c): the options
-// file that loading an instance reads, whole or damaged. It stays byte for byte as it was, and nothing
-// half-written is left beside it.
+// Files the plug-in and the host keep, on a disk that runs out of room (support/FullDisk.c): a state saved
+// over a file, and the options file that loading an instance reads, whole or damaged. Each stays byte for
+// byte as it was, nothing half-written is left beside it, and a failure is reported with the system's
+// reason, never as success.
 #include "HostProcess.h"
 #include "MessagePump.h"
 #include "PluginFixture.h"
@@ -116,6 +117,60 @@ protected:
     long long offeredInProcess = -1;
 };
 } // namespace
+
+TEST_F(HostFullDisk, AStateSavedOverAFileKeepsItAndTheHostSaysWhy)
+{
+    const auto states = PluginFixture::tempFile("full-disk-states");
+    states.deleteRecursively();
+    ASSERT_TRUE(states.createDirectory());
+    const auto song = states.getChildFile("song.xml");
+    std::string older = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZARNSETTINGS presetName=\"Kept\"";
+    for (int i = 0; older.size() < 13'600; ++i)
+        older += " Key" + std::to_string(i) + "=\"0.5\"";
+    older += "/>\n";
+
+    struct Case
+    {
+        const char* what;
+        long long freeBytes;
+        bool existing;
+    } cases[] = {
+        {"8 KB free", 8192, true},
+        {"nothing free", 0, true},
+        {"a new file, 8 KB free", 8192, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        song.deleteFile();
+        if (c.existing)
+        {
+            ASSERT_TRUE(song.replaceWithData(older.data(), older.size()));
+        }
+        const auto run =
+            HostProcess::run({"state", "save", song.getFullPathName().toStdString(), "--module", module()},
+                             60, FullDisk::launcher(states, c.freeBytes));
+        ASSERT_FALSE(run.crashed) << run.err;
+        EXPECT_EQ(run.exitCode, 1) << "a failure reported as success";
+        EXPECT_NE(run.err.find("cannot write state file \"" + song.getFullPathName().toStdString() +
+                               "\": No space left on device"),
+                  std::string::npos)
+            << run.err;
+        if (c.existing)
+            EXPECT_TRUE(bytesOf(song) == older) << "cut to " << song.getSize() << " bytes";
+        EXPECT_EQ(namesIn(states), c.existing ? "song.xml" : "") << "nothing half-written is left";
+    }
+
+    // With room enough the same run saves the state.
+    const auto run =
+        HostProcess::run({"state", "save", song.getFullPathName().toStdString(), "--module", module()}, 60,
+                         FullDisk::launcher(states, 10'000'000));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto state = juce::parseXML(song);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getTagName(), "ZARNSETTINGS");
+    states.deleteRecursively();
+}
 
 TEST_F(HostFullDisk, LoadingAnInstanceLeavesAWholeOptionsFileUnwritten)
 {
