@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cxxabi.h>
+#include <functional>
 #include <typeinfo>
 
 namespace
@@ -71,6 +72,23 @@ namespace ComponentTreeReport
 std::unique_ptr<juce::XmlElement> describe(const juce::Component& root)
 {
     return describeNode(root, root);
+}
+
+juce::String describeAlerts()
+{
+    juce::StringArray alerts;
+    const std::function<void(const juce::Component&)> walk = [&](const juce::Component& c)
+    {
+        if (const auto* alert = dynamic_cast<const juce::AlertWindow*>(&c);
+            alert != nullptr && alert->isVisible())
+            alerts.add(alert->getDescription());
+        for (const auto* child : c.getChildren())
+            walk(*child);
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        walk(*desktop.getComponent(i));
+    return alerts.joinIntoString("\n");
 }
 
 juce::File requestedFile()

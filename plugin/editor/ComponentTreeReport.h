@@ -13,6 +13,10 @@ inline constexpr const char* fileVariable = "ZEZI_EDITOR_TREE_FILE";
 
 std::unique_ptr<juce::XmlElement> describe(const juce::Component& root);
 
+// The alert boxes the plug-in shows, wherever they lie, one a line as their title and message
+// ("Preset Not Saved. ..."): a host-side test sees their windows but not what they say.
+juce::String describeAlerts();
+
 // The file named by the environment variable, or none when it is unset or empty.
 juce::File requestedFile();
 } // namespace ComponentTreeReport

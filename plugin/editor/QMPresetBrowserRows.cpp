@@ -4,6 +4,7 @@
 #include "processor/presets/QMPresetManager.h"
 #include "processor/presets/QMPresetMeta.h"
 #include "processor/presets/QMPresetName.h"
+#include "processor/state/QMFileWriter.h"
 #include "processor/state/QMXmlReader.h"
 
 #include <algorithm>
@@ -87,23 +88,24 @@ juce::String QMPresetBrowserRowList::attributeForColumn(int column)
     }
 }
 
-bool QMPresetBrowserRowList::writeMetadata(const juce::File& file, const juce::String& attribute,
-                                           const juce::String& text)
+std::optional<juce::Result> QMPresetBrowserRowList::writeMetadata(const juce::File& file,
+                                                                  const juce::String& attribute,
+                                                                  const juce::String& text)
 {
     if (!file.existsAsFile())
-        return false;
+        return std::nullopt;
     // The preset reader's own bounds: a file it would refuse, or could read only by mending it, is left
     // as it is.
     auto root = QMXmlReader::fromFileToRewrite(file);
     if (root == nullptr)
-        return false;
+        return std::nullopt;
     auto* meta = QMPresetMeta::find(*root);
     if (meta == nullptr)
         meta = root->createNewChildElement(QMPresetMeta::tag);
     meta->setAttribute(attribute, text);
-    // Written to a temporary file that then replaces the preset, so a failure never truncates it; names
-    // that are not XML names are not written back.
-    return QMXmlReader::writeFile(*root, file);
+    // Written whole or not at all, so a failure never truncates the preset; names that are not XML names
+    // are not written back.
+    return QMFileWriter::writeXml(*root, file, {.createFolder = true});
 }
 
 bool QMPresetBrowserRowList::rebuild(const QMPresetManager& manager)
@@ -253,7 +255,15 @@ void QMPresetBrowserRowList::setPresetMetadata(QMPresetManager& manager, int id,
     if (const int index = manager.presetFiles.indexOf(file); index >= 0)
         manager.setCurrentIndex(index);
     if (column >= artistColumn && column <= descriptionColumn)
-        writeMetadata(file, attributeForColumn(column), text);
+    {
+        // A text that could not be written is not shown as if it had been.
+        if (const auto written = writeMetadata(file, attributeForColumn(column), text);
+            written.has_value() && written->failed())
+        {
+            manager.showNotWritten(file, *written);
+            return;
+        }
+    }
     if (column < nameColumn || column > descriptionColumn)
         return;
     const auto slot = (size_t)(column - nameColumn);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMPresetManager;
@@ -55,9 +56,10 @@ public:
     // The five metadata texts of a preset file; empty when it can not be parsed or has none.
     static std::array<juce::String, 5> readMetadata(const juce::File& file);
     // Sets one attribute of the file's "meta" element, appending the element when missing. Writes nothing
-    // when the file does not parse; false then or when writing failed.
-    static bool writeMetadata(const juce::File& file, const juce::String& attribute,
-                              const juce::String& text);
+    // when the file does not parse (none then); otherwise what the write gave, the file unchanged on a
+    // failure.
+    static std::optional<juce::Result> writeMetadata(const juce::File& file, const juce::String& attribute,
+                                                     const juce::String& text);
     // The "meta" attribute a column writes.
     static juce::String attributeForColumn(int column);
 

@@ -26,6 +26,7 @@
 #include "processor/options/QMOptionsStore.h"
 #include "processor/parameters/QMParameter.h"
 #include "processor/parameters/ZeziParameterIndex.h"
+#include "processor/state/QMFileWriter.h"
 #include "synth/QMInstrument.h"
 #include "synth/ZeziOscillatorBank.h"
 
@@ -365,9 +366,12 @@ void ZeziAudioProcessorEditor::writeTreeReportIfAsked()
     auto tree = ComponentTreeReport::describe(*this);
     // The host sees the window only: the panel's scale tells it how the design units map to it.
     tree->setAttribute("scale", static_cast<double>(getTransform().mat00));
+    if (const auto alerts = ComponentTreeReport::describeAlerts(); alerts.isNotEmpty())
+        tree->setAttribute("alerts", alerts);
     const auto report = tree->toString();
     if (report == lastTreeReport)
         return;
-    if (treeReportFile.replaceWithText(report))
+    // Whole or not at all: a reader never takes a report cut short for the tree.
+    if (QMFileWriter::replace(treeReportFile, report).wasOk())
         lastTreeReport = report;
 }

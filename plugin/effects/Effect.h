@@ -171,7 +171,7 @@ public:
 
     // --- panel editing (message thread) ------------------------------------------------------------
     void setAllLocked(bool locked) override;
-    bool savePresetFile(const juce::File& file) override;
+    juce::Result savePresetFile(const juce::File& file) override;
     bool loadPresetFile(const juce::File& file) override;
 
     void sliderValueChanged(juce::Slider*) override {}

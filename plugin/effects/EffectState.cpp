@@ -12,6 +12,7 @@
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/presets/QMEffectPresetManager.h"
 #include "processor/presets/QMFileNames.h"
+#include "processor/state/QMFileWriter.h"
 #include "processor/state/QMXmlReader.h"
 
 #include <cmath>
@@ -121,11 +122,11 @@ void Effect::readFromXml(juce::XmlElement& element)
     faderValue.store(fader);
 }
 
-bool Effect::savePresetFile(const juce::File& file)
+juce::Result Effect::savePresetFile(const juce::File& file)
 {
     juce::XmlElement root(id);
     writeToXml(root);
-    return QMXmlReader::writeFile(root, file, false); // into an existing folder only
+    return QMFileWriter::writeXml(root, file); // into an existing folder only
 }
 
 bool Effect::loadPresetFile(const juce::File& file)

@@ -22,6 +22,7 @@
 #include "processor/parameters/QMParameterModulationFrequency.h"
 #include "processor/presets/QMFileNames.h"
 #include "processor/presets/QMModulationPresetManager.h"
+#include "processor/state/QMFileWriter.h"
 #include "processor/state/QMXmlReader.h"
 #include "processor/parameters/ValueChangeMark.h"
 
@@ -478,11 +479,11 @@ void Modulator::readFromXml(juce::XmlElement& element)
             r->readState(*comboList);
 }
 
-bool Modulator::savePresetFile(const juce::File& file)
+juce::Result Modulator::savePresetFile(const juce::File& file)
 {
     juce::XmlElement root(id.isNotEmpty() ? id : juce::String("modulator"));
     writeToXml(root);
-    return QMXmlReader::writeFile(root, file, false); // into an existing folder only
+    return QMFileWriter::writeXml(root, file); // into an existing folder only
 }
 
 bool Modulator::loadPresetFile(const juce::File& file)

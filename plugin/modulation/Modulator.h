@@ -119,7 +119,7 @@ public:
 
     // --- preset files ---------------------------------------------------------------------------------
     juce::String getTypeId() const override { return id; }
-    bool savePresetFile(const juce::File& file) override;
+    juce::Result savePresetFile(const juce::File& file) override;
     bool loadPresetFile(const juce::File& file) override;
     QMModulationPresetManager& getPresetManager() const noexcept { return *presetManager; }
 

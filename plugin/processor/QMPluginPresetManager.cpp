@@ -18,7 +18,7 @@ void QMPluginPresetManager::setFolders()
     installedFactoryFolder = QMPresetFolders::below(QMPresetFolders::installedDataRoot(), relative);
 }
 
-bool QMPluginPresetManager::saveFile(const juce::File& file)
+juce::Result QMPluginPresetManager::saveFile(const juce::File& file)
 {
     return processor.saveStateFile(file);
 }

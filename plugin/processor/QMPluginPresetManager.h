@@ -16,7 +16,7 @@ public:
     explicit QMPluginPresetManager(QMPluginProcessor& processor);
 
     void setFolders() override;
-    bool saveFile(const juce::File& file) override;
+    juce::Result saveFile(const juce::File& file) override;
     bool loadFile(const juce::File& file) override;
     void resetToDefaults() override;
     void randomize() override;

@@ -148,9 +148,9 @@ public:
     void unlockAllParameters();
     // False when the file holds no state of this plug-in (the preset name then reads as an error).
     bool loadStateFile(const juce::File& file);
-    // Writes the state in preset mode, keeping the "meta" element a preset already there holds. False when
-    // the file could not be written.
-    bool saveStateFile(const juce::File& file);
+    // Writes the state in preset mode, keeping the "meta" element a preset already there holds. A failure,
+    // with the system's reason, when the file could not be written (it then stays as it was).
+    juce::Result saveStateFile(const juce::File& file);
     // Restores that were started and whose second stage has not run yet.
     int getPendingRestores() const noexcept { return pendingRestores.load(); }
 

@@ -13,6 +13,7 @@
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/presets/QMPresetMeta.h"
 #include "processor/presets/QMPresetTarget.h"
+#include "processor/state/QMFileWriter.h"
 #include "processor/state/QMXmlReader.h"
 #include "synth/QMTuningManager.h"
 
@@ -101,7 +102,7 @@ void QMPluginProcessor::getStateInformation(juce::MemoryBlock& destData)
     copyXmlToBinary(*QMXmlReader::wellFormedCopy(state), destData);
 }
 
-bool QMPluginProcessor::saveStateFile(const juce::File& file)
+juce::Result QMPluginProcessor::saveStateFile(const juce::File& file)
 {
     settlePendingRestore();
     juce::XmlElement state(getStateTagOrDefault());
@@ -109,7 +110,7 @@ bool QMPluginProcessor::saveStateFile(const juce::File& file)
     // Saving over a preset keeps the descriptions the user gave it in the browser.
     if (auto meta = QMPresetMeta::readFrom(file))
         state.addChildElement(meta.release());
-    return QMXmlReader::writeFile(state, file);
+    return QMFileWriter::writeXml(state, file, {.createFolder = true});
 }
 
 // --- restoring -----------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "PluginFixture.h"
 #include "PointerClick.h"
 #include "WindowCapture.h"
+#include "support/FullDisk.h"
 
 #include <cstdlib>
 #include <functional>
@@ -308,6 +309,39 @@ protected:
         ASSERT_TRUE(pressKeys({"Return"}));
         parkPointer();
         MessagePump::runFor(300);
+    }
+
+    // After a save the full disk refused: the file holds `kept` byte for byte with nothing half-written
+    // beside it, and the plug-in's alert names the preset and the system's reason. Closes the alert; false
+    // when none showed.
+    bool expectSaveRefused(const juce::File& file, const juce::MemoryBlock& kept)
+    {
+        const juce::String title = "Preset Not Saved";
+        std::optional<DesktopWindow> alert;
+        for (int waited = 0; waited < 3000 && !alert; waited += 100)
+        {
+            MessagePump::runFor(100);
+            alert = findShownDesktopWindow(title);
+        }
+        EXPECT_TRUE(alert.has_value()) << "the failure was not reported";
+        EXPECT_GT(zezi::files::FullDisk::writesRefused(), 0) << "the disk never filled";
+        juce::MemoryBlock after;
+        EXPECT_TRUE(file.loadFileAsData(after));
+        EXPECT_TRUE(after == kept) << "the preset was cut to " << after.getSize() << " bytes";
+        EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1)
+            << "nothing half-written is left beside it";
+        if (!alert)
+            return false;
+        const auto tree = treeWhere([&](const juce::XmlElement& t)
+                                    { return t.getStringAttribute("alerts").contains(title); });
+        const auto alerts = tree != nullptr ? tree->getStringAttribute("alerts") : juce::String();
+        EXPECT_TRUE(alerts.contains("'" + file.getFileNameWithoutExtension() + "' could not be written"))
+            << alerts;
+        EXPECT_TRUE(alerts.contains("No space left on device")) << alerts;
+        EXPECT_TRUE(pressKeysIn(alert->handle, {"Return"}));
+        for (int waited = 0; waited < 3000 && findShownDesktopWindow(title); waited += 100)
+            MessagePump::runFor(100);
+        return true;
     }
 
     // Clicks the middle of the first visible component with this text, at the panel's scale in the window;

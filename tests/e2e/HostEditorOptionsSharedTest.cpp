@@ -1,9 +1,15 @@
 // The options that persist between all instances, changed in two instances of the real module side by
 // side: B's editor stays open while A turns its tooltips off, then A's editor closes and B turns the dark
-// skin off. The options file keeps both changes, and a third instance opens with both.
+// skin off. The options file keeps both changes, and a third instance opens with both. An options file that
+// is a link (into a folder of the user's settings) takes a change through the link, and one on a full disk
+// is not written by an editor that changes nothing.
 #include "DesktopWindows.h"
 #include "HostEditorFixture.h"
+#include "support/FullDisk.h"
 #include "support/ImageRegions.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zezi::e2e
 {
@@ -93,5 +99,64 @@ TEST_F(HostEditorOptionsShared, EachInstancesChangeSurvivesTheOthers)
     }
     EXPECT_EQ(optionsOnDisk()["DarkMode"].getDoubleValue(), 0.0);
     EXPECT_EQ(optionsOnDisk()["EnableTooltips"].getDoubleValue(), 0.0);
+}
+
+TEST_F(HostEditorOptionsShared, AChangeIsWrittenThroughALinkedOptionsFile)
+{
+    const auto dotfiles = tempFile("dotfiles");
+    dotfiles.deleteRecursively();
+    ASSERT_TRUE(dotfiles.createDirectory());
+    const auto target = dotfiles.getChildFile("zezi.qmo");
+    optionsFile().deleteFile();
+    writeOptions("1", "1");
+    ASSERT_TRUE(optionsFile().moveFileTo(target));
+    const auto link = optionsFile().getFullPathName();
+    ASSERT_EQ(::symlink(target.getFullPathName().toRawUTF8(), link.toRawUTF8()), 0);
+    {
+        zezi::host::PluginHost plugin(vst3Module());
+        EditorWindow window(plugin.instance());
+        ASSERT_NE(window.getEditor(), nullptr);
+        ASSERT_NE(settledTree(), nullptr);
+        clickOptionRow(window, tooltipsRowCentre);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(link.toRawUTF8(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+    juce::PropertiesFile::Options o;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    const juce::PropertiesFile linked(target, o);
+    EXPECT_EQ(linked.getValue("EnableTooltips"), "0.0") << "the change did not reach the linked file";
+    EXPECT_EQ(linked.getValue("DarkMode"), "1");
+    EXPECT_EQ(dotfiles.getNumberOfChildFiles(juce::File::findFiles, "*"), 1) << "a temporary file was left";
+    EXPECT_EQ(optionsFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
+    optionsFile().deleteFile();
+    dotfiles.deleteRecursively();
+}
+
+TEST_F(HostEditorOptionsShared, AnEditorThatChangesNothingLeavesTheOptionsFileUnwrittenOnAFullDisk)
+{
+    optionsFile().deleteFile();
+    writeOptions("1", "0");
+    juce::MemoryBlock before;
+    ASSERT_TRUE(optionsFile().loadFileAsData(before));
+    {
+        const zezi::files::FullDisk full(optionsFile().getParentDirectory(), 0);
+        {
+            zezi::host::PluginHost plugin(vst3Module());
+            for (int opening = 0; opening < 2; ++opening)
+            {
+                EditorWindow window(plugin.instance());
+                ASSERT_NE(window.getEditor(), nullptr);
+                ASSERT_NE(settledTree(), nullptr);
+            }
+        }
+        EXPECT_EQ(zezi::files::FullDisk::bytesOffered(), 0) << "the options file was written";
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE(optionsFile().loadFileAsData(after));
+    EXPECT_TRUE(after == before) << after.getSize() << " bytes left of " << before.getSize();
 }
 } // namespace zezi::e2e

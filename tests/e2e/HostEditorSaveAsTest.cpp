@@ -1,8 +1,10 @@
 // "Save Preset As..." from the preset menu, as a musician uses it: the dialog's name field holds the keyboard
 // when the dialog opens, so a name typed and Return save the preset without a click into the field. A name
-// that is taken asks before it replaces the preset.
+// that is taken asks before it replaces the preset, and a preset that cannot be replaced (a full disk) stays
+// as it was, with the reason told.
 #include "DesktopWindows.h"
 #include "HostEditorFixture.h"
+#include "support/FullDisk.h"
 #include "support/Gallery.h"
 
 #include <map>
@@ -142,6 +144,46 @@ TEST_F(HostEditorSaveAs, TheNameFieldTakesTheKeyboardWhenTheDialogOpens)
     const auto saved = juce::parseXML(file);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->getStringAttribute("presetName"), "Night Owl");
+}
+
+// Replacing the user's preset where the disk has 8 KB or nothing left: the preset stays byte for byte, the
+// bar keeps the name it showed, and the alert says the preset was not saved and why.
+TEST_F(HostEditorSaveAs, ReplacingAPresetOnAFullDiskKeepsItAndSaysWhy)
+{
+    writeDarkMode("1");
+    zezi::host::PluginHost plugin(vst3Module());
+    ASSERT_TRUE(userPresets().createDirectory());
+    const auto file = userPresets().getChildFile("Night Owl.qmp");
+    // The user's preset: a whole patch, larger than the room left.
+    auto older = plugin.saveState();
+    ASSERT_NE(older, nullptr);
+    older->setAttribute("presetName", "Night Owl");
+    ASSERT_TRUE(file.replaceWithText(older->toString()));
+    juce::MemoryBlock kept;
+    ASSERT_TRUE(file.loadFileAsData(kept));
+    ASSERT_GT(kept.getSize(), 8192u);
+
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    for (const long long freeBytes : {8192LL, 0LL})
+    {
+        SCOPED_TRACE(std::to_string(freeBytes) + " bytes free");
+        ASSERT_EQ(presetNameOf(plugin), "Default");
+        const zezi::files::FullDisk full(userPresets(), freeBytes);
+        ASSERT_TRUE(openSaveAs(window, "Default").has_value());
+        ASSERT_TRUE(typeLine("Night Owl"));
+        const auto question = shownWindow("Replace Preset?");
+        ASSERT_TRUE(question.has_value());
+        ASSERT_TRUE(pressKeysIn(question->handle, {"Return"}));
+
+        const bool reported = expectSaveRefused(file, kept);
+        EXPECT_EQ(presetNameOf(plugin), "Default");
+        const auto tree = settledTree();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(findText(*tree, "Default"), nullptr) << "the bar shows the preset as saved";
+        if (!reported)
+            break;
+    }
 }
 
 // A host that closes the instance while Save As or its question is open (the user closes the project) takes

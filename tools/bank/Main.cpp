@@ -6,6 +6,7 @@
 #include "BankMeasure.h"
 #include "BankRender.h"
 #include "HostError.h"
+#include "OutputFile.h"
 #include "RenderSession.h"
 #include "WavWriter.h"
 
@@ -131,8 +132,10 @@ int runBuildOrCheck(zezi::host::PluginHost& host, const Options& o)
         {
             const auto file = bank.getChildFile(path);
             file.getParentDirectory().createDirectory();
-            if (!file.replaceWithText(text, false, false, nullptr))
-                throw std::runtime_error(("cannot write " + file.getFullPathName()).toStdString());
+            // Whole or not at all: a full disk leaves the committed file as it was.
+            zezi::host::OutputFile out(file, "");
+            out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+            out.finish();
         }
         std::cout << "built " << files.size() << " files into " << bank.getFullPathName() << "\n";
         return 0;

@@ -2,14 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cstdio>
+#include <memory>
 #include <string>
+
+class QMFileWriter;
 
 namespace zezi::host
 {
-/** A file the host writes: made anew (or a device or pipe written as it is), written, flushed to the disk
-    and closed, with every failure thrown as a HostError that names the file and the system's cause
-    ("Permission denied", "No space left on device"). A regular file that is not finished is removed. */
+/** A file the host writes, whole or not at all: the plug-in's own writer puts it in place only once every
+    byte reached the disk, so a failure leaves a file that was there as it was (a device or a pipe is
+    written as it is). Every failure is thrown as a HostError that names the file and the system's cause
+    ("Permission denied", "No space left on device"). */
 class OutputFile
 {
 public:
@@ -25,18 +28,16 @@ public:
     /** Goes back to the start, to write over what was written; false for a pipe or a device. */
     bool rewind();
 
-    /** Flushes the data to the disk and closes the file. */
+    /** Flushes the data to the disk and puts the file in place. */
     void finish();
 
-    /** Removes what was written and throws a HostError with the reason. */
+    /** Throws a HostError with the reason; what was written goes with this object. */
     [[noreturn]] void fail(const std::string& reason);
-    [[noreturn]] void failWithErrno(int errnoValue);
 
 private:
-    void discard() noexcept;
+    void throwIfFailed();
 
-    std::string name, description;
-    std::FILE* stream = nullptr;
-    bool removable = false; // a regular file this writer made or truncated
+    std::string description;
+    std::unique_ptr<QMFileWriter> writer;
 };
 } // namespace zezi::host

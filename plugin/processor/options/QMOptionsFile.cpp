@@ -1,5 +1,7 @@
 #include "QMOptionsFile.h"
 
+#include "processor/state/QMFileWriter.h"
+
 QMOptionsFile::QMOptionsFile(const juce::File& fileToUse, int saveDelayMilliseconds)
     : file(fileToUse), saveDelayMs(saveDelayMilliseconds)
 {
@@ -18,6 +20,7 @@ bool QMOptionsFile::reload()
     auto read = QMOptionsText::readFile(file);
     loadedWhole = read.whole;
     writable = !read.notAFile;
+    found = file.existsAsFile();
     if (read.notAFile)
         return false;
     takeFromFile(read);
@@ -55,6 +58,14 @@ bool QMOptionsFile::isChangedHere(const juce::String& key)
            (changedKeys.contains(key) || (lastSynced.containsKey(key) && lastSynced[key] != properties[key]));
 }
 
+void QMOptionsFile::fillValue(const juce::String& key, const juce::var& value)
+{
+    const juce::ScopedLock sl(getLock());
+    // A file that was missing or damaged when last read is written with every entry.
+    const juce::ScopedValueSetter<bool> quiet(fillingIn, found && loadedWhole);
+    setValue(key, value);
+}
+
 void QMOptionsFile::setChangedValue(const juce::String& key, const juce::var& value)
 {
     {
@@ -72,7 +83,8 @@ bool QMOptionsFile::setAsideDamagedFile()
         auto copy = file.getSiblingFile(file.getFileName() + ".damaged");
         if (copy.exists())
             copy = copy.getNonexistentSibling();
-        if (!file.copyFileTo(copy))
+        // A copy cut short would claim to hold what the file held: it is made whole or not at all.
+        if (QMFileWriter::copy(file, copy).failed())
         {
             writable = false;
             return false;
@@ -119,12 +131,11 @@ bool QMOptionsFile::save()
 
 bool QMOptionsFile::writeEntries()
 {
-    if (file == juce::File() || file.isDirectory() || !file.getParentDirectory().createDirectory())
+    if (file == juce::File())
         return false;
-    const auto text = QMOptionsText::write(getAllProperties());
-    juce::TemporaryFile temporary(file);
-    if (!temporary.getFile().replaceWithData(text.toRawUTF8(), text.getNumBytesAsUTF8()) ||
-        !temporary.overwriteTargetFileWithTemporary())
+    // Through a link, the file it leads to takes the entries and the link stays.
+    if (QMFileWriter::replace(file, QMOptionsText::write(getAllProperties()), {.createFolder = true})
+            .failed())
         return false;
     lastSynced = getAllProperties();
     changedKeys.clear();
@@ -141,6 +152,8 @@ bool QMOptionsFile::saveIfNeeded()
 void QMOptionsFile::propertyChanged()
 {
     const juce::ScopedLock sl(getLock());
+    if (fillingIn)
+        return;
     needsWriting = true;
     if (saveDelayMs > 0)
         startTimer(saveDelayMs);

@@ -35,6 +35,10 @@ public:
     // Sets an entry the user changed: it replaces the file's at the next save even when the file lacked
     // it when last read (entries set with setValue then only fill in a default).
     void setChangedValue(const juce::String& key, const juce::var& value);
+    // Sets an entry that holds nothing the file lacks (its own value, or a default for an entry it lacks)
+    // without writing the file for it; a file that was missing or damaged when last read is still written
+    // whole.
+    void fillValue(const juce::String& key, const juce::var& value);
 
     bool needsToBeSaved() const;
     void setNeedsToBeSaved(bool needsSaving);
@@ -62,7 +66,7 @@ private:
     // The entries as the file held them when last read or written.
     juce::StringPairArray lastSynced{false};
     juce::StringArray changedKeys;
-    bool loadedWhole = true, needsWriting = false, writable = true;
+    bool loadedWhole = true, needsWriting = false, writable = true, found = false, fillingIn = false;
 
     JUCE_DECLARE_NON_COPYABLE(QMOptionsFile)
 };

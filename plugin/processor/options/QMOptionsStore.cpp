@@ -105,16 +105,20 @@ QMOption* QMOptionsStore::findOption(const juce::String& key) const
     return nullptr;
 }
 
-void QMOptionsStore::readOption(QMOption& option)
+std::optional<float> QMOptionsStore::valueInFile(const QMOption& option) const
 {
     if (optionsFile == nullptr || !optionsFile->containsKey(option.getKey()))
-        return;
-
+        return std::nullopt;
     float value = -1.0f;
-    if (!parseOptionNumber(optionsFile->getValue(option.getKey()), value))
-        return;
-    if (value != -1.0f)
-        option.setValue(value);
+    if (!parseOptionNumber(optionsFile->getValue(option.getKey()), value) || value == -1.0f)
+        return std::nullopt;
+    return value;
+}
+
+void QMOptionsStore::readOption(QMOption& option)
+{
+    if (const auto value = valueInFile(option))
+        option.setValue(*value);
 }
 
 void QMOptionsStore::readAllOptions()
@@ -130,7 +134,17 @@ void QMOptionsStore::writeAllOptions()
     if (optionsFile == nullptr)
         return;
     for (const auto& option : options)
-        optionsFile->setValue(option->getKey(), static_cast<double>(option->getValue()));
+    {
+        // What reading the file gives the option is nothing new: loading an instance leaves the file alone.
+        const auto inFile = valueInFile(*option);
+        const auto value = static_cast<double>(option->getValue());
+        if (inFile.has_value() && *inFile == option->getValue())
+            continue;
+        if (!inFile.has_value() && option->getValue() == option->defaultValue)
+            optionsFile->fillValue(option->getKey(), value);
+        else
+            optionsFile->setValue(option->getKey(), value);
+    }
 }
 
 void QMOptionsStore::saveOption(QMOption& option)

@@ -7,7 +7,7 @@
 //   initialise():          store.createOptionsFile();
 //   createOptions():        auto fw = store.createFrameworkOptions(hasFirstEffectRow);  // keeps the pointers
 //   createPluginOptions():  enableMTS = store.addOption<QMZARNOptionEnableMTS>();
-//   then:                   store.readAllOptions(); store.writeAllOptions();   // file holds every key
+//   then:                   store.readAllOptions(); store.writeAllOptions();   // every key held here
 //   options menu:           store.readOption(o) before showing; o.setValue(v); store.saveOption(o);
 //   editor opening:         store.reloadOptionsFile();
 // The store owns the options; getOptions() lists them in creation order. The file object saves itself
@@ -23,6 +23,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMOptionsStore
@@ -68,12 +69,18 @@ public:
     // A missing entry, a -1 or a text that is not a finite number leaves the option as it is.
     void readOption(QMOption& option);
     void readAllOptions();
+    // Sets every option's entry. The file is written only for a value it does not give its option, or when
+    // it is missing or was damaged: the defaults of entries it lacks are filled in here alone.
     void writeAllOptions();
     // Sets the option's entry and writes the file at once.
     void saveOption(QMOption& option);
     void reloadOptionsFile();
 
 private:
+    // The option's value as the file gives it: none for a missing entry, a -1 or a text that is not a finite
+    // number.
+    std::optional<float> valueInFile(const QMOption& option) const;
+
     int saveDelayMs;
     std::unique_ptr<QMOptionsFile> optionsFile;
     std::vector<std::unique_ptr<QMOption>> options;

@@ -14,7 +14,10 @@ public:
     explicit QMEffectRowPresetManager(EffectRow& row);
 
     void setFolders() override;
-    bool saveFile(const juce::File&) override { return false; }
+    juce::Result saveFile(const juce::File&) override
+    {
+        return juce::Result::fail("rows are not saved as presets");
+    }
     bool loadFile(const juce::File& file) override;
     void resetToDefaults() override;
     void randomize() override;

@@ -285,10 +285,10 @@ void QMPresetManager::saveAs(const juce::File& file)
     const auto previousName = getCurrentName();
     // The name goes into the preset, so it is set before the file is written.
     setCurrentName(QMFileNames::shownName(file));
-    if (!saveFile(file))
+    if (const auto saved = saveFile(file); saved.failed())
     {
         setCurrentName(previousName);
-        showNotWritten(file);
+        showNotWritten(file, saved);
         return;
     }
     setCurrentFile(file);
@@ -296,12 +296,13 @@ void QMPresetManager::saveAs(const juce::File& file)
     setCurrentIndex(index);
 }
 
-void QMPresetManager::showNotWritten(const juce::File& file)
+void QMPresetManager::showNotWritten(const juce::File& file, const juce::Result& failure)
 {
     getDialogs().showError("Preset Not Saved",
                            "'" + QMPresetName::forMessage(QMFileNames::shownName(file)) +
                                "' could not be written to the folder '" +
-                               QMPresetName::forMessage(file.getParentDirectory().getFullPathName()) + "'.");
+                               QMPresetName::forMessage(file.getParentDirectory().getFullPathName()) +
+                               "': " + failure.getErrorMessage() + ".");
 }
 
 void QMPresetManager::saveCurrentPreset()
@@ -314,9 +315,13 @@ void QMPresetManager::saveCurrentPreset()
     }
     else
     {
+        const auto previousName = getCurrentName();
         setCurrentName(QMFileNames::shownName(file));
-        if (!saveFile(file))
-            showNotWritten(file);
+        if (const auto saved = saveFile(file); saved.failed())
+        {
+            setCurrentName(previousName);
+            showNotWritten(file, saved);
+        }
     }
     rescan();
 }

@@ -25,8 +25,8 @@ public:
 
     // --- what the families fill in ---------------------------------------------------------------
     virtual void setFolders() = 0;
-    // False when the file could not be written.
-    virtual bool saveFile(const juce::File& file) = 0;
+    // A failure, with the system's reason, when the file could not be written.
+    virtual juce::Result saveFile(const juce::File& file) = 0;
     // False when the file held no preset of this family (nothing was loaded).
     virtual bool loadFile(const juce::File& file) = 0;
     virtual void resetToDefaults() = 0;
@@ -76,6 +76,8 @@ public:
     void resetToDefaultPreset();
     void randomizeCurrent();
     void unlockAllLocks() { unlockAll(); }
+    // Tells the user that a preset file was not written, and why; it stays as it was.
+    void showNotWritten(const juce::File& file, const juce::Result& failure);
     // No current file, index 0.
     void clearCurrentFile();
 
@@ -124,7 +126,6 @@ protected:
     void saveAs(const juce::File& file);
     // The preset name in a file name the user typed: all of it but a trailing family extension.
     juce::String nameTyped(const juce::String& fileName) const;
-    void showNotWritten(const juce::File& file);
 
 private:
     // One menu from folders of a walk, sub-folders of one name merged.

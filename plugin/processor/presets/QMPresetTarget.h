@@ -11,8 +11,8 @@ public:
     virtual ~QMPresetTarget() = default;
 
     virtual juce::String getTypeId() const = 0;
-    // False when the file could not be written.
-    virtual bool savePresetFile(const juce::File& file) = 0;
+    // A failure, with the system's reason, when the file could not be written.
+    virtual juce::Result savePresetFile(const juce::File& file) = 0;
     // False when the file held no preset of this type.
     virtual bool loadPresetFile(const juce::File& file) = 0;
     virtual void resetToDefaults() = 0;

@@ -10,7 +10,7 @@ class QMTargetPresetManager : public QMPresetManager
 {
 public:
     void setFolders() override;
-    bool saveFile(const juce::File& file) override { return target.savePresetFile(file); }
+    juce::Result saveFile(const juce::File& file) override { return target.savePresetFile(file); }
     bool loadFile(const juce::File& file) override { return target.loadPresetFile(file); }
     void resetToDefaults() override { target.resetToDefaults(); }
     void randomize() override { target.randomize(); }

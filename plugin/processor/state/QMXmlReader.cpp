@@ -466,23 +466,3 @@ std::unique_ptr<juce::XmlElement> QMXmlReader::fromFileToRewrite(const juce::Fil
     const auto contents = readableBytes(file);
     return contents ? parseText(static_cast<const char*>(contents->getData()), contents->getSize()) : nullptr;
 }
-
-bool QMXmlReader::writeFile(const juce::XmlElement& element, const juce::File& file, bool createFolder)
-{
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
-        return false;
-    if (createFolder ? !file.getParentDirectory().createDirectory()
-                     : !file.getParentDirectory().isDirectory())
-        return false;
-    juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return false;
-        wellFormedCopy(element)->writeTo(out, juce::XmlElement::TextFormat()); // UTF-8 declaration, no DTD
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
-}

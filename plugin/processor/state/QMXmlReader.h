@@ -5,15 +5,14 @@
 #include <cstddef>
 #include <memory>
 
-// Reads and writes the XML of host state chunks and preset files. Reading is bounded and linear in the
+// Reads the XML of host state chunks and preset files. Reading is bounded and linear in the
 // input's size: it refuses input above a size limit or holding more elements or attributes than any
 // state of the instrument comes near, document type declarations (and with them entity definitions and
 // external files) and nesting deeper than the parser can safely recurse. Text in UTF-16 or with a
 // byte-order mark is read as UTF-8 (QMXmlEncoding). Files and host chunks are read alike, as far as they
 // are readable, so that a preset loads the same from the preset bar and from a host; only a file read to
-// be written back must be valid UTF-8. Writing goes through a temporary file, so a failed write
-// leaves the old file as it was, and emits well-formed XML 1.0 only, whatever damaged names a loaded
-// state carried in.
+// be written back must be valid UTF-8. QMFileWriter writes the files, as well-formed XML 1.0 only
+// (wellFormedCopy), whatever damaged names a loaded state carried in.
 class QMXmlReader
 {
 public:
@@ -50,11 +49,6 @@ public:
     // The root element of a file read to be changed and written back: none also when the file holds bytes
     // that are not UTF-8, so that writing back never drops what only mending could read.
     static std::unique_ptr<juce::XmlElement> fromFileToRewrite(const juce::File& file);
-
-    // Writes the element's well-formed copy as a UTF-8 document without a DTD, replacing the file only
-    // once the whole text is written; the file's folder is made when `createFolder` is set. False when
-    // nothing could be written.
-    static bool writeFile(const juce::XmlElement& element, const juce::File& file, bool createFolder = true);
 
     // A copy that strict XML 1.0 readers take as well: attributes and child elements whose names are not
     // XML names are dropped, and texts lose the characters XML 1.0 forbids. The root keeps its tag.

@@ -1,6 +1,8 @@
 #include "editor/QMPresetBrowserRows.h"
 
 #include "PresetFixture.h"
+#include "plugin/processor/presets/PresetTestSupport.h"
+#include "support/FullDisk.h"
 #include "support/StrictXml.h"
 
 namespace
@@ -208,6 +210,31 @@ TEST_F(QMPresetBrowserRowsOnFiles, AnUnparsableFileStaysByteIdentical)
     EXPECT_EQ(before, after);
     // The list shows the text until the next rebuild.
     EXPECT_EQ(rows.getCellText(positionOf("Broken"), Rows::artistColumn), "X");
+}
+
+// On a disk with room for part of the file: the preset stays as it was, the list keeps the text it showed
+// and the user is told that the preset was not saved, and why.
+TEST_F(QMPresetBrowserRowsOnFiles, AnEditOnAFullDiskKeepsThePresetAndSaysWhy)
+{
+    auto dialogs = std::make_unique<FakePresetDialogs>();
+    auto* shown = dialogs.get();
+    manager->setDialogs(std::move(dialogs));
+    const auto file = fileOf("Bass Two");
+    const auto kept = file.loadFileAsString();
+    {
+        const zezi::files::FullDisk full(manager->userFolder, 100);
+        rows.setPresetMetadata(*manager, idOf("Bass Two"), positionOf("Bass Two"), Rows::artistColumn,
+                               "Cleo");
+    }
+    EXPECT_EQ(file.loadFileAsString(), kept);
+    EXPECT_EQ(rows.getCellText(positionOf("Bass Two"), Rows::artistColumn), "Ann");
+    ASSERT_EQ(shown->errors.size(), 1u);
+    EXPECT_EQ(shown->errors[0].title, "Preset Not Saved");
+    EXPECT_TRUE(shown->errors[0].message.contains("'Bass Two' could not be written"))
+        << shown->errors[0].message;
+    EXPECT_TRUE(shown->errors[0].message.contains("No space left on device")) << shown->errors[0].message;
+    EXPECT_EQ(manager->userFolder.getNumberOfChildFiles(juce::File::findFiles, "*"), 4)
+        << "no file left behind";
 }
 
 TEST_F(QMPresetBrowserRowsOnFiles, AnEditOfADamagedFileWritesStrictXmlOrNothing)

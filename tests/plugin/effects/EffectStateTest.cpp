@@ -9,6 +9,7 @@
 #include "gui/controls/QMRadioCombo.h"
 #include "processor/parameters/QMParameterComboBox.h"
 #include "processor/presets/QMEffectPresetManager.h"
+#include "support/FullDisk.h"
 
 using namespace effects_test;
 
@@ -155,6 +156,18 @@ TEST_F(EffectState, PresetFilesRoundTripAndForeignRootsShowAnError)
     const auto file = folder.getChildFile("Warm.qmep");
     ASSERT_TRUE(saved.savePresetFile(file));
     EXPECT_FALSE(file.loadFileAsString().contains("DOCTYPE"));
+
+    // Saved over on a disk with room for part of it: the preset stays as it was, and the save says why.
+    const auto kept = file.loadFileAsString();
+    for (const long long freeBytes : {0LL, 64LL})
+    {
+        const zezi::files::FullDisk full(folder, freeBytes);
+        saved.cutoff->getParameter()->setValue(0.9f);
+        EXPECT_EQ(saved.savePresetFile(file).getErrorMessage(), "No space left on device") << freeBytes;
+        EXPECT_EQ(file.loadFileAsString(), kept) << freeBytes;
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*"), 1) << freeBytes;
+    }
+    saved.cutoff->getParameter()->setValue(0.4f);
 
     BasicFilterEffect loaded(nullptr, nullptr);
     EXPECT_TRUE(loaded.loadPresetFile(file));

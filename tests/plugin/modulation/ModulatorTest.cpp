@@ -6,6 +6,7 @@
 #include "modulation/PinComponent.h"
 #include "processor/presets/QMModulationPresetManager.h"
 #include "support/DrawingProbes.h"
+#include "support/FullDisk.h"
 #include "support/Gallery.h"
 
 using namespace modcontrols_test;
@@ -289,6 +290,17 @@ TEST_F(ModulatorTest, PresetFilesOfAnotherTypeLoadNothing)
     auto root = juce::XmlDocument::parse(file);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getTagName(), "sine");
+
+    // Saved over on a disk with room for part of it: the preset stays as it was, and the save says why.
+    const auto kept = file.loadFileAsString();
+    for (const long long freeBytes : {0LL, 64LL})
+    {
+        const zezi::files::FullDisk full(folder, freeBytes);
+        depth().setValue(0.3f);
+        EXPECT_EQ(modulator.savePresetFile(file).getErrorMessage(), "No space left on device") << freeBytes;
+        EXPECT_EQ(file.loadFileAsString(), kept) << freeBytes;
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*"), 1) << freeBytes;
+    }
 
     depth().setValue(0.1f);
     EXPECT_TRUE(modulator.loadPresetFile(file));

@@ -213,6 +213,8 @@ TEST_F(OptionsFileTest, ReadsSavedValuesAndKeepsKeysItDoesNotKnow)
     EXPECT_EQ(store.findOption("DefaultHeight")->getValue(), 0.0f); // -1 counts as absent
     EXPECT_EQ(store.findOption("EnableMTS")->getValue(), 1.0f);     // absent: default
 
+    // A change writes the file.
+    store.findOption("DarkMode")->setValue(1.0f);
     store.saveOption(*store.findOption("DarkMode"));
     EXPECT_EQ(valueOnDisk("FutureOption").value_or(""), "seven");
     EXPECT_EQ(valueOnDisk("darkmode").value_or(""), "1.0");
@@ -525,4 +527,43 @@ TEST_F(OptionsFileTest, AFileThatCannotBeReadOrSetAsideIsNeverWritten)
     }
     EXPECT_TRUE(optionsFile().isDirectory());
     EXPECT_EQ(optionsFile().getChildFile("inside").loadFileAsString(), "kept");
+}
+
+TEST_F(OptionsFileTest, LoadingLeavesAWholeFileThatHoldsNothingNewUnwritten)
+{
+    // The user's two settings; the other options are missing, one holds -1 and one a text that is no
+    // number: each reads as its default, which the instance fills in without writing the file.
+    const juce::String text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="DarkMode" val="0"/>
+  <VALUE name="EnableTooltips" val="0.0"/>
+  <VALUE name="DefaultWidth" val="-1"/>
+  <VALUE name="EnableMTS" val="on"/>
+</PROPERTIES>
+)";
+    writeFile(text);
+    const auto before = optionsFile().loadFileAsString();
+    const auto written = optionsFile().getLastModificationTime();
+    {
+        QMOptionsStore store(20);
+        startUp(store);
+        EXPECT_EQ(store.findOption("DarkMode")->getValue(), 0.0f);
+        EXPECT_TRUE(store.getOptionsFile()->containsKey("DefaultHeight"));
+        EXPECT_FALSE(store.getOptionsFile()->needsToBeSaved());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        store.reloadOptionsFile();
+    }
+    EXPECT_EQ(optionsFile().loadFileAsString(), before);
+    EXPECT_EQ(optionsFile().getLastModificationTime(), written);
+
+    // A change is written, with every option.
+    {
+        QMOptionsStore store(20);
+        startUp(store);
+        store.findOption("DefaultHeight")->setValue(700.0f);
+        store.writeAllOptions();
+        EXPECT_TRUE(pumpUntil([&] { return valueOnDisk("DefaultHeight").value_or("") == "700.0"; }));
+    }
+    for (const auto& row : optionTable)
+        EXPECT_TRUE(valueOnDisk(row.key).has_value()) << row.key;
 }

@@ -116,10 +116,14 @@ public:
         userFolder = userRoot;
     }
 
-    bool saveFile(const juce::File& file) override
+    juce::Result saveFile(const juce::File& file) override
     {
         saved.add(file);
-        return !failSaves && file.replaceWithText("<TEST name=\"" + getCurrentName() + "\"/>");
+        if (failSaves)
+            return juce::Result::fail(failureReason);
+        return file.replaceWithText("<TEST name=\"" + getCurrentName() + "\"/>")
+                   ? juce::Result::ok()
+                   : juce::Result::fail("not written");
     }
 
     bool loadFile(const juce::File& file) override
@@ -142,4 +146,5 @@ public:
     juce::Array<juce::File> saved, loaded;
     int resets = 0, randomizations = 0, unlocks = 0;
     bool failSaves = false, failDeletes = false;
+    juce::String failureReason = "No space left on device";
 };

@@ -54,7 +54,10 @@ struct FakeTarget : QMPresetTarget
     bool locked = true;
     explicit FakeTarget(juce::String t) : type(std::move(t)) {}
     juce::String getTypeId() const override { return type; }
-    bool savePresetFile(const juce::File& f) override { return f.replaceWithText("<" + type + "/>"); }
+    juce::Result savePresetFile(const juce::File& f) override
+    {
+        return f.replaceWithText("<" + type + "/>") ? juce::Result::ok() : juce::Result::fail("not written");
+    }
     bool loadPresetFile(const juce::File& f) override { return f.loadFileAsString() == "<" + type + "/>"; }
     void resetToDefaults() override {}
     void randomize() override {}

@@ -346,7 +346,16 @@ TEST_F(PresetFolders, SaveOverwritesAUserPresetButNeverTheDefaultOrAFactoryOne)
     m.savePresetAs();
     ASSERT_EQ(m.dialogs->errors.size(), 1u);
     EXPECT_EQ(m.dialogs->errors[0].title, "Preset Not Saved");
+    EXPECT_TRUE(m.dialogs->errors[0].message.endsWith(": No space left on device.")) << "the reason is told";
     EXPECT_EQ(m.getCurrentName(), "Before");
+
+    // Saving the current preset in place fails the same way, and its name stays.
+    m.loadPresetFile(user.getChildFile("Three.qmp"));
+    m.setCurrentName("Edited");
+    m.saveCurrentPreset();
+    ASSERT_EQ(m.dialogs->errors.size(), 2u);
+    EXPECT_TRUE(m.dialogs->errors[1].message.endsWith(": No space left on device."));
+    EXPECT_EQ(m.getCurrentName(), "Edited");
     EXPECT_EQ(m.getCurrentFile(), user.getChildFile("Three.qmp"));
 }
 

@@ -1,3 +1,4 @@
+#include "processor/state/QMFileWriter.h"
 #include "processor/state/QMXmlReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -152,11 +153,11 @@ TEST(QMXmlReader, AFailedWriteLeavesTheOldFile)
 
     juce::XmlElement xml("NEW");
     xml.setAttribute("a", juce::String::fromUTF8("\xc3\xbc"));
-    EXPECT_FALSE(QMXmlReader::writeFile(xml, folder)) << "a folder is no file";
-    EXPECT_FALSE(QMXmlReader::writeFile(xml, file.getChildFile("below-a-file.qmp")));
+    EXPECT_FALSE(QMFileWriter::writeXml(xml, folder, {.createFolder = true})) << "a folder is no file";
+    EXPECT_FALSE(QMFileWriter::writeXml(xml, file.getChildFile("below-a-file.qmp"), {.createFolder = true}));
     EXPECT_EQ(file.loadFileAsString(), "<OLD/>");
 
-    ASSERT_TRUE(QMXmlReader::writeFile(xml, file));
+    ASSERT_TRUE(QMFileWriter::writeXml(xml, file, {.createFolder = true}));
     const auto back = QMXmlReader::fromFile(file);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isEquivalentTo(&xml, false));
