@@ -127,12 +127,25 @@ TEST(HostWavWriter, PcmCodesAndTheLengthMendedAfterwards)
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         EXPECT_EQ(std::lround(wav.audio.getSample(0, i) * 8388608.0), cases[i].code) << i;
 
-    // A writer that is not finished leaves no file behind.
+    // A writer that is not finished leaves the file already there as it was, and no new file behind.
+    juce::MemoryBlock written;
+    ASSERT_TRUE(file.loadFileAsData(written));
+    const auto fresh = PluginFixture::tempFile("unfinished.wav");
+    fresh.deleteFile();
+    for (const auto& target : {file, fresh})
     {
-        zezi::host::WavWriter writer(file, 44100.0, 1, zezi::host::WavWriter::Format::pcm24, 10);
+        zezi::host::WavWriter writer(target, 44100.0, 1, zezi::host::WavWriter::Format::pcm24, 10);
         writer.write(buffer, 0, 2);
     }
-    EXPECT_FALSE(file.exists());
+    juce::MemoryBlock after;
+    ASSERT_TRUE(file.loadFileAsData(after));
+    EXPECT_TRUE(after == written);
+    EXPECT_FALSE(fresh.exists());
+    for (const auto& target : {file, fresh})
+        EXPECT_TRUE(target.getParentDirectory()
+                        .findChildFiles(juce::File::findFiles, false, "." + target.getFileName() + ".*")
+                        .isEmpty())
+            << "no temporary file is left beside " << target.getFileName();
 }
 
 TEST_F(HostRender, CommandPlaysAMidiFile)

@@ -29,11 +29,15 @@ public:
         ZeziStateUpgrade::apply(*this, version);
     }
 
+    // Counts the messages that finish a restore; others (the state pulse's release) pass through.
     void handleMessage(const juce::Message& message) override
     {
+        const int pendingBefore = getPendingRestores();
+        ZeziAudioProcessor::handleMessage(message);
+        if (getPendingRestores() >= pendingBefore)
+            return;
         secondStageThread = std::this_thread::get_id();
         ++secondStages;
-        ZeziAudioProcessor::handleMessage(message);
         frozenAfterStage.push_back(rowsFrozen());
     }
 

@@ -49,7 +49,7 @@ int firstTextLineHeight(const juce::Image& dialog)
     return y - top;
 }
 
-class WindowManagerDialogPlacement : public WindowManagerEditorDialogs
+class WindowManagerEditorDialogPlacement : public WindowManagerEditorDialogs
 {
 protected:
     void TearDown() override
@@ -127,7 +127,7 @@ struct DialogCase
 };
 } // namespace
 
-TEST_F(WindowManagerDialogPlacement, EveryDialogStandsCentredOnItsEditorAtTheEditorsScale)
+TEST_F(WindowManagerEditorDialogPlacement, EveryDialogStandsCentredOnItsEditorAtTheEditorsScale)
 {
     ASSERT_TRUE(userPresets().createDirectory());
     writeRefusedUserTuning();
@@ -232,7 +232,7 @@ TEST_F(WindowManagerDialogPlacement, EveryDialogStandsCentredOnItsEditorAtTheEdi
     }
 }
 
-TEST_F(WindowManagerDialogPlacement, ANameHoldingAPathSeparatorIsRefusedAtTheFirstReturn)
+TEST_F(WindowManagerEditorDialogPlacement, ANameHoldingAPathSeparatorIsRefusedAtTheFirstReturn)
 {
     openEditor();
     ASSERT_FALSE(HasFatalFailure());
