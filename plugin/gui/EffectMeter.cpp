@@ -89,7 +89,15 @@ void EffectMeter::follow(const QMMeterAmplitude* meter, float& current, float& p
     else if (hold < holdTicks)
         ++hold;
     else
+    {
         peak = juce::jmax(0.0f, peak - decayPerTick);
+        // A falling peak that meets the level stays on it and holds again, never drawn below it.
+        if (peak < current)
+        {
+            peak = current;
+            hold = 0;
+        }
+    }
 }
 
 void EffectMeter::timerCallback()

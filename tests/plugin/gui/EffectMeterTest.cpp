@@ -264,3 +264,25 @@ TEST_F(MeterFixture, AMeterAtRestAsksForNoRepaintAndAMovingLevelDoes)
     meter.timerCallback();
     EXPECT_FALSE(meter.isRepaintPending()) << "a held level with its peak held";
 }
+
+// A falling peak that meets a level which no longer moves stays on it: never drawn below it, and nothing
+// to repaint while the level holds.
+TEST_F(MeterFixture, AFallingPeakStopsOnASteadyLevel)
+{
+    setLevels(0.0f, -120.0f);
+    meter.timerCallback();
+    setLevels(-20.0f, -120.0f);
+    bool met = false;
+    int ticksBelowLevel = 0, repaintsOnceMet = 0;
+    for (int tick = 0; tick < 1000; ++tick)
+    {
+        meter.servicePendingRepaint();
+        meter.timerCallback();
+        ticksBelowLevel += meter.peakA < meter.currentA ? 1 : 0;
+        repaintsOnceMet += met && meter.isRepaintPending() ? 1 : 0;
+        met = met || meter.peakA == meter.currentA;
+    }
+    EXPECT_TRUE(met);
+    EXPECT_EQ(ticksBelowLevel, 0);
+    EXPECT_EQ(repaintsOnceMet, 0);
+}
