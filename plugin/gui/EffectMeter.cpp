@@ -19,6 +19,8 @@ constexpr int meterAreaWidth = 10; // from the right edge
 constexpr int secondBarOffset = 5; // from the right edge
 constexpr float peakLineThickness = 2.0f;
 constexpr float zeroDbMark = 0.2f; // from the top
+// Time a callback may stand for: longer than any peak holds and falls, so a meter back on screen settles.
+constexpr double maxOwedMs = 10000.0;
 
 float levelOf(const QMMeterAmplitude* meter)
 {
@@ -78,36 +80,56 @@ void EffectMeter::setShowBothChannels(bool shouldShow)
     }
 }
 
-void EffectMeter::follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold) const
+int EffectMeter::periodsDue()
+{
+    // The shared timer calls late on a busy machine and only every 100 ms while the window rests: a peak
+    // holds and falls by the time that passed, not by the callbacks that came.
+    const double now = clock != nullptr ? clock() : 0.0;
+    int periods = 1;
+    if (lastCallbackMs >= 0.0)
+    {
+        owedMs = juce::jlimit(0.0, maxOwedMs, owedMs + now - lastCallbackMs);
+        periods = juce::jmax(1, (int)(owedMs / timerIntervalMs));
+        owedMs = juce::jmax(0.0, owedMs - periods * timerIntervalMs);
+    }
+    lastCallbackMs = now;
+    return periods;
+}
+
+void EffectMeter::follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold,
+                         int periods) const
 {
     current = pos(levelOf(meter));
     if (current > peak)
     {
         peak = current;
         hold = 0;
+        return;
     }
-    else if (hold < holdTicks)
-        ++hold;
-    else
-    {
-        peak = juce::jmax(0.0f, peak - decayPerTick);
-        // A falling peak that meets the level stays on it and holds again, never drawn below it.
-        if (peak < current)
+    for (int i = 0; i < periods; ++i)
+        if (hold < holdTicks)
+            ++hold;
+        else
         {
-            peak = current;
-            hold = 0;
+            peak = juce::jmax(0.0f, peak - decayPerTick);
+            // A falling peak that meets the level stays on it and holds again, never drawn below it.
+            if (peak < current)
+            {
+                peak = current;
+                hold = 0;
+            }
         }
-    }
 }
 
 void EffectMeter::timerCallback()
 {
     const auto drawnBefore = drawnPositions();
-    follow(meterA, currentA, peakA, holdA);
-    follow(meterB, currentB, peakB, holdB);
+    const int periods = periodsDue();
+    follow(meterA, currentA, peakA, holdA, periods);
+    follow(meterB, currentB, peakB, holdB, periods);
     if (meterC != nullptr)
     {
-        follow(meterC, currentC, peakC, holdC);
+        follow(meterC, currentC, peakC, holdC, periods);
         thresholdPos = pos(thresholdLevel);
         if (std::abs(thresholdSpan) > 0.0f)
             thresholdPos2 = pos(thresholdLevel + thresholdSpan);

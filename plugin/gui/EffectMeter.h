@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 class QMMeterAmplitude;
 
@@ -47,14 +48,24 @@ public:
     float markerLevel = 0.0f, markerSpan = 0.0f;
     float thresholdLevel = 0.0f, thresholdSpan = 0.0f;
     bool markerAlternate = false;
+    // Milliseconds, for the timer periods that pass between two callbacks; tests give their own.
+    std::function<double()> clock = []
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    };
 
 private:
     void updatePolling();
-    // One level's step: the current position, and its peak held, then falling.
-    void follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold) const;
+    // The timer periods a callback stands for: those passed since the last one, at least one.
+    int periodsDue();
+    // One level's step: the current position, and its peak held, then falling, for `periods` periods.
+    void follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold, int periods) const;
     int yFor(float p) const;
     // The positions a paint draws from the levels.
     std::array<float, 8> drawnPositions() const;
+
+    double lastCallbackMs = -1.0;
+    double owedMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectMeter)
 };

@@ -21,7 +21,11 @@ struct MeterFixture : ::testing::Test
 
     MeterFixture()
     {
-        meter.stopTimer(); // the test drives the ticks
+        meter.stopTimer(); // the test drives the ticks, one timer period each
+        meter.clock = []
+        {
+            return 0.0;
+        };
         meter.setSize(10, 80);
         setLevels(-120.0f, -120.0f);
     }
@@ -263,6 +267,43 @@ TEST_F(MeterFixture, AMeterAtRestAsksForNoRepaintAndAMovingLevelDoes)
     meter.servicePendingRepaint();
     meter.timerCallback();
     EXPECT_FALSE(meter.isRepaintPending()) << "a held level with its peak held";
+}
+
+// The shared timer calls late on a busy machine and only every 100 ms while the window rests: a peak still
+// stands for 73 periods of 30 ms (about 2.2 s) and then falls 0.00545 per period, by the time that passed.
+TEST_F(MeterFixture, PeakHoldsAndFallsByTimeAtAnyPaceOfCallbacks)
+{
+    for (const double paceMs : {30.0, 45.0, 100.0})
+    {
+        SCOPED_TRACE(paceMs);
+        EffectMeter paced(&left, &right);
+        paced.stopTimer();
+        double now = 0.0;
+        paced.clock = [&now]
+        {
+            return now;
+        };
+        setLevels(0.0f, -120.0f);
+        paced.timerCallback();
+        const float top = paced.peakA;
+        setLevels(-120.0f, -120.0f);
+        double firstWrongAt = -1.0;
+        float wrongPeak = 0.0f, expectedThere = 0.0f;
+        for (now = paceMs; now < 8000.0 && firstWrongAt < 0.0; now += paceMs)
+        {
+            paced.timerCallback();
+            const int periods = (int)(now / EffectMeter::timerIntervalMs);
+            const float expected = juce::jmax(0.0f, top - (float)juce::jmax(0, periods - 73) * 0.00545f);
+            if (std::abs(paced.peakA - expected) > 1.0e-4f)
+            {
+                firstWrongAt = now;
+                wrongPeak = paced.peakA;
+                expectedThere = expected;
+            }
+        }
+        EXPECT_LT(firstWrongAt, 0.0) << "at " << firstWrongAt << " ms the peak is " << wrongPeak << ", not "
+                                     << expectedThere;
+    }
 }
 
 // A falling peak that meets a level which no longer moves stays on it: never drawn below it, and nothing
