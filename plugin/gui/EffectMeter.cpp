@@ -36,6 +36,7 @@ EffectMeter::EffectMeter(QMMeterAmplitude* leftMeter, QMMeterAmplitude* rightMet
     setValue(unityValue, juce::dontSendNotification);
     setDoubleClickReturnValue(true, unityValue, juce::ModifierKeys::altModifier);
     setOpaque(true);
+    askedState = drawnState();
 }
 
 EffectMeter::~EffectMeter()
@@ -123,7 +124,6 @@ void EffectMeter::follow(const QMMeterAmplitude* meter, float& current, float& p
 
 void EffectMeter::timerCallback()
 {
-    const auto drawnBefore = drawnPositions();
     const int periods = periodsDue();
     follow(meterA, currentA, peakA, holdA, periods);
     follow(meterB, currentB, peakB, holdB, periods);
@@ -135,13 +135,38 @@ void EffectMeter::timerCallback()
             thresholdPos2 = pos(thresholdLevel + thresholdSpan);
     }
     // A meter at rest draws what it drew: no repaint.
-    if (drawnPositions() != drawnBefore)
+    if (const auto drawn = drawnState(); drawn != askedState)
+    {
+        askedState = drawn;
         requestRepaint();
+    }
 }
 
-std::array<float, 8> EffectMeter::drawnPositions() const
+std::pair<float, float> EffectMeter::markerBand() const
 {
-    return {currentA, currentB, currentC, peakA, peakB, peakC, thresholdPos, thresholdPos2};
+    if (markerSpan == 0.0f)
+        return {0.0f, 0.0f};
+    // Only a negative span gives the band a height.
+    const float top = pos(markerLevel);
+    return {1.0f - top, top - pos(markerLevel + markerSpan)};
+}
+
+std::array<float, 11> EffectMeter::drawnState() const
+{
+    const auto [bandTop, bandHeight] = markerBand();
+    const bool band = bandHeight > 0.0f;
+    const bool secondLine = std::abs(thresholdSpan) > 0.0f;
+    return {currentA,
+            currentB,
+            currentC,
+            peakA,
+            peakB,
+            peakC,
+            thresholdPos,
+            secondLine ? thresholdPos2 : -1.0f,
+            band ? bandTop : -1.0f,
+            band ? bandHeight : 0.0f,
+            band && markerAlternate ? 1.0f : 0.0f};
 }
 
 int EffectMeter::yFor(float p) const
@@ -193,16 +218,10 @@ void EffectMeter::paint(juce::Graphics& g)
         peakLine(w - meterAreaWidth, w, peakA);
     }
 
-    if (markerSpan != 0.0f)
+    if (const auto [bandTop, bandHeight] = markerBand(); bandHeight > 0.0f)
     {
-        // Only a negative span gives the band a height.
-        const float top = pos(markerLevel);
-        const float bandHeight = (top - pos(markerLevel + markerSpan)) * fh;
-        if (bandHeight > 0.0f)
-        {
-            g.setColour(markerAlternate ? alternateMarkerColour : markerColour);
-            g.fillRect(0.0f, (1.0f - top) * fh, (float)narrowBarWidth, bandHeight);
-        }
+        g.setColour(markerAlternate ? alternateMarkerColour : markerColour);
+        g.fillRect(0.0f, bandTop * fh, (float)narrowBarWidth, bandHeight * fh);
     }
 
     if (meterC != nullptr)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 class QMMeterAmplitude;
 
@@ -61,11 +62,15 @@ private:
     // One level's step: the current position, and its peak held, then falling, for `periods` periods.
     void follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold, int periods) const;
     int yFor(float p) const;
-    // The positions a paint draws from the levels.
-    std::array<float, 8> drawnPositions() const;
+    // The marker band's top and height, as shares of the height from the top; no height when not drawn.
+    std::pair<float, float> markerBand() const;
+    // What a paint draws from the levels and from the band and lines that dynamics effects set.
+    std::array<float, 11> drawnState() const;
 
     double lastCallbackMs = -1.0;
     double owedMs = 0.0;
+    // The state last asked to be drawn: the effects change the band and lines between callbacks.
+    std::array<float, 11> askedState{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectMeter)
 };

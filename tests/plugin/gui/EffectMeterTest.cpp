@@ -2,10 +2,12 @@
 #include "gui/EffectMeter.h"
 #include "support/DrawingProbes.h"
 #include "support/Gallery.h"
+#include "support/RepaintAreas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -326,4 +328,53 @@ TEST_F(MeterFixture, AFallingPeakStopsOnASteadyLevel)
     EXPECT_TRUE(met);
     EXPECT_EQ(ticksBelowLevel, 0);
     EXPECT_EQ(repaintsOnceMet, 0);
+}
+
+// Dynamics effects set the band and the threshold lines between the meter's ticks: a meter at rest still
+// repaints when one of them changes what it draws, and only then.
+TEST_F(MeterFixture, ABandOrLineSetBetweenTicksIsRepainted)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(EffectMeter&)> change;
+        bool drawsAnew;
+    };
+    const Case cases[] = {
+        {"the band deepens", [](EffectMeter& m) { m.markerSpan = -12.0f; }, true},
+        {"the band moves", [](EffectMeter& m) { m.markerLevel = -3.0f; }, true},
+        {"the band turns blue", [](EffectMeter& m) { m.markerAlternate = true; }, true},
+        {"the band goes", [](EffectMeter& m) { m.markerSpan = 0.0f; }, true},
+        {"the second line goes", [](EffectMeter& m) { m.thresholdSpan = 0.0f; }, true},
+        {"a positive span draws no band", [](EffectMeter& m) { m.markerSpan = 6.0f; }, true},
+        {"the same values again", [](EffectMeter& m) { m.markerSpan = -6.0f; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EffectMeter m(&left, &right);
+        m.stopTimer();
+        m.clock = []
+        {
+            return 0.0;
+        };
+        m.setSize(15, 80);
+        m.meterC = &aux;
+        aux.levelDb.store(-120.0f);
+        m.markerSpan = -6.0f;
+        m.thresholdLevel = -20.0f;
+        m.thresholdSpan = -10.0f;
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            m.servicePendingRepaint();
+            m.timerCallback();
+        }
+        ASSERT_FALSE(m.isRepaintPending()) << "at rest";
+        const auto before = probes::render(m);
+        c.change(m);
+        m.timerCallback();
+        EXPECT_EQ(m.isRepaintPending(), c.drawsAnew);
+        EXPECT_EQ(repaints::firstDifferingPixel(before, probes::render(m)).has_value(), c.drawsAnew)
+            << "the picture";
+    }
 }
