@@ -244,6 +244,10 @@ TEST_F(WindowManagerEditorDialogs,
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // The last case's click on a question, which stands over the editor, left the pointer resting over
+        // a control that shows its hover.
+        parkPointer();
+        MessagePump::runFor(300);
         const auto before = captureWindow(window->nativeHandle());
         const auto dialog =
             c.effectMenu ? openFromEffectMenu(c.menuItem, c.title) : openFromPresetMenu(c.menuItem, c.title);
