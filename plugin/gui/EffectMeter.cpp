@@ -19,6 +19,8 @@ constexpr int meterAreaWidth = 10; // from the right edge
 constexpr int secondBarOffset = 5; // from the right edge
 constexpr float peakLineThickness = 2.0f;
 constexpr float zeroDbMark = 0.2f; // from the top
+// Time a callback may stand for: longer than any peak holds and falls, so a meter back on screen settles.
+constexpr double maxOwedMs = 10000.0;
 
 float levelOf(const QMMeterAmplitude* meter)
 {
@@ -34,6 +36,7 @@ EffectMeter::EffectMeter(QMMeterAmplitude* leftMeter, QMMeterAmplitude* rightMet
     setValue(unityValue, juce::dontSendNotification);
     setDoubleClickReturnValue(true, unityValue, juce::ModifierKeys::altModifier);
     setOpaque(true);
+    askedState = drawnState();
 }
 
 EffectMeter::~EffectMeter()
@@ -78,40 +81,92 @@ void EffectMeter::setShowBothChannels(bool shouldShow)
     }
 }
 
-void EffectMeter::follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold) const
+int EffectMeter::periodsDue()
+{
+    // The shared timer calls late on a busy machine and only every 100 ms while the window rests: a peak
+    // holds and falls by the time that passed, not by the callbacks that came.
+    const double now = clock != nullptr ? clock() : 0.0;
+    int periods = 1;
+    if (lastCallbackMs >= 0.0)
+    {
+        owedMs = juce::jlimit(0.0, maxOwedMs, owedMs + now - lastCallbackMs);
+        periods = juce::jmax(1, (int)(owedMs / timerIntervalMs));
+        owedMs = juce::jmax(0.0, owedMs - periods * timerIntervalMs);
+    }
+    lastCallbackMs = now;
+    return periods;
+}
+
+void EffectMeter::follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold,
+                         int periods) const
 {
     current = pos(levelOf(meter));
     if (current > peak)
     {
         peak = current;
         hold = 0;
+        return;
     }
-    else if (hold < holdTicks)
-        ++hold;
-    else
-        peak = juce::jmax(0.0f, peak - decayPerTick);
+    for (int i = 0; i < periods; ++i)
+        if (hold < holdTicks)
+            ++hold;
+        else
+        {
+            peak = juce::jmax(0.0f, peak - decayPerTick);
+            // A falling peak that meets the level stays on it and holds again, never drawn below it.
+            if (peak < current)
+            {
+                peak = current;
+                hold = 0;
+            }
+        }
 }
 
 void EffectMeter::timerCallback()
 {
-    const auto drawnBefore = drawnPositions();
-    follow(meterA, currentA, peakA, holdA);
-    follow(meterB, currentB, peakB, holdB);
+    const int periods = periodsDue();
+    follow(meterA, currentA, peakA, holdA, periods);
+    follow(meterB, currentB, peakB, holdB, periods);
     if (meterC != nullptr)
     {
-        follow(meterC, currentC, peakC, holdC);
+        follow(meterC, currentC, peakC, holdC, periods);
         thresholdPos = pos(thresholdLevel);
         if (std::abs(thresholdSpan) > 0.0f)
             thresholdPos2 = pos(thresholdLevel + thresholdSpan);
     }
     // A meter at rest draws what it drew: no repaint.
-    if (drawnPositions() != drawnBefore)
+    if (const auto drawn = drawnState(); drawn != askedState)
+    {
+        askedState = drawn;
         requestRepaint();
+    }
 }
 
-std::array<float, 8> EffectMeter::drawnPositions() const
+std::pair<float, float> EffectMeter::markerBand() const
 {
-    return {currentA, currentB, currentC, peakA, peakB, peakC, thresholdPos, thresholdPos2};
+    if (markerSpan == 0.0f)
+        return {0.0f, 0.0f};
+    // Only a negative span gives the band a height.
+    const float top = pos(markerLevel);
+    return {1.0f - top, top - pos(markerLevel + markerSpan)};
+}
+
+std::array<float, 11> EffectMeter::drawnState() const
+{
+    const auto [bandTop, bandHeight] = markerBand();
+    const bool band = bandHeight > 0.0f;
+    const bool secondLine = std::abs(thresholdSpan) > 0.0f;
+    return {currentA,
+            currentB,
+            currentC,
+            peakA,
+            peakB,
+            peakC,
+            thresholdPos,
+            secondLine ? thresholdPos2 : -1.0f,
+            band ? bandTop : -1.0f,
+            band ? bandHeight : 0.0f,
+            band && markerAlternate ? 1.0f : 0.0f};
 }
 
 int EffectMeter::yFor(float p) const
@@ -163,16 +218,10 @@ void EffectMeter::paint(juce::Graphics& g)
         peakLine(w - meterAreaWidth, w, peakA);
     }
 
-    if (markerSpan != 0.0f)
+    if (const auto [bandTop, bandHeight] = markerBand(); bandHeight > 0.0f)
     {
-        // Only a negative span gives the band a height.
-        const float top = pos(markerLevel);
-        const float bandHeight = (top - pos(markerLevel + markerSpan)) * fh;
-        if (bandHeight > 0.0f)
-        {
-            g.setColour(markerAlternate ? alternateMarkerColour : markerColour);
-            g.fillRect(0.0f, (1.0f - top) * fh, (float)narrowBarWidth, bandHeight);
-        }
+        g.setColour(markerAlternate ? alternateMarkerColour : markerColour);
+        g.fillRect(0.0f, bandTop * fh, (float)narrowBarWidth, bandHeight * fh);
     }
 
     if (meterC != nullptr)

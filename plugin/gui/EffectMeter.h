@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 class QMMeterAmplitude;
 
@@ -47,14 +49,28 @@ public:
     float markerLevel = 0.0f, markerSpan = 0.0f;
     float thresholdLevel = 0.0f, thresholdSpan = 0.0f;
     bool markerAlternate = false;
+    // Milliseconds, for the timer periods that pass between two callbacks; tests give their own.
+    std::function<double()> clock = []
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    };
 
 private:
     void updatePolling();
-    // One level's step: the current position, and its peak held, then falling.
-    void follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold) const;
+    // The timer periods a callback stands for: those passed since the last one, at least one.
+    int periodsDue();
+    // One level's step: the current position, and its peak held, then falling, for `periods` periods.
+    void follow(const QMMeterAmplitude* meter, float& current, float& peak, int& hold, int periods) const;
     int yFor(float p) const;
-    // The positions a paint draws from the levels.
-    std::array<float, 8> drawnPositions() const;
+    // The marker band's top and height, as shares of the height from the top; no height when not drawn.
+    std::pair<float, float> markerBand() const;
+    // What a paint draws from the levels and from the band and lines that dynamics effects set.
+    std::array<float, 11> drawnState() const;
+
+    double lastCallbackMs = -1.0;
+    double owedMs = 0.0;
+    // The state last asked to be drawn: the effects change the band and lines between callbacks.
+    std::array<float, 11> askedState{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectMeter)
 };

@@ -12,8 +12,9 @@
 //
 // The tick runs every tickMs while something moves and every restingTickMs once nothing has for
 // restAfterTicks ticks; noteActivity (any thread) makes it fast again. Every member with a period up to
-// restingTickMs still runs on each resting tick, so nothing stops following, it only follows later. The
-// timer runs only while a member does.
+// restingTickMs still runs on each resting tick, so nothing stops following, it only follows later: a
+// member that keeps time counts the time that passed, not its calls. The timer runs only while a member
+// does.
 class QMSharedTimer
 {
 public:

@@ -45,6 +45,26 @@ Difference differenceOf(const juce::Image& a, const juce::Image& b)
             }
     return d;
 }
+
+// What the window shows once it holds still for longer than a meter's peak mark stands (2.2 s), so that
+// no mark still standing will fall later (or the last picture, after 15 s of trying); invalid when a
+// capture fails. A meter or a ring may still be falling when the sound stops, the later the busier the
+// machine.
+juce::Image stillPicture(const EditorWindow& window)
+{
+    MessagePump::runFor(500);
+    auto picture = captureWindow(window.nativeHandle());
+    constexpr int stillCapturesNeeded = 11; // 250 ms apart: 2.75 s
+    int stillCaptures = 0;
+    for (int tries = 0; tries < 60 && picture.isValid() && stillCaptures < stillCapturesNeeded; ++tries)
+    {
+        MessagePump::runFor(250);
+        auto again = captureWindow(window.nativeHandle());
+        stillCaptures = again.isValid() && differenceOf(picture, again).pixels == 0 ? stillCaptures + 1 : 0;
+        picture = again;
+    }
+    return picture;
+}
 } // namespace
 
 // The editor repaints only what changed: knobs, pins and rings when patches load, the scope, meters and
@@ -86,22 +106,9 @@ TEST_F(HostEditor, AWholeRepaintChangesNothingThePartialRepaintsDrew)
                     MessagePump::runFor(10);
                 }
             }
-            // What the partial repaints drew, once it holds still: a meter or a ring may still be falling
-            // when the chord stops, the later the busier the machine. A meter's peak mark stands for 2.2 s
-            // before it falls, so the picture must hold for longer than that.
-            MessagePump::runFor(500);
-            auto partial = captureWindow(window.nativeHandle());
+            // What the partial repaints drew, once it holds still.
+            const auto partial = stillPicture(window);
             ASSERT_TRUE(partial.isValid());
-            constexpr int stillCapturesNeeded = 11; // 250 ms apart: 2.75 s
-            int stillCaptures = 0;
-            for (int tries = 0; tries < 60 && stillCaptures < stillCapturesNeeded; ++tries)
-            {
-                MessagePump::runFor(250);
-                auto again = captureWindow(window.nativeHandle());
-                ASSERT_TRUE(again.isValid());
-                stillCaptures = differenceOf(partial, again).pixels == 0 ? stillCaptures + 1 : 0;
-                partial = again;
-            }
             ASSERT_TRUE(exposeWholeWindow(window.nativeHandle()));
             MessagePump::runFor(500);
             const auto whole = captureWindow(window.nativeHandle());
@@ -115,5 +122,47 @@ TEST_F(HostEditor, AWholeRepaintChangesNothingThePartialRepaintsDrew)
             }
         }
     writeDarkMode("1");
+}
+
+// A window that has held still for longer than a meter's peak mark stands stays still: a mark raised just
+// before the host stopped playing falls within that time, however slowly the editor's timer ticks while
+// nothing moves, and a mark resting on a level that no longer changes stays there. The host stops with the
+// chord's release under way, so each meter's level stays below its mark.
+TEST_F(HostEditor, AWindowStillForLongerThanAPeakMarkStandsStaysStill)
+{
+    const auto patch = factoryPatch("Clockwork Heron");
+    ASSERT_NE(patch, nullptr);
+    writeDarkMode("1");
+    zezi::host::PluginHost plugin(vst3Module());
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    ASSERT_NE(treeOfWidth(1052), nullptr);
+    plugin.loadStateAndSettle(*patch);
+    ASSERT_NE(settledTree(), nullptr);
+    {
+        // A third of a second of chord and a tenth of its release, at about the real pace.
+        zezi::host::RenderSession session(plugin.instance(), 48000.0, 512, false);
+        for (const int note : {48, 55, 60, 63, 67})
+        {
+            session.schedule(juce::MidiMessage::noteOn(1, note, (juce::uint8)100), 0);
+            session.schedule(juce::MidiMessage::noteOff(1, note), 16000);
+        }
+        for (int block = 0; block < 41; ++block)
+        {
+            session.renderBlocks(1);
+            MessagePump::runFor(10);
+        }
+    }
+    const auto still = stillPicture(window);
+    ASSERT_TRUE(still.isValid());
+    Difference moved;
+    for (int capture = 0; capture < 24; ++capture) // 6 s
+    {
+        MessagePump::runFor(250);
+        const auto d = differenceOf(still, captureWindow(window.nativeHandle()));
+        moved.pixels = juce::jmax(moved.pixels, d.pixels);
+        moved.area = moved.area.isEmpty() ? d.area : moved.area.getUnion(d.area);
+    }
+    EXPECT_EQ(moved.pixels, 0) << "within " << moved.area.toString();
 }
 } // namespace zezi::e2e

@@ -342,3 +342,38 @@ TEST_F(DynamicsFacts, GateReductionFlipAndMeter)
     gate.updateParameters();
     EXPECT_NEAR(settleOn(0.01f), 0.01f, 1e-4f) << "no reduction leaves the gated signal alone";
 }
+
+// Flipping a gate while nothing plays turns its meter's band blue: the meter, at rest, repaints for it.
+TEST_F(DynamicsFacts, FlippingAGateAtRestRepaintsItsMeter)
+{
+    NoiseGateEffect gate(nullptr, nullptr);
+    gate.threshold->getParameter()->setValue(0.75f);  // -20 dB
+    gate.reduction->getParameter()->setValue(0.125f); // closed gain 0.5: a band of -6 dB
+    settle(gate);
+    auto& meter = gate.getOutputMeter();
+    meter.clock = []
+    {
+        return 0.0;
+    };
+    // A second of silence, after which the panel hands the gate's band to the meter.
+    const auto silence = [&gate]
+    {
+        for (int i = 0; i < (int)rate; ++i)
+            gate.processStereoFrame({0.0f, 0.0f});
+        gate.updateParameters();
+        gate.refreshControls();
+    };
+    silence();
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        meter.servicePendingRepaint();
+        meter.timerCallback();
+    }
+    ASSERT_FALSE(meter.isRepaintPending()) << "at rest";
+    ASSERT_LT(meter.markerSpan, 0.0f) << "a band is drawn";
+    gate.flip->getParameter()->setValue(1.0f);
+    silence();
+    ASSERT_TRUE(meter.markerAlternate);
+    meter.timerCallback();
+    EXPECT_TRUE(meter.isRepaintPending());
+}

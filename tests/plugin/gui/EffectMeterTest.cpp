@@ -2,10 +2,12 @@
 #include "gui/EffectMeter.h"
 #include "support/DrawingProbes.h"
 #include "support/Gallery.h"
+#include "support/RepaintAreas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -21,7 +23,11 @@ struct MeterFixture : ::testing::Test
 
     MeterFixture()
     {
-        meter.stopTimer(); // the test drives the ticks
+        meter.stopTimer(); // the test drives the ticks, one timer period each
+        meter.clock = []
+        {
+            return 0.0;
+        };
         meter.setSize(10, 80);
         setLevels(-120.0f, -120.0f);
     }
@@ -263,4 +269,112 @@ TEST_F(MeterFixture, AMeterAtRestAsksForNoRepaintAndAMovingLevelDoes)
     meter.servicePendingRepaint();
     meter.timerCallback();
     EXPECT_FALSE(meter.isRepaintPending()) << "a held level with its peak held";
+}
+
+// The shared timer calls late on a busy machine and only every 100 ms while the window rests: a peak still
+// stands for 73 periods of 30 ms (about 2.2 s) and then falls 0.00545 per period, by the time that passed.
+TEST_F(MeterFixture, PeakHoldsAndFallsByTimeAtAnyPaceOfCallbacks)
+{
+    for (const double paceMs : {30.0, 45.0, 100.0})
+    {
+        SCOPED_TRACE(paceMs);
+        EffectMeter paced(&left, &right);
+        paced.stopTimer();
+        double now = 0.0;
+        paced.clock = [&now]
+        {
+            return now;
+        };
+        setLevels(0.0f, -120.0f);
+        paced.timerCallback();
+        const float top = paced.peakA;
+        setLevels(-120.0f, -120.0f);
+        double firstWrongAt = -1.0;
+        float wrongPeak = 0.0f, expectedThere = 0.0f;
+        for (now = paceMs; now < 8000.0 && firstWrongAt < 0.0; now += paceMs)
+        {
+            paced.timerCallback();
+            const int periods = (int)(now / EffectMeter::timerIntervalMs);
+            const float expected = juce::jmax(0.0f, top - (float)juce::jmax(0, periods - 73) * 0.00545f);
+            if (std::abs(paced.peakA - expected) > 1.0e-4f)
+            {
+                firstWrongAt = now;
+                wrongPeak = paced.peakA;
+                expectedThere = expected;
+            }
+        }
+        EXPECT_LT(firstWrongAt, 0.0) << "at " << firstWrongAt << " ms the peak is " << wrongPeak << ", not "
+                                     << expectedThere;
+    }
+}
+
+// A falling peak that meets a level which no longer moves stays on it: never drawn below it, and nothing
+// to repaint while the level holds.
+TEST_F(MeterFixture, AFallingPeakStopsOnASteadyLevel)
+{
+    setLevels(0.0f, -120.0f);
+    meter.timerCallback();
+    setLevels(-20.0f, -120.0f);
+    bool met = false;
+    int ticksBelowLevel = 0, repaintsOnceMet = 0;
+    for (int tick = 0; tick < 1000; ++tick)
+    {
+        meter.servicePendingRepaint();
+        meter.timerCallback();
+        ticksBelowLevel += meter.peakA < meter.currentA ? 1 : 0;
+        repaintsOnceMet += met && meter.isRepaintPending() ? 1 : 0;
+        met = met || meter.peakA == meter.currentA;
+    }
+    EXPECT_TRUE(met);
+    EXPECT_EQ(ticksBelowLevel, 0);
+    EXPECT_EQ(repaintsOnceMet, 0);
+}
+
+// Dynamics effects set the band and the threshold lines between the meter's ticks: a meter at rest still
+// repaints when one of them changes what it draws, and only then.
+TEST_F(MeterFixture, ABandOrLineSetBetweenTicksIsRepainted)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(EffectMeter&)> change;
+        bool drawsAnew;
+    };
+    const Case cases[] = {
+        {"the band deepens", [](EffectMeter& m) { m.markerSpan = -12.0f; }, true},
+        {"the band moves", [](EffectMeter& m) { m.markerLevel = -3.0f; }, true},
+        {"the band turns blue", [](EffectMeter& m) { m.markerAlternate = true; }, true},
+        {"the band goes", [](EffectMeter& m) { m.markerSpan = 0.0f; }, true},
+        {"the second line goes", [](EffectMeter& m) { m.thresholdSpan = 0.0f; }, true},
+        {"a positive span draws no band", [](EffectMeter& m) { m.markerSpan = 6.0f; }, true},
+        {"the same values again", [](EffectMeter& m) { m.markerSpan = -6.0f; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EffectMeter m(&left, &right);
+        m.stopTimer();
+        m.clock = []
+        {
+            return 0.0;
+        };
+        m.setSize(15, 80);
+        m.meterC = &aux;
+        aux.levelDb.store(-120.0f);
+        m.markerSpan = -6.0f;
+        m.thresholdLevel = -20.0f;
+        m.thresholdSpan = -10.0f;
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            m.servicePendingRepaint();
+            m.timerCallback();
+        }
+        ASSERT_FALSE(m.isRepaintPending()) << "at rest";
+        const auto before = probes::render(m);
+        c.change(m);
+        m.timerCallback();
+        EXPECT_EQ(m.isRepaintPending(), c.drawsAnew);
+        EXPECT_EQ(repaints::firstDifferingPixel(before, probes::render(m)).has_value(), c.drawsAnew)
+            << "the picture";
+    }
 }
