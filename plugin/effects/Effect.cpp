@@ -455,9 +455,16 @@ void Effect::setDomain(gam::Domain& domain)
 
 // --- enable state --------------------------------------------------------------------------------------
 
+void Effect::useFullLevelMixWhileOn()
+{
+    fullLevelMixWhileOn = true;
+    dryWet.equalGain = isEnabled();
+}
+
 void Effect::setActive(bool shouldBeEnabled)
 {
     enabled.store(shouldBeEnabled, std::memory_order_release);
+    dryWet.equalGain = fullLevelMixWhileOn && shouldBeEnabled;
     rampTarget.store(shouldBeEnabled ? 1.0f : 0.0f, std::memory_order_release);
     // The audio thread starts the ramp from wherever it stands and settles the routine when it ends.
     routine.store(Routine::crossfade, std::memory_order_release);
@@ -466,6 +473,7 @@ void Effect::setActive(bool shouldBeEnabled)
 void Effect::setActiveImmediately(bool shouldBeEnabled)
 {
     enabled.store(shouldBeEnabled, std::memory_order_release);
+    dryWet.equalGain = fullLevelMixWhileOn && shouldBeEnabled;
     const float target = shouldBeEnabled ? 1.0f : 0.0f;
     rampTarget.store(target, std::memory_order_release);
     enableRamp.jumpTo(target);

@@ -224,6 +224,10 @@ protected:
     // Set by effects that mix dry and wet inside their own frame routine, or never mix: the per-sample
     // entry then skips its dry/wet stage (the routine, the output fader and the meters remain).
     bool mixesInFrame = false;
+    // For effects whose MIX keeps dry and wet at full level up to the middle: that law holds while the effect
+    // is on, and the linear one while it is off, however it was switched, so a bypassed effect passes its
+    // input once.
+    void useFullLevelMixWhileOn();
     // For effects whose own processing can be louder than its input (a resonance, taps or copies that add
     // up, the equal-gain mix): the largest gain of the wet signal at the present settings. 0 leaves the
     // output alone.
@@ -273,6 +277,7 @@ private:
     std::unique_ptr<QMEffectPresetManager> presetManager;
     std::atomic<double> faderValue{unityFader};
     float wetPeak = 0.0f;
+    bool fullLevelMixWhileOn = false;
     float reachBefore = 1.0f;
     int positionIndex = 0;
     int nextX = 18;

@@ -66,7 +66,7 @@ BaseDelayEffect::BaseDelayEffect(EffectRow* r, EffectComponent* f) : Effect(r, f
                    "This will create a wide, ping-pong style delay effect.");
     crossFeedbackSlider->getProperties().set("monoDisable", true);
 
-    getDryWet().equalGain = true;
+    useFullLevelMixWhileOn();
     startMixAtHalf(*this);
     // The echo is as loud as the input, and the equal-gain law keeps both whole up to the middle.
     setWetPeak(1.0f);
@@ -123,10 +123,4 @@ void BaseDelayEffect::refreshControls()
     spreadSlider->refreshValueText();
     link->repaint();
     DelayTimeLink::showSpread(*spreadSlider, getLinkMode());
-}
-
-void BaseDelayEffect::setActive(bool shouldBeEnabled)
-{
-    Effect::setActive(shouldBeEnabled);
-    getDryWet().equalGain = shouldBeEnabled;
 }

@@ -32,7 +32,6 @@ public:
     ~BaseDelayEffect() override;
 
     void refreshControls() override;
-    void setActive(bool shouldBeEnabled) override;
 
     // Audio thread: the left and right times in seconds from DELAY, SPREAD, Link and sync. In Offset
     // mode the right time is not held to any range; the cores clamp what they receive.

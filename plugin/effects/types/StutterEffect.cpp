@@ -73,7 +73,7 @@ StutterEffect::StutterEffect(EffectRow* r, EffectComponent* f) : Effect(r, f)
     reverse = makeSwitch("REVERSE", "REVERSE",
                          "Reverse: When active, the frozen stutter buffer will be played backwards.");
     finishPanel();
-    getDryWet().equalGain = true;
+    useFullLevelMixWhileOn();
 
     times.sync = tempoSyncButton->getParameter();
     times.link = link->getParameter();
@@ -131,12 +131,6 @@ void StutterEffect::refreshControls()
         link->repaint();
     }
     DelayTimeLink::showSpread(*sizeRight, (int)link->getParameter()->getScaledValue());
-}
-
-void StutterEffect::setActive(bool shouldBeEnabled)
-{
-    Effect::setActive(shouldBeEnabled);
-    getDryWet().equalGain = shouldBeEnabled;
 }
 
 void StutterEffect::clear()

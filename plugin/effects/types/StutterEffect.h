@@ -28,7 +28,6 @@ public:
     void updateParameters() override;
     void reset() override;
     void refreshControls() override;
-    void setActive(bool shouldBeEnabled) override;
     void clear() override;
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override;

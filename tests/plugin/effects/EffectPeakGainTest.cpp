@@ -202,17 +202,31 @@ TEST(EffectPeakGainTable, HoldsEveryTypeOnce)
 
 // The row's effects share one headroom: a default delay (dry and echo whole, a reach of 2) keeps 0.95 of its
 // level, every copy after it halves its own, and when the first is switched off the next has 0.95 again. A
-// constant input shows each copy's scale alone: the delays pass no echo of it.
+// constant input shows each copy's scale alone: the delays pass no echo of it, only a residue without a mean
+// (the loop's single-precision high-pass, holding a large state for it, lets small bursts through that the
+// DC blocker after the line centres). So the level is the mean over half a second, five periods of the read
+// windows, taken once each copy's echoes of the row's changes have passed.
 TEST_F(RowFixture, EffectsThatAddUpShareTheRowsHeadroom)
 {
     const int instantDelay = 2;
-    const auto settle = []
+    const StereoFrame constant{0.5f, 0.5f};
+    const auto settle = [&]
     {
-        return run((int)(2.0 * rate), {0.5f, 0.5f}).left;
+        run((int)(2.0 * rate), constant);
+        const int n = (int)(0.5 * rate);
+        row().updateProcessingList();
+        row().updateEffectParameters();
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += row().processStereo(constant, 0.0f).left;
+        row().endBlock();
+        return (float)(sum / n);
     };
     for (int copies : {1, 2, 4})
     {
         row().clearRow();
+        // The removed copies finish their fade and leave, however long the message thread took.
+        run((int)(0.25 * rate), constant);
         flush();
         for (int c = 0; c < copies; ++c)
             row().addEffectOfType(instantDelay);
@@ -220,7 +234,7 @@ TEST_F(RowFixture, EffectsThatAddUpShareTheRowsHeadroom)
         EXPECT_NEAR(settle(), 0.5f * 0.95f * std::pow(0.5f, (float)(copies - 1)), 1e-3f)
             << copies << " copies";
     }
-    effectAt(0)->setActiveImmediately(false);
+    row().getFrame(0)->getController().getPowerButton().setToggleState(true, juce::sendNotificationSync);
     EXPECT_NEAR(settle(), 0.5f * 0.95f * 0.25f, 1e-3f) << "the first off: the next takes its place";
 }
 

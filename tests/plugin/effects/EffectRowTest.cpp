@@ -369,6 +369,30 @@ TEST_F(RowFixture, AReleaseWithoutMoveKeepsTheEffectAndAMoveRecreatesItSwitchedA
     flush();
 }
 
+// A move or a shuffle re-creates a switched-off effect switched off at once: every type then still passes
+// its input as it is, at a half mix too, where a full-level law (the delays', the Stutter's) sums both whole.
+TEST_F(RowFixture, ASwitchedOffEffectPassesItsInputAfterAMoveReCreatesIt)
+{
+    const StereoFrame in{0.5f, -0.25f};
+    for (int t = 1; t <= EffectTypeTable::numTypes; ++t)
+    {
+        SCOPED_TRACE(EffectTypeTable::find(t).id);
+        row().clearRow();
+        run((int)(0.25 * rate), in);
+        flush();
+        row().addEffectOfType(t);
+        effectAt(0)->getMixSlider().getParameter()->setValue(0.5f);
+        auto& controller = row().getFrame(0)->getController();
+        controller.getPowerButton().setToggleState(true, juce::sendNotificationSync);
+        controller.recreateEffect();
+        flush();
+        ASSERT_FALSE(effectAt(0)->isEnabled());
+        const StereoFrame out = run((int)(0.25 * rate), in);
+        EXPECT_NEAR(out.left, in.left, 1e-4f);
+        EXPECT_NEAR(out.right, in.right, 1e-4f);
+    }
+}
+
 TEST_F(RowFixture, ShuffleRenumbersAndRecreatesEveryEffect)
 {
     for (int t : {21, 22, 23, 24})

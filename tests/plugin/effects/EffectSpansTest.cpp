@@ -26,6 +26,8 @@ namespace
 constexpr int rounds = 12;
 constexpr int roundFrames = 6000;
 constexpr std::uint32_t seedStart = 77;
+// Longer than an effect's 0.2 s switching fade.
+constexpr int removalFadeFrames = (int)(0.25 * rate);
 
 // A processor whose seed sequence starts where the test says.
 struct SeededProcessor : ZeziAudioProcessor
@@ -60,6 +62,12 @@ struct Side
     {
         const gam::SeedSequence::Scope scope(*seeds);
         row().clearRow();
+        // The last case's effect plays its removal fade here, so it has left both rows alike: left to the
+        // row's idle rule, it would leave at once or fade on by how long the other side took to build.
+        row().updateProcessingList();
+        for (int i = 0; i < removalFadeFrames; ++i)
+            row().processStereo({}, 0.0f);
+        row().endBlock();
         row().addEffectOfType(type);
         for (int i = 0; i < 4; ++i)
         {

@@ -39,6 +39,8 @@ protected:
         // As at the start of a block: the audio side lets go of older rows.
         row().beginBlock();
         row().collectRetiredSources();
+        // The clocks start over, as after a prepare: an earlier test may have left them mid-interval.
+        row().resetCounters();
     }
     void TearDown() override
     {

@@ -30,6 +30,16 @@ private:
     std::atomic<bool>& finished;
 };
 
+// Runs what earlier tests left queued, so that the next message posted is the next the loop meets: a
+// backlog dispatched first would keep the thread from answering outside the plug-in's busy scope.
+void dispatchPendingMessages()
+{
+    std::atomic<bool> reached{false};
+    juce::MessageManager::callAsync([&reached] { reached = true; });
+    while (!reached.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+}
+
 // Takes a hold on a thread of its own while this (the message) thread runs its loop.
 struct HoldFromAnotherThread
 {
@@ -59,6 +69,7 @@ TEST(MessageThreadHold, WaitsForAMessageThreadBusyInThePluginsCodeAndHoldsIt)
 {
     std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
+    dispatchPendingMessages();
     (new BusyMessage(started, finished))->post();
     const HoldFromAnotherThread hold(finished);
     EXPECT_TRUE(started.load());
