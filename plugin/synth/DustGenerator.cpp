@@ -50,15 +50,17 @@ float DustGenerator::next()
     tune(resonator2,
          std::clamp(std::fabs(frequency2 * w * randomDepth + frequency2), lowestCentre, highestCentre));
 
-    const float x = std::clamp(g * 1000.0f, -1.0f, 1.0f);
+    // The limit scales the impulses going in, not the rings coming out: when the density falls the limit
+    // rises at once, and rings built at the denser setting would otherwise swell by as much.
+    const float gain = 28.0f - 21.0f * densityControl;
+    const float x = std::clamp(g * 1000.0f, -1.0f, 1.0f) * grainShare(gain);
     const float y1 = ring(resonator1, x, lastRing1);
     const float y2 = ring(resonator2, x, lastRing2);
-    return (grainGain() * (y1 + y2) - g) * blend + g;
+    return (gain * (y1 + y2) - g) * blend + g;
 }
 
-float DustGenerator::grainGain()
+float DustGenerator::grainShare(float gain)
 {
-    const float gain = 28.0f - 21.0f * densityControl;
     const double ups = resonator1.ups();
     if (density != gainDensity || ups != gainUps)
     {
@@ -70,7 +72,7 @@ float DustGenerator::grainGain()
         const double rms = 2.0 * std::sqrt(double(density) * 3.141592653589793 * resonatorWidth * ups);
         grainLimit = rms > 0.0 ? float(grainLevel / rms) : 1.0e30f;
     }
-    return std::min(gain, grainLimit);
+    return gain > grainLimit ? grainLimit / gain : 1.0f;
 }
 
 float DustGenerator::ring(gam::Reson<>& r, float x, float& last)

@@ -34,7 +34,7 @@ struct DustGenerator
     // The resonators' previous outputs, to let a ring that has died away end at 0.
     float lastRing1 = 0.0f;
     float lastRing2 = 0.0f;
-    // grainGain's limit and the density and rate it was computed for.
+    // The grains' largest gain and the density and rate it was computed for.
     float grainLimit = 0.0f;
     float gainDensity = -1.0f;
     double gainUps = -1.0;
@@ -44,8 +44,9 @@ struct DustGenerator
     static constexpr float highestCentre = 18000.0f;
 
 private:
-    // The grains' gain: 28 - 21 x DENSITY, at most what keeps their RMS at a level whose peaks stay in range.
-    float grainGain();
+    // The share of the impulses that rings at the grains' gain (28 - 21 x DENSITY): all of them, or less where
+    // that gain would take their RMS past a level whose peaks stay in range.
+    float grainShare(float gain);
     // One walk step from v, within -1..1.
     float stepWalk(float v);
     static void tune(gam::Reson<>& r, float hz);

@@ -1,9 +1,11 @@
 #include "synth/DustGenerator.h"
 
 #include "gam/Domain.h"
+#include "gam/SeedSequence.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 // At full BLEND with both centres together, where the grains add up most, their level stays bounded at every
@@ -42,5 +44,34 @@ TEST(DustGenerator, RungGrainsStayBoundedAtEveryDensity)
                 EXPECT_NEAR(rms / expected, 1.0, 0.3);
             }
         }
+    }
+}
+
+// The grains' gain is held down while impulses come close together; when they stop coming, the rings built
+// meanwhile die away at the level they had instead of swelling by the gain that sparse grains get.
+TEST(DustGenerator, RingsKeepTheirLevelWhenTheImpulsesStop)
+{
+    constexpr double rate = 48000.0;
+    gam::Domain domain(rate);
+    gam::SeedSequence seeds(47u);
+    const gam::SeedSequence::Scope scope(seeds);
+    DustGenerator dust;
+    dust.resonator1.domain(domain);
+    dust.resonator2.domain(domain);
+    const auto peakOver = [&dust](int samples)
+    {
+        float peak = 0.0f;
+        for (int n = 0; n < samples; ++n)
+            peak = std::max(peak, std::fabs(dust.next()));
+        return peak;
+    };
+    for (const float centre : {400.0f, 2000.0f, 12000.0f})
+    {
+        SCOPED_TRACE(centre);
+        dust.clear();
+        dust.set(0.75f, 0.9f, 1.0f, centre, centre, 0.0f);
+        const float dense = peakOver((int)rate);
+        dust.set(0.0f, 0.9f, 1.0f, centre, centre, 0.0f);
+        EXPECT_LE(peakOver((int)(0.01 * rate)), dense) << "the rings swelled";
     }
 }
