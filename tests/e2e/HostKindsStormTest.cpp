@@ -23,7 +23,11 @@ namespace zezi::e2e
 namespace
 {
 constexpr float ceiling = 2.0f; // +6 dBFS
+// A step the filter rings up shows only when a switch meets the wrong moment of the signal: at one second a
+// mixer that switched its mode at once still stayed under the bound. One-sample blocks cost the most per
+// sample and jump as often as blocks of 64 do, so they storm for half as long.
 constexpr double stormSeconds = 3.0;
+constexpr double oneSampleStormSeconds = 1.5;
 constexpr float mostResonance = 0.2f;
 constexpr int kindCount = 26;
 
@@ -77,8 +81,6 @@ protected:
     // The loudest sample of one note of the kind on both oscillators while every control jumps.
     float storm(const char* kind, double rate, int blockSize, std::uint32_t seed)
     {
-        // The module's random sources drawn from a restarted sequence: a storm that fails plays again.
-        EXPECT_TRUE(reloadSeeded(seed));
         applyState({});
         selectItem("Osc 1 Mode", kind, kindCount);
         selectItem("Osc 2 Mode", kind, kindCount);
@@ -111,7 +113,8 @@ protected:
         s.schedule(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(127)), 0);
         juce::AudioBuffer<float> block(2, blockSize);
         float loudest = 0.0f;
-        const int blocks = static_cast<int>(stormSeconds * rate) / blockSize;
+        const double seconds = blockSize == 1 ? oneSampleStormSeconds : stormSeconds;
+        const int blocks = static_cast<int>(seconds * rate) / blockSize;
         for (int b = 0; b < blocks; ++b)
         {
             // Not every block when they are short: the controls' smoothers then never settle.
@@ -139,16 +142,19 @@ TEST_P(HostKindsStorm, OneVoiceStaysUnderSixDecibels)
 {
     const char* kind = kinds[GetParam()];
     const auto start = std::chrono::steady_clock::now();
-    float worst = 0.0f;
+    // The module's random sources drawn from a restarted sequence, once for the six storms (a reload costs
+    // as much as a storm): a case that fails plays again.
+    ASSERT_TRUE(reloadSeeded(1u));
     for (const double rate : {44100.0, 96000.0})
         for (const int blockSize : {1, 64, 2048})
         {
             SCOPED_TRACE(testing::Message() << kind << " at " << rate << " Hz, blocks of " << blockSize);
             const float loudest = storm(kind, rate, blockSize, 1u);
-            worst = std::max(worst, loudest);
             EXPECT_LE(loudest, ceiling) << 20.0 * std::log10(loudest) << " dBFS";
+            std::printf("  %-16s %5.1f kHz, blocks of %4d: loudest %+.1f dBFS\n", kind, rate / 1000.0,
+                        blockSize, 20.0 * std::log10(loudest));
         }
-    std::printf("  %-16s loudest %+.1f dBFS (%.1f s)\n", kind, 20.0 * std::log10(worst),
+    std::printf("  %-16s %.1f s\n", kind,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
