@@ -137,14 +137,21 @@ float ZeziOscillatorMixer::mix(float x, float y)
     if (!on)
         return x + y;
     const float b = blend.getNextValue();
-    switch (mode)
+    if (gliding) [[unlikely]]
+        return glideMix(x, y, b);
+    return mixIn(mode, x, y, b);
+}
+
+float ZeziOscillatorMixer::mixIn(int m, float x, float y, float b)
+{
+    switch (m)
     {
     case equalXFade:
         return MixerEqualFade(b)(x, y);
     case minMax:
     {
-        const float m = combine::minOf(x, y);
-        return m + b * (combine::maxOf(x, y) - m);
+        const float low = combine::minOf(x, y);
+        return low + b * (combine::maxOf(x, y) - low);
     }
     case ringMod:
     {
@@ -164,11 +171,58 @@ float ZeziOscillatorMixer::mix(float x, float y)
     }
 }
 
+float ZeziOscillatorMixer::glideMix(float x, float y, float b)
+{
+    // Both modes run, so Ash's hold state follows the signal through the glide either way.
+    const float from = mixIn(glideFrom, x, y, b);
+    const float to = mixIn(mode, x, y, b);
+    const float t = glide.getNextValue();
+    if (!glide.rampFinished)
+        return from + t * (to - from);
+    gliding = false;
+    if (setModeValue != mode)
+        startGlide(setModeValue);
+    return to;
+}
+
+void ZeziOscillatorMixer::setMode(int newMode)
+{
+    setModeValue = newMode;
+    if (gliding || newMode == mode)
+        return;
+    // Off, the mixer adds whatever the mode: nothing to glide.
+    if (!on)
+    {
+        mode = newMode;
+        return;
+    }
+    startGlide(newMode);
+}
+
+void ZeziOscillatorMixer::startGlide(int to)
+{
+    glideFrom = mode;
+    mode = to;
+    gliding = true;
+    glide.jumpTo(0.0f);
+    glide.setTarget(1.0f);
+}
+
+void ZeziOscillatorMixer::settle()
+{
+    blend.reset();
+    if (!gliding)
+        return;
+    glide.jumpTo(1.0f);
+    gliding = false;
+    mode = setModeValue;
+}
+
 void ZeziOscillatorMixer::clear()
 {
     heldOscillator1 = heldOscillator2 = previousOscillator1 = previousOscillator2 = 0.0f;
     lastOutput = {};
-    blend.reset();
+    settle();
 }
 
 StereoFrame ZeziOscillatorMixer::mixStereo(StereoFrame a, StereoFrame b)

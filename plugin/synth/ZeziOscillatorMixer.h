@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/utilities/QMInterpolator.h"
+#include "dsp/utilities/QMInterpolatorLinear.h"
 #include "dsp/utilities/StereoFrame.h"
 
 #include "gam/Domain.h"
@@ -59,7 +60,8 @@ public:
         numModes
     };
 
-    ZeziOscillatorMixer() = default;
+    // The glide's length follows the domain it is built in.
+    ZeziOscillatorMixer() { glide.updateCoefficients(); }
 
     // What mix() is from frame to frame while nothing sets the blend: the sum (off), a crossfade at the
     // settled blend, or neither (the blend moves, or the mode is no crossfade).
@@ -74,7 +76,7 @@ public:
     {
         if (!on)
             return heldSum;
-        if (!blend.isSettled())
+        if (gliding || !blend.isSettled())
             return heldNone;
         switch (mode)
         {
@@ -92,11 +94,25 @@ public:
         }
     }
 
-    // One channel: x from section 1, y from section 2. Steps the blend smoother once while on.
+    // One channel: x from section 1, y from section 2. Steps the blend smoother (and a mode glide) once
+    // while on.
     float mix(float x, float y);
+    // The mode the voice reads. A mixer that is on glides from the old mode's mix to the new one's, equal
+    // gain, over modeGlideSeconds: a switch is never a step for the filter to ring. A switch during a glide
+    // waits for its end.
+    void setMode(int newMode);
+    bool isGliding() const { return gliding; }
+    // Snaps the blend and ends a glide at the mode last set: a voice that starts from silence.
+    void settle();
     // Mixes the right channel only when either frame differs between its channels; keeps the result.
     StereoFrame mixStereo(StereoFrame a, StereoFrame b);
-    void setDomain(gam::Domain& d) { blend.setDomain(d); }
+    void setDomain(gam::Domain& d)
+    {
+        blend.setDomain(d);
+        glide.setDomain(d);
+        // A domain already followed sends no change.
+        glide.updateCoefficients();
+    }
     // Forgets the held and previous values and snaps the blend.
     void clear();
 
@@ -112,7 +128,20 @@ public:
     bool on = true;
     StereoFrame lastOutput;
 
+    static constexpr float modeGlideSeconds = 0.005f;
+
 private:
+    // One mode's mix at blend b.
+    float mixIn(int m, float x, float y, float b);
+    float glideMix(float x, float y, float b);
+    void startGlide(int to);
+
+    // The glide's position, 0 at the old mode and 1 at `mode`.
+    QMInterpolatorLinear glide{modeGlideSeconds, 1.0f};
+    bool gliding = false;
+    int glideFrom = linearXFade;
+    int setModeValue = linearXFade;
+
     float mixCompare(float x, float y, float b) const;
     float mixTerrain(float x, float y, float b) const;
     float mixBitter(float x, float y, float b) const;

@@ -89,7 +89,7 @@ void ZeziVoice::updateParameters()
 {
     lastRead.valid = false;
     pitchWritten = false;
-    mixer.mode = whole(I::mixMode);
+    mixer.setMode(whole(I::mixMode));
     mixer.blend.setTarget(parameter(I::mixSpecial));
     oscillator1Tune = parameter(I::osc1Tune);
     oscillator2Tune = parameter(I::osc2Tune);
@@ -684,7 +684,7 @@ void ZeziVoice::killVoice()
     oscillator1.reset();
     oscillator2.reset();
     filter.reset();
-    mixer.blend.reset();
+    mixer.settle();
     panner.reset();
     timbre.jumpTo(0.0f);
     pressure.jumpTo(0.0f);
@@ -749,7 +749,7 @@ void ZeziVoice::resetState()
     oscillator1.reset();
     oscillator2.reset();
     filter.reset();
-    mixer.blend.reset();
+    mixer.settle();
     panner.reset();
     timbre.jumpTo(0.0f);
     pressure.jumpTo(0.0f);

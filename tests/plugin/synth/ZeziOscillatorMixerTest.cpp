@@ -233,3 +233,102 @@ TEST(ZeziOscillatorMixer, StereoFramesMixTheRightOnlyWhenTheChannelsDiffer)
 }
 
 } // namespace
+
+namespace
+{
+// The largest change from one output to the next over frames [from, to) of a mixer fed two sines, with the
+// mode switched to each of `switches` (mode, frame) on its way.
+struct Switch
+{
+    int mode, frame;
+};
+float largestStep(int startMode, const std::vector<Switch>& switches, int from, int to)
+{
+    gam::Domain domain(48000.0);
+    ZeziOscillatorMixer m;
+    m.setDomain(domain);
+    m.setMode(startMode);
+    m.settle();
+    m.blend.jumpTo(0.2f);
+    float previous = 0.0f, largest = 0.0f;
+    for (int n = 0; n < to; ++n)
+    {
+        for (const auto& s : switches)
+            if (s.frame == n)
+                m.setMode(s.mode);
+        const float x = 0.8f * std::sin(2.0f * 3.14159265f * 220.0f * n / 48000.0f);
+        const float y = 0.6f * std::sin(2.0f * 3.14159265f * 330.0f * n / 48000.0f + 1.0f);
+        const float v = m.mix(x, y);
+        if (n > from)
+            largest = std::max(largest, std::fabs(v - previous));
+        previous = v;
+    }
+    return largest;
+}
+} // namespace
+
+// A mode switch while a note sounds glides from the old mix to the new one: no output step beyond what the
+// modes themselves make from sample to sample on the same signal, which a resonant filter would ring up.
+// The switch comes at several points of the sines' cycles, where the two mixes lie apart by more or less.
+TEST(ZeziOscillatorMixer, AModeSwitchMakesNoStepOfItsOwn)
+{
+    using M = ZeziOscillatorMixer::Mode;
+    constexpr int end = 3000;
+    const struct
+    {
+        int from;
+        std::vector<std::pair<int, int>> switches; // (mode, frames after the first switch)
+    } cases[] = {
+        {M::linearXFade, {{M::ringMod, 0}}},
+        {M::ringMod, {{M::terrain, 0}}},
+        {M::terrain, {{M::equalXFade, 0}}},
+        {M::equalXFade, {{M::minMax, 0}}},
+        {M::minMax, {{M::linearXFade, 0}}},
+        // A second switch during the glide waits for it, and a third returns to where it began.
+        {M::linearXFade, {{M::ringMod, 0}, {M::equalXFade, 30}, {M::linearXFade, 60}}},
+    };
+    for (const auto& c : cases)
+    {
+        // What the modes involved make of the signal by themselves.
+        float own = largestStep(c.from, {}, 0, end);
+        for (const auto& [mode, after] : c.switches)
+            own = std::max(own, largestStep(mode, {}, 0, end));
+        for (int at = 1000; at < 1220; at += 20)
+        {
+            std::vector<Switch> switches;
+            for (const auto& [mode, after] : c.switches)
+                switches.push_back({mode, at + after});
+            SCOPED_TRACE(testing::Message() << ZeziOscillatorMixer::getModeName(c.from) << " to "
+                                            << ZeziOscillatorMixer::getModeName(c.switches.front().first)
+                                            << " at " << at << ", " << c.switches.size() << " switches");
+            EXPECT_LE(largestStep(c.from, switches, 900, end), 1.5f * own);
+        }
+    }
+}
+
+// The glide lasts a few milliseconds at the domain's rate and ends on the new mode's own mix, bit for bit.
+TEST(ZeziOscillatorMixer, AModeGlideEndsOnTheNewModeWithinItsTime)
+{
+    for (const double rate : {44100.0, 96000.0})
+    {
+        gam::Domain domain(rate);
+        ZeziOscillatorMixer gliding, settled;
+        for (auto* m : {&gliding, &settled})
+        {
+            m->setDomain(domain);
+            m->blend.jumpTo(0.3f);
+        }
+        settled.setMode(ZeziOscillatorMixer::ringMod);
+        settled.settle();
+        gliding.setMode(ZeziOscillatorMixer::ringMod);
+        const double glideFrames = ZeziOscillatorMixer::modeGlideSeconds * rate;
+        int frames = 0;
+        while (gliding.isGliding() && frames < 10 * glideFrames)
+        {
+            gliding.mix(0.5f, -0.25f);
+            ++frames;
+        }
+        EXPECT_NEAR(frames, glideFrames, 1.0) << rate;
+        EXPECT_EQ(gliding.mix(0.4f, 0.7f), settled.mix(0.4f, 0.7f)) << rate;
+    }
+}

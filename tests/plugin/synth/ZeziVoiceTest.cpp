@@ -146,6 +146,29 @@ TEST(ZeziVoice, WithOneSectionDisabledTheMixerStepsAside)
     EXPECT_LT(synthtest::amplitudeAt(x, 880.0, rig.sampleRate), 1e-3);
 }
 
+// A note that starts from silence mixes in its mode from its first sample, as the patch was saved; a mode
+// changed while it sounds glides in.
+TEST(ZeziVoice, ANoteFromSilenceTakesTheMixModeAtOnceAndASoundingOneGlides)
+{
+    VoiceRig rig;
+    rig.twoUnisonSections();
+    // A first note leaves the voice silent with both sections and the mixer on.
+    rig.render(0.1, {{0, on(60)}, {rig.at(0.05), off(60)}});
+    const auto& mixer = rig.voice(0)->mixer;
+    ASSERT_TRUE(mixer.on);
+    rig.setItem(I::mixMode, 3, 8);
+    rig.render(0.001, {{rig.rendered, on(60)}});
+    EXPECT_FALSE(mixer.isGliding());
+    EXPECT_EQ(mixer.mode, 3);
+
+    rig.setItem(I::mixMode, 5, 8);
+    rig.render(0.003); // past the next parameter read
+    EXPECT_TRUE(mixer.isGliding());
+    EXPECT_EQ(mixer.mode, 5);
+    rig.render(2.0 * ZeziOscillatorMixer::modeGlideSeconds);
+    EXPECT_FALSE(mixer.isGliding());
+}
+
 TEST(ZeziVoice, KillingASoundingVoiceKeepsItsLevelForTheNextNote)
 {
     VoiceRig rig;
