@@ -10,6 +10,7 @@
 #include "BankRender.h"
 #include "PluginFixture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <map>
@@ -103,6 +104,36 @@ TEST_P(FactoryPatchMusic, SoundsAsItsClaimsSay)
 INSTANTIATE_TEST_SUITE_P(Bank, FactoryPatchMusic, ::testing::ValuesIn(factoryPatchFiles()),
                          [](const ::testing::TestParamInfo<FactoryPatchFile>& info)
                          { return factoryPatchTestName(info.param.name); });
+
+// A patch plays its headroom checks at every seed when it draws anything random, and at one seed when its
+// chord comes out the same at two: a sine knock through a comb draws nothing, a supersquare strum its phases.
+TEST_F(PluginFixture, BankHeadroomPlaysEverySeedOnlyForAPatchThatDrawsSomethingRandom)
+{
+    const struct
+    {
+        const char* patch;
+        size_t seeds;
+    } cases[] = {{"Wood Knock", 1}, {"Copper Strum", BankCheck::headroomSeeds.size()}};
+    const auto files = factoryPatchFiles();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.patch);
+        const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == c.patch; });
+        ASSERT_NE(file, files.end());
+        const auto preset = juce::XmlDocument::parse(file->file);
+        ASSERT_NE(preset, nullptr);
+        const BankCheck check(BankSource::readFile(file->source), *preset,
+                              [&](std::uint32_t seed)
+                              {
+                                  EXPECT_TRUE(restartModuleSeeds(seed));
+                                  auto host = std::make_unique<zezi::host::PluginHost>(
+                                      vst3Module(), BankRender::sampleRate, BankRender::blockSize);
+                                  host->loadStateAndSettle(*preset);
+                                  return host;
+                              });
+        EXPECT_EQ(check.seedsToPlay().size(), c.seeds);
+    }
+}
 
 // Each claim the bank's checks know is made by some patch, so that a check that could never run is noticed.
 TEST(FactoryBankClaims, EveryKindOfClaimIsMadeSomewhere)

@@ -269,7 +269,8 @@ BankVerdict BankCheck::worstPeak(const juce::String& check, double ceilingDb,
     return {check,
             db(worst.db) + " dBTP worst" + (worst.where.isEmpty() ? "" : ", " + worst.where) + " (seed " +
                 juce::String(worstSeed) + "; by seed " + each.joinIntoString(", ") +
-                (sameAtEverySeed ? ", the same sample for sample: no random source plays" : "") + ")" +
+                (sameAtEverySeed ? ", the same sample for sample: no random source plays" : "") +
+                (seeds.size() == 1 ? ", the only seed: the patch draws nothing random" : "") + ")" +
                 (finite ? "" : ", not finite"),
             worst.db <= ceilingDb && finite};
 }
@@ -289,8 +290,21 @@ std::uint64_t BankCheck::digestOf(const juce::AudioBuffer<float>& audio)
     return h;
 }
 
-std::vector<BankVerdict> BankCheck::keyboard(std::span<const std::uint32_t> seeds) const
+std::span<const std::uint32_t> BankCheck::seedsToPlay() const
 {
+    if (!drawsRandom.has_value())
+    {
+        const auto chord = BankPhrase::chordFor(source.category).atVelocity(127);
+        drawsRandom = digestOf(renderFresh(chord, 120.0, headroomSeeds[0]).audio) !=
+                      digestOf(renderFresh(chord, 120.0, headroomSeeds[1]).audio);
+    }
+    return *drawsRandom ? std::span<const std::uint32_t>(headroomSeeds)
+                        : std::span<const std::uint32_t>(headroomSeeds).first(1);
+}
+
+std::vector<BankVerdict> BankCheck::keyboard() const
+{
+    const auto seeds = seedsToPlay();
     constexpr int lowest = 24, highest = 96;
     constexpr double hold = 2.0, gap = 1.0;
     const auto keys = BankPhrase::keyboard(lowest, highest, 127, hold, gap);
@@ -319,8 +333,9 @@ std::vector<BankVerdict> BankCheck::keyboard(std::span<const std::uint32_t> seed
         seeds)};
 }
 
-std::vector<BankVerdict> BankCheck::headroom(std::span<const std::uint32_t> seeds) const
+std::vector<BankVerdict> BankCheck::headroom() const
 {
+    const auto seeds = seedsToPlay();
     const auto peakOf = [&](const BankPhrase& phrase)
     {
         return [&, phrase](std::uint32_t s)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -89,10 +90,15 @@ public:
 
     /** Static: after the row's last limiter no effect raises the level, nor does the output gain. */
     std::vector<BankVerdict> afterTheLimiter() const;
-    /** Every key from C1 to C7 alone at velocity 127, the worst of these seeds. */
-    std::vector<BankVerdict> keyboard(std::span<const std::uint32_t> seeds = headroomSeeds) const;
-    /** The category chord at velocity 127 and each song source, each the worst of these seeds. */
-    std::vector<BankVerdict> headroom(std::span<const std::uint32_t> seeds = headroomSeeds) const;
+    /** Every key from C1 to C7 alone at velocity 127, the worst of the seeds the patch needs (seedsToPlay). */
+    std::vector<BankVerdict> keyboard() const;
+    /** The category chord at velocity 127 and each song source, each the worst of the seeds the patch needs. */
+    std::vector<BankVerdict> headroom() const;
+    /** The seeds a headroom check plays: every one of headroomSeeds for a patch that draws anything random,
+        the first alone for one that draws nothing. The category chord at velocity 127 decides, once for all
+        of the patch's renders: played at the first two seeds, it comes out the same sample for sample only
+        when no random source plays. */
+    std::span<const std::uint32_t> seedsToPlay() const;
     /** A render's true peak, whether it stayed finite, where the peak lies when that says more, and a digest
         of its samples. */
     struct Peak
@@ -178,6 +184,8 @@ private:
     BankSource source;
     std::unique_ptr<juce::XmlElement> preset;
     FreshHost fresh;
+    // Whether the patch draws anything random, once seedsToPlay has found out.
+    mutable std::optional<bool> drawsRandom;
     // The phrase on a fresh instance from silence, with the phrase's release; no tail is waited for.
     BankRender renderFresh(const BankPhrase& phrase, double bpm = 120.0, std::uint32_t withSeed = seed) const;
 };
