@@ -11,9 +11,14 @@ void CrackleState::restart()
 
 float CrackleState::nextStandard()
 {
-    // Held at 1.25: near p = 2 its pops reach 3 and more from some starts, a history left by another p swings
-    // as high, and past p = 2 it grows without end; below p of about 1.8 it never comes near.
-    const float v = std::min(std::fabs(h1 * p - h2 - 0.05f), standardCeiling);
+    // Kept under 1.25: near p = 2 its pops reach 3 and more from some starts, a history left by another p
+    // swings as high, and past p = 2 it grows without end; below p of about 1.8 it never comes near. A value
+    // past the ceiling rebounds below it by a tenth of its overshoot rather than being held there: a plain
+    // hold sends every history that meets it twice running to one state, (1.25, 1.25), and on along one
+    // orbit, so the voices of a chord, started together, crackle in step and their pops add up.
+    float v = std::fabs(h1 * p - h2 - 0.05f);
+    if (v > standardCeiling)
+        v = standardCeiling - ceilingRebound * (v - standardCeiling);
     h2 = h1;
     h1 = v;
     return v;

@@ -10,12 +10,14 @@ struct CrackleState
 
     // h2 := 0 and h0 = h1 := a fresh random value in [0, 0.5).
     void restart();
-    // |h1 p - h2 - 0.05|, at most standardCeiling; h0 takes no part.
+    // |h1 p - h2 - 0.05|, rebounding below standardCeiling when it passes it; h0 takes no part.
     float nextStandard();
     // The same, held within -1..1, passed through one more history slot before it is used again.
     float nextBroken();
 
     static constexpr float standardCeiling = 1.25f;
+    // The share of an overshoot past standardCeiling by which the value lands below it.
+    static constexpr float ceilingRebound = 0.1f;
 
     float p = 1.0f;
     float h0 = 0.0f;

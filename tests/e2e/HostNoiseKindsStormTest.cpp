@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace zezi::e2e
 {
@@ -76,6 +79,15 @@ protected:
         stopSession();
         return loudest;
     }
+
+    // C3, G3, C4 and E4 struck together at full velocity.
+    static std::vector<Event> fullVelocityChord()
+    {
+        std::vector<Event> chord;
+        for (int note : {48, 55, 60, 64})
+            chord.push_back({0.0, juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(127))});
+        return chord;
+    }
 };
 } // namespace
 
@@ -131,13 +143,54 @@ TEST_F(HostNoiseKindsStorm, CrackleAtFullDensityInATerrainChordStaysUnderSixDeci
         setParameter("Osc 2 Enabled", 1.0f);
         for (int run = 0; run < 3; ++run)
         {
-            std::vector<Event> chord;
-            for (int note : {48, 55, 60, 64})
-                chord.push_back({0.0, juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(127))});
-            const auto audio = play(2.0, chord, 48000.0);
+            const auto audio = play(2.0, fullVelocityChord(), 48000.0);
             ASSERT_TRUE(allFinite(audio));
             EXPECT_LT(peak(audio, 0, audio.getNumSamples()), chordCeiling) << "run " << run;
         }
     }
 }
+
+// A chord starts its voices together, each restarting its Crackle recurrences from random starts: were they
+// to fall onto one orbit, their pops would add up in step, in one render in a few. Crackle on both
+// oscillators at full DENSITY, through Terrain, stays under +6 dBFS in every render, from seeds as the clock
+// gives them when the plug-in loads: each plug-in plays the chord twice, the second time with DENSITY already
+// full at the chord's first sample. Four seeds a case, so that ctest runs the cases side by side.
+class HostCrackleChords : public HostNoiseKindsStorm, public testing::WithParamInterface<std::uint32_t>
+{
+};
+
+TEST_P(HostCrackleChords, InTerrainStayUnderSixDecibelsFromEverySeed)
+{
+    constexpr std::uint32_t seedsPerCase = 4;
+    float loudest = 0.0f;
+    for (std::uint32_t seed = GetParam(); seed < GetParam() + seedsPerCase; ++seed)
+    {
+        // A new plug-in draws from the restarted sequence; the running render belongs to the old one.
+        stopSession();
+        ASSERT_TRUE(reloadSeeded(seed));
+        applyState({});
+        for (const char* oscillator : {"Osc 1", "Osc 2"})
+        {
+            selectItem(juce::String(oscillator) + " Mode", "Crackle", kindCount);
+            setParameter(juce::String(oscillator) + " Ctrl 1", 1.0f);
+        }
+        setParameter("Osc 2 Enabled", 1.0f);
+        selectItem("Mix Mode", "Terrain", mixModes);
+        setParameter("Mix Special", 0.41f);
+        for (int render = 1; render <= 2; ++render)
+        {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", render " << render);
+            const auto audio = play(2.0, fullVelocityChord(), 48000.0);
+            ASSERT_TRUE(allFinite(audio));
+            const float chordPeak = peak(audio, 0, audio.getNumSamples());
+            EXPECT_LT(chordPeak, ceiling) << 20.0 * std::log10(chordPeak) << " dBFS";
+            loudest = std::max(loudest, chordPeak);
+        }
+    }
+    std::printf("  loudest chord %+.1f dBFS\n", 20.0 * std::log10(loudest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HostCrackleChords, testing::Values(1u, 5u),
+                         [](const testing::TestParamInfo<std::uint32_t>& info)
+                         { return "From" + std::to_string(info.param); });
 } // namespace zezi::e2e
