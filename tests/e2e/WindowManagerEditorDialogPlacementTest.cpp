@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace zezi::e2e
@@ -47,6 +48,21 @@ int firstTextLineHeight(const juce::Image& dialog)
     while (y < dialog.getHeight() / 3 && inked(y))
         ++y;
     return y - top;
+}
+
+// A window's place once two looks 200 ms apart agree (within 3 s); none when the display lost it.
+std::optional<juce::Rectangle<int>> standingBounds(void* handle)
+{
+    auto last = screenBoundsOf(handle);
+    for (int waited = 0; last && waited < 3000; waited += 200)
+    {
+        MessagePump::runFor(200);
+        const auto now = screenBoundsOf(handle);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
 }
 
 class WindowManagerEditorDialogPlacement : public WindowManagerEditorDialogs
@@ -203,19 +219,21 @@ TEST_F(WindowManagerEditorDialogPlacement, EveryDialogStandsCentredOnItsEditorAt
             writeGalleryImage("dialog_placed_" + juce::String(c.what).replaceCharacter(' ', '_') + "_" +
                                   juce::String(juce::roundToInt(scale * 100)),
                               picture);
-            // A window manager's frame may move the dialog by its title bar.
-            EXPECT_LT(dialog->bounds.getCentre().getDistanceFrom(editor.getCentre()), 40)
-                << "the dialog at " << dialog->bounds.toString() << " is not centred on the editor at "
-                << editor.toString();
+            // Where the dialog stands once it holds still: on a loaded machine the window manager may show
+            // a new window before it has placed it. Its frame may move the dialog by its title bar.
+            const auto placed = standingBounds(dialog->handle).value_or(dialog->bounds);
+            EXPECT_LT(placed.getCentre().getDistanceFrom(editor.getCentre()), 40)
+                << "the dialog at " << placed.toString() << " (first seen at " << dialog->bounds.toString()
+                << ") is not centred on the editor at " << editor.toString();
             const int textHeight = c.fileBox ? firstTextLineHeight(picture) : 0;
             if (scale == 1.0)
-                atDesignSize[c.what] = {dialog->bounds, textHeight};
+                atDesignSize[c.what] = {placed, textHeight};
             else
             {
                 const auto& [designBounds, designText] = atDesignSize[c.what];
-                EXPECT_NEAR(dialog->bounds.getWidth(), designBounds.getWidth() * scale, 4.0 * scale)
+                EXPECT_NEAR(placed.getWidth(), designBounds.getWidth() * scale, 4.0 * scale)
                     << "not drawn at the editor's scale";
-                EXPECT_NEAR(dialog->bounds.getHeight(), designBounds.getHeight() * scale, 4.0 * scale)
+                EXPECT_NEAR(placed.getHeight(), designBounds.getHeight() * scale, 4.0 * scale)
                     << "not drawn at the editor's scale";
                 if (c.fileBox)
                 {
