@@ -55,6 +55,20 @@ juce::Component* QMAlertWindow::editorWindowOf(juce::Component* opener)
     return opener != nullptr && opener->isShowing() ? opener->getTopLevelComponent() : nullptr;
 }
 
+void QMAlertWindow::keepPlaced(juce::Component& dialog)
+{
+    const auto asked = dialog.getBounds();
+    const juce::Component::SafePointer<juce::Component> safe(&dialog);
+    for (const int afterMs : {150, 500})
+        juce::Timer::callAfterDelay(afterMs,
+                                    [safe, asked]
+                                    {
+                                        auto* shown = safe.getComponent();
+                                        if (shown != nullptr && shown->isOnDesktop() && shown->getBounds() != asked)
+                                            shown->setBounds(asked);
+                                    });
+}
+
 float QMAlertWindow::scaleOf(juce::Component* opener)
 {
     const auto s = editorWindowOf(opener) != nullptr
@@ -119,6 +133,7 @@ void QMAlertWindow::showAsync(juce::MessageBoxIconType icon, const juce::String&
     // asked to move a window it already has may map it where it first stood).
     window->removeFromDesktop();
     window->addToDesktop();
+    keepPlaced(*window);
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
                                 [done = std::move(onResult), ownerAlive, owned = owner != nullptr](int result)

@@ -33,6 +33,10 @@ public:
     // the component's top-level window and its scale there, or none and 1 for one not on screen.
     static juce::Component* editorWindowOf(juce::Component* opener);
     static float scaleOf(juce::Component* opener);
+    // For a dialog just put on the desktop: asks again for the place it has now if it stands elsewhere a
+    // moment later. A window manager that maps a window before it reads the place asked for puts it where
+    // its own rule says (seen on a loaded machine: a dialog in the screen's corner).
+    static void keepPlaced(juce::Component& dialog);
 
     // Adds the buttons, the first taking Return and the last Escape.
     void addButtons(std::initializer_list<ButtonSpec> buttons);

@@ -115,6 +115,7 @@ void QMNativePresetDialogs::FileBox::open(std::function<void(bool)> onClosed)
     window->removeFromDesktop();
     window->centreWithDefaultSize(QMAlertWindow::editorWindowOf(opener.getComponent()));
     window->addToDesktop();
+    QMAlertWindow::keepPlaced(*window);
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
                                 [done = std::move(onClosed)](int result)
