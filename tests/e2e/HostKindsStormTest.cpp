@@ -122,14 +122,9 @@ protected:
                 for (const auto& c : storming)
                     host().parameter(c.name).setValueNotifyingHost(draw(c));
             s.renderBlock(block, 0, blockSize);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    const float x = block.getSample(ch, i);
-                    if (!std::isfinite(x))
-                        return INFINITY;
-                    loudest = std::max(loudest, std::fabs(x));
-                }
+            loudest = std::max(loudest, loudestOf(block, blockSize));
+            if (!std::isfinite(loudest))
+                return loudest;
         }
         stopSession();
         return loudest;

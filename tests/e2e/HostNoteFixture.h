@@ -2,6 +2,8 @@
 
 #include "PluginFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -114,6 +116,21 @@ protected:
         return juce::MidiMessage::noteOn(channel, note, static_cast<juce::uint8>(velocity));
     }
     static juce::MidiMessage off(int channel, int note) { return juce::MidiMessage::noteOff(channel, note); }
+
+    // The largest magnitude in the first `samples` of each channel, or infinity once a sample is not finite.
+    static float loudestOf(const juce::AudioBuffer<float>& block, int samples)
+    {
+        float loudest = 0.0f;
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            for (int i = 0; i < samples; ++i)
+            {
+                const float x = block.getSample(ch, i);
+                if (!std::isfinite(x))
+                    return INFINITY;
+                loudest = std::max(loudest, std::fabs(x));
+            }
+        return loudest;
+    }
 
     // Longer than a voice's release at 1 s (the default release is 2.5 s: a fresh session starts from
     // silence all the same).
