@@ -143,6 +143,23 @@ private:
     juce::Component window;
 };
 
+// The window's picture once `capturesNeeded` captures in a row, a quarter second apart, each agree with the
+// one before within a level (or the last picture after `tries` captures); invalid when a capture fails. A
+// display still settling (the filter's response, a falling meter) keeps it waiting.
+inline juce::Image stillPicture(const EditorWindow& window, int capturesNeeded = 1, int tries = 20)
+{
+    auto picture = captureWindow(window.nativeHandle());
+    int still = 0;
+    for (int t = 0; t < tries && picture.isValid() && still < capturesNeeded; ++t)
+    {
+        MessagePump::runFor(250);
+        auto again = captureWindow(window.nativeHandle());
+        still = again.isValid() && differingPixels(picture, again, 1) == 0 ? still + 1 : 0;
+        picture = again;
+    }
+    return picture;
+}
+
 class HostEditor : public PluginFixture
 {
 protected:
