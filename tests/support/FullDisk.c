@@ -23,20 +23,33 @@ static char folder[PATH_MAX + 1]; /* with a trailing separator */
 static size_t folderLength;
 static long long freeBytes, offered, refused;
 
-static ssize_t (*realWrite)(int, const void*, size_t);
-static ssize_t (*realPwrite)(int, const void*, size_t, off_t);
-static ssize_t (*realPwrite64)(int, const void*, size_t, off_t);
-static ssize_t (*realWritev)(int, const struct iovec*, int);
-static ssize_t (*realPwritev)(int, const struct iovec*, int, off_t);
-static size_t (*realFwrite)(const void*, size_t, size_t, FILE*);
+typedef ssize_t (*WriteCall)(int, const void*, size_t);
+typedef ssize_t (*PwriteCall)(int, const void*, size_t, off_t);
+typedef ssize_t (*WritevCall)(int, const struct iovec*, int);
+typedef ssize_t (*PwritevCall)(int, const struct iovec*, int, off_t);
+typedef size_t (*FwriteCall)(const void*, size_t, size_t, FILE*);
 
-static void* next(const char* name)
+static void* realWrite;
+static void* realPwrite;
+static void* realPwrite64;
+static void* realWritev;
+static void* realPwritev;
+static void* realFwrite;
+
+/* The library's own definition of a call, looked up on first use: another library's constructor may write
+   before this one's ran. */
+static void* lookUp(void** slot, const char* name)
 {
-    return dlsym(RTLD_NEXT, name);
+    void* function = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+    if (function == NULL)
+    {
+        function = dlsym(RTLD_NEXT, name);
+        __atomic_store_n(slot, function, __ATOMIC_RELEASE);
+    }
+    return function;
 }
 
-/* Another library's constructor may write before this one's ran. */
-#define REAL(function, name) (function != NULL ? function : (function = next(name)))
+#define REAL(type, slot, name) ((type)lookUp(&slot, name))
 
 static int inFolder(int fd)
 {
@@ -126,19 +139,21 @@ static ssize_t refuse(void)
 EXPORT ssize_t write(int fd, const void* data, size_t size)
 {
     const size_t allowed = allowance(fd, size);
-    return allowed == 0 && size > 0 ? refuse() : REAL(realWrite, "write")(fd, data, allowed);
+    return allowed == 0 && size > 0 ? refuse() : REAL(WriteCall, realWrite, "write")(fd, data, allowed);
 }
 
 EXPORT ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
     const size_t allowed = allowance(fd, size);
-    return allowed == 0 && size > 0 ? refuse() : REAL(realPwrite, "pwrite")(fd, data, allowed, offset);
+    return allowed == 0 && size > 0 ? refuse()
+                                    : REAL(PwriteCall, realPwrite, "pwrite")(fd, data, allowed, offset);
 }
 
 EXPORT ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset)
 {
     const size_t allowed = allowance(fd, size);
-    return allowed == 0 && size > 0 ? refuse() : REAL(realPwrite64, "pwrite64")(fd, data, allowed, offset);
+    return allowed == 0 && size > 0 ? refuse()
+                                    : REAL(PwriteCall, realPwrite64, "pwrite64")(fd, data, allowed, offset);
 }
 
 /* The first `allowed` bytes of the vector, in `out` (at most IOV_MAX entries). */
@@ -169,11 +184,11 @@ EXPORT ssize_t writev(int fd, const struct iovec* vector, int count)
     const size_t size = total(vector, count);
     const size_t allowed = allowance(fd, size);
     if (allowed == size)
-        return REAL(realWritev, "writev")(fd, vector, count);
+        return REAL(WritevCall, realWritev, "writev")(fd, vector, count);
     if (allowed == 0)
         return refuse();
     struct iovec shortened[IOV_MAX];
-    return REAL(realWritev, "writev")(fd, shortened, cut(vector, count, allowed, shortened));
+    return REAL(WritevCall, realWritev, "writev")(fd, shortened, cut(vector, count, allowed, shortened));
 }
 
 EXPORT ssize_t pwritev(int fd, const struct iovec* vector, int count, off_t offset)
@@ -181,11 +196,12 @@ EXPORT ssize_t pwritev(int fd, const struct iovec* vector, int count, off_t offs
     const size_t size = total(vector, count);
     const size_t allowed = allowance(fd, size);
     if (allowed == size)
-        return REAL(realPwritev, "pwritev")(fd, vector, count, offset);
+        return REAL(PwritevCall, realPwritev, "pwritev")(fd, vector, count, offset);
     if (allowed == 0)
         return refuse();
     struct iovec shortened[IOV_MAX];
-    return REAL(realPwritev, "pwritev")(fd, shortened, cut(vector, count, allowed, shortened), offset);
+    return REAL(PwritevCall, realPwritev, "pwritev")(fd, shortened, cut(vector, count, allowed, shortened),
+                                                     offset);
 }
 
 /* A stream writes its buffer later through the library's own calls, which no preload reaches: the budget
@@ -193,12 +209,12 @@ EXPORT ssize_t pwritev(int fd, const struct iovec* vector, int count, off_t offs
 EXPORT size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
 {
     if (size == 0 || count == 0)
-        return REAL(realFwrite, "fwrite")(data, size, count, stream);
+        return REAL(FwriteCall, realFwrite, "fwrite")(data, size, count, stream);
     const size_t bytes = size * count;
     const size_t allowed = allowance(fileno(stream), bytes);
     if (allowed == bytes)
-        return REAL(realFwrite, "fwrite")(data, size, count, stream);
-    const size_t written = REAL(realFwrite, "fwrite")(data, 1, allowed, stream);
+        return REAL(FwriteCall, realFwrite, "fwrite")(data, size, count, stream);
+    const size_t written = REAL(FwriteCall, realFwrite, "fwrite")(data, 1, allowed, stream);
     errno = ENOSPC;
     return written / size;
 }
