@@ -31,6 +31,6 @@ public:
 private:
     void updateDesign();
 
-    crossover::Design design;
+    crossover::KeptDesign kept;
     crossover::Chain lowChain, highChain;
 };

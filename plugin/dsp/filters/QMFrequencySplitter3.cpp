@@ -38,12 +38,14 @@ void QMFrequencySplitter3::setBandGains(float low, float mid, float high)
 void QMFrequencySplitter3::updateDesigns()
 {
     const double rate = spu();
-    crossover::design(lowDesign, lowCrossoverSmoother.getNextValue(), rate, mode);
-    crossover::design(highDesign, highCrossoverSmoother.getNextValue(), rate, mode);
+    lowKept.update(lowCrossoverSmoother.getNextValue(), rate, mode);
+    highKept.update(highCrossoverSmoother.getNextValue(), rate, mode);
 }
 
 QMFrequencySplitter3::Bands QMFrequencySplitter3::split(int ch, float x)
 {
+    const auto& lowDesign = lowKept.design;
+    const auto& highDesign = highKept.design;
     const int n = lowDesign.sections;
     const float L = inputLow.process(lowDesign.lowPass, n, ch, x);
     if (mode == 0)
