@@ -77,16 +77,22 @@
 #    pointer moved. The mend hands the queued events to their windows after every batch of messages
 #    the message loop runs, for every window alike (dialogs, alerts, menus, tooltips, file choosers).
 # 15. The VST3 wrapper's edit controller asks the host to read the parameters again (restartComponent) from
-#    inside setComponentState, and a restart the plug-in asks for while its component takes a state (setState)
-#    reaches the host from inside that call when it runs on the message thread. A host that holds a lock
-#    while it hands over a state, and takes that lock to handle a restart, waits on itself for good. When the
-#    state call runs on the message thread (the host's own thread, once it lent its run loop), the mend hands
-#    such restarts to the host from the message loop after the outermost call has returned, taking the
-#    handler with a reference under a lock that changing the handler and terminate() take as well: a host
-#    that lets its handler go or terminates drops what it has not heard yet, and one that removes the
-#    editor, taking its run loop back, hears it at once on its own thread. A state call on another thread
-#    restarts as before: only the plug-in's own thread could deliver later, and a host that queues a restart
-#    from there (as JUCE's hosting does) may run it after it has deleted the instance.
+#    inside setComponentState, then answers the SDK's kNotImplemented although it took the values. A host
+#    that holds a lock while it hands over a state, and takes that lock to handle a restart, waits on itself
+#    for good (Ardour 7.3 loading its own preset without the editor open); a host that reads the values
+#    after a load only when the controller says it took the state kept its old ones until that restart,
+#    which then showed it the loaded values as changes no load made (Ardour 7.3 marked its own preset
+#    modified). The mend answers kResultOk and asks for no restart from inside: the host that sets a state
+#    reads the values itself. A restart the plug-in asks for while its component takes a state (setState)
+#    reached the host from inside that call as well when it runs on the message thread. When the state call
+#    runs on the message thread (the host's own thread, once it lent its run loop), the mend hands such
+#    restarts, and a notice of the new values for hosts that do not read them again, to the host from the
+#    message loop after the outermost call has returned, taking the handler with a reference under a lock
+#    that changing the handler and terminate() take as well: a host that lets its handler go or terminates
+#    drops what it has not heard yet, and one that removes the editor, taking its run loop back, hears it at
+#    once on its own thread. A state call on another thread holds nothing back: only the plug-in's own
+#    thread could deliver later, and a host that queues a restart from there (as JUCE's hosting does) may
+#    run it after it has deleted the instance.
 # 16. The VST3 wrapper attaches the module's event sources (the display connection, the message queue)
 #    to the host's run loop, which it counts once for each open view: hosts hand the same run loop to
 #    every view. When a view closed, the wrapper erased every count of that loop, not one, and so
@@ -264,9 +270,9 @@ function(zezi_use_mended_juce)
     // The host's state call (setState, setComponentState) made on the message thread running now, and that\n\
     // thread, which is then the host's own. The host may hold a lock through it that its handling of a\n\
     // restart takes as well: restarts asked for inside reach the host from the message loop once the\n\
-    // outermost call has returned. A state call on another thread restarts from inside as before: only the\n\
-    // plug-in's own thread could deliver later, and a host that queues a restart from there may run it\n\
-    // after it has deleted the instance.\n\
+    // outermost call has returned. A state call on another thread holds nothing back: only the plug-in's\n\
+    // own thread could deliver later, and a host that queues a restart from there may run it after it has\n\
+    // deleted the instance.\n\
     std::atomic<int> stateCallDepth { 0 };\n\
     std::atomic<Thread::ThreadID> stateCallThread { nullptr };\n\
 \n\
@@ -375,11 +381,14 @@ function(zezi_use_mended_juce)
             componentRestarter.restart (flags);\n" text)
     zezi_insert_after("${text}" "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {\n" "\
         const ScopedStateCall stateCall { this };\n\n" text)
-    zezi_replace_once("${text}" "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n" "\
+    zezi_replace_once("${text}" "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n\n        return Vst::EditController::setComponentState (stream);\n" "\
+        // The host reads the values itself once this says they were taken: a restart from inside would reach\n\
+        // a host still inside its own call. Only a host that lent its run loop hears one, from that loop.\n\
         if (isInsideStateCall())\n\
             laterRestart.add (Vst::kParamValuesChanged);\n\
-        else if (auto* handler = getComponentHandler())\n\
-            handler->restartComponent (Vst::kParamValuesChanged);\n" text)
+\n\
+        const auto result = Vst::EditController::setComponentState (stream);\n\
+        return getPluginInstance() != nullptr ? kResultOk : result;\n" text)
     zezi_insert_after("${text}" "        const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" "\
         const JuceVST3EditController::ScopedStateCall stateCall { juceVST3EditController.get() };\n" text)
     zezi_replace_once("${text}" "        return EditController::terminate();\n    }\n" "\
