@@ -2,12 +2,16 @@
 // side: B's editor stays open while A turns its tooltips off, then A's editor closes and B turns the dark
 // skin off. The options file keeps both changes, and a third instance opens with both. An options file that
 // is a link (into a folder of the user's settings) takes a change through the link, and one on a full disk
-// is not written by an editor that changes nothing.
+// is not written by an editor that changes nothing. A change the file cannot take (a full disk) applies,
+// and an alert says once why it was not saved.
 #include "DesktopWindows.h"
 #include "HostEditorFixture.h"
 #include "support/FullDisk.h"
+#include "support/Gallery.h"
 #include "support/ImageRegions.h"
 
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +44,13 @@ protected:
     {
         writeOptions("1", "0");
         HostEditor::TearDown();
+    }
+
+    // The light skin's grey between the Osc 1 and Mix panels, or the dark skin's black.
+    static bool showsLightSkin(const EditorWindow& window)
+    {
+        const auto image = captureWindow(window.nativeHandle());
+        return image.isValid() && std::abs(probes::average(image, {492, 120, 12, 40}).getRed() - 0x9a) <= 12;
     }
 
     // Opens the options popup from the preset bar and clicks the row centred at this height.
@@ -158,5 +169,89 @@ TEST_F(HostEditorOptionsShared, AnEditorThatChangesNothingLeavesTheOptionsFileUn
     juce::MemoryBlock after;
     ASSERT_TRUE(optionsFile().loadFileAsData(after));
     EXPECT_TRUE(after == before) << after.getSize() << " bytes left of " << before.getSize();
+}
+
+TEST_F(HostEditorOptionsShared, AChangeTheFileCannotTakeAppliesAndTheAlertSaysOnceWhy)
+{
+    struct Case
+    {
+        const char* what;
+        bool fullDisk;
+        const char* reason;
+    } cases[] = {{"full disk", true, "No space left on device"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        optionsFile().deleteFile();
+        writeOptions("1", "1");
+        juce::MemoryBlock before;
+        ASSERT_TRUE(optionsFile().loadFileAsData(before));
+        std::optional<zezi::files::FullDisk> full;
+        if (c.fullDisk)
+            full.emplace(optionsFile().getParentDirectory(), 0);
+        {
+            zezi::host::PluginHost plugin(vst3Module());
+            EditorWindow window(plugin.instance());
+            ASSERT_NE(window.getEditor(), nullptr);
+            ASSERT_NE(settledTree(), nullptr);
+
+            // Tooltips off: the alert names the option and the reason, over the editor.
+            const auto popup = openOptionsPopup(window);
+            ASSERT_TRUE(popup) << "no options popup opened";
+            MessagePump::runFor(300);
+            ASSERT_TRUE(
+                clickInWindow(popup->handle, popup->bounds.getWidth() / 2, popupBorder + tooltipsRowCentre));
+            parkPointer();
+            std::optional<DesktopWindow> alert;
+            for (int waited = 0; waited < 3000 && !alert; waited += 100)
+            {
+                MessagePump::runFor(100);
+                alert = findShownDesktopWindow("Option Not Saved");
+            }
+            EXPECT_TRUE(alert.has_value()) << "the change was not saved, and nothing said so";
+            if (alert)
+            {
+                const auto tree =
+                    treeWhere([](const juce::XmlElement& t)
+                              { return t.getStringAttribute("alerts").contains("Option Not Saved"); });
+                const auto alerts = tree != nullptr ? tree->getStringAttribute("alerts") : juce::String();
+                EXPECT_TRUE(alerts.contains("'Enable Tooltips' could not be saved to the options file"))
+                    << alerts;
+                EXPECT_TRUE(alerts.contains(c.reason)) << alerts;
+                const auto editorOnScreen = screenBoundsOf(window.nativeHandle());
+                ASSERT_TRUE(editorOnScreen.has_value());
+                EXPECT_TRUE(editorOnScreen->contains(alert->bounds.getCentre()))
+                    << "the alert stands elsewhere";
+                MessagePump::runFor(300);
+                writeGalleryImage(juce::String("option_not_saved_") +
+                                      (c.fullDisk ? "full_disk" : "read_only"),
+                                  captureWindow(alert->handle));
+                ASSERT_TRUE(pressKeysIn(alert->handle, {"Return"}));
+                for (int waited = 0; waited < 3000 && findShownDesktopWindow("Option Not Saved");
+                     waited += 100)
+                    MessagePump::runFor(100);
+            }
+            ASSERT_TRUE(closePopupByTheLogo(window)) << "the options popup stayed open";
+
+            // The skin changes at once; the same failure again is not told again.
+            const auto again = openOptionsPopup(window);
+            ASSERT_TRUE(again) << "no options popup opened";
+            MessagePump::runFor(300);
+            ASSERT_TRUE(
+                clickInWindow(again->handle, again->bounds.getWidth() / 2, popupBorder + darkSkinRowCentre));
+            parkPointer();
+            MessagePump::runFor(1500);
+            EXPECT_FALSE(findShownDesktopWindow("Option Not Saved").has_value()) << "told again";
+            ASSERT_TRUE(closePopupByTheLogo(window)) << "the options popup stayed open";
+            MessagePump::runFor(500);
+            EXPECT_TRUE(showsLightSkin(window)) << "the change does not apply";
+        }
+        // The instance has gone, and with it its last chance to save: the file is as it was.
+        full.reset();
+        juce::MemoryBlock after;
+        ASSERT_TRUE(optionsFile().loadFileAsData(after));
+        EXPECT_TRUE(after == before) << after.getSize() << " bytes instead of " << before.getSize();
+        EXPECT_EQ(optionsFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
+    }
 }
 } // namespace zezi::e2e

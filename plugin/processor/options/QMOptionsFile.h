@@ -44,10 +44,11 @@ public:
     void setNeedsToBeSaved(bool needsSaving);
 
     // Merges the file as it is now with the entries changed here and writes the result, replacing the
-    // file only once the whole text is written. False when it cannot be written, or may not be: a damaged
-    // file that could not be set aside, or no regular file.
-    bool save();
-    bool saveIfNeeded();
+    // file only once the whole text is written. A failure, with its reason, when it cannot be written or
+    // may not be: a full disk, a damaged file that could not be set aside, or no regular file. What was not
+    // written stays to be saved.
+    juce::Result save();
+    juce::Result saveIfNeeded();
 
 private:
     void propertyChanged() override;
@@ -58,7 +59,7 @@ private:
     // setChangedValue, or differing from what the file held then.
     void takeFromFile(QMOptionsText::Entries& read);
     bool isChangedHere(const juce::String& key);
-    bool writeEntries();
+    juce::Result writeEntries();
 
     const juce::File file;
     const int saveDelayMs;
@@ -66,7 +67,10 @@ private:
     // The entries as the file held them when last read or written.
     juce::StringPairArray lastSynced{false};
     juce::StringArray changedKeys;
-    bool loadedWhole = true, needsWriting = false, writable = true, found = false, fillingIn = false;
+    // Why the file is never written (no regular file, or a damaged one that could not be set aside); empty
+    // while it may be.
+    juce::String refusal;
+    bool loadedWhole = true, needsWriting = false, found = false, fillingIn = false;
 
     JUCE_DECLARE_NON_COPYABLE(QMOptionsFile)
 };

@@ -147,14 +147,40 @@ void QMOptionsStore::writeAllOptions()
     }
 }
 
-void QMOptionsStore::saveOption(QMOption& option)
+juce::Result QMOptionsStore::saveOption(QMOption& option)
 {
     if (optionsFile == nullptr)
-        return;
+        return juce::Result::ok();
     optionsFile->setChangedValue(option.getKey(), static_cast<double>(option.getValue()));
 
-    const juce::ScopedLock lock(optionsFile->getLock());
-    optionsFile->saveIfNeeded();
+    const auto saved = [this]
+    {
+        const juce::ScopedLock lock(optionsFile->getLock());
+        return optionsFile->saveIfNeeded();
+    }();
+    if (saved.wasOk())
+    {
+        failureTold.clear();
+        return saved;
+    }
+    // One change after another on a full disk: the user hears of it once.
+    if (saved.getErrorMessage() != failureTold)
+    {
+        failureTold = saved.getErrorMessage();
+        if (onNotSaved)
+            onNotSaved(describeNotSaved(option, optionsFile->getFile(), failureTold));
+    }
+    return saved;
+}
+
+juce::String QMOptionsStore::describeNotSaved(const QMOption& option, const juce::File& file,
+                                              const juce::String& reason)
+{
+    // The hidden options are the default window size, which "Save Size as Default" sets.
+    const auto what =
+        option.hidden != 0 ? juce::String("The default window size") : "'" + option.getTitle() + "'";
+    return what + " could not be saved to the options file '" + file.getFullPathName() + "': " + reason +
+           ". Changes to the options apply until the plug-in is closed.";
 }
 
 void QMOptionsStore::reloadOptionsFile()

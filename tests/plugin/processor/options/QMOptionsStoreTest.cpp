@@ -6,6 +6,7 @@
 #include "processor/options/QMOptionsStore.h"
 #include "processor/options/QMZARNOptionEnableMTS.h"
 #include "support/FreshFolder.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -13,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -566,4 +567,59 @@ TEST_F(OptionsFileTest, LoadingLeavesAWholeFileThatHoldsNothingNewUnwritten)
     }
     for (const auto& row : optionTable)
         EXPECT_TRUE(valueOnDisk(row.key).has_value()) << row.key;
+}
+
+// A change the disk has no room for still applies and stays to be saved with the next save; the user
+// hears of it once for a run of such failures, and again for a run after a save that succeeded.
+TEST_F(OptionsFileTest, AChangeThatCannotBeSavedAppliesStaysToBeSavedAndIsToldOncePerRun)
+{
+    QMOptionsStore store(20);
+    startUp(store);
+    ASSERT_TRUE(store.getOptionsFile()->save());
+    const auto before = optionsFile().loadFileAsString();
+    juce::StringArray told;
+    store.onNotSaved = [&told](const juce::String& message)
+    {
+        told.add(message);
+    };
+    const auto change = [&store](const char* key, float value)
+    {
+        auto* option = store.findOption(key);
+        option->setValue(value);
+        return store.saveOption(*option);
+    };
+
+    {
+        const zezi::files::FullDisk full(optionsFile().getParentDirectory(), 0);
+        const auto saved = change("DarkMode", 0.0f);
+        EXPECT_TRUE(saved.failed());
+        EXPECT_EQ(saved.getErrorMessage(), "No space left on device");
+        EXPECT_TRUE(change("EnableTooltips", 0.0f).failed());
+        EXPECT_TRUE(change("DefaultWidth", 900.0f).failed());
+        EXPECT_GT(zezi::files::FullDisk::writesRefused(), 0);
+    }
+    EXPECT_EQ(optionsFile().loadFileAsString(), before);
+    EXPECT_EQ(optionsFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1)
+        << "something half-written was left";
+    ASSERT_EQ(told.size(), 1) << told.joinIntoString("\n");
+    EXPECT_TRUE(told[0].startsWith("'Use Dark Skin' could not be saved to the options file '" +
+                                   optionsFile().getFullPathName() + "': No space left on device."))
+        << told[0];
+    EXPECT_EQ(store.findOption("DarkMode")->getValue(), 0.0f) << "the change does not apply";
+
+    // With room again, the next save writes every change waiting.
+    EXPECT_TRUE(change("DefaultHeight", 700.0f).wasOk());
+    EXPECT_EQ(valueOnDisk("DarkMode").value_or(""), "0.0");
+    EXPECT_EQ(valueOnDisk("EnableTooltips").value_or(""), "0.0");
+    EXPECT_EQ(valueOnDisk("DefaultWidth").value_or(""), "900.0");
+    EXPECT_EQ(valueOnDisk("DefaultHeight").value_or(""), "700.0");
+
+    // A new run is told again; "Save Size as Default" names what it saves.
+    {
+        const zezi::files::FullDisk full(optionsFile().getParentDirectory(), 0);
+        EXPECT_TRUE(change("DefaultWidth", 1000.0f).failed());
+        EXPECT_TRUE(change("DefaultHeight", 800.0f).failed());
+    }
+    ASSERT_EQ(told.size(), 2) << told.joinIntoString("\n");
+    EXPECT_TRUE(told[1].startsWith("The default window size could not be saved")) << told[1];
 }
