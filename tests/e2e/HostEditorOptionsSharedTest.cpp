@@ -2,8 +2,8 @@
 // side: B's editor stays open while A turns its tooltips off, then A's editor closes and B turns the dark
 // skin off. The options file keeps both changes, and a third instance opens with both. An options file that
 // is a link (into a folder of the user's settings) takes a change through the link, and one on a full disk
-// is not written by an editor that changes nothing. A change the file cannot take (a full disk) applies,
-// and an alert says once why it was not saved.
+// is not written by an editor that changes nothing. A change the file cannot take (a full disk, a file made
+// read-only) applies, and an alert says once why it was not saved.
 #include "DesktopWindows.h"
 #include "HostEditorFixture.h"
 #include "support/FullDisk.h"
@@ -42,6 +42,7 @@ class HostEditorOptionsShared : public HostEditor
 protected:
     void TearDown() override
     {
+        ::chmod(optionsFile().getFullPathName().toRawUTF8(), 0644);
         writeOptions("1", "0");
         HostEditor::TearDown();
     }
@@ -178,10 +179,12 @@ TEST_F(HostEditorOptionsShared, AChangeTheFileCannotTakeAppliesAndTheAlertSaysOn
         const char* what;
         bool fullDisk;
         const char* reason;
-    } cases[] = {{"full disk", true, "No space left on device"}};
+    } cases[] = {{"full disk", true, "No space left on device"},
+                 {"read-only", false, "the file is read-only"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        ::chmod(optionsFile().getFullPathName().toRawUTF8(), 0644);
         optionsFile().deleteFile();
         writeOptions("1", "1");
         juce::MemoryBlock before;
@@ -189,6 +192,10 @@ TEST_F(HostEditorOptionsShared, AChangeTheFileCannotTakeAppliesAndTheAlertSaysOn
         std::optional<zezi::files::FullDisk> full;
         if (c.fullDisk)
             full.emplace(optionsFile().getParentDirectory(), 0);
+        else
+        {
+            ASSERT_EQ(::chmod(optionsFile().getFullPathName().toRawUTF8(), 0444), 0);
+        }
         {
             zezi::host::PluginHost plugin(vst3Module());
             EditorWindow window(plugin.instance());

@@ -2,6 +2,10 @@
 
 #include "processor/state/QMFileWriter.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 const juce::String notAFileReason = "it is not a regular file";
@@ -30,7 +34,8 @@ bool QMOptionsFile::reload()
     if (read.notAFile)
         return false;
     takeFromFile(read);
-    if (!loadedWhole && setAsideDamagedFile())
+    // A read-only file is not written back, so there is nothing to set aside.
+    if (!loadedWhole && checkNotReadOnly(file).wasOk() && setAsideDamagedFile())
     {
         // What could be read is written back at once.
         needsWriting = true;
@@ -124,6 +129,8 @@ juce::Result QMOptionsFile::save()
     stopTimer();
     if (refusal.isNotEmpty())
         return juce::Result::fail(refusal);
+    if (const auto readOnly = checkNotReadOnly(file); readOnly.failed())
+        return readOnly;
     // Read, change, write: what other instances saved meanwhile stays, and only the entries changed
     // here replace theirs.
     auto read = QMOptionsText::readFile(file);
@@ -135,10 +142,28 @@ juce::Result QMOptionsFile::save()
     return writeEntries();
 }
 
+juce::Result QMOptionsFile::checkNotReadOnly(const juce::File& file)
+{
+    const auto path = QMFileWriter::resolveLinks(file.getFullPathName());
+    struct stat info
+    {
+    };
+    if (path.isEmpty() || ::stat(path.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return juce::Result::ok();
+    // The mode counts for every user: the writer replaces the file by a rename, which its mode does not
+    // stop, and a process with every privilege would pass the access check.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        (::access(path.toRawUTF8(), W_OK) != 0 && errno == EACCES))
+        return juce::Result::fail("the file is read-only");
+    return juce::Result::ok();
+}
+
 juce::Result QMOptionsFile::writeEntries()
 {
     if (file == juce::File())
         return juce::Result::fail("no file was named");
+    if (const auto readOnly = checkNotReadOnly(file); readOnly.failed())
+        return readOnly;
     // Through a link, the file it leads to takes the entries and the link stays.
     if (const auto written =
             QMFileWriter::replace(file, QMOptionsText::write(getAllProperties()), {.createFolder = true});

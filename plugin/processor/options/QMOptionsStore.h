@@ -16,7 +16,7 @@
 // crashes or holds up an instance: one that cannot be read whole is set aside beside itself and gives up
 // only the entries that no longer parse, each option missing from it keeping its default.
 //
-// A change that cannot be saved (a full disk) still applies, and stays to be saved at the
+// A change that cannot be saved (a full disk, a read-only file) still applies, and stays to be saved at the
 // next save; onNotSaved tells the user once for each run of such failures.
 
 #include "QMFrameworkOptions.h"

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -569,6 +570,25 @@ TEST_F(OptionsFileTest, LoadingLeavesAWholeFileThatHoldsNothingNewUnwritten)
         EXPECT_TRUE(valueOnDisk(row.key).has_value()) << row.key;
 }
 
+namespace
+{
+ino_t inodeOf(const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
+}
+
+mode_t modeOf(const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+} // namespace
+
 // A change the disk has no room for still applies and stays to be saved with the next save; the user
 // hears of it once for a run of such failures, and again for a run after a save that succeeded.
 TEST_F(OptionsFileTest, AChangeThatCannotBeSavedAppliesStaysToBeSavedAndIsToldOncePerRun)
@@ -622,4 +642,84 @@ TEST_F(OptionsFileTest, AChangeThatCannotBeSavedAppliesStaysToBeSavedAndIsToldOn
     }
     ASSERT_EQ(told.size(), 2) << told.joinIntoString("\n");
     EXPECT_TRUE(told[1].startsWith("The default window size could not be saved")) << told[1];
+}
+
+// The user made the options file read-only (directly, or the file a link leads to): it stays as it is,
+// whole or damaged, while a change holds for the session and is told once. The mode is what counts, so a
+// process that may write anything (root) leaves it too.
+TEST_F(OptionsFileTest, AReadOnlyFileIsLeftAsItIsAndAChangeHoldsForTheSession)
+{
+    const std::string whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                              "  <VALUE name=\"DarkMode\" val=\"1.0\"/>\n"
+                              "  <VALUE name=\"EnableTooltips\" val=\"1.0\"/>\n</PROPERTIES>\n";
+    struct Case
+    {
+        const char* what;
+        bool throughLink;
+        std::string text;
+    } cases[] = {
+        {"a whole file", false, whole},
+        {"through a link", true, whole},
+        {"a damaged file", false, whole.substr(0, whole.size() - 14) + "  <VALUE name=\"Layout\">\x8b\x08"},
+    };
+    const auto folder = optionsFile().getParentDirectory();
+    const auto kept = home.getChildFile("kept.qmo");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        folder.deleteRecursively();
+        ASSERT_TRUE(folder.createDirectory());
+        const auto target = c.throughLink ? kept : optionsFile();
+        target.setReadOnly(false);
+        ASSERT_TRUE(target.replaceWithData(c.text.data(), c.text.size()));
+        ASSERT_EQ(::chmod(target.getFullPathName().toRawUTF8(), 0444), 0);
+        if (c.throughLink)
+        {
+            ASSERT_EQ(
+                ::symlink(kept.getFullPathName().toRawUTF8(), optionsFile().getFullPathName().toRawUTF8()),
+                0);
+        }
+        const auto inode = inodeOf(target);
+        {
+            QMOptionsStore store(20);
+            startUp(store);
+            juce::StringArray told;
+            store.onNotSaved = [&told](const juce::String& message)
+            {
+                told.add(message);
+            };
+            auto* dark = store.findOption("DarkMode");
+            dark->setValue(0.0f);
+            const auto saved = store.saveOption(*dark);
+            EXPECT_EQ(saved.getErrorMessage(), "the file is read-only");
+            auto* tooltips = store.findOption("EnableTooltips");
+            tooltips->setValue(0.0f);
+            EXPECT_TRUE(store.saveOption(*tooltips).failed());
+            EXPECT_EQ(told.size(), 1) << told.joinIntoString("\n");
+            EXPECT_TRUE(told.joinIntoString("\n").contains("could not be saved to the options file '" +
+                                                           optionsFile().getFullPathName() +
+                                                           "': the file is read-only."))
+                << told.joinIntoString("\n");
+
+            // An editor opening reads the file again: the session's values hold.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+            store.reloadOptionsFile();
+            store.readAllOptions();
+            EXPECT_EQ(dark->getValue(), 0.0f);
+            EXPECT_EQ(tooltips->getValue(), 0.0f);
+        }
+        juce::MemoryBlock after;
+        ASSERT_TRUE(target.loadFileAsData(after));
+        EXPECT_TRUE(after == juce::MemoryBlock(c.text.data(), c.text.size())) << "written over";
+        EXPECT_EQ(inodeOf(target), inode) << "replaced";
+        EXPECT_EQ(modeOf(target), 0444u);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(optionsFile().getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ(S_ISLNK(info.st_mode), c.throughLink);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*"), 1) << "a copy was set aside";
+        ::chmod(target.getFullPathName().toRawUTF8(), 0644);
+    }
+    kept.deleteFile();
 }
