@@ -3,13 +3,15 @@
 // skin off. The options file keeps both changes, and a third instance opens with both. An options file that
 // is a link (into a folder of the user's settings) takes a change through the link, and one on a full disk
 // is not written by an editor that changes nothing. A change the file cannot take (a full disk, a file made
-// read-only) applies, and an alert says once why it was not saved.
+// read-only) applies, and an alert says once why it was not saved. The file lies below $XDG_CONFIG_HOME,
+// or where an earlier version left it in ~/.config.
 #include "DesktopWindows.h"
 #include "HostEditorFixture.h"
 #include "support/FullDisk.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -43,8 +45,18 @@ protected:
     void TearDown() override
     {
         ::chmod(optionsFile().getFullPathName().toRawUTF8(), 0644);
+        if (configHome)
+            setenv("XDG_CONFIG_HOME", configHome->c_str(), 1);
         writeOptions("1", "0");
         HostEditor::TearDown();
+    }
+
+    // Points $XDG_CONFIG_HOME elsewhere until the test ends.
+    void setConfigHome(const juce::File& folder)
+    {
+        if (!configHome)
+            configHome = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {}).toStdString();
+        setenv("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
     // The light skin's grey between the Osc 1 and Mix panels, or the dark skin's black.
@@ -53,6 +65,8 @@ protected:
         const auto image = captureWindow(window.nativeHandle());
         return image.isValid() && std::abs(probes::average(image, {492, 120, 12, 40}).getRed() - 0x9a) <= 12;
     }
+
+    std::optional<std::string> configHome;
 
     // Opens the options popup from the preset bar and clicks the row centred at this height.
     void clickOptionRow(const EditorWindow& window, int rowCentre)
@@ -260,5 +274,53 @@ TEST_F(HostEditorOptionsShared, AChangeTheFileCannotTakeAppliesAndTheAlertSaysOn
         EXPECT_TRUE(after == before) << after.getSize() << " bytes instead of " << before.getSize();
         EXPECT_EQ(optionsFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
     }
+}
+
+TEST_F(HostEditorOptionsShared, TheOptionsBelowXdgConfigHomeApplyAndOnesLeftInDotConfigAreStillFound)
+{
+    const auto elsewhere = tempFile("config-elsewhere");
+    struct Case
+    {
+        const char* what;
+        const char* inDotConfig; // the skin option in ~/.config's file
+        const char* inElsewhere; // and in the file below $XDG_CONFIG_HOME; none: no folder there
+        bool light;
+    } cases[] = {
+        {"light below XDG_CONFIG_HOME", "1", "0", true},
+        {"dark below XDG_CONFIG_HOME", "0", "1", false},
+        {"only in ~/.config", "0", nullptr, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        elsewhere.deleteRecursively();
+        ASSERT_TRUE(elsewhere.createDirectory());
+        writeOptions(c.inDotConfig, "0");
+        if (c.inElsewhere != nullptr)
+        {
+            const auto file = elsewhere.getChildFile("Rerazozed/Rerazozed ZEZI.qmo");
+            ASSERT_TRUE(file.getParentDirectory().createDirectory());
+            ASSERT_TRUE(
+                file.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                     "  <VALUE name=\"DarkMode\" val=\"" +
+                                     juce::String(c.inElsewhere) +
+                                     "\"/>\n  <VALUE name=\"EnableTooltips\" val=\"0\"/>\n</PROPERTIES>\n"));
+        }
+        setConfigHome(elsewhere);
+        {
+            zezi::host::PluginHost plugin(vst3Module());
+            EditorWindow window(plugin.instance());
+            ASSERT_NE(window.getEditor(), nullptr);
+            ASSERT_NE(settledTree(), nullptr);
+            EXPECT_EQ(showsLightSkin(window), c.light);
+        }
+        // Nothing was made below $XDG_CONFIG_HOME while the folder in ~/.config served.
+        if (c.inElsewhere == nullptr)
+        {
+            EXPECT_FALSE(elsewhere.getChildFile("Rerazozed").exists());
+        }
+        setenv("XDG_CONFIG_HOME", configHome->c_str(), 1);
+    }
+    elsewhere.deleteRecursively();
 }
 } // namespace zezi::e2e

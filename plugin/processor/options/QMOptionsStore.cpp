@@ -6,7 +6,10 @@
 #include "QMOptionTooltips.h"
 #include "QMOptionTrueDUZORBypass.h"
 
+#include "processor/presets/QMPresetFolders.h"
+
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -48,10 +51,9 @@ QMOptionsStore::~QMOptionsStore()
 juce::File QMOptionsStore::getDefaultOptionsFile()
 {
     // JUCE's own properties-file default on Linux is a folder in the home directory; the plug-in keeps
-    // its files in the user's application-data folder instead.
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(folderName)
-        .getChildFile(juce::String(applicationName) + fileSuffix);
+    // the file in its folder of the user's configuration, beside the user's presets.
+    static_assert(std::string_view(folderName) == QMPresetFolders::vendorFolder);
+    return QMPresetFolders::userRoot().getChildFile(juce::String(applicationName) + fileSuffix);
 }
 
 juce::PropertiesFile::Options QMOptionsStore::getFileOptions() const

@@ -1,7 +1,7 @@
 #pragma once
 
-// The per-user options and the options file they live in ("Rerazozed ZEZI.qmo" in the folder "Rerazozed"
-// of the user's application-data folder; ~/.config on Linux).
+// The per-user options and the options file they live in ("Rerazozed ZEZI.qmo" in the user's folder
+// "Rerazozed" of QMPresetFolders: below $XDG_CONFIG_HOME or ~/.config on Linux).
 //
 // How the processor uses it (all on the message thread):
 //   initialise():          store.createOptionsFile();
