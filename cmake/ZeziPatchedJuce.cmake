@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with sixteen mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with seventeen mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -92,6 +92,10 @@
 #    every view. When a view closed, the wrapper erased every count of that loop, not one, and so
 #    detached the module from the host while another instance's view stayed open: that view took no
 #    more clicks, keys or repaints. The mend erases the closing view's count alone.
+# 17. The standalone keeps its settings (the last patch, the audio set-up, the window) in ~/.config for
+#    everyone, while the plug-in keeps its options and presets below $XDG_CONFIG_HOME when that is an
+#    absolute path. The mend puts the settings there too, but for a file an earlier version left in
+#    ~/.config, which is still used where it is.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -190,6 +194,7 @@ function(zezi_use_mended_juce)
     set(edge_table "juce_graphics/geometry/juce_EdgeTable.cpp")
     set(x_window_system "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp")
     set(linux_messaging "juce_events/native/juce_linux_Messaging.cpp")
+    set(standalone_app "juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -201,6 +206,7 @@ function(zezi_use_mended_juce)
         elseif(name STREQUAL "juce_audio_plugin_client")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST3/juce_VST3_Wrapper.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST/juce_VST_Wrapper.cpp")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "Standalone/juce_StandaloneFilterApp.cpp")
         elseif(name STREQUAL "juce_gui_basics")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_ComponentPeer.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_VBlankAttachement.cpp")
@@ -609,6 +615,21 @@ void (*juce_linuxAfterMessages)() = nullptr;\n" text)
             auto result = fork();\n" text)
     zezi_write_mended("${modules}" "${posix}" "${text}")
 
+    zezi_read_installed("${system_modules}" "${standalone_app}" text)
+    zezi_replace_once("${text}" "        options.folderName          = \"~/.config\";\n" "\
+        options.folderName          = \"~/.config\";\n\
+\n\
+        // The plug-in's rule for the user's configuration: $XDG_CONFIG_HOME when it is an absolute path,\n\
+        // but for a file an earlier version left in ~/.config.\n\
+        if (const auto xdg = SystemStats::getEnvironmentVariable (\"XDG_CONFIG_HOME\", {}); xdg.startsWithChar ('/'))\n\
+        {\n\
+            const auto name = options.applicationName + options.filenameSuffix;\n\
+\n\
+            if (File (xdg).getChildFile (name).existsAsFile() || ! File (options.folderName).getChildFile (name).existsAsFile())\n\
+                options.folderName = xdg;\n\
+        }\n" text)
+    zezi_write_mended("${modules}" "${standalone_app}" "${text}")
+
     set(config_dir "${package}/lib/cmake/JUCE-7.0.5")
     file(MAKE_DIRECTORY "${config_dir}")
     file(GLOB config_files RELATIVE "${system_config}" "${system_config}/*")
@@ -625,7 +646,7 @@ void (*juce_linuxAfterMessages)() = nullptr;\n" text)
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
         "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}" "${system_modules}/${linux_peer}"
         "${system_modules}/${vblank}" "${system_modules}/${posix}" "${system_modules}/${edge_table}"
-        "${system_modules}/${x_window_system}")
+        "${system_modules}/${x_window_system}" "${system_modules}/${standalone_app}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()
