@@ -2,8 +2,19 @@
 
 juce::File QMPresetFolders::userRoot()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(vendorFolder);
+    const auto juceRoot =
+        juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile(vendorFolder);
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE takes its folder from ~/.config/user-dirs.dirs alone, which is ~/.config for everyone: earlier
+    // versions kept the folder there, and it is still found there until one exists below the variable's.
+    const auto xdg = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    if (!xdg.startsWithChar('/'))
+        return juceRoot;
+    const auto root = juce::File(xdg).getChildFile(vendorFolder);
+    return !root.exists() && juceRoot.isDirectory() ? juceRoot : root;
+#else
+    return juceRoot;
+#endif
 }
 
 juce::File QMPresetFolders::allUsersRoot()
