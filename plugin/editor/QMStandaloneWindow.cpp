@@ -18,7 +18,10 @@ QMStandaloneWindow::QMStandaloneWindow(const juce::String& title, juce::Colour b
     for (auto* child : getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*>(child))
             optionsButton = button;
-    followEditorScale();
+    // An editor that opens at another scale than 100 %: the window grows around the bar and the editor.
+    if (auto* content = getContentComponent(); content != nullptr && takeEditorScale())
+        childBoundsChanged(content);
+    placeOptionsButton();
 }
 
 void QMStandaloneWindow::resized()
@@ -27,8 +30,18 @@ void QMStandaloneWindow::resized()
     if (holdingLayout)
         return;
     juce::StandaloneFilterWindow::resized();
+    // The window's own border dragged gives the editor a new scale without a new content size: the
+    // window grows around the bar it takes.
+    if (auto* content = getContentComponent(); content != nullptr && takeEditorScale())
+        childBoundsChanged(content);
     placeOptionsButton();
-    followEditorScale();
+}
+
+void QMStandaloneWindow::childBoundsChanged(juce::Component* child)
+{
+    if (child != nullptr && child == getContentComponent())
+        takeEditorScale();
+    juce::StandaloneFilterWindow::childBoundsChanged(child);
 }
 
 float QMStandaloneWindow::editorScale() const
@@ -39,30 +52,15 @@ float QMStandaloneWindow::editorScale() const
     return window != nullptr ? (float)window->getScale() : 1.0f;
 }
 
-void QMStandaloneWindow::followEditorScale()
+bool QMStandaloneWindow::takeEditorScale()
 {
-    const float scale = juce::jmax(1.0f, editorScale());
-    const int height = juce::roundToInt((float)baseTitleBarHeight * scale);
-    auto* content = getContentComponent();
-    if (height == getTitleBarHeight() || content == nullptr)
-    {
-        if (scale != titleScale)
-        {
-            titleScale = scale;
-            placeOptionsButton();
-        }
-        return;
-    }
-    titleScale = scale;
-    const auto contentSize = content->getBounds();
-    {
-        const juce::ScopedValueSetter<bool> hold(holdingLayout, true);
-        setTitleBarHeight(height);
-    }
-    const auto border = getContentComponentBorder();
-    setSize(contentSize.getWidth() + border.getLeftAndRight(),
-            contentSize.getHeight() + border.getTopAndBottom());
-    placeOptionsButton();
+    titleScale = juce::jmax(1.0f, editorScale());
+    const int height = juce::roundToInt((float)baseTitleBarHeight * titleScale);
+    if (height == getTitleBarHeight())
+        return false;
+    const juce::ScopedValueSetter<bool> hold(holdingLayout, true);
+    setTitleBarHeight(height);
+    return true;
 }
 
 void QMStandaloneWindow::placeOptionsButton()

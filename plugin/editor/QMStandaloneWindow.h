@@ -18,6 +18,9 @@ public:
     QMStandaloneWindow(const juce::String& title, juce::Colour background, juce::PropertySet* settings);
 
     void resized() override;
+    // The content (the editor) changed size: the bar takes the editor's scale before the window grows
+    // around both, so the window changes size once.
+    void childBoundsChanged(juce::Component* child) override;
 
     // The scale the title bar is drawn at: the editor's, never below 1 so the bar stays usable.
     float getTitleBarScale() const noexcept { return titleScale; }
@@ -28,9 +31,9 @@ private:
 
     // The editor's scale in the window (1 without an editor of ours).
     float editorScale() const;
-    // Takes the editor's scale for the title bar, growing the window by what the bar grows, so the
-    // editor keeps its size.
-    void followEditorScale();
+    // Takes the editor's scale for the title bar without laying the window out again; true when the bar
+    // changed height.
+    bool takeEditorScale();
     void placeOptionsButton();
 
     juce::TextButton* optionsButton = nullptr;

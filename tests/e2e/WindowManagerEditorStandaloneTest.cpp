@@ -115,9 +115,11 @@ TEST_F(WindowManagerEditorStandalone, TheTitleBarAndTheOptionsMenuFollowTheEdito
         treeWhere([](const juce::XmlElement& t) { return t.getDoubleAttribute("scale") > 1.9; });
     ASSERT_NE(tree, nullptr);
     const auto scale = (float)tree->getDoubleAttribute("scale");
-    ASSERT_NEAR(scale, 2.0f, 0.1f);
     window = settledWindow();
     ASSERT_TRUE(window.has_value());
+    ASSERT_NEAR(scale, 2.0f, 0.1f) << "the window is " << window->bounds.toString() << ", "
+                                   << small.toString() << " before the drag from " << corner.toString()
+                                   << (program.isRunning() ? "" : "; the program has ended");
     writeGalleryImage("standalone_200", captureWindow(window->handle));
 
     // The title bar grew by as much as the editor's scale asks: the window grew by that beyond the editor.
