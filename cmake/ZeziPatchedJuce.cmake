@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with eighteen mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with seventeen mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -111,10 +111,6 @@
 #    byte of the new one reached the disk. A PropertiesFile that could not save (the standalone program's
 #    settings, saved as it quits) says so on the log, the error output unless a logger is set, with the
 #    system's reason.
-# 18. The standalone keeps its settings (the last patch, the audio set-up, the window) in ~/.config for
-#    everyone, while the plug-in keeps its options and presets below $XDG_CONFIG_HOME when that is an
-#    absolute path. The mend puts the settings there too, but for a file an earlier version left in
-#    ~/.config, which is still used where it is.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -215,7 +211,6 @@ function(zezi_use_mended_juce)
     set(linux_messaging "juce_events/native/juce_linux_Messaging.cpp")
     set(file_cpp "juce_core/files/juce_File.cpp")
     set(properties "juce_data_structures/app_properties/juce_PropertiesFile.cpp")
-    set(standalone_app "juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
@@ -230,7 +225,6 @@ function(zezi_use_mended_juce)
         elseif(name STREQUAL "juce_audio_plugin_client")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST3/juce_VST3_Wrapper.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "VST/juce_VST_Wrapper.cpp")
-            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "Standalone/juce_StandaloneFilterApp.cpp")
         elseif(name STREQUAL "juce_gui_basics")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_ComponentPeer.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "windows/juce_VBlankAttachement.cpp")
@@ -746,21 +740,6 @@ static void logUnsavedFile (const File& file, const Result& result)\n\
         }\n\
     }\n" text)
     zezi_write_mended("${modules}" "${properties}" "${text}")
-    # Mend 18: the standalone's settings follow the plug-in's configuration folder.
-    zezi_read_installed("${system_modules}" "${standalone_app}" text)
-    zezi_replace_once("${text}" "        options.folderName          = \"~/.config\";\n" "\
-        options.folderName          = \"~/.config\";\n\
-\n\
-        // The plug-in's rule for the user's configuration: $XDG_CONFIG_HOME when it is an absolute path,\n\
-        // but for a file an earlier version left in ~/.config.\n\
-        if (const auto xdg = SystemStats::getEnvironmentVariable (\"XDG_CONFIG_HOME\", {}); xdg.startsWithChar ('/'))\n\
-        {\n\
-            const auto name = options.applicationName + options.filenameSuffix;\n\
-\n\
-            if (File (xdg).getChildFile (name).existsAsFile() || ! File (options.folderName).getChildFile (name).existsAsFile())\n\
-                options.folderName = xdg;\n\
-        }\n" text)
-    zezi_write_mended("${modules}" "${standalone_app}" "${text}")
 
     set(config_dir "${package}/lib/cmake/JUCE-7.0.5")
     file(MAKE_DIRECTORY "${config_dir}")
@@ -778,8 +757,7 @@ static void logUnsavedFile (const File& file, const Result& result)\n\
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
         "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}" "${system_modules}/${linux_peer}"
         "${system_modules}/${vblank}" "${system_modules}/${posix}" "${system_modules}/${edge_table}"
-        "${system_modules}/${x_window_system}" "${system_modules}/${file_cpp}" "${system_modules}/${properties}"
-        "${system_modules}/${standalone_app}")
+        "${system_modules}/${x_window_system}" "${system_modules}/${file_cpp}" "${system_modules}/${properties}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()

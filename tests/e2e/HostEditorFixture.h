@@ -105,14 +105,18 @@ inline juce::StringArray textsOf(const juce::XmlElement& tree)
     return texts;
 }
 
-// A top-level host window holding the plug-in's editor, as a DAW's plug-in window does.
+// A top-level host window holding the plug-in's editor, as a DAW's plug-in window does; with a host scale,
+// the host gives it to the editor before the window shows, as a DAW with a scaled interface does.
 class EditorWindow
 {
 public:
-    explicit EditorWindow(juce::AudioPluginInstance& plugin) : editor(plugin.createEditorIfNeeded())
+    explicit EditorWindow(juce::AudioPluginInstance& plugin, float hostScale = 1.0f)
+        : editor(plugin.createEditorIfNeeded())
     {
         if (editor == nullptr)
             return;
+        if (hostScale != 1.0f)
+            editor->setScaleFactor(hostScale);
         window.setOpaque(true);
         window.setSize(editor->getWidth(), editor->getHeight());
         window.addAndMakeVisible(*editor);

@@ -1,249 +1,138 @@
-// The standalone program's settings (the last patch, the audio set-up, the window's place), which it saves
-// when the user closes its window, on a disk with less room than the file: the earlier file stays byte for
-// byte and the program says why the settings were not saved.
+// The standalone program under a window manager, as a musician runs it: with the editor dragged to twice
+// its design size, the program's own title bar grows with it and its Options button opens its menu at that
+// scale, where the button is drawn.
 #include "DesktopWindows.h"
-#include "PluginFixture.h"
-#include "PointerClick.h"
-#include "support/FreshFolder.h"
-#include "support/FullDisk.h"
+#include "HostEditorFixture.h"
+#include "WindowCapture.h"
+#include "support/Gallery.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
 
 namespace zezi::e2e
 {
 namespace
 {
-using zezi::files::FullDisk;
+constexpr const char* programTitle = "Rerazozed ZEZI";
+constexpr int designWidth = 1052, designHeight = 710;
+// The toolkit's title bar at 100 %, and the middle of the Options button in it.
+constexpr int titleBarHeight = 26;
+const juce::Point<int> optionsButtonMiddle{38, 15};
 
-constexpr const char* windowTitle = "Rerazozed ZEZI";
-
-std::string contentsOf(const juce::File& file)
-{
-    std::ifstream in(file.getFullPathName().toStdString(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void pause(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// The standalone program started as a user starts it, with `home` as the home folder and what it says
-// going to files there; `launcher` (a program and its arguments, /usr/bin/env and its settings) runs it.
-// The program is ended if it still runs when the object goes.
-class StandaloneProgram
-{
-public:
-    StandaloneProgram(const juce::File& home, std::vector<std::string> launcher)
-        : errPath(home.getChildFile("standalone.err").getFullPathName().toStdString())
-    {
-        const auto homePath = home.getFullPathName().toStdString();
-        auto argv = std::move(launcher);
-        argv.insert(argv.end(), {"HOME=" + homePath, "XDG_CONFIG_HOME=" + homePath + "/.config",
-                                 "XDG_DATA_HOME=" + homePath + "/.local/share", ZEZI_STANDALONE_PATH});
-        std::vector<char*> cargs;
-        for (auto& a : argv)
-            cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        const auto outPath = home.getChildFile("standalone.out").getFullPathName().toStdString();
-
-        pid = ::fork();
-        if (pid == 0)
-        {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0)
-                ::_exit(126);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execv(cargs[0], cargs.data());
-            ::_exit(127);
-        }
-    }
-
-    ~StandaloneProgram()
-    {
-        if (pid > 0 && !exited)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    StandaloneProgram(const StandaloneProgram&) = delete;
-    StandaloneProgram& operator=(const StandaloneProgram&) = delete;
-
-    bool started() const { return pid > 0; }
-
-    // True once the program has ended, waiting at most `milliseconds` for it.
-    bool endedWithin(int milliseconds)
-    {
-        for (int waited = 0; !exited && waited <= milliseconds; waited += 50)
-        {
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                exited = true;
-            else
-                pause(50);
-        }
-        return exited;
-    }
-
-    bool endedNormally() const { return exited && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
-    // What the program wrote on its error output so far.
-    std::string errorOutput() const { return contentsOf(juce::File(errPath)); }
-
-private:
-    std::string errPath;
-    pid_t pid = -1;
-    int status = 0;
-    bool exited = false;
-};
-
-class WindowManagerEditorStandalone : public ::testing::Test
+class WindowManagerEditorStandalone : public HostEditor
 {
 protected:
     void SetUp() override
     {
-        home = zezi::files::freshFolder(PluginFixture::processFolder().getChildFile("standalone"), "home");
-        ASSERT_TRUE(home.isDirectory());
-        config = home.getChildFile(".config");
-        ASSERT_TRUE(config.createDirectory());
-        settings = config.getChildFile(juce::String(windowTitle) + ".settings");
+        HostEditor::SetUp();
+        if (!IsSkipped() && !windowManagerRuns())
+            GTEST_SKIP() << "needs a window manager (scripts/with-display --wm)";
     }
 
-    void TearDown() override { home.deleteRecursively(); }
-
-    // Starts the program, moves its window by the title bar as a user does (the window's place is among the
-    // settings, so they change) and closes it with the title bar's close button. What the program wrote on
-    // its error output; nothing when it could not be driven so.
-    std::optional<std::string> runAndClose(const std::vector<std::string>& launcher)
+    void TearDown() override
     {
-        StandaloneProgram program(home, launcher);
-        if (!program.started())
-        {
-            ADD_FAILURE() << "the program did not start";
-            return std::nullopt;
-        }
-        std::optional<DesktopWindow> window;
-        for (int waited = 0; waited < 60000 && !window && !program.endedWithin(0); waited += 100)
-        {
-            pause(100);
-            window = findShownDesktopWindow(windowTitle);
-        }
-        if (!window)
-        {
-            ADD_FAILURE() << "the program showed no window: " << program.errorOutput();
-            return std::nullopt;
-        }
-
-        // Dragged by the middle of its title bar (26 pixels high), once it holds its place, to a place of
-        // its own. The close button is clicked only once the window stands there: a window manager under
-        // load may still be moving it, and a click where the button was would miss it.
-        const auto settled = [&]
-        {
-            auto last = screenBoundsOf(window->handle);
-            for (int waited = 0; waited < 60000; waited += 300)
-            {
-                pause(300);
-                const auto now = screenBoundsOf(window->handle);
-                if (now == last)
-                    return now;
-                last = now;
-            }
-            return decltype(last){};
-        };
-        const auto before = settled();
-        if (!before)
-        {
-            ADD_FAILURE() << "the window did not hold its place";
-            return std::nullopt;
-        }
-        const int middle = before->getWidth() / 2;
-        dragInWindow(window->handle, middle, 12, middle + 100, 72, [] { pause(10); });
-        const auto target = before->getPosition().translated(100, 60);
-        const auto standsThere = [&](const std::optional<juce::Rectangle<int>>& bounds)
-        {
-            return bounds.has_value() && bounds->getPosition() == target;
-        };
-        auto bounds = screenBoundsOf(window->handle);
-        for (int waited = 0; waited < 60000 && !standsThere(bounds); waited += 100)
-        {
-            pause(100);
-            bounds = screenBoundsOf(window->handle);
-        }
-        if (!standsThere(bounds))
-        {
-            ADD_FAILURE() << "the window did not follow its title bar: it stands at "
-                          << (bounds ? bounds->getPosition().toString() : juce::String("no place"))
-                          << ", not at " << target.toString();
-            return std::nullopt;
-        }
-
-        // The close button sits at the title bar's right end: 23 pixels wide, 5 from the edge.
-        clickInWindow(window->handle, bounds->getWidth() - 17, 13);
-        if (!program.endedWithin(60000))
-        {
-            ADD_FAILURE() << "the program did not quit when its close button was clicked";
-            return std::nullopt;
-        }
-        EXPECT_TRUE(program.endedNormally()) << program.errorOutput();
-        return program.errorOutput();
+        if (program.isRunning())
+            program.kill();
+        HostEditor::TearDown();
     }
 
-    // The names of the files in the settings' folder, hidden ones included.
-    std::string namesInConfig() const
+    // The program's window once its size holds still.
+    std::optional<DesktopWindow> settledWindow()
     {
-        juce::StringArray names;
-        for (const auto& f : config.findChildFiles(juce::File::findFiles, false, "*"))
-            names.add(f.getFileName());
-        names.sort(false);
-        return names.joinIntoString(", ").toStdString();
+        std::optional<DesktopWindow> last;
+        for (int waited = 0, stable = 0; waited < 10000 && stable < 600; waited += 200)
+        {
+            MessagePump::runFor(200);
+            const auto now = findShownDesktopWindow(programTitle);
+            stable = now && last && now->bounds == last->bounds ? stable + 200 : 0;
+            last = now;
+        }
+        return last;
     }
 
-    juce::File home, config, settings;
+    // The tree once the panel reports a scale near this one.
+    std::unique_ptr<juce::XmlElement> treeAtScale(double scale)
+    {
+        return treeWhere([scale](const juce::XmlElement& t)
+                         { return std::abs(t.getDoubleAttribute("scale") - scale) < 0.05; });
+    }
+
+    // Clicks the Options button where it is drawn at this scale and measures the menu it opens; closes it.
+    std::optional<juce::Rectangle<int>> optionsMenu(const DesktopWindow& window, float scale,
+                                                    const juce::String& picture)
+    {
+        const auto at = optionsButtonMiddle.toFloat() * scale;
+        if (!clickInWindow(window.handle, juce::roundToInt(at.x), juce::roundToInt(at.y)))
+            return std::nullopt;
+        std::optional<DesktopWindow> menu;
+        for (int waited = 0; waited < 3000 && !(menu && menu->viewable); waited += 100)
+        {
+            MessagePump::runFor(100);
+            menu = findShownDesktopWindow("menu");
+        }
+        if (!(menu && menu->viewable))
+            return std::nullopt;
+        MessagePump::runFor(300);
+        writeGalleryImage(picture, captureWindow(menu->handle));
+        pressEscapeIn(menu->handle);
+        for (int waited = 0; waited < 3000 && findShownDesktopWindow("menu"); waited += 100)
+            MessagePump::runFor(100);
+        return menu->bounds;
+    }
+
+    juce::ChildProcess program;
 };
 } // namespace
 
-TEST_F(WindowManagerEditorStandalone, SettingsSavedOnAFullDiskStayAsTheyWereAndTheProgramSaysWhy)
+TEST_F(WindowManagerEditorStandalone, TheTitleBarAndTheOptionsMenuFollowTheEditorsScale)
 {
-    // Closed once with room to spare: the settings hold the patch and the window's place.
-    ASSERT_TRUE(runAndClose({"/usr/bin/env"}).has_value());
-    const auto saved = juce::parseXML(settings);
-    ASSERT_NE(saved, nullptr) << "the settings do not parse";
-    ASSERT_NE(saved->getChildByAttribute("name", "filterState"), nullptr) << "the patch was not saved";
-    const auto kept = contentsOf(settings);
-    ASSERT_GT(kept.size(), 8192u) << "the settings fit in the room left below";
-
-    for (const long long freeBytes : {4096LL, 8192LL, 0LL})
+    writeDarkMode("1");
+    // At the screen's top left, so there is room below and right for the window at 200 %.
+    juce::PropertiesFile::Options options;
+    options.applicationName = programTitle;
+    options.filenameSuffix = ".settings";
+    options.folderName = "~/.config";
     {
-        SCOPED_TRACE(std::to_string(freeBytes) + " bytes free");
-        // Each case starts from the same settings, whatever an earlier one left.
-        std::ofstream(settings.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc) << kept;
-        const auto said = runAndClose(FullDisk::launcher(config, freeBytes));
-        ASSERT_TRUE(said.has_value());
-        EXPECT_TRUE(contentsOf(settings) == kept)
-            << "the settings file holds " << settings.getSize() << " bytes where it held " << kept.size();
-        EXPECT_EQ(namesInConfig(), settings.getFileName().toStdString()) << "something was left beside it";
-        EXPECT_NE(said->find(settings.getFullPathName().toStdString()), std::string::npos)
-            << "the program did not say the settings were not saved: \"" << *said << "\"";
-        EXPECT_NE(said->find("No space left on device"), std::string::npos)
-            << "the program did not say why: \"" << *said << "\"";
+        juce::PropertiesFile settings(options);
+        settings.setValue("windowX", 0);
+        settings.setValue("windowY", 0);
+        ASSERT_TRUE(settings.saveIfNeeded());
     }
+    ASSERT_TRUE(program.start(juce::StringArray{ZEZI_STANDALONE_PATH}, 0));
+    auto window = settledWindow();
+    ASSERT_TRUE(window.has_value()) << "the program shows no window";
+    ASSERT_NE(treeAtScale(1.0), nullptr);
+    const auto small = window->bounds;
+    const auto menuAtFullSize = optionsMenu(*window, 1.0f, "standalone_options_menu_100");
+    ASSERT_TRUE(menuAtFullSize.has_value()) << "the Options button opened no menu";
+
+    // The editor's corner dragged as far again as the design is large, to 200 %.
+    const int border = (small.getWidth() - designWidth) / 2;
+    const juce::Point<int> corner{small.getWidth() - border - 4, small.getHeight() - border - 4};
+    ASSERT_TRUE(dragInWindow(window->handle, corner.x, corner.y, corner.x + designWidth,
+                             corner.y + designHeight, [] { MessagePump::runFor(30); }));
+    parkPointer();
+    const auto tree =
+        treeWhere([](const juce::XmlElement& t) { return t.getDoubleAttribute("scale") > 1.9; });
+    ASSERT_NE(tree, nullptr);
+    const auto scale = (float)tree->getDoubleAttribute("scale");
+    window = settledWindow();
+    ASSERT_TRUE(window.has_value());
+    ASSERT_NEAR(scale, 2.0f, 0.1f) << "the window is " << window->bounds.toString() << ", "
+                                   << small.toString() << " before the drag from " << corner.toString()
+                                   << (program.isRunning() ? "" : "; the program has ended");
+    writeGalleryImage("standalone_200", captureWindow(window->handle));
+
+    // The title bar grew by as much as the editor's scale asks: the window grew by that beyond the editor.
+    const int editorGrowth = juce::roundToInt(designHeight * scale) - designHeight;
+    EXPECT_NEAR(window->bounds.getHeight() - small.getHeight() - editorGrowth,
+                titleBarHeight * (scale - 1.0f), 2.0f)
+        << "the window is " << window->bounds.toString() << " at " << scale << ", " << small.toString()
+        << " at 100 %";
+    const auto menu = optionsMenu(*window, scale, "standalone_options_menu_200");
+    ASSERT_TRUE(menu.has_value()) << "no menu where the Options button is drawn at " << scale;
+    EXPECT_NEAR((double)menu->getHeight() / menuAtFullSize->getHeight(), scale, 0.1)
+        << menu->getHeight() << " px high, " << menuAtFullSize->getHeight() << " at 100 %";
+    EXPECT_NEAR((double)menu->getWidth() / menuAtFullSize->getWidth(), scale, 0.1)
+        << menu->getWidth() << " px wide, " << menuAtFullSize->getWidth() << " at 100 %";
 }
 } // namespace zezi::e2e

@@ -18,6 +18,9 @@ public:
     static constexpr const char* vendorFolder = "Rerazozed";
 
     static juce::File userRoot();
+    // A file or folder of the user's configuration by the per-user rule above (the standalone program's
+    // settings file too).
+    static juce::File userConfigEntry(const juce::String& name);
     static juce::File allUsersRoot();
     // No file (an empty path) on systems without such a folder.
     static juce::File installedDataRoot();
