@@ -571,7 +571,7 @@ TEST_F(HostEditorPresetBrowser, AnArtistEditThatCannotBeWrittenIsToldAndTheCellS
     auto bytes = latin.loadFileAsString().toStdString();
     const auto at = bytes.find("artist=\"Ren\"");
     ASSERT_NE(at, std::string::npos);
-    bytes.insert(at + 11, "\xe9");
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at + 11), '\xe9');
     ASSERT_TRUE(latin.replaceWithData(bytes.data(), bytes.size()));
 
     EditorWindow window(plugin.instance());
