@@ -7,6 +7,7 @@
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,19 +39,33 @@ public:
         joinFinished();
         auto reaper = std::make_unique<Reaper>();
         auto* done = &reaper->done;
-        reaper->thread = std::thread(
-            [pid, done]
-            {
-                int status = 0;
-                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        try
+        {
+            reaper->thread = std::thread(
+                [pid, done]
                 {
-                }
-                done->store(true);
-            });
+                    reap(pid);
+                    done->store(true);
+                });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: the shell ends at once, so waiting for it here is short.
+            reap(pid);
+            return;
+        }
         reapers.push_back(std::move(reaper));
     }
 
 private:
+    static void reap(pid_t pid)
+    {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+
     struct Reaper
     {
         std::thread thread;

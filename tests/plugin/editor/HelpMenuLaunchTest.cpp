@@ -9,7 +9,11 @@
 
 #include <cstdlib>
 #include <set>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+
+extern char** environ;
 
 namespace
 {
@@ -69,14 +73,14 @@ protected:
     }
 
     // The targets the opener was given, once `count` have come or the wait ran out.
-    juce::StringArray waitForOpened(int count)
+    juce::StringArray waitForOpened(int count, const std::set<int>& hostsOwn = {})
     {
         juce::StringArray lines;
         for (int i = 0; i < 400; ++i)
         {
             lines = juce::StringArray::fromLines(record.loadFileAsString().trimEnd());
             lines.removeEmptyStrings();
-            if (lines.size() >= count && finishedChildren().empty())
+            if (lines.size() >= count && finishedChildren() == hostsOwn)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -93,6 +97,13 @@ TEST_F(HelpMenuLaunch, PicksAndLinksLeaveNoFinishedChildBehind)
 {
     const auto manual = installManual(folder.getChildFile("data"));
     ASSERT_TRUE(finishedChildren().empty());
+    // A child of the host's own, which has ended: its status stays the host's to collect.
+    pid_t hostChild = 0;
+    char* const exitSeven[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>("exit 7"),
+                               nullptr};
+    ASSERT_EQ(::posix_spawn(&hostChild, "/bin/sh", nullptr, nullptr, exitSeven, environ), 0);
+    for (int i = 0; i < 400 && finishedChildren().count(hostChild) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     constexpr int rounds = 5;
     for (int round = 0; round < rounds; ++round)
         for (const int item : {QMOVToolbar::openManualItem, QMOVToolbar::productInfoItem,
@@ -110,8 +121,11 @@ TEST_F(HelpMenuLaunch, PicksAndLinksLeaveNoFinishedChildBehind)
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 
-    const auto opened = waitForOpened(4 * rounds + 4);
-    EXPECT_EQ(finishedChildren().size(), 0u) << "finished children left unreaped";
+    const auto opened = waitForOpened(4 * rounds + 4, {hostChild});
+    EXPECT_EQ(finishedChildren(), std::set<int>{hostChild}) << "finished children left unreaped";
+    int status = 0;
+    EXPECT_EQ(::waitpid(hostChild, &status, WNOHANG), hostChild);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
     ASSERT_EQ(opened.size(), 4 * rounds + 4);
     for (int i = 0; i < opened.size(); ++i)
         EXPECT_TRUE(expected.contains(opened[i])) << opened[i];
