@@ -201,7 +201,7 @@ juce::PopupMenu QMSideControls::buildMenu()
     menu.addSeparator();
     if (auto* presets = effectRow->getPresetManager())
     {
-        presets->rescan();
+        presets->refresh();
         menu.addSubMenu("Factory Presets", presets->getFactoryPresetsMenu());
         menu.addSubMenu("User Presets", presets->getUserPresetsMenu());
     }
