@@ -13,6 +13,12 @@ void QMFrequencySplitter2::reset()
     highGain.reset();
 }
 
+void QMFrequencySplitter2::clearSections()
+{
+    lowChain.clear();
+    highChain.clear();
+}
+
 void QMFrequencySplitter2::setDomain(gam::Domain& d)
 {
     QMTolmarListener::setDomain(d);

@@ -15,6 +15,12 @@ void QMFrequencySplitter3::reset()
     highGain.reset();
 }
 
+void QMFrequencySplitter3::clearSections()
+{
+    for (auto* chain : {&inputLow, &inputHigh, &lowLow, &lowHigh, &upperHigh, &upperLow})
+        chain->clear();
+}
+
 void QMFrequencySplitter3::setDomain(gam::Domain& d)
 {
     QMTolmarListener::setDomain(d);

@@ -15,6 +15,8 @@ public:
 
     // Smoothers jump; the section states keep their tails.
     void reset() override;
+    // Zeroes the sections' states (clear keeps them).
+    void clearSections();
     void setDomain(gam::Domain& d) override;
 
     void setCrossoverFrequencies(float lowHz, float highHz);
