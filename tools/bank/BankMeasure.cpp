@@ -227,16 +227,6 @@ std::vector<double> powerSpectrum(const juce::AudioBuffer<float>& audio, int sta
     return spectrum;
 }
 
-// The root mean square of [start, start + num) of the given channels, in dBFS.
-double rmsDb(const float* const* channels, int start, int num, int numChannels)
-{
-    double power = 0.0;
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = start; i < start + num; ++i)
-            power += (double)channels[c][i] * channels[c][i];
-    return toDb(std::sqrt(power / std::max(1, num * numChannels)));
-}
-
 // The power spectrum of the channels' sum over Hann-windowed frames of `frame` samples hopped by `hop`,
 // each zero-padded to `size` (a power of two), the frames' powers summed.
 std::vector<double> summedSpectrum(const juce::AudioBuffer<float>& audio, int start, int num, int frame,
