@@ -290,14 +290,22 @@ std::uint64_t BankCheck::digestOf(const juce::AudioBuffer<float>& audio)
     return h;
 }
 
+BankCheck::Peak BankCheck::chordPeak(std::uint32_t withSeed) const
+{
+    if (const auto kept = chordPeaks.find(withSeed); kept != chordPeaks.end())
+        return kept->second;
+    const auto render = renderFresh(BankPhrase::chordFor(source.category).atVelocity(127), 120.0, withSeed);
+    const Peak peak{BankMeasure::oversampledPeakDb(render.audio),
+                    BankMeasure::allFinite(render.audio),
+                    {},
+                    digestOf(render.audio)};
+    return chordPeaks[withSeed] = peak;
+}
+
 std::span<const std::uint32_t> BankCheck::seedsToPlay() const
 {
     if (!drawsRandom.has_value())
-    {
-        const auto chord = BankPhrase::chordFor(source.category).atVelocity(127);
-        drawsRandom = digestOf(renderFresh(chord, 120.0, headroomSeeds[0]).audio) !=
-                      digestOf(renderFresh(chord, 120.0, headroomSeeds[1]).audio);
-    }
+        drawsRandom = chordPeak(headroomSeeds[0]).digest != chordPeak(headroomSeeds[1]).digest;
     return *drawsRandom ? std::span<const std::uint32_t>(headroomSeeds)
                         : std::span<const std::uint32_t>(headroomSeeds).first(1);
 }
@@ -347,8 +355,10 @@ std::vector<BankVerdict> BankCheck::headroom() const
                         digestOf(render.audio)};
         };
     };
-    std::vector<BankVerdict> verdicts{worstPeak(
-        "chord 127", chordCeilingDb, peakOf(BankPhrase::chordFor(source.category).atVelocity(127)), seeds)};
+    std::vector<BankVerdict> verdicts{
+        worstPeak(
+            "chord 127", chordCeilingDb, [&](std::uint32_t s) { return chordPeak(s); }, seeds),
+        worstPeak("dense part", denseCeilingDb, peakOf(BankPhrase::densePart()), seeds)};
     for (const auto& [name, song] : BankPhrase::songs())
         verdicts.push_back(worstPeak("song " + name, songCeilingDb, peakOf(song), seeds));
     return verdicts;
