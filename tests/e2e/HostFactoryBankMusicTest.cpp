@@ -118,7 +118,8 @@ TEST_F(PluginFixture, BankHeadroomPlaysEverySeedOnlyForAPatchThatDrawsSomethingR
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.patch);
-        const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == c.patch; });
+        const auto file =
+            std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == c.patch; });
         ASSERT_NE(file, files.end());
         const auto preset = juce::XmlDocument::parse(file->file);
         ASSERT_NE(preset, nullptr);
@@ -150,7 +151,8 @@ TEST(FactoryBankClaims, EveryKindOfClaimIsMadeSomewhere)
                  {"evolves", c.evolves},
                  {"opens", c.opens},
                  {"pressure-brightens", c.pressureBrightens},
-                 {"pressure-keeps-level", c.pressureKeepsLevel}})
+                 {"pressure-keeps-level", c.pressureKeepsLevel},
+                 {"tuned", c.tuned}})
             made[name] += flag ? 1 : 0;
     }
     for (const auto& [name, count] : made)

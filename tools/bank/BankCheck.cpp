@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace zezi::bank
 {
@@ -673,6 +674,39 @@ std::vector<BankVerdict> BankCheck::claims() const
             verdicts.push_back({"claim pressure-keeps-level", db(change) + " dB at full pressure and slide",
                                 change >= -6.0});
         }
+    }
+    if (c.tuned)
+    {
+        // The drums of the pop song play keys of no key of it.
+        auto pop = BankPhrase::popSong();
+        for (int i = pop.events.getNumEvents(); --i >= 0;)
+            if (pop.events.getEventPointer(i)->message.getChannel() == 10)
+                pop.events.deleteEvent(i, false);
+        const auto strings = BankPhrase::stringSerenade();
+        std::set<int> pitchClasses;
+        for (const auto* song : std::initializer_list<const BankPhrase*>{&pop, &strings})
+            for (const auto* e : song->events)
+                if (e->message.isNoteOn())
+                    pitchClasses.insert(e->message.getNoteNumber() % 12);
+        std::vector<double> onTheNotes;
+        for (int k = 0; k < 128; ++k)
+            if (pitchClasses.count(k % 12) > 0)
+                onTheNotes.push_back(keyFrequency(*preset, k));
+        const auto tone =
+            BankMeasure::fixedTone(renderFresh(pop).audio, renderFresh(strings).audio, onTheNotes, rate);
+        const double key = 69.0 + 12.0 * std::log2(tone.hz / 440.0);
+        const int cents = juce::roundToInt(100.0 * (key - std::round(key)));
+        verdicts.push_back(
+            {"claim tuned",
+             std::isfinite(tone.levelDb)
+                 ? juce::String(juce::roundToInt(tone.hz)) + " Hz (" + noteName((int)std::lround(key)) + " " +
+                       (cents >= 0 ? "+" : "") + juce::String(cents) +
+                       " cents) rings in the A minor pop song and the D major serenade, off both keys, " +
+                       db(tone.levelDb) + " dB against the loudest peak"
+                 : juce::String(
+                       "no tone off both keys rings at one frequency in the A minor pop song and the D "
+                       "major serenade"),
+             tone.levelDb < fixedToneDb});
     }
     if (verdicts.empty())
         verdicts.push_back(notApplicable("claims", "none"));

@@ -51,6 +51,10 @@ public:
     // limiter left 2.4.
     static constexpr double denseVelocityDb = 3.0;
     static constexpr double widthSideToMidDb = -20.0;
+    // A tone off both keys that rings at one frequency in songs in two keys is heard as a wrong note under
+    // every chord: Koto Spark's comb, fixed on D#4, rang A#6 10.8 dB below the loudest peak; tuned to the
+    // notes, what lies off both keys stays 23 dB down.
+    static constexpr double fixedToneDb = -15.0;
     static constexpr double clickBurstDb = 20.0;
     static constexpr double clickOverToneDb = 6.0;
     static constexpr double fadeRiseDb = 6.0;
@@ -147,7 +151,9 @@ public:
     std::vector<BankVerdict> clicks() const;
     /** The rhythm words of the description at 100 and 140 BPM. */
     std::vector<BankVerdict> rhythm() const;
-    /** Each claim of the source. */
+    /** Each claim of the source. "tuned" plays the pop song in A minor (its pitched parts) and the
+        serenade in D major: no tone off both keys rings at one frequency in both within fixedToneDb of a
+        song's loudest peak (BankMeasure::fixedTone). */
     std::vector<BankVerdict> claims() const;
 
     /** Everything above but distinctness, in that order. */
