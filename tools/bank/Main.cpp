@@ -327,6 +327,13 @@ bool restartModuleSeeds(const juce::File& bundle, std::uint32_t seed)
     }();
     if (restart == nullptr)
         return false;
+    // Before the first restart: finding the plug-in draws seeds, and only the first host would.
+    static const bool found = [&]
+    {
+        zezi::host::PluginHost::findPluginOf(bundle);
+        return true;
+    }();
+    (void)found;
     restart(seed);
     return true;
 }

@@ -133,6 +133,20 @@ PluginHost::PluginHost(const juce::File& module, double sampleRate, int blockSiz
                         (error.isEmpty() ? std::string() : ": " + error.toStdString()));
 }
 
+void PluginHost::findPluginOf(const juce::File& module)
+{
+    if (formatForModule(module) == Format::vst3)
+    {
+        juce::VST3PluginFormat format;
+        findFirstPlugin(format, module);
+    }
+    else
+    {
+        juce::VSTPluginFormat format;
+        findFirstPlugin(format, module);
+    }
+}
+
 PluginHost::~PluginHost()
 {
     plugin.reset();
@@ -277,8 +291,9 @@ std::unique_ptr<juce::XmlElement> PluginHost::loadStateAndSettle(const juce::Xml
 std::unique_ptr<juce::XmlElement> PluginHost::loadChunkAndSettle(const juce::MemoryBlock& chunk,
                                                                  const juce::XmlElement& state, int timeoutMs)
 {
-    // The plug-in finishes a restore on its message thread. Done when it reads back what was loaded, or
-    // when two consecutive reads agree after a short minimum wait; never longer than the time out.
+    // The plug-in finishes a restore on its message thread, and applies its voice and MIDI modes from a
+    // timer there, which a busy machine may run late: done after a short minimum wait once it reads back
+    // what was loaded or two consecutive reads agree; never longer than the time out.
     constexpr int pollMs = 20;
     const int minimumSettleMs = std::min(100, timeoutMs);
     loadChunk(chunk);
@@ -290,9 +305,8 @@ std::unique_ptr<juce::XmlElement> PluginHost::loadChunkAndSettle(const juce::Mem
         MessagePump::runFor(pollMs);
         auto current = savePluginChunk();
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-        if (elapsed >= timeoutMs || (current == previous && elapsed >= minimumSettleMs))
-            break;
-        if (readsBackAs(current, state))
+        if (elapsed >= timeoutMs ||
+            (elapsed >= minimumSettleMs && (current == previous || readsBackAs(current, state))))
             break;
         previous = std::move(current);
     }
