@@ -2,15 +2,54 @@
 
 #include "dsp/filters/FilterMath.h"
 
+#include <cmath>
+
 void QMClippedBiquad::onDomainChange(double ratio)
 {
     gam::Biquad<float, double>::onDomainChange(ratio);
+    updateLimit();
     zero();
     zeroStereo();
 }
 
+void QMClippedBiquad::updateLimit()
+{
+    // A ring of the poles r e^(+-j theta) at amplitude A keeps the form at about A^2 kappa, and the zeros
+    // take it to the output with |B(e^(j theta))|, theta close to the cutoff w (cos w = -a1 / (1 + a2)).
+    const double kappa = a2() - 0.25 * a1() * a1();
+    if (!(kappa > 0.0))
+    {
+        modeScale = 0.0;
+        stateGate = 3.0e38f;
+        return;
+    }
+    const double c = -a1() / (1.0 + a2());
+    const double n2 = b0() * b0() + b1() * b1() + b2() * b2() + 2.0 * (b0() * b1() + b1() * b2()) * c +
+                      2.0 * b0() * b2() * (2.0 * c * c - 1.0);
+    modeScale = std::max(n2, 0.0) / kappa;
+    // The form is at most (1 + |a1| + a2) times the larger state squared.
+    const double reach = (1.0 + std::fabs(a1()) + a2()) * modeScale;
+    stateGate =
+        reach > 0.0 ? static_cast<float>(double(filtermath::resonanceKnee) / std::sqrt(reach)) : 3.0e38f;
+}
+
+void QMClippedBiquad::limitRing(float& s1, float& s2) const
+{
+    const double v1 = double(s1), v2 = double(s2);
+    const double form = v1 * v1 + a1() * v1 * v2 + a2() * v2 * v2;
+    const double amplitude = std::sqrt(std::max(form * modeScale, 0.0));
+    if (!(amplitude > double(filtermath::resonanceKnee)))
+        return;
+    const double bent =
+        filtermath::softCeiling(float(amplitude), filtermath::resonanceKnee, filtermath::resonanceSpan);
+    const double scale = bent / amplitude;
+    s1 = float(v1 * scale);
+    s2 = float(v2 * scale);
+}
+
 float QMClippedBiquad::tick(float x, float& s1, float& s2, double g) const
 {
+    limit(s1, s2);
     const auto w = static_cast<float>(g * x - g * a1() * s1 - g * a2() * s2);
     const double y = b0() * w + b1() * s1 + b2() * s2;
     s2 = s1;

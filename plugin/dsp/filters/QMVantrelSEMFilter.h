@@ -57,7 +57,10 @@ private:
         const double hp = (double(x) - rho * s1 - s2) * alpha0;
         const double bp = g * hp + s1;
         const double lp = g * bp + s2;
-        s1 = filtermath::flush(static_cast<float>(g * hp + bp));
+        // The band-pass state saturates: it bounds the resonance, which the three outputs carry alike at
+        // the cutoff (the state runs sqrt(1 + g^2) times them there, so close to Nyquist they bend sooner).
+        s1 = filtermath::softCeiling(filtermath::flush(static_cast<float>(g * hp + bp)),
+                                     filtermath::resonanceKnee, filtermath::resonanceSpan);
         s2 = filtermath::flush(static_cast<float>(g * bp + lp));
 
         switch (mode)

@@ -32,6 +32,7 @@ void QMVantrelizedBiquad::setDomain(gam::Domain& d)
 void QMVantrelizedBiquad::setResonance(float r)
 {
     biquad.res(r);
+    biquad.updateLimit();
 }
 
 void QMVantrelizedBiquad::moveCutoff(float fc)
@@ -39,4 +40,5 @@ void QMVantrelizedBiquad::moveCutoff(float fc)
     const float d = std::fabs(cutoffSmoother.target - fc) / 20000.0f;
     dip.setTarget(d > 0.2f ? 1.0f - 0.3f * d : 1.0f);
     biquad.freq(fc);
+    biquad.updateLimit();
 }
