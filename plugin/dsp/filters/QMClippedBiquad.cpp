@@ -17,17 +17,11 @@ void QMClippedBiquad::updateLimit()
     // A ring of the poles r e^(+-j theta) at amplitude A keeps the form at about A^2 kappa, and the zeros
     // take it to the output with |B(e^(j theta))|, theta close to the cutoff w (cos w = -a1 / (1 + a2)).
     const double kappa = a2() - 0.25 * a1() * a1();
-    if (!(kappa > 0.0))
-    {
-        modeScale = 0.0;
-        stateGate = 3.0e38f;
-        return;
-    }
     const double c = -a1() / (1.0 + a2());
-    const double n2 = b0() * b0() + b1() * b1() + b2() * b2() + 2.0 * (b0() * b1() + b1() * b2()) * c +
-                      2.0 * b0() * b2() * (2.0 * c * c - 1.0);
-    modeScale = std::max(n2, 0.0) / kappa;
-    // The form is at most (1 + |a1| + a2) times the larger state squared.
+    const double zeros = b0() * b0() + b1() * b1() + b2() * b2() + 2.0 * (b0() * b1() + b1() * b2()) * c +
+                         2.0 * b0() * b2() * (2.0 * c * c - 1.0);
+    modeScale = kappa > 0.0 ? std::max(zeros, 0.0) / kappa : 0.0;
+    // The form is at most (1 + |a1| + a2) times the larger state squared; real poles ring no mode.
     const double reach = (1.0 + std::fabs(a1()) + a2()) * modeScale;
     stateGate =
         reach > 0.0 ? static_cast<float>(double(filtermath::resonanceKnee) / std::sqrt(reach)) : 3.0e38f;
@@ -49,7 +43,6 @@ void QMClippedBiquad::limitRing(float& s1, float& s2) const
 
 float QMClippedBiquad::tick(float x, float& s1, float& s2, double g) const
 {
-    limit(s1, s2);
     const auto w = static_cast<float>(g * x - g * a1() * s1 - g * a2() * s2);
     const double y = b0() * w + b1() * s1 + b2() * s2;
     s2 = s1;
@@ -81,6 +74,8 @@ float QMClippedBiquad::processMono(float x)
     const double g = gainSmoother.getNextValue();
     if (const double r = followGain(g, monoDcInverse); r != 1.0)
         rescale(r, w1, w2);
+    if (pastGate(std::max(std::fabs(w1), std::fabs(w2)))) [[unlikely]]
+        limitRing(w1, w2);
     return tick(x, w1, w2, g);
 }
 
@@ -91,6 +86,12 @@ StereoFrame QMClippedBiquad::processStereo(StereoFrame in)
     {
         rescale(r, w1L, w2L);
         rescale(r, w1R, w2R);
+    }
+    if (pastGate(std::max(std::max(std::fabs(w1L), std::fabs(w2L)),
+                          std::max(std::fabs(w1R), std::fabs(w2R))))) [[unlikely]]
+    {
+        limitRing(w1L, w2L);
+        limitRing(w1R, w2R);
     }
     const float left = tick(in.left, w1L, w2L, g);
     const float right = tick(in.right, w1R, w2R, g);

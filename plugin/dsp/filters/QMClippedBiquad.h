@@ -4,6 +4,7 @@
 #include "dsp/utilities/StereoFrame.h"
 #include "gam/Biquad.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Biquad whose smoothed gain scales the input and both feedback terms, so a
@@ -34,12 +35,9 @@ public:
 
 private:
     float tick(float x, float& s1, float& s2, double g) const;
+    // False while states no larger than `peak` cannot ring past the knee.
+    bool pastGate(float peak) const { return peak > stateGate; }
     // Scales the state pair down where the mode it rings in passes the knee.
-    void limit(float& s1, float& s2) const
-    {
-        if (std::fabs(s1) > stateGate || std::fabs(s2) > stateGate)
-            limitRing(s1, s2);
-    }
     [[gnu::noinline]] void limitRing(float& s1, float& s2) const;
     // The factor that carries a state from the recursion last run with `last` to gain g and the current
     // coefficients; `last` becomes the new one.
@@ -48,8 +46,8 @@ private:
     // (1 + g a1 + g a2) / g of the gain and coefficients the mono and the stereo state last ran with
     // (0: none yet).
     double monoDcInverse = 0.0, stereoDcInverse = 0.0;
-    // The square of the output amplitude per unit of the quadratic form s1^2 + a1 s1 s2 + a2 s2^2, which
-    // a free ring of the poles keeps (0: real poles, no limit).
+    // The square of the output amplitude per unit of the form s1^2 + a1 s1 s2 + a2 s2^2, which a free ring
+    // of the poles keeps (0: real poles, no ring).
     double modeScale = 0.0;
     // While neither state passes this in magnitude the mode is under the knee.
     float stateGate = 3.0e38f;
