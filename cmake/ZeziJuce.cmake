@@ -16,6 +16,8 @@ set(ZEZI_VST2_SHIM "${CMAKE_BINARY_DIR}/vst2-shim")
 # announces no latency change and no new parameter texts. The shim gives them the numbers hosts answer.
 # The same holds for the plug-in opcodes setBypass (44), getTailSize (52), idle (53), keysRequired (57) and
 # the MIDI channel counts (78, 79): hosts send those numbers, and a plug-in built on fst's would not answer.
+# fst gives the pin property flags (active 1, stereo 2, use speaker 4) the value 0: a plug-in's pins then
+# read as inactive mono channels, and a host built on the shim could not tell its stereo pair either.
 set(zezi_vst2_aeffect "#pragma once\n#include <pluginterfaces/fst/aeffect.h>\n")
 set(zezi_vst2_aeffectx "#pragma once\n#include <pluginterfaces/fst/aeffectx.h>\n\
 struct ZeziVstSpeakerArrangement\n{\n    int type;\n    int numChannels;\n    VstSpeakerProperties speakers[8];\n};\n\
@@ -35,7 +37,13 @@ static constexpr t_fstPluginOpcode zeziEffGetNumMidiOutputChannels = (t_fstPlugi
 #define effIdle zeziEffIdle\n\
 #define effKeysRequired zeziEffKeysRequired\n\
 #define effGetNumMidiInputChannels zeziEffGetNumMidiInputChannels\n\
-#define effGetNumMidiOutputChannels zeziEffGetNumMidiOutputChannels\n")
+#define effGetNumMidiOutputChannels zeziEffGetNumMidiOutputChannels\n\
+static constexpr int zeziVstPinIsActive = 1;\n\
+static constexpr int zeziVstPinIsStereo = 2;\n\
+static constexpr int zeziVstPinUseSpeaker = 4;\n\
+#define kVstPinIsActive zeziVstPinIsActive\n\
+#define kVstPinIsStereo zeziVstPinIsStereo\n\
+#define kVstPinUseSpeaker zeziVstPinUseSpeaker\n")
 foreach(header aeffect aeffectx)
     file(WRITE "${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h.in" "${zezi_vst2_${header}}")
     configure_file("${ZEZI_VST2_SHIM}/pluginterfaces/vst2.x/${header}.h.in"

@@ -1,4 +1,4 @@
-# Debian's JUCE 7.0.5 with sixteen mends, as a package of its own in the build folder.
+# Debian's JUCE 7.0.5 with seventeen mends, as a package of its own in the build folder.
 #
 # The package is a tree of symbolic links into the installed modules; only the files that carry a mend
 # are real files, written here from the installed ones. Our JUCE libraries are built from it, and so is
@@ -77,21 +77,40 @@
 #    pointer moved. The mend hands the queued events to their windows after every batch of messages
 #    the message loop runs, for every window alike (dialogs, alerts, menus, tooltips, file choosers).
 # 15. The VST3 wrapper's edit controller asks the host to read the parameters again (restartComponent) from
-#    inside setComponentState, and a restart the plug-in asks for while its component takes a state (setState)
-#    reaches the host from inside that call when it runs on the message thread. A host that holds a lock
-#    while it hands over a state, and takes that lock to handle a restart, waits on itself for good. When the
-#    state call runs on the message thread (the host's own thread, once it lent its run loop), the mend hands
-#    such restarts to the host from the message loop after the outermost call has returned, taking the
-#    handler with a reference under a lock that changing the handler and terminate() take as well: a host
-#    that lets its handler go or terminates drops what it has not heard yet, and one that removes the
-#    editor, taking its run loop back, hears it at once on its own thread. A state call on another thread
-#    restarts as before: only the plug-in's own thread could deliver later, and a host that queues a restart
-#    from there (as JUCE's hosting does) may run it after it has deleted the instance.
+#    inside setComponentState, then answers the SDK's kNotImplemented although it took the values. A host
+#    that holds a lock while it hands over a state, and takes that lock to handle a restart, waits on itself
+#    for good (Ardour 7.3 loading its own preset without the editor open); a host that reads the values
+#    after a load only when the controller says it took the state kept its old ones until that restart,
+#    which then showed it the loaded values as changes no load made (Ardour 7.3 marked its own preset
+#    modified). The mend answers kResultOk and asks for no restart from inside: the host that sets a state
+#    reads the values itself. A restart the plug-in asks for while its component takes a state (setState)
+#    reached the host from inside that call as well when it runs on the message thread. When the state call
+#    runs on the message thread (the host's own thread, once it lent its run loop), the mend hands such
+#    restarts, and a notice of the new values for hosts that do not read them again, to the host from the
+#    message loop after the outermost call has returned, taking the handler with a reference under a lock
+#    that changing the handler and terminate() take as well: a host that lets its handler go or terminates
+#    drops what it has not heard yet, and one that removes the editor, taking its run loop back, hears it at
+#    once on its own thread. A state call on another thread holds nothing back: only the plug-in's own
+#    thread could deliver later, and a host that queues a restart from there (as JUCE's hosting does) may
+#    run it after it has deleted the instance.
 # 16. The VST3 wrapper attaches the module's event sources (the display connection, the message queue)
 #    to the host's run loop, which it counts once for each open view: hosts hand the same run loop to
 #    every view. When a view closed, the wrapper erased every count of that loop, not one, and so
 #    detached the module from the host while another instance's view stayed open: that view took no
 #    more clicks, keys or repaints. The mend erases the closing view's count alone.
+# 17. A file stream records a failure only when a write returns -1, so a write the system cut short (a disk
+#    with less room than the bytes, a limit on a file's size) passed for done: a file smaller than the
+#    stream's buffer, which goes to the disk in one write at flush(), lost its end while the stream's
+#    status stayed ok. XmlElement::writeTo and PropertiesFile::save then renamed the cut temporary file over
+#    the old one (the standalone program's settings came out 4 or 8 KB long and did not parse: the user's
+#    patch and audio set-up were gone), and File::replaceWithData and replaceWithText, like a binary
+#    PropertiesFile, renamed theirs whatever their writes gave. The mend carries a short or interrupted
+#    write on with the rest and fails the stream with the system's reason when a write cannot finish;
+#    File::appendData and appendText flush (to the disk, as flush() does here) and say whether every byte
+#    went, and each writer that replaces a file through a temporary one keeps the old file unless every
+#    byte of the new one reached the disk. A PropertiesFile that could not save (the standalone program's
+#    settings, saved as it quits) says so on the log, the error output unless a logger is set, with the
+#    system's reason.
 
 # Mirrors `source` into `target` with symbolic links, except along the way to the file `path`
 # (relative to `source`): the folders on that way are real, and the file is left for the caller.
@@ -190,11 +209,16 @@ function(zezi_use_mended_juce)
     set(edge_table "juce_graphics/geometry/juce_EdgeTable.cpp")
     set(x_window_system "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp")
     set(linux_messaging "juce_events/native/juce_linux_Messaging.cpp")
+    set(file_cpp "juce_core/files/juce_File.cpp")
+    set(properties "juce_data_structures/app_properties/juce_PropertiesFile.cpp")
     file(MAKE_DIRECTORY "${modules}")
     file(GLOB module_names RELATIVE "${system_modules}" "${system_modules}/*")
     foreach(name IN LISTS module_names)
         if(name STREQUAL "juce_core")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_posix_SharedCode.h")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "files/juce_File.cpp")
+        elseif(name STREQUAL "juce_data_structures")
+            zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "app_properties/juce_PropertiesFile.cpp")
         elseif(name STREQUAL "juce_events")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "messages/juce_MessageManager.cpp")
             zezi_mirror_except("${system_modules}/${name}" "${modules}/${name}" "native/juce_linux_Messaging.cpp")
@@ -246,9 +270,9 @@ function(zezi_use_mended_juce)
     // The host's state call (setState, setComponentState) made on the message thread running now, and that\n\
     // thread, which is then the host's own. The host may hold a lock through it that its handling of a\n\
     // restart takes as well: restarts asked for inside reach the host from the message loop once the\n\
-    // outermost call has returned. A state call on another thread restarts from inside as before: only the\n\
-    // plug-in's own thread could deliver later, and a host that queues a restart from there may run it\n\
-    // after it has deleted the instance.\n\
+    // outermost call has returned. A state call on another thread holds nothing back: only the plug-in's\n\
+    // own thread could deliver later, and a host that queues a restart from there may run it after it has\n\
+    // deleted the instance.\n\
     std::atomic<int> stateCallDepth { 0 };\n\
     std::atomic<Thread::ThreadID> stateCallThread { nullptr };\n\
 \n\
@@ -357,11 +381,14 @@ function(zezi_use_mended_juce)
             componentRestarter.restart (flags);\n" text)
     zezi_insert_after("${text}" "    tresult PLUGIN_API setComponentState (IBStream* stream) override\n    {\n" "\
         const ScopedStateCall stateCall { this };\n\n" text)
-    zezi_replace_once("${text}" "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n" "\
+    zezi_replace_once("${text}" "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n\n        return Vst::EditController::setComponentState (stream);\n" "\
+        // The host reads the values itself once this says they were taken: a restart from inside would reach\n\
+        // a host still inside its own call. Only a host that lent its run loop hears one, from that loop.\n\
         if (isInsideStateCall())\n\
             laterRestart.add (Vst::kParamValuesChanged);\n\
-        else if (auto* handler = getComponentHandler())\n\
-            handler->restartComponent (Vst::kParamValuesChanged);\n" text)
+\n\
+        const auto result = Vst::EditController::setComponentState (stream);\n\
+        return getPluginInstance() != nullptr ? kResultOk : result;\n" text)
     zezi_insert_after("${text}" "        const ScopeGuard restoreFlag { [&] { flagToSet = flagBefore; } };\n" "\
         const JuceVST3EditController::ScopedStateCall stateCall { juceVST3EditController.get() };\n" text)
     zezi_replace_once("${text}" "        return EditController::terminate();\n    }\n" "\
@@ -607,7 +634,112 @@ void (*juce_linuxAfterMessages)() = nullptr;\n" text)
             argv.add (nullptr);\n\
 \n\
             auto result = fork();\n" text)
+    # Mend 17: a file stream writes every byte or fails with the system's reason.
+    zezi_replace_once("${text}" "    auto result = ::write (getFD (fileHandle), data, numBytes);\n\n    if (result == -1)\n        status = getResultForErrno();\n\n    return (ssize_t) result;\n" "\
+    // Every byte goes, or the stream fails with the system's reason: a write cut short carries on with the\n\
+    // rest (the next call says why it cannot go on), and one that makes no progress finds the disk full.\n\
+    auto* bytes = static_cast<const char*> (data);\n\
+    auto left = numBytes;\n\
+\n\
+    while (left > 0)\n\
+    {\n\
+        const auto result = ::write (getFD (fileHandle), bytes, left);\n\
+\n\
+        if (result < 0 && errno == EINTR)\n\
+            continue;\n\
+\n\
+        if (result <= 0)\n\
+        {\n\
+            if (result == 0)\n\
+                errno = ENOSPC;\n\
+\n\
+            status = getResultForErrno();\n\
+            return -1;\n\
+        }\n\
+\n\
+        bytes += result;\n\
+        left -= (size_t) result;\n\
+    }\n\
+\n\
+    return (ssize_t) numBytes;\n" text)
     zezi_write_mended("${modules}" "${posix}" "${text}")
+
+    # Mend 17: appending says whether every byte went, and replacing keeps the old file unless it did.
+    zezi_read_installed("${system_modules}" "${file_cpp}" text)
+    zezi_replace_once("${text}" "    FileOutputStream fout (*this, 8192);\n    return fout.openedOk() && fout.write (dataToAppend, numberOfBytes);\n" "\
+    FileOutputStream fout (*this, 8192);\n\
+\n\
+    if (! fout.openedOk() || ! fout.write (dataToAppend, numberOfBytes))\n\
+        return false;\n\
+\n\
+    // The buffer goes now rather than with the stream, so that a failure to write it is told.\n\
+    fout.flush();\n\
+    return fout.getStatus().wasOk();\n" text)
+    zezi_replace_once("${text}" "    return fout.writeText (text, asUnicode, writeHeaderBytes, lineFeed);\n" "\
+    if (! fout.writeText (text, asUnicode, writeHeaderBytes, lineFeed))\n\
+        return false;\n\
+\n\
+    // The buffer goes now rather than with the stream, so that a failure to write it is told.\n\
+    fout.flush();\n\
+    return fout.getStatus().wasOk();\n" text)
+    zezi_replace_once("${text}" "    tempFile.getFile().appendData (dataToWrite, numberOfBytes);\n    return tempFile.overwriteTargetFileWithTemporary();\n" "\
+    // The old file stays unless every byte of the new one was written.\n\
+    return tempFile.getFile().appendData (dataToWrite, numberOfBytes)\n\
+            && tempFile.overwriteTargetFileWithTemporary();\n" text)
+    zezi_replace_once("${text}" "    tempFile.getFile().appendText (textToWrite, asUnicode, writeHeaderBytes, lineFeed);\n    return tempFile.overwriteTargetFileWithTemporary();\n" "\
+    // The old file stays unless every byte of the new one was written.\n\
+    return tempFile.getFile().appendText (textToWrite, asUnicode, writeHeaderBytes, lineFeed)\n\
+            && tempFile.overwriteTargetFileWithTemporary();\n" text)
+    zezi_write_mended("${modules}" "${file_cpp}" "${text}")
+
+    # Mend 17: a properties file renames only a whole file, and says why it could not save.
+    zezi_read_installed("${system_modules}" "${properties}" text)
+    zezi_insert_after("${text}" "    constexpr static const char* const valueAttribute = \"val\";\n}\n" "\
+\n\
+// The file stays as it was: whoever runs the program hears why the new one is not there.\n\
+static void logUnsavedFile (const File& file, const Result& result)\n\
+{\n\
+    Logger::writeToLog (\"Settings not saved to \" + file.getFullPathName() + \" (the file there stays as it was): \"\n\
+                        + result.getErrorMessage());\n\
+}\n" text)
+    zezi_replace_once("${text}" "    if (doc.writeTo (file, {}))\n    {\n        needsWriting = false;\n        return true;\n    }\n\n    return false;\n" "\
+    // Written as XmlElement::writeTo (const File&) writes, keeping the stream's reason for a failure.\n\
+    TemporaryFile tempFile (file);\n\
+    auto result = Result::ok();\n\
+\n\
+    {\n\
+        FileOutputStream out (tempFile.getFile());\n\
+        doc.writeTo (out, {});\n\
+        out.flush(); // to the disk before the rename\n\
+        result = out.getStatus();\n\
+    }\n\
+\n\
+    if (result.wasOk() && ! tempFile.overwriteTargetFileWithTemporary())\n\
+        result = Result::fail (\"the new file could not take the old one's place\");\n\
+\n\
+    if (result.failed())\n\
+    {\n\
+        logUnsavedFile (file, result);\n\
+        return false;\n\
+    }\n\
+\n\
+    needsWriting = false;\n\
+    return true;\n" text)
+    zezi_replace_once("${text}" "            if (! writeToStream (out))\n                return false;\n        }\n    }\n" "\
+            if (! writeToStream (out))\n\
+                return false;\n\
+        }\n\
+\n\
+        // The buffer reaches the disk before the rename, and a failure to write it stops the rename.\n\
+        out.flush();\n\
+\n\
+        if (out.getStatus().failed())\n\
+        {\n\
+            logUnsavedFile (file, out.getStatus());\n\
+            return false;\n\
+        }\n\
+    }\n" text)
+    zezi_write_mended("${modules}" "${properties}" "${text}")
 
     set(config_dir "${package}/lib/cmake/JUCE-7.0.5")
     file(MAKE_DIRECTORY "${config_dir}")
@@ -625,7 +757,7 @@ void (*juce_linuxAfterMessages)() = nullptr;\n" text)
         "${system_config}/JUCEConfig.cmake" "${system_modules}/${manager}" "${system_modules}/${wrapper}"
         "${system_modules}/${vst2_wrapper}" "${system_modules}/${peer}" "${system_modules}/${linux_peer}"
         "${system_modules}/${vblank}" "${system_modules}/${posix}" "${system_modules}/${edge_table}"
-        "${system_modules}/${x_window_system}")
+        "${system_modules}/${x_window_system}" "${system_modules}/${file_cpp}" "${system_modules}/${properties}")
     set(JUCE_DIR "${config_dir}" CACHE PATH "JUCE with our mends, made by cmake/ZeziPatchedJuce.cmake" FORCE)
     set(ZEZI_JUCE_PREFIX "${package}" CACHE INTERNAL "The prefix of the mended JUCE package")
 endfunction()

@@ -34,6 +34,8 @@ public:
 
     Tv state() const { return s; }
     void zero() { s = Tv(0); }
+    // The state after a constant input x for ever: x passes as 0 from the next sample on.
+    void settle(Tv x) { s = c < Tv(1) ? x / (Tv(1) - c) : Tv(0); }
 
     void onDomainChange(double) override { compute(); }
 

@@ -72,7 +72,28 @@ QMCreditsWindow::QMCreditsWindow() : juce::DialogWindow("About", juce::Colour(ba
 
 void QMCreditsWindow::closeButtonPressed()
 {
+    stopTimer();
     if (isOnDesktop())
         removeFromDesktop();
     setVisible(false);
+}
+
+void QMCreditsWindow::claimFocus()
+{
+    checksLeft = focusChecks;
+    toFront(true);
+    grabKeyboardFocus();
+    startTimer(focusCheckMs);
+}
+
+void QMCreditsWindow::timerCallback()
+{
+    auto* peer = getPeer();
+    if (!isShowing() || peer == nullptr || peer->isFocused() || --checksLeft <= 0)
+    {
+        stopTimer();
+        return;
+    }
+    // Only a mapped window can take the focus, so the request is repeated until it is on the screen.
+    toFront(true);
 }

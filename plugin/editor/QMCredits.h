@@ -40,14 +40,24 @@ private:
 };
 
 // The "About" dialog: shows the credits, hides on its close button or Escape, stays on top.
-class QMCreditsWindow : public juce::DialogWindow
+class QMCreditsWindow : public juce::DialogWindow, private juce::Timer
 {
 public:
     static constexpr juce::uint32 backgroundColour = 0xffff0000;
+    // How often, and for how long after it is shown, the window asks for the keyboard focus until it has had
+    // it.
+    static constexpr int focusCheckMs = 100, focusChecks = 10;
 
     QMCreditsWindow();
     void closeButtonPressed() override;
+    // Asks for the keyboard focus now and again until the window has had it: a window manager that maps the
+    // window without focusing it (its focus-stealing rules, or a focus request older than the host's last)
+    // would leave the Escape the user types next to another window.
+    void claimFocus();
 
 private:
+    void timerCallback() override;
+    int checksLeft = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMCreditsWindow)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/DocumentLink.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The credits' footer: a line about the maker's pages, links to the site and social pages, and the
@@ -29,7 +31,7 @@ public:
 private:
     juce::Colour backgroundColour{0x00000000}, textColour{0x00000000};
     juce::Label introLabel;
-    juce::HyperlinkButton siteLink, facebookLink, twitterLink, instagramLink;
+    DocumentLink siteLink, facebookLink, twitterLink, instagramLink;
     juce::Label contactLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMCreditsFooter)

@@ -75,8 +75,7 @@ void QMLogo::buttonClicked(juce::Button* button)
         creditsWindow->centreAroundComponent(top, creditsWindow->getWidth(), creditsWindow->getHeight());
     creditsWindow->setVisible(true);
     creditsWindow->addToDesktop();
-    creditsWindow->toFront(true);
-    creditsWindow->grabKeyboardFocus();
+    creditsWindow->claimFocus();
 }
 
 void QMLogo::hideCredits()

@@ -1,5 +1,6 @@
 #include "editor/QMOVToolbar.h"
 
+#include "editor/DocumentOpener.h"
 #include "editor/QMEditorArt.h"
 #include "processor/QMPluginProcessor.h"
 
@@ -61,7 +62,7 @@ juce::File findManual()
 void openManual()
 {
     if (const auto manual = findManual(); manual != juce::File())
-        manual.startAsProcess();
+        openDocument(manual.getFullPathName());
 }
 
 QMOVToolbar::QMOVToolbar(QMPluginProcessor& processor)

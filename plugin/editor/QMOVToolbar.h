@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DocumentOpener.h"
 #include "gui/QMLoadSaveButtonLookFeel.h"
 #include "gui/QMLookAndFeel.h"
 
@@ -47,7 +48,7 @@ public:
     // Where a page goes; tests replace it so nothing is launched.
     std::function<void(const juce::URL&)> openPage = [](const juce::URL& url)
     {
-        url.launchInDefaultBrowser();
+        openDocument(url.toString(true));
     };
     std::function<void()> openManualAction;
 

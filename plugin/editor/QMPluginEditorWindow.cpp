@@ -73,15 +73,11 @@ juce::Point<int> QMPluginEditorWindow::chooseOpeningSize() const
                                         : juce::Point<int>(initialSize, initialSize);
     if (processor.isNonRealtime() && isOfflineSensitiveHost(processor.hostType))
         return design;
-    const auto limited = [&design](int width, int height)
-    {
-        return limitSize({width, height}, design, QMPluginProcessor::maxWindowSize);
-    };
     if (processor.storedWindowWidth >= 1 && processor.storedWindowHeight >= 1)
-        return limited(processor.storedWindowWidth, processor.storedWindowHeight);
+        return fitToDisplay({processor.storedWindowWidth, processor.storedWindowHeight});
     if (processor.defaultWindowWidth >= 1 && processor.defaultWindowHeight >= 1)
-        return limited(processor.defaultWindowWidth, processor.defaultWindowHeight);
-    return design;
+        return fitToDisplay({processor.defaultWindowWidth, processor.defaultWindowHeight});
+    return fitToDisplay(design);
 }
 
 juce::Point<int> QMPluginEditorWindow::limitSize(juce::Point<int> size, juce::Point<int> design, int bound)
@@ -95,6 +91,68 @@ juce::Point<int> QMPluginEditorWindow::limitSize(juce::Point<int> size, juce::Po
             juce::jlimit(juce::jmin(minimumHeight, maximumHeight), maximumHeight, size.y)};
 }
 
+juce::Point<int> QMPluginEditorWindow::minimumSize(juce::Rectangle<int> area) const
+{
+    if (panel == nullptr)
+        return {1, 1};
+    int width = juce::jmax(1, truncateToInt(panel->getDesignWidth() * minimumHeightShare));
+    int height = juce::jmax(1, truncateToInt(panel->getDesignHeight() * (float)minimumHeightShare));
+    // At a large host scale half the design can be more than the display holds.
+    if (!area.isEmpty())
+    {
+        width = juce::jmin(width, area.getWidth());
+        height = juce::jmin(height, area.getHeight());
+    }
+    return {width, height};
+}
+
+juce::Point<int> QMPluginEditorWindow::fitToDisplay(juce::Point<int> size) const
+{
+    const auto area = displayArea();
+    const auto least = minimumSize(area);
+    if (area.isEmpty())
+        return {juce::jlimit(least.x, juce::jmax(least.x, QMPluginProcessor::maxWindowSize), size.x),
+                juce::jlimit(least.y, juce::jmax(least.y, QMPluginProcessor::maxWindowSize), size.y)};
+    if (size.x > area.getWidth() || size.y > area.getHeight())
+    {
+        // One factor both ways: the window keeps its proportion, only smaller.
+        const double factor = juce::jmin(area.getWidth() * shrunkAreaShare / juce::jmax(1, size.x),
+                                         area.getHeight() * shrunkAreaShare / juce::jmax(1, size.y));
+        // The width rounds up: a window at the design's proportion stays at least that wide, so the
+        // panel fills its height and opens again at the same size.
+        size = {juce::jmin(area.getWidth(), truncateToInt(std::ceil(size.x * factor))),
+                truncateToInt(size.y * factor)};
+    }
+    return {juce::jmax(least.x, size.x), juce::jmax(least.y, size.y)};
+}
+
+juce::Rectangle<int> QMPluginEditorWindow::displayArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display =
+        isShowing() ? displays.getDisplayForRect(getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr || display->userArea.isEmpty())
+        return {};
+    // The host draws every unit of the window at its scale.
+    return {juce::jmax(1, truncateToInt(std::floor(display->userArea.getWidth() / hostScale))),
+            juce::jmax(1, truncateToInt(std::floor(display->userArea.getHeight() / hostScale)))};
+}
+
+void QMPluginEditorWindow::setScaleFactor(float newScale)
+{
+    if (!std::isfinite(newScale) || newScale <= 0.0f)
+        return;
+    juce::AudioProcessorEditor::setScaleFactor(newScale);
+    hostScale = newScale;
+    if (panel == nullptr)
+        return;
+    updateResizeLimits();
+    // The host asks for the window's size at its new scale next: it must fit the display.
+    const juce::Point<int> now(getWidth(), getHeight());
+    if (const auto fitted = fitToDisplay(now); fitted != now)
+        setSize(fitted.x, fitted.y);
+}
+
 void QMPluginEditorWindow::resized()
 {
     // A size below the limits grows to them inside this call; that inner call returns at once and this one
@@ -103,10 +161,11 @@ void QMPluginEditorWindow::resized()
         return;
     const juce::ScopedValueSetter<bool> guard(insideResized, true);
     updateResizeLimits();
-    // Below the least size (half the design's each way) the window grows to it.
-    if (getWidth() < constrainer.getMinimumWidth() || getHeight() < constrainer.getMinimumHeight())
-        setSize(juce::jmax(getWidth(), constrainer.getMinimumWidth()),
-                juce::jmax(getHeight(), constrainer.getMinimumHeight()));
+    // Below the least size the window grows to it; beyond the display it shrinks to fit. A host that
+    // changes its scale sets the size the window had before, which shrinks here again.
+    const juce::Point<int> now(getWidth(), getHeight());
+    if (const auto fitted = fitToDisplay(now); fitted != now)
+        setSize(fitted.x, fitted.y);
     if (!scalePanel())
         return;
     storedWidth = getWidth();
@@ -153,8 +212,15 @@ void QMPluginEditorWindow::Constrainer::checkBounds(juce::Rectangle<int>& bounds
     {
         const int proportional =
             truncateToInt(static_cast<double>(designWidth) * bounds.getHeight() / designHeight);
-        if (bounds.getWidth() < proportional)
-            bounds.setWidth(juce::jmin(proportional, getMaximumWidth()));
+        if (bounds.getWidth() < proportional && proportional > getMaximumWidth())
+        {
+            // As wide as the display allows: the height follows the proportion.
+            bounds.setWidth(getMaximumWidth());
+            bounds.setHeight(
+                truncateToInt(static_cast<double>(getMaximumWidth()) * designHeight / designWidth));
+        }
+        else if (bounds.getWidth() < proportional)
+            bounds.setWidth(proportional);
     }
     juce::ComponentBoundsConstrainer::checkBounds(bounds, previous, limits, stretchingTop, stretchingLeft,
                                                   stretchingBottom, stretchingRight);
@@ -165,17 +231,16 @@ void QMPluginEditorWindow::updateResizeLimits()
     if (panel == nullptr || panel->getDesignHeight() <= 0)
         return;
     // The least size is half the design's each way; the proportion at a height holds for the user's own
-    // drags (Constrainer::checkBounds), not for a size a host sets.
-    const int minimumWidth = juce::jmax(1, truncateToInt(panel->getDesignWidth() * minimumHeightShare));
-    const int minimumHeight =
-        juce::jmax(1, truncateToInt(panel->getDesignHeight() * (float)minimumHeightShare));
-    auto area = mainDisplayArea();
+    // drags (Constrainer::checkBounds), not for a size a host sets. All of it in the window's units, which
+    // the host scales.
+    const auto area = displayArea();
+    const auto least = minimumSize(area);
     // Without a display there is no maximum rather than a 0 x 0 one.
     const int maximumWidth = area.isEmpty() ? std::numeric_limits<int>::max() / 2 : area.getWidth();
     const int maximumHeight = area.isEmpty() ? std::numeric_limits<int>::max() / 2 : area.getHeight();
     // Not setResizeLimits: that puts JUCE's own constrainer back and forces the bounds through it.
-    constrainer.setSizeLimits(minimumWidth, minimumHeight, juce::jmax(minimumWidth, maximumWidth),
-                              juce::jmax(minimumHeight, maximumHeight));
+    constrainer.setSizeLimits(least.x, least.y, juce::jmax(least.x, maximumWidth),
+                              juce::jmax(least.y, maximumHeight));
 }
 
 juce::Rectangle<int> QMPluginEditorWindow::mainDisplayArea()

@@ -67,8 +67,11 @@ void EditableTextCustomComponent::textWasEdited()
     if (row < 0 || columnId < 0)
         return;
     const auto id = browser.getCellText(row, QMPresetBrowserRowList::idColumn);
-    if (id != "-1")
-        browser.setPresetMetadata(id.getIntValue(), row, columnId, getText());
+    if (id == "-1")
+        return;
+    browser.setPresetMetadata(id.getIntValue(), row, columnId, getText());
+    // What the file holds: a text that could not be written does not stay as if it had been.
+    setText(browser.getCellText(row, columnId), juce::dontSendNotification);
 }
 
 // --- TagColumnCustomComponent ------------------------------------------------------------------------
@@ -170,7 +173,11 @@ void TagColumnCustomComponent::writeSelection()
     const auto& list = useSecondList ? Rows::characterVocabulary() : Rows::typeVocabulary();
     const int index = juce::jlimit(0, list.size() - 1, juce::jmax(0, comboBox.getSelectedItemIndex()));
     const auto id = browser.getCellText(row, Rows::idColumn);
-    browser.setPresetMetadata(id == "-1" ? -1 : id.getIntValue(), row, columnId, list[index]);
+    if (id == "-1")
+        return;
+    browser.setPresetMetadata(id.getIntValue(), row, columnId, list[index]);
+    // What the file holds: an entry that could not be written does not stay picked.
+    setRowAndColumn(row, columnId);
 }
 
 // --- QMPresetBrowser ---------------------------------------------------------------------------------

@@ -88,17 +88,21 @@ juce::String QMPresetBrowserRowList::attributeForColumn(int column)
     }
 }
 
-std::optional<juce::Result> QMPresetBrowserRowList::writeMetadata(const juce::File& file,
-                                                                  const juce::String& attribute,
-                                                                  const juce::String& text)
+juce::Result QMPresetBrowserRowList::writeMetadata(const juce::File& file, const juce::String& attribute,
+                                                   const juce::String& text)
 {
     if (!file.existsAsFile())
-        return std::nullopt;
+        return juce::Result::fail("the file no longer exists");
     // The preset reader's own bounds: a file it would refuse, or could read only by mending it, is left
     // as it is.
     auto root = QMXmlReader::fromFileToRewrite(file);
     if (root == nullptr)
-        return std::nullopt;
+    {
+        if (QMXmlReader::fromFile(file) == nullptr)
+            return juce::Result::fail("the file could not be read as a preset");
+        return juce::Result::fail("the file holds text that is not UTF-8, which writing it back would lose. "
+                                  "Load the preset and save it to store it as UTF-8, then edit it again");
+    }
     auto* meta = QMPresetMeta::find(*root);
     if (meta == nullptr)
         meta = root->createNewChildElement(QMPresetMeta::tag);
@@ -257,10 +261,9 @@ void QMPresetBrowserRowList::setPresetMetadata(QMPresetManager& manager, int id,
     if (column >= artistColumn && column <= descriptionColumn)
     {
         // A text that could not be written is not shown as if it had been.
-        if (const auto written = writeMetadata(file, attributeForColumn(column), text);
-            written.has_value() && written->failed())
+        if (const auto written = writeMetadata(file, attributeForColumn(column), text); written.failed())
         {
-            manager.showNotWritten(file, *written);
+            manager.showNotWritten(file, written);
             return;
         }
     }

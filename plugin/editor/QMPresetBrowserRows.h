@@ -4,7 +4,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QMPresetManager;
@@ -55,11 +54,11 @@ public:
     static juce::StringArray tokenise(juce::String text);
     // The five metadata texts of a preset file; empty when it can not be parsed or has none.
     static std::array<juce::String, 5> readMetadata(const juce::File& file);
-    // Sets one attribute of the file's "meta" element, appending the element when missing. Writes nothing
-    // when the file does not parse (none then); otherwise what the write gave, the file unchanged on a
-    // failure.
-    static std::optional<juce::Result> writeMetadata(const juce::File& file, const juce::String& attribute,
-                                                     const juce::String& text);
+    // Sets one attribute of the file's "meta" element, appending the element when missing. The file is
+    // written whole or not at all; a failure says why it was left as it is: gone, unreadable as a preset,
+    // holding text that is not UTF-8 (which writing back would lose), or the system's reason.
+    static juce::Result writeMetadata(const juce::File& file, const juce::String& attribute,
+                                      const juce::String& text);
     // The "meta" attribute a column writes.
     static juce::String attributeForColumn(int column);
 
@@ -87,7 +86,8 @@ public:
     bool isSortedForwards() const noexcept { return sortForwards; }
 
     // Writes a metadata value for the row with this ID into its file (by the row's path) and into the rows;
-    // an ID that no row has writes nothing. Moves the manager's current index to the file.
+    // an ID that no row has writes nothing. Moves the manager's current index to the file. A value that
+    // could not be written leaves the rows as the file is, and the manager tells the user why.
     void setPresetMetadata(QMPresetManager& manager, int id, int position, int column,
                            const juce::String& text);
 

@@ -155,6 +155,15 @@ void QMPresetMenu::applyColourScheme()
 
 void QMPresetMenu::rebuildPresetMenu()
 {
+    // The folders are read again only when they changed, and the menu (thousands of items) is built again
+    // only from a new reading.
+    if (manager != nullptr)
+    {
+        manager->refresh();
+        if (manager->getScanCount() == menuScanCount)
+            return;
+        menuScanCount = manager->getScanCount();
+    }
     presetMenu.clear();
     presetMenu.setLookAndFeel(menuLook.get());
     presetMenu.addItem(savePresetItem, "Save Preset");
@@ -167,7 +176,6 @@ void QMPresetMenu::rebuildPresetMenu()
     presetMenu.addSeparator();
     if (manager == nullptr)
         return;
-    manager->rescan();
     presetMenu.addSubMenu("Factory Presets", manager->getFactoryPresetsMenu());
     presetMenu.addSubMenu("User Presets", manager->getUserPresetsMenu());
     if (manager->hasExtraFolder())

@@ -83,6 +83,8 @@ private:
     std::unique_ptr<QMLookAndFeel> menuLook;
     std::unique_ptr<juce::Drawable> loadIcon, saveIcon, optionsIcon, previousIcon, nextIcon, diceIcon;
     juce::Colour appliedIconColour{0xff000000};
+    // The manager's scan the preset menu was built from.
+    int menuScanCount = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QMPresetMenu)
 };

@@ -489,9 +489,15 @@ QMPresetBrowser* ZeziAudioProcessorEditor::getBrowser() const noexcept
 
 bool ZeziAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
 {
-    // Escape closes the browser, wherever in the editor the focus is.
+    // Escape closes the About window or the browser, wherever in the editor the focus is: a host that
+    // hands the focus given to its own window on to the editor's may do so after the About window took it.
     if (key != juce::KeyPress::escapeKey)
         return false;
+    if (logo != nullptr && logo->getCreditsWindow().isShowing())
+    {
+        logo->hideCredits();
+        return true;
+    }
     auto* browser = getBrowser();
     if (browser == nullptr || !browser->isVisible())
         return false;

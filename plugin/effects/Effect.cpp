@@ -387,6 +387,14 @@ void Effect::performRequests()
         clear();
 }
 
+void Effect::clearToSilence()
+{
+    clear();
+    // Only a compensating mix reads its line; a whole second of it is not emptied for nothing.
+    if (dryWet.compensate)
+        dryWet.clear();
+}
+
 void Effect::updateMix()
 {
     dryWet.mix.setTarget(mixSlider->getParameter()->getModulatedValue());

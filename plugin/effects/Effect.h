@@ -92,6 +92,10 @@ public:
     // processStereo over n frames in place, bit for bit; a request is taken at the span's start.
     void processStereoSpan(float* left, float* right, int n);
     virtual void clear() {}
+    // Audio thread, for All Sound Off: clear, and whatever clear leaves of the input as well (feedback
+    // frames, pre-delays, look-ahead lines, the dry compensation), so that silent input gives silence from
+    // the next sample on.
+    virtual void clearToSilence();
     virtual void placeHeader(int x);
     virtual void setDomain(gam::Domain& domain);
     virtual int getLatencySamples() const { return 0; }

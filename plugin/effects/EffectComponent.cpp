@@ -4,6 +4,7 @@
 #include "effects/EffectController.h"
 #include "effects/EffectRow.h"
 #include "gui/QMLookAndFeel.h"
+#include "gui/QMMenuOptions.h"
 #include "modulation/ModulationViewport.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMColourScheme.h"
@@ -131,7 +132,7 @@ void EffectComponent::mouseDown(const juce::MouseEvent& event)
         menu.addItem(randomizeItem, "Randomize Effect");
         menu.addItem(resetItem, "Reset Effect");
         juce::WeakReference<EffectComponent> self(this);
-        menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(),
+        menu.showMenuAsync(QMMenuOptions::atPointer(*this),
                            [self](int result)
                            {
                                if (auto* f = self.get())

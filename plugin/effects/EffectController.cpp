@@ -405,7 +405,7 @@ void EffectController::buildEffectMenu()
     if (effect == nullptr)
         return;
     auto& presets = effect->getPresetManager();
-    presets.rescan();
+    presets.refresh();
     effectMenu.addSeparator();
     effectMenu.addSubMenu("Factory Presets", presets.getFactoryPresetsMenu());
     effectMenu.addSubMenu("User Presets", presets.getUserPresetsMenu());

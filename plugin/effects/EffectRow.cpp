@@ -117,6 +117,13 @@ void EffectRow::processStereoSpan(float* left, float* right, int n, float sidech
         e->processStereoSpan(left, right, n);
 }
 
+void EffectRow::clearNow() noexcept
+{
+    if (working != nullptr)
+        for (auto* e : *working)
+            e->clearToSilence();
+}
+
 int EffectRow::getLatencySamples() const
 {
     int sum = 0;

@@ -91,6 +91,9 @@ public:
     // which it hands to each effect before that effect's next sample.
     void resetAll() noexcept { rowRequests.fetch_or(resetRequest, std::memory_order_release); }
     void clearAll() noexcept { rowRequests.fetch_or(clearRequest, std::memory_order_release); }
+    // Audio thread, inside a block: every effect of the block's list forgets its input at once
+    // (Effect::clearToSilence), before its next sample.
+    void clearNow() noexcept;
     // While no block runs (prepareToPlay, reset): performs the pending resets and clears of every effect the
     // audio thread would process, so the next block does not pay for emptying the delay lines.
     void performRequestsWhileStopped();

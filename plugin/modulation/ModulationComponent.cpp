@@ -1,5 +1,6 @@
 #include "modulation/ModulationComponent.h"
 
+#include "gui/QMMenuOptions.h"
 #include "gui/controls/AutomatableQMSlider.h"
 #include "modulation/ModulationComboBox.h"
 #include "modulation/ModulationManager.h"
@@ -673,7 +674,7 @@ void ModulationComponent::mouseDown(const juce::MouseEvent& e)
         auto menu = buildMenu();
         menu.setLookAndFeel(&getLookAndFeel());
         juce::WeakReference<ModulationComponent> self(this);
-        menu.showMenuAsync(juce::PopupMenu::Options(),
+        menu.showMenuAsync(QMMenuOptions::atPointer(*this),
                            [self](int result)
                            {
                                if (auto* frame = self.get())

@@ -521,7 +521,7 @@ void ModulationController::buildMenu()
     if (!rowOwned)
     {
         auto& presets = modulator->getPresetManager();
-        presets.rescan();
+        presets.refresh();
         menu.addSeparator();
         menu.addSubMenu("Factory Presets", presets.getFactoryPresetsMenu());
         menu.addSubMenu("User Presets", presets.getUserPresetsMenu());

@@ -1,5 +1,6 @@
 #include "modulation/QMSideControls.h"
 
+#include "gui/QMMenuOptions.h"
 #include "modulation/EffectRowActions.h"
 #include "modulation/ModulationManager.h"
 #include "processor/QMColourScheme.h"
@@ -200,7 +201,7 @@ juce::PopupMenu QMSideControls::buildMenu()
     menu.addSeparator();
     if (auto* presets = effectRow->getPresetManager())
     {
-        presets->rescan();
+        presets->refresh();
         menu.addSubMenu("Factory Presets", presets->getFactoryPresetsMenu());
         menu.addSubMenu("User Presets", presets->getUserPresetsMenu());
     }
@@ -221,7 +222,7 @@ void QMSideControls::mouseDown(const juce::MouseEvent& e)
     auto menu = buildMenu();
     menu.setLookAndFeel(&getLookAndFeel());
     juce::WeakReference<QMSideControls> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options(),
+    menu.showMenuAsync(QMMenuOptions::atPointer(*this),
                        [self](int result)
                        {
                            if (auto* strip = self.get(); strip != nullptr && result != 0)

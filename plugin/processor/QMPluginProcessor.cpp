@@ -30,6 +30,10 @@ QMPluginProcessor::QMPluginProcessor(const BusesProperties& buses, std::uint32_t
 {
     tempoSync = std::make_unique<QMTempoSync>();
     optionsStore = std::make_unique<QMOptionsStore>();
+    optionsStore->onNotSaved = [this](const juce::String& message)
+    {
+        showOptionNotSaved(message);
+    };
     optionsMenu = std::make_unique<QMOptionsMenu>(*this);
     {
         // Its depth parameter seeds a generator: from this instance's sequence.
@@ -419,6 +423,22 @@ void QMPluginProcessor::saveOption(QMOption* option)
 {
     if (option != nullptr)
         optionsStore->saveOption(*option);
+}
+
+void QMPluginProcessor::showOptionNotSaved(const juce::String& message)
+{
+    // The instance's own alerts, standing on its editor and going with it.
+    const juce::WeakReference<QMPresetManager> manager(presetManager.get());
+    const auto show = [manager, message]
+    {
+        if (auto* m = manager.get())
+            m->getDialogs().showError(QMOptionsStore::notSavedTitle, message);
+    };
+    // Alerts belong to the message thread.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        show();
+    else
+        juce::MessageManager::callAsync(show);
 }
 
 QMOption* QMPluginProcessor::findOption(const juce::String& key) const

@@ -166,6 +166,8 @@ public:
     // Options (the options file).
     void readOption(QMOption* option);
     void saveOption(QMOption* option);
+    // Tells the user that a change to the options could not be saved, and why.
+    void showOptionNotSaved(const juce::String& message);
     QMOption* findOption(const juce::String& key) const;
 
     QMParameter* getParameterByIndex(int index) const

@@ -122,7 +122,7 @@ void ZeziAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     // thread that changes the rates holds it, so no observer is notified while half destroyed.
     const MessageThreadHold heldWhileNotifying;
     const int blockSize = juce::jmax(1, maximumBlockSize);
-    instrument->prepareOversamplers(blockSize);
+    instrument->prepareOversamplers(blockSize, sampleRate);
     modulationManager->getKeyboardManager().resetState();
     scratch.setSize(2, blockSize);
     // The host-rate cores follow this instance's own domain. A prepare at the rate they already run at
@@ -169,6 +169,7 @@ void ZeziAudioProcessor::clearCores()
     duzorMix.clear();
     duzorMix.reset();
     outputGain.reset();
+    silenceFade.reset();
     effectRow->resetAll();
     effectRow->clearAll();
 }

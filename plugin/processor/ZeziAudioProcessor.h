@@ -7,6 +7,7 @@
 #include "dsp/filters/ZeziFilterBank.h"
 #include "effects/EffectRow.h"
 #include "processor/MessageThreadHold.h"
+#include "processor/OutputSilenceFade.h"
 #include "processor/QMPluginProcessor.h"
 
 #include "gam/STFT.h"
@@ -90,6 +91,8 @@ public:
     QMWaveshaperCurve softClip{0};
     QMDryWet duzorMix;
     QMDCFilterUnswitched dcBlocker;
+    // All Sound Off's fade of the whole output (audio thread).
+    OutputSilenceFade silenceFade;
     QMOption* enableMtsOption = nullptr;
     std::unique_ptr<EffectRow> effectRow;
     // Read by the editor's displays while the audio thread (scope) or the timer (response) writes them;
@@ -135,10 +138,13 @@ private:
     void cacheParameters();
     // Every core back to silence: nothing of what played before sounds on.
     void clearCores();
+    // Audio thread, where All Sound Off left the output silent: the output chain forgets its input.
+    void clearOutputMemory();
     void applyDisplayFilterSettings();
     void renderStereo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
-    // The output chain (DC blocker, the row, DUZOR mix, output gain, scope) over frames whose parameters
-    // were all applied before the first of them, in place; passRowRequests as EffectRow::processStereoSpan.
+    // The output chain (DC blocker, the row, DUZOR mix, output gain, All Sound Off's fade, scope) over frames
+    // whose parameters were all applied before the first of them, in place; passRowRequests as
+    // EffectRow::processStereoSpan.
     void renderOutputSpan(float* left, float* right, int n, bool passRowRequests = true);
     // Blends the transforms' last frame into the response curve.
     void addMeasuredFrame();

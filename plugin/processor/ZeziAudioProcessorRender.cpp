@@ -67,8 +67,11 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
     // a span ends where a tick applies parameters, and its frames are the ones rendered before it. It
     // also ends where a tick's editor request asks the row for a reset or clear, which the frames before
     // it do not see.
+    // It ends as well where All Sound Off begins to fade the output, and where the output is silent and
+    // what it holds goes.
     int spanStart = 0;
-    const int silencedFrom = instrument->takeSilencedFrom();
+    const auto silences = instrument->getOutputSilences();
+    size_t nextSilence = 0;
     for (int i = 0; i < n; ++i)
     {
         const float mono = 0.5f * (left[i] + right[i]);
@@ -80,15 +83,21 @@ void ZeziAudioProcessor::renderStereo(juce::AudioBuffer<float>& buffer, juce::Mi
         const bool rowAsked = effectRow->hasRowRequests();
         const bool refresh = modulationManager->tickModulation(modulationInput);
         const bool askedNow = !rowAsked && effectRow->hasRowRequests();
-        if (refresh || askedNow || i == silencedFrom)
+        const bool silence = nextSilence < silences.size() && silences[nextSilence].position == i;
+        if (refresh || askedNow || silence)
         {
             renderOutputSpan(left + spanStart, right + spanStart, i - spanStart, !askedNow);
             spanStart = i;
             if (refresh)
                 applyParameters();
-            // All Sound Off cut every voice here: the DC blocker's memory of them would ring on.
-            if (i == silencedFrom)
-                dcBlocker.clear();
+            for (; nextSilence < silences.size() && silences[nextSilence].position == i; ++nextSilence)
+                if (silences[nextSilence].kind == QMInstrument::OutputSilence::fadeFrom)
+                    silenceFade.fadeOut(instrument->getSilenceFadeSamples());
+                else
+                {
+                    clearOutputMemory();
+                    silenceFade.fadeIn();
+                }
         }
     }
     renderOutputSpan(left + spanStart, right + spanStart, n - spanStart);
@@ -129,6 +138,8 @@ void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n, bool
             scaleFramesInPlace(l, r, m, outputGain.current);
         else
             processFramesInPlace(l, r, m, [this](StereoFrame x) { return outputGain.processStereo(x); });
+        if (!silenceFade.isIdle())
+            silenceFade.apply(l, r, m);
         for (int i = 0; i < m; ++i)
             if (++scopeCounter == scopeDecimation)
             {
@@ -140,6 +151,15 @@ void ZeziAudioProcessor::renderOutputSpan(float* left, float* right, int n, bool
                 scopeCounter = 0;
             }
     }
+}
+
+void ZeziAudioProcessor::clearOutputMemory()
+{
+    // The voices are silent here and the output faded out: the DC blocker, the effects and the dry
+    // compensation would otherwise play on what they hold (a delay at full feedback for ever).
+    dcBlocker.clear();
+    effectRow->clearNow();
+    duzorMix.clear();
 }
 
 void ZeziAudioProcessor::updateAnalysisMode()

@@ -9,7 +9,8 @@
 namespace
 {
 constexpr int defaultPreparedBlockSize = 512;
-}
+constexpr int largestFactor = 8;
+} // namespace
 
 QMInstrument::QMInstrument(QMPluginProcessor& p)
     : juce::MPESynthesiser(*mpeInstrument), monophonic(mpeInstrument->mono), processor(p),
@@ -32,7 +33,7 @@ QMInstrument::QMInstrument(QMPluginProcessor& p)
         oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>>(
             2, i + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
     // Usable before the host prepares playback; prepareOversamplers sizes them for the host's blocks.
-    prepareOversamplers(defaultPreparedBlockSize);
+    prepareOversamplers(defaultPreparedBlockSize, 44100.0);
 }
 
 QMInstrument::~QMInstrument()
@@ -41,7 +42,7 @@ QMInstrument::~QMInstrument()
         it->reset();
 }
 
-void QMInstrument::prepareOversamplers(int maximumBlockSize)
+void QMInstrument::prepareOversamplers(int maximumBlockSize, double hostRate)
 {
     const int size = juce::jmax(1, maximumBlockSize);
     for (auto& o : oversamplers)
@@ -50,6 +51,10 @@ void QMInstrument::prepareOversamplers(int maximumBlockSize)
         o->reset();
     }
     preparedBlockSize = size;
+    const double rate = std::isfinite(hostRate) && hostRate > 0.0 ? hostRate : 44100.0;
+    silenceFadeSamples = juce::jlimit(1, 1 << 16, static_cast<int>(std::lround(silenceFadeSeconds * rate)));
+    // A whole fade at the largest factor fits, so a fading voice renders in one piece.
+    fadeScratch.setSize(2, silenceFadeSamples * largestFactor);
 }
 
 juce::dsp::Oversampling<float>* QMInstrument::oversamplerFor(int factor) const
@@ -138,6 +143,9 @@ void QMInstrument::noteAdded(juce::MPENote newNote)
     if (voice == nullptr)
         return;
     noteOnCounter.fetch_add(1, std::memory_order_relaxed);
+    // A voice taken while it faded out plays the new note whole.
+    if (auto* fade = fadeOf(voice))
+        *fade = {};
     startVoice(voice, newNote);
     lastNoteOnTime.store(juce::Time::currentTimeMillis(), std::memory_order_relaxed);
     lastNoteRatio.store(std::pow(2.0f, static_cast<float>(newNote.initialNote - 69) / 12.0f),
@@ -158,27 +166,127 @@ void QMInstrument::soundOff(int midiChannel)
     // so that no held or sustained note is left to re-trigger later.
     mpeInstrument->processNextMidiEvent(juce::MidiMessage::allNotesOff(midiChannel));
     const juce::ScopedLock sl(voicesLock);
-    bool anySounding = false;
+    bool anyLeft = false;
     for (auto* voice : voices)
     {
         if (voice->isActive() && reaches(midiChannel, voice->getCurrentlyPlayingNote().midiChannel))
-            stopVoice(voice, voice->getCurrentlyPlayingNote(), false);
-        anySounding = anySounding || voice->isActive();
+            fadeOut(*voice);
+        anyLeft = anyLeft || (voice->isActive() && fadeOf(voice) == nullptr);
     }
-    // With nothing left sounding, what follows the voices is silenced from here as well.
-    if (!anySounding)
-        silencedFrom = eventPosition;
+    // The effects serve every channel: they are silenced only when nothing else sounds through them, and
+    // a host's panic (the message on every channel) gets there at its last channel at the latest.
+    if (anyLeft || !hears(midiChannel) || silenceDue >= 0 || numOutputSilences > maxOutputSilences - 2)
+        return;
+    silenceDue = renderedSamples + eventPosition + silenceFadeSamples;
+    outputSilences[static_cast<size_t>(numOutputSilences++)] = {eventPosition, OutputSilence::fadeFrom};
+}
+
+bool QMInstrument::hears(int messageChannel) const
+{
+    if (mpeInstrument->isLegacyModeEnabled())
+        return mpeInstrument->getLegacyModeChannelRange().contains(messageChannel);
+    return mpeInstrument->isMasterChannel(messageChannel);
 }
 
 bool QMInstrument::reaches(int messageChannel, int noteChannel) const
 {
-    if (mpeInstrument->isLegacyModeEnabled())
-        return mpeInstrument->getLegacyModeChannelRange().contains(messageChannel) &&
-               noteChannel == messageChannel;
-    if (!mpeInstrument->isMasterChannel(messageChannel))
+    if (!hears(messageChannel))
         return false;
+    if (mpeInstrument->isLegacyModeEnabled())
+        return noteChannel == messageChannel;
     const auto layout = mpeInstrument->getZoneLayout();
     return (messageChannel == 1 ? layout.getLowerZone() : layout.getUpperZone()).isUsing(noteChannel);
+}
+
+QMInstrument::VoiceFade* QMInstrument::fadeOf(const juce::MPESynthesiserVoice* voice) noexcept
+{
+    for (auto& f : fades)
+        if (f.voice == voice)
+            return &f;
+    return nullptr;
+}
+
+void QMInstrument::fadeOut(juce::MPESynthesiserVoice& voice)
+{
+    if (fadeOf(&voice) != nullptr)
+        return;
+    if (auto* slot = fadeOf(nullptr))
+        *slot = {&voice, 0, silenceFadeSamples * renderFactor};
+    else
+        stopVoice(&voice, voice.getCurrentlyPlayingNote(), false);
+}
+
+bool QMInstrument::pruneFades() noexcept
+{
+    bool any = false;
+    for (auto& f : fades)
+    {
+        if (f.voice == nullptr)
+            continue;
+        if (!voices.contains(const_cast<juce::MPESynthesiserVoice*>(f.voice)) || !f.voice->isActive())
+            f = {};
+        else
+            any = true;
+    }
+    return any;
+}
+
+void QMInstrument::renderFading(juce::MPESynthesiserVoice& voice, VoiceFade& fade,
+                                juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const int frames = juce::jmin(numSamples, fade.length - fade.done);
+    const float step = juce::MathConstants<float>::pi / static_cast<float>(fade.length);
+    for (int offset = 0; offset < frames;)
+    {
+        const int piece = juce::jmin(frames - offset, fadeScratch.getNumSamples());
+        fadeScratch.clear(0, piece);
+        voice.renderNextBlock(fadeScratch, 0, piece);
+        auto* left = output.getWritePointer(0, startSample + offset);
+        auto* right = output.getWritePointer(1, startSample + offset);
+        const auto* fromLeft = fadeScratch.getReadPointer(0);
+        const auto* fromRight = fadeScratch.getReadPointer(1);
+        for (int i = 0; i < piece; ++i)
+        {
+            // A raised cosine from 1 to 0, reached at the fade's last frame.
+            const float gain = 0.5f + 0.5f * std::cos(step * static_cast<float>(++fade.done));
+            left[i] += gain * fromLeft[i];
+            right[i] += gain * fromRight[i];
+        }
+        offset += piece;
+    }
+    if (fade.done >= fade.length)
+    {
+        stopVoice(&voice, voice.getCurrentlyPlayingNote(), false);
+        fade = {};
+    }
+}
+
+void QMInstrument::silenceOutputAt(int position)
+{
+    // The voices' fades end by now; one that began at another factor is cut where the output is silent.
+    const juce::ScopedLock sl(voicesLock);
+    for (auto& f : fades)
+        if (f.voice != nullptr)
+        {
+            auto* voice = const_cast<juce::MPESynthesiserVoice*>(f.voice);
+            if (voices.contains(voice) && voice->isActive())
+                stopVoice(voice, voice->getCurrentlyPlayingNote(), false);
+            f = {};
+        }
+    for (auto& o : oversamplers)
+        o->reset();
+    silenceDue = -1;
+    // A fade starts only with room for its end in the block's list.
+    if (numOutputSilences < maxOutputSilences)
+        outputSilences[static_cast<size_t>(numOutputSilences++)] = {position, OutputSilence::silent};
+}
+
+int QMInstrument::samplesBeforeSilence(int start, int length) const noexcept
+{
+    if (silenceDue < 0)
+        return length;
+    const auto before = silenceDue - (renderedSamples + start);
+    return before > 0 && before < length ? static_cast<int>(before) : length;
 }
 
 QMInstrumentVoice* QMInstrument::getMostRecentVoice() const
@@ -218,6 +326,9 @@ void QMInstrument::clearAllVoices()
     turnOffAllVoices(false);
     for (auto& o : oversamplers)
         o->reset();
+    fades.fill({});
+    silenceDue = -1;
+    numOutputSilences = 0;
     const juce::ScopedLock sl(voicesLock);
     for (auto* v : voices)
         if (auto* voice = dynamic_cast<QMInstrumentVoice*>(v))
@@ -239,43 +350,55 @@ void QMInstrument::renderNextBlockOversampled(juce::AudioBuffer<float>& buffer, 
                 voice->voiceRecord.modWheel = wheel;
     }
 
+    numOutputSilences = 0;
     const int factor = processor.getOversamplingFactor();
     auto* oversampler = oversamplerFor(factor);
-    if (oversampler == nullptr)
+    renderFactor = oversampler != nullptr ? factor : 1;
+    // A host block longer than the oversamplers were prepared for is rendered in pieces; a piece also ends
+    // where the output's silence falls due, so that the oversampler forgets there.
+    const int piece = oversampler != nullptr ? preparedBlockSize : numSamples;
+    for (int start = 0; start < numSamples;)
     {
-        renderScaled(buffer, midi, 0, numSamples, 1, true, true);
-        return;
-    }
-
-    // A host block longer than the oversamplers were prepared for is rendered in pieces.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        const int length = juce::jmin(preparedBlockSize, numSamples - start);
+        if (silenceDue >= 0 && silenceDue <= renderedSamples + start)
+            silenceOutputAt(start);
+        const int length = juce::jmin(piece, numSamples - start);
+        const bool first = start == 0;
+        const bool last = start + length >= numSamples;
+        if (oversampler == nullptr)
+        {
+            juce::AudioBuffer<float> hostPiece(buffer.getArrayOfWritePointers(), 2, start, length);
+            start += renderScaled(hostPiece, midi, start, length, 1, first, last);
+            continue;
+        }
         juce::dsp::AudioBlock<float> hostBlock(buffer.getArrayOfWritePointers(), 2, (size_t)start,
                                                (size_t)length);
         auto up = oversampler->processSamplesUp(hostBlock);
         float* channels[2] = {up.getChannelPointer(0), up.getChannelPointer(1)};
         juce::AudioBuffer<float> oversampled(channels, 2, length * factor);
-        renderScaled(oversampled, midi, start, length, factor, start == 0, start + length >= numSamples);
-        oversampler->processSamplesDown(hostBlock);
+        const int rendered = renderScaled(oversampled, midi, start, length, factor, first, last);
+        auto renderedBlock = hostBlock.getSubBlock(0, (size_t)rendered);
+        oversampler->processSamplesDown(renderedBlock);
         up.clear();
+        start += rendered;
     }
+    renderedSamples += numSamples;
 }
 
-void QMInstrument::renderScaled(juce::AudioBuffer<float>& target, const juce::MidiBuffer& midi, int start,
-                                int length, int factor, bool firstChunk, bool lastChunk)
+int QMInstrument::renderScaled(juce::AudioBuffer<float>& target, const juce::MidiBuffer& midi, int start,
+                               int length, int factor, bool firstChunk, bool lastChunk)
 {
-    const int end = length * factor;
+    int stop = samplesBeforeSilence(start, length);
     int previous = 0;
-    // Earlier events belong to the first piece and later ones to the last, so none is lost.
+    // Earlier events belong to the first piece and later ones to the last, so none is lost; a piece that
+    // ends at a silence leaves the rest to the next.
     auto it = firstChunk ? midi.cbegin() : midi.findNextSamplePosition(start);
     for (; it != midi.cend(); ++it)
     {
         const auto event = *it;
-        if (!lastChunk && event.samplePosition >= start + length)
+        if (event.samplePosition >= start + stop && (stop < length || !lastChunk))
             break;
         const auto scaled = (static_cast<std::int64_t>(event.samplePosition) - start) * factor;
-        const int position = static_cast<int>(juce::jlimit<std::int64_t>(0, end - 1, scaled));
+        const int position = static_cast<int>(juce::jlimit<std::int64_t>(0, stop * factor - 1, scaled));
         eventPosition = start + position / factor;
         // Sub-blocks are at least minimumSubBlock samples long, except the first one.
         const int smallest = previous == 0 ? 1 : minimumSubBlock;
@@ -285,14 +408,31 @@ void QMInstrument::renderScaled(juce::AudioBuffer<float>& target, const juce::Mi
             previous = position;
         }
         handleMidiEvent(event.getMessage());
+        stop = samplesBeforeSilence(start, length);
     }
+    const int end = stop * factor;
     if (previous < end)
         renderNextSubBlock(target, previous, end - previous);
+    return stop;
 }
 
 void QMInstrument::renderNextSubBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     const juce::ScopedLock sl(voicesLock);
+    if (pruneFades())
+    {
+        // Voice after voice, as the reference render sums them, the fading ones under their gains.
+        for (auto* voice : voices)
+        {
+            if (!voice->isActive())
+                continue;
+            if (auto* fade = fadeOf(voice))
+                renderFading(*voice, *fade, output, startSample, numSamples);
+            else
+                voice->renderNextBlock(output, startSample, numSamples);
+        }
+        return;
+    }
     bool inPhases = phased && numSamples <= LadderVoiceLanes::maxFrames && output.getNumChannels() >= 2 &&
                     LadderVoiceLanes::available();
     for (auto* v : voices)

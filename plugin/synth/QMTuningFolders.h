@@ -8,7 +8,8 @@
 // (QMPresetFolders), so the installer's custom data lands where the menu looks.
 //
 //   factory:  /usr/share/Rerazozed/Tunings, then $XDG_DATA_HOME/Rerazozed/Tunings (Linux)
-//   user:     ~/.config/Rerazozed/Tunings
+//   user:     Tunings in the per-user root (QMPresetFolders::userRoot: $XDG_CONFIG_HOME/Rerazozed or
+//             ~/.config/Rerazozed)
 class QMTuningFolders
 {
 public:

@@ -100,14 +100,14 @@ TEST(BankSource, ReadsEveryClaimItsChecksKnow)
 {
     const auto claims =
         BankSource::parse("claims rises wide sustains wanders evolves opens pressure-brightens "
-                          "pressure-keeps-level",
+                          "pressure-keeps-level tuned",
                           "Test")
             .claims;
     EXPECT_TRUE(claims.rises && claims.wide && claims.sustains && claims.wanders && claims.evolves &&
-                claims.opens && claims.pressureBrightens && claims.pressureKeepsLevel);
+                claims.opens && claims.pressureBrightens && claims.pressureKeepsLevel && claims.tuned);
     const auto one = BankSource::parse("claims opens", "Test").claims;
     EXPECT_TRUE(one.opens);
     EXPECT_FALSE(one.rises || one.wide || one.sustains || one.wanders || one.evolves ||
-                 one.pressureBrightens || one.pressureKeepsLevel);
+                 one.pressureBrightens || one.pressureKeepsLevel || one.tuned);
 }
 } // namespace zezi::e2e

@@ -129,6 +129,44 @@ bool pressEscapeIn(void* nativeWindowHandle)
     return pressKeysIn(nativeWindowHandle, {"Escape"});
 }
 
+bool giveFocusTo(void* nativeWindowHandle)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (display == nullptr || nativeWindowHandle == nullptr)
+        return false;
+    XSetInputFocus(display.get(), toWindow(nativeWindowHandle), RevertToParent, CurrentTime);
+    XSync(display.get(), False);
+    return true;
+}
+
+bool hasFocus(void* nativeWindowHandle)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (display == nullptr || nativeWindowHandle == nullptr)
+        return false;
+    auto* d = display.get();
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const auto target = toWindow(nativeWindowHandle);
+    // Up from the focused window until the root: the target or a window inside it.
+    while (focus != 0 && focus != PointerRoot)
+    {
+        if (focus == target)
+            return true;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, focus, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return false;
+        focus = parent;
+    }
+    return false;
+}
+
 bool pressKeysIn(void* nativeWindowHandle, std::initializer_list<const char*> keys)
 {
     DisplayPtr display(XOpenDisplay(nullptr));

@@ -32,6 +32,12 @@ bool pressEscapeIn(void* nativeWindowHandle);
     symbols ("Down", "Return", "a"). False without a display, a window or a known key. */
 bool pressKeysIn(void* nativeWindowHandle, std::initializer_list<const char*> keys);
 
+/** Gives a window the keyboard focus, as a window manager does when the window is clicked. */
+bool giveFocusTo(void* nativeWindowHandle);
+
+/** Whether the keyboard focus is in the window or in a window inside it. */
+bool hasFocus(void* nativeWindowHandle);
+
 /** Presses and releases each key in turn into whatever window has the keyboard focus, as typing after a
     click into a plug-in's embedded editor does. False without a display or a known key. */
 bool pressKeys(std::initializer_list<const char*> keys);

@@ -43,7 +43,11 @@ protected:
                                .getChildFile("bench/patches/A.xml");
         std::string notes;
         for (int note = 36; note <= 81; note += 3)
-            notes += (notes.empty() ? "" : ",") + std::to_string(note) + ":0:1:100";
+        {
+            if (!notes.empty())
+                notes += ',';
+            notes += std::to_string(note) + ":0:1:100";
+        }
         const auto out = tempFile("baseline-" + name + ".wav");
         out.deleteFile();
         RenderedPatch r;

@@ -105,14 +105,18 @@ inline juce::StringArray textsOf(const juce::XmlElement& tree)
     return texts;
 }
 
-// A top-level host window holding the plug-in's editor, as a DAW's plug-in window does.
+// A top-level host window holding the plug-in's editor, as a DAW's plug-in window does; with a host scale,
+// the host gives it to the editor before the window shows, as a DAW with a scaled interface does.
 class EditorWindow
 {
 public:
-    explicit EditorWindow(juce::AudioPluginInstance& plugin) : editor(plugin.createEditorIfNeeded())
+    explicit EditorWindow(juce::AudioPluginInstance& plugin, float hostScale = 1.0f)
+        : editor(plugin.createEditorIfNeeded())
     {
         if (editor == nullptr)
             return;
+        if (hostScale != 1.0f)
+            editor->setScaleFactor(hostScale);
         window.setOpaque(true);
         window.setSize(editor->getWidth(), editor->getHeight());
         window.addAndMakeVisible(*editor);
@@ -142,6 +146,23 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Component window;
 };
+
+// The window's picture once `capturesNeeded` captures in a row, a quarter second apart, each agree with the
+// one before within a level (or the last picture after `tries` captures); invalid when a capture fails. A
+// display still settling (the filter's response, a falling meter) keeps it waiting.
+inline juce::Image stillPicture(const EditorWindow& window, int capturesNeeded = 1, int tries = 20)
+{
+    auto picture = captureWindow(window.nativeHandle());
+    int still = 0;
+    for (int t = 0; t < tries && picture.isValid() && still < capturesNeeded; ++t)
+    {
+        MessagePump::runFor(250);
+        auto again = captureWindow(window.nativeHandle());
+        still = again.isValid() && differingPixels(picture, again, 1) == 0 ? still + 1 : 0;
+        picture = again;
+    }
+    return picture;
+}
 
 class HostEditor : public PluginFixture
 {

@@ -1,10 +1,11 @@
 // The editor under a host's own scale, as a DAW's interface scaled for a large display shows a VST3 editor,
 // alone and with a window that scales the panel too: cables, frames and knobs land where the display's own
-// pointer takes them.
+// pointer takes them, and menus are drawn at the editor's scale.
 #include "CableEditorFixture.h"
 #include "E2ERowState.h"
 #include "support/Gallery.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -260,6 +261,95 @@ TEST_F(HostEditorHostScale, AFrameDraggedToAnEndOfTheRowLandsThereWhateverTheWid
             EXPECT_EQ(savedEffects(), expected) << "the drop did not land at the row's end";
             close();
         }
+}
+
+// The menus a right click opens on a row's label (FX, MOD) and on a frame's title, as a musician opens
+// them at 200 %, the host's scale or the window's: each menu's window is drawn at the editor's scale, so
+// that many times as large as at 100 %.
+TEST_F(HostEditorHostScale, RightClickMenusAreDrawnAtTheEditorsScale)
+{
+    struct Target
+    {
+        const char* what;
+        std::function<const juce::XmlElement*(const juce::XmlElement&)> find;
+    };
+    const Target targets[] = {{"the FX label",
+                               [](const juce::XmlElement& t)
+                               {
+                                   return findText(t, "FX");
+                               }},
+                              {"the MOD label",
+                               [](const juce::XmlElement& t)
+                               {
+                                   return findText(t, "MOD");
+                               }},
+                              {"an effect's title",
+                               [](const juce::XmlElement& t)
+                               {
+                                   const auto* frame = effectFrame(t, "Tape Delay");
+                                   return frame != nullptr ? findText(*frame, "Tape Delay") : nullptr;
+                               }},
+                              {"a modulator's title",
+                               [](const juce::XmlElement& t) -> const juce::XmlElement*
+                               {
+                                   const auto* row = rowOf(t);
+                                   const auto frames = row != nullptr
+                                                           ? findAll(*row, "ModulationComponent")
+                                                           : std::vector<const juce::XmlElement*>{};
+                                   return frames.empty() ? nullptr
+                                                         : findText(*frames[0], titleOf(*frames[0]));
+                               }}};
+    struct Case
+    {
+        float host, panel;
+    };
+    std::map<juce::String, juce::Point<int>> atFullSize;
+    for (const auto [hostScale, panelScale] : {Case{1.0f, 1.0f}, Case{1.0f, 2.0f}, Case{2.0f, 1.0f}})
+    {
+        const juce::String scales = "host " + juce::String(juce::roundToInt(hostScale * 100)) +
+                                    " %, window " + juce::String(juce::roundToInt(panelScale * 100)) + " %";
+        open(hostScale, panelScale);
+        for (const auto& target : targets)
+        {
+            SCOPED_TRACE(juce::String(target.what) + " at " + scales);
+            const auto tree = panelTree();
+            ASSERT_NE(tree, nullptr);
+            const auto* control = target.find(*tree);
+            ASSERT_NE(control, nullptr);
+            const auto at = onScreen(centreOf(*control));
+            ASSERT_TRUE(rightClickInWindow(window->nativeHandle(), at.x, at.y));
+            std::optional<DesktopWindow> menu;
+            for (int waited = 0; waited < 3000 && !(menu && menu->viewable); waited += 100)
+            {
+                MessagePump::runFor(100);
+                menu = findDesktopWindow("menu");
+            }
+            ASSERT_TRUE(menu && menu->viewable) << "no menu opened";
+            MessagePump::runFor(300);
+            const auto size = menu->bounds.getBottomRight() - menu->bounds.getTopLeft();
+            if (hostScale * panelScale == 1.0f)
+                atFullSize[target.what] = size;
+            else
+            {
+                const auto& reference = atFullSize[target.what];
+                ASSERT_GT(reference.y, 0);
+                EXPECT_NEAR((double)size.x / reference.x, hostScale * panelScale, 0.1)
+                    << size.x << " px wide, " << reference.x << " at 100 %";
+                EXPECT_NEAR((double)size.y / reference.y, hostScale * panelScale, 0.1)
+                    << size.y << " px high, " << reference.y << " at 100 %";
+            }
+            if (hostScale == 2.0f)
+                writeGalleryImage(
+                    "menu_host_scale_200_" +
+                        juce::String(target.what).retainCharacters("abcdefghijklmnopqrstuvwxyzFXMOD"),
+                    captureWindow(menu->handle));
+            ASSERT_TRUE(pressEscapeIn(menu->handle));
+            for (int waited = 0; waited < 3000 && findDesktopWindow("menu"); waited += 100)
+                MessagePump::runFor(100);
+            ASSERT_FALSE(findDesktopWindow("menu")) << "the menu stayed open";
+        }
+        close();
+    }
 }
 } // namespace
 } // namespace zezi::e2e

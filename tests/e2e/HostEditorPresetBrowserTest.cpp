@@ -7,6 +7,8 @@
 #include "support/ImageRegions.h"
 
 #include <map>
+#include <optional>
+#include <string>
 
 namespace zezi::e2e
 {
@@ -550,6 +552,140 @@ TEST_F(HostEditorPresetBrowser, WithEditOnTheTagCellsLookAsEditableAsTheTextCell
                 << "the cell does not show the editable fill";
             EXPECT_GT(ink(column), textInk * 7 / 10) << "its value hardly shows";
         }
+    }
+}
+
+// An Artist cell edited where its file cannot take the text: a preset whose descriptions are not UTF-8
+// (writing it back would lose that text) and one on a full disk. The file stays byte for byte, the alert
+// says why, and the cell shows what the file holds.
+TEST_F(HostEditorPresetBrowser, AnArtistEditThatCannotBeWrittenIsToldAndTheCellShowsWhatTheFileHolds)
+{
+    writeDarkMode("1");
+    userPresets().deleteRecursively();
+    ASSERT_TRUE(userPresets().createDirectory());
+    zezi::host::PluginHost plugin(vst3Module());
+    ASSERT_TRUE(writePreset(plugin, "Full Disk", "<meta artist=\"Ann\"/>"));
+    ASSERT_TRUE(writePreset(plugin, "Latin", "<meta artist=\"Ren\"/>"));
+    // The artist as an older program wrote it, in Latin-1.
+    const auto latin = userPresets().getChildFile("Latin.qmp");
+    auto bytes = latin.loadFileAsString().toStdString();
+    const auto at = bytes.find("artist=\"Ren\"");
+    ASSERT_NE(at, std::string::npos);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at + 11), '\xe9');
+    ASSERT_TRUE(latin.replaceWithData(bytes.data(), bytes.size()));
+
+    EditorWindow window(plugin.instance());
+    ASSERT_NE(window.getEditor(), nullptr);
+    auto tree = treeOfWidth(1052);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(clickText(window, *tree, "PRESETS"));
+    tree = treeWhere([](const juce::XmlElement& t) { return browserShown(t) && findText(t, "Latin"); });
+    ASSERT_TRUE(tree != nullptr && browserShown(*tree));
+    const auto* edit = findText(*browserIn(*tree), "EDIT");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(
+        clickInWindow(window.nativeHandle(), boundsOf(*edit).getCentreX(), boundsOf(*edit).getCentreY()));
+    parkPointer();
+
+    // The text cell of a preset's row in the Artist column.
+    const auto artistCell = [](const juce::XmlElement& t,
+                               const juce::String& preset) -> const juce::XmlElement*
+    {
+        const auto* browser = browserIn(t);
+        const auto* name = browser != nullptr ? findText(*browser, preset) : nullptr;
+        if (name == nullptr)
+            return nullptr;
+        const juce::XmlElement* found = nullptr;
+        std::function<void(const juce::XmlElement&)> walk = [&](const juce::XmlElement& e)
+        {
+            for (const auto* column : e.getChildWithTagNameIterator("column"))
+                if (column->getStringAttribute("title") == "Artist")
+                {
+                    const juce::Range<int> span(column->getIntAttribute("x"),
+                                                column->getIntAttribute("x") +
+                                                    column->getIntAttribute("width"));
+                    for (const auto* cell : findAll(*browser, "EditableTextCustomComponent"))
+                        if (cell->getBoolAttribute("visible") &&
+                            span.contains(boundsOf(*cell).getCentreX()) &&
+                            boundsOf(*cell).getCentreY() == boundsOf(*name).getCentreY())
+                            found = cell;
+                }
+            for (const auto* child : e.getChildWithTagNameIterator("component"))
+                walk(*child);
+        };
+        walk(*browser);
+        return found;
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* preset;
+        juce::String shown;
+        bool fullDisk;
+        const char* reason;
+    } cases[] = {
+        {"not UTF-8", "Latin", juce::CharPointer_UTF8("Ren\xef\xbf\xbd"), false, "not UTF-8"},
+        {"full disk", "Full Disk", "Ann", true, "No space left on device"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto file = userPresets().getChildFile(juce::String(c.preset) + ".qmp");
+        juce::MemoryBlock before;
+        ASSERT_TRUE(file.loadFileAsData(before));
+        tree = treeWhere([&](const juce::XmlElement& t) { return artistCell(t, c.preset) != nullptr; });
+        ASSERT_NE(tree, nullptr);
+        const auto* cell = artistCell(*tree, c.preset);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->getStringAttribute("text"), c.shown);
+        const auto cellAt = boundsOf(*cell).getCentre();
+        {
+            std::optional<zezi::files::FullDisk> full;
+            if (c.fullDisk)
+                full.emplace(userPresets(), 0);
+            ASSERT_TRUE(clickInWindow(window.nativeHandle(), cellAt.x, cellAt.y));
+            MessagePump::runFor(400);
+            ASSERT_TRUE(typeLine("Cleo"));
+            parkPointer();
+            std::optional<DesktopWindow> alert;
+            for (int waited = 0; waited < 3000 && !alert; waited += 100)
+            {
+                MessagePump::runFor(100);
+                alert = findShownDesktopWindow("Preset Not Saved");
+            }
+            EXPECT_TRUE(alert.has_value()) << "the edit was not written, and nothing said so";
+            if (alert)
+            {
+                tree = treeWhere([](const juce::XmlElement& t)
+                                 { return t.getStringAttribute("alerts").contains("Preset Not Saved"); });
+                const auto alerts = tree != nullptr ? tree->getStringAttribute("alerts") : juce::String();
+                EXPECT_TRUE(alerts.contains("'" + juce::String(c.preset) + "' could not be written"))
+                    << alerts;
+                EXPECT_TRUE(alerts.contains(c.reason)) << alerts;
+                MessagePump::runFor(300);
+                writeGalleryImage("preset_browser_not_written_" +
+                                      juce::String(c.fullDisk ? "full_disk" : "not_utf8"),
+                                  captureWindow(alert->handle));
+                ASSERT_TRUE(pressKeysIn(alert->handle, {"Return"}));
+                for (int waited = 0; waited < 3000 && findShownDesktopWindow("Preset Not Saved");
+                     waited += 100)
+                    MessagePump::runFor(100);
+            }
+        }
+        juce::MemoryBlock after;
+        ASSERT_TRUE(file.loadFileAsData(after));
+        EXPECT_TRUE(after == before) << "the preset was written";
+        tree = treeWhere(
+            [&](const juce::XmlElement& t)
+            {
+                const auto* shown = artistCell(t, c.preset);
+                return shown != nullptr && shown->getStringAttribute("text") == c.shown;
+            });
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(artistCell(*tree, c.preset), nullptr);
+        EXPECT_EQ(artistCell(*tree, c.preset)->getStringAttribute("text"), c.shown)
+            << "the cell shows text the file does not hold";
     }
 }
 } // namespace

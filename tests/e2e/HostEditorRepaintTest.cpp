@@ -50,20 +50,11 @@ Difference differenceOf(const juce::Image& a, const juce::Image& b)
 // no mark still standing will fall later (or the last picture, after 15 s of trying); invalid when a
 // capture fails. A meter or a ring may still be falling when the sound stops, the later the busier the
 // machine.
-juce::Image stillPicture(const EditorWindow& window)
+juce::Image picturePastPeakMarks(const EditorWindow& window)
 {
     MessagePump::runFor(500);
-    auto picture = captureWindow(window.nativeHandle());
     constexpr int stillCapturesNeeded = 11; // 250 ms apart: 2.75 s
-    int stillCaptures = 0;
-    for (int tries = 0; tries < 60 && picture.isValid() && stillCaptures < stillCapturesNeeded; ++tries)
-    {
-        MessagePump::runFor(250);
-        auto again = captureWindow(window.nativeHandle());
-        stillCaptures = again.isValid() && differenceOf(picture, again).pixels == 0 ? stillCaptures + 1 : 0;
-        picture = again;
-    }
-    return picture;
+    return stillPicture(window, stillCapturesNeeded, 60);
 }
 } // namespace
 
@@ -107,7 +98,7 @@ TEST_F(HostEditor, AWholeRepaintChangesNothingThePartialRepaintsDrew)
                 }
             }
             // What the partial repaints drew, once it holds still.
-            const auto partial = stillPicture(window);
+            const auto partial = picturePastPeakMarks(window);
             ASSERT_TRUE(partial.isValid());
             ASSERT_TRUE(exposeWholeWindow(window.nativeHandle()));
             MessagePump::runFor(500);
@@ -153,7 +144,7 @@ TEST_F(HostEditor, AWindowStillForLongerThanAPeakMarkStandsStaysStill)
             MessagePump::runFor(10);
         }
     }
-    const auto still = stillPicture(window);
+    const auto still = picturePastPeakMarks(window);
     ASSERT_TRUE(still.isValid());
     Difference moved;
     for (int capture = 0; capture < 24; ++capture) // 6 s

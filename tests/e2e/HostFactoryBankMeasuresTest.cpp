@@ -326,6 +326,67 @@ TEST(BankMeasures, DenseVelocityFailsAPassageALimiterFlattens)
     EXPECT_FALSE(flattened.pass) << flattened.figure;
 }
 
+// Music in A minor and in D major, its notes' harmonics, with a resonance: one fixed on A#6 (as a comb tuned
+// to a fixed note rings whatever is played) is found in both; one that follows the notes (A6 in A minor, D7
+// in D major) lies on the keys; a tone off both keys in one key only does not stay put; one 25 dB down is
+// found but quiet, one 35 dB down not at all.
+TEST(BankMeasures, FixedToneFindsAToneOffBothKeysThatRingsInBothButNoneThatFollowsTheNotes)
+{
+    const auto hz = [](int key)
+    {
+        return 440.0 * std::pow(2.0, (key - 69) / 12.0);
+    };
+    // Four harmonics of each note: a fifth harmonic (F#'s is an A#) would lie off the keys itself.
+    const auto music = [&](std::vector<int> keys, double resonanceHz, double resonanceDb)
+    {
+        return signal(2.0,
+                      [&](int, double t)
+                      {
+                          double x =
+                              0.2 * std::pow(10.0, resonanceDb / 20.0) * std::sin(2.0 * pi * resonanceHz * t);
+                          for (const int key : keys)
+                              for (int k = 1; k <= 4; ++k)
+                                  x += 0.2 / k * std::sin(2.0 * pi * k * hz(key) * t);
+                          return x;
+                      });
+    };
+    const std::vector<int> aMinor{57, 60, 64}, dMajor{62, 66, 69};
+    // The keys of A natural minor and D major in every octave: all but A# and D#.
+    std::vector<double> onTheNotes;
+    for (int key = 0; key < 128; ++key)
+        if (key % 12 != 10 && key % 12 != 3)
+            onTheNotes.push_back(hz(key));
+    const double aSharp6 = hz(94) * std::pow(2.0, -14.0 / 1200.0);
+    const struct
+    {
+        const char* what;
+        double firstHz, secondHz, levelDb;
+        bool found;
+    } cases[] = {
+        {"fixed on A#6", aSharp6, aSharp6, -10.0, true},
+        {"following the notes", hz(93), hz(98), -10.0, false},
+        {"off the keys in one key only", aSharp6, hz(98), -10.0, false},
+        {"fixed, 25 dB down", aSharp6, aSharp6, -25.0, true},
+        {"fixed, 35 dB down", aSharp6, aSharp6, -35.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto tone = measure::fixedTone(music(aMinor, c.firstHz, c.levelDb),
+                                             music(dMajor, c.secondHz, c.levelDb), onTheNotes, rate);
+        if (c.found)
+        {
+            EXPECT_NEAR(tone.hz, aSharp6, 1.0);
+            // Against the loudest peak, a fundamental at 0.2 of full level.
+            EXPECT_NEAR(tone.levelDb, c.levelDb, 1.0);
+        }
+        else
+        {
+            EXPECT_EQ(tone.levelDb, -std::numeric_limits<double>::infinity()) << tone.hz;
+        }
+    }
+}
+
 TEST(BankMeasures, OnsetPeriodIsTheGatesStepAndTellsSixteenthsFromTriplets)
 {
     for (const double bpm : {100.0, 140.0})

@@ -1,10 +1,11 @@
 // Every factory patch as a musician plays it, through the built module on fresh instances: each key from C1
-// to C7 and the category chord at velocity 127 keep a decibel of true-peak headroom, several songs of
-// different kinds stay below +3 dBTP, each at every one of several seeds of the random sources, nothing
-// after a limiter raises a peak, and the sound is on its key unless it says why not, in the time its
-// description names at two tempos, alive to velocity (in dense songs too), as wide as promised, clean at a
-// note's start and in a held triad, fading once released and as its claims say. The checks and their bounds
-// are BankCheck's, which `zezi-bank check-music` prints for a designer.
+// to C7 and the category chord at velocity 127 keep a decibel of true-peak headroom, a dense part of block
+// chords at full velocity stays at or under +1 dBTP and several songs of different kinds below +3, each at
+// every one of several seeds of the random sources, nothing after a limiter raises a peak, and the sound is
+// on its key unless it says why not, in the time its description names at two tempos, alive to velocity (in
+// dense songs too), as wide as promised, clean at a note's start and in a held triad, fading once released
+// and as its claims say. The checks and their bounds are BankCheck's, which `zezi-bank check-music` prints
+// for a designer.
 #include "BankCheck.h"
 #include "FactoryPatchList.h"
 #include "BankRender.h"
@@ -118,7 +119,8 @@ TEST_F(PluginFixture, BankHeadroomPlaysEverySeedOnlyForAPatchThatDrawsSomethingR
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.patch);
-        const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == c.patch; });
+        const auto file =
+            std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == c.patch; });
         ASSERT_NE(file, files.end());
         const auto preset = juce::XmlDocument::parse(file->file);
         ASSERT_NE(preset, nullptr);
@@ -150,7 +152,8 @@ TEST(FactoryBankClaims, EveryKindOfClaimIsMadeSomewhere)
                  {"evolves", c.evolves},
                  {"opens", c.opens},
                  {"pressure-brightens", c.pressureBrightens},
-                 {"pressure-keeps-level", c.pressureKeepsLevel}})
+                 {"pressure-keeps-level", c.pressureKeepsLevel},
+                 {"tuned", c.tuned}})
             made[name] += flag ? 1 : 0;
     }
     for (const auto& [name, count] : made)

@@ -157,7 +157,9 @@ TEST_F(HostFullDisk, AStateSavedOverAFileKeepsItAndTheHostSaysWhy)
                   std::string::npos)
             << run.err;
         if (c.existing)
+        {
             EXPECT_TRUE(bytesOf(song) == older) << "cut to " << song.getSize() << " bytes";
+        }
         EXPECT_EQ(namesIn(states), c.existing ? "song.xml" : "") << "nothing half-written is left";
     }
 
@@ -187,7 +189,9 @@ TEST_F(HostFullDisk, LoadingAnInstanceLeavesAWholeOptionsFileUnwritten)
             EXPECT_EQ(inodeOf(options), inode) << "the file was replaced";
             EXPECT_EQ(namesIn(folder), "Rerazozed ZEZI.qmo");
             if (route == Route::inProcess)
+            {
                 EXPECT_EQ(offeredInProcess, 0) << "the file holds nothing new, yet it was written";
+            }
         }
 }
 

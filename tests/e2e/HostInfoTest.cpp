@@ -37,6 +37,7 @@ TEST_F(HostInfo, CommandDescribesTheVst3ModuleAsJson)
     EXPECT_TRUE(static_cast<bool>(info["isInstrument"]));
     EXPECT_EQ(static_cast<int>(info["inputChannels"]), 0);
     EXPECT_EQ(static_cast<int>(info["outputChannels"]), 2);
+    EXPECT_EQ(juce::JSON::toString(info["outputBuses"], true), "[\"Stereo\"]");
     EXPECT_TRUE(static_cast<bool>(info["acceptsMidi"]));
     EXPECT_FALSE(static_cast<bool>(info["producesMidi"]));
     EXPECT_GE(static_cast<int>(info["latencySamples"]), 0);

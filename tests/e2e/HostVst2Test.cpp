@@ -12,6 +12,19 @@ std::string vst2Path()
 {
     return PluginFixture::vst2Module().getFullPathName().toStdString();
 }
+
+// The pin properties of the VST 2 interface, with its numbers: written here rather than taken from the
+// headers the module was built with, so a header that gets them wrong cannot agree with itself.
+struct PinProperties
+{
+    char label[64];
+    juce::int32 flags;
+    juce::int32 arrangementType;
+    char shortLabel[8];
+};
+constexpr juce::int32 effGetOutputProperties = 34;
+constexpr juce::int32 pinIsActive = 1, pinIsStereo = 2, pinUseSpeaker = 4;
+constexpr juce::int32 speakerArrangementStereo = 1;
 } // namespace
 
 class HostVst2 : public ::testing::Test
@@ -48,6 +61,39 @@ TEST_F(HostVst2, InfoDescribesTheModule)
     EXPECT_TRUE(static_cast<bool>(info["isInstrument"]));
     ASSERT_NE(info["parameters"].getArray(), nullptr);
     EXPECT_EQ(static_cast<int>(info["wrapperParameters"]["midiControllers"]["count"]), 0);
+}
+
+// The output is one stereo bus, as the VST3 module shows it: each pin is active and part of a stereo
+// speaker arrangement, and the left one starts a stereo pair.
+TEST_F(HostVst2, OutputPinsMakeOneStereoBus)
+{
+    zezi::host::PluginHost host(PluginFixture::vst2Module());
+    auto& instance = host.instance();
+    const struct
+    {
+        int channel;
+        juce::int32 flags;
+    } pins[] = {{0, pinIsActive | pinIsStereo | pinUseSpeaker}, {1, pinIsActive | pinUseSpeaker}};
+    for (const auto& pin : pins)
+    {
+        SCOPED_TRACE("output pin " + std::to_string(pin.channel));
+        PinProperties properties{};
+        ASSERT_EQ(juce::VSTPluginFormat::dispatcher(&instance, effGetOutputProperties, pin.channel, 0,
+                                                    &properties, 0.0f),
+                  1);
+        EXPECT_EQ(properties.flags, pin.flags);
+        EXPECT_EQ(properties.arrangementType, speakerArrangementStereo);
+    }
+
+    EXPECT_EQ(instance.getBusCount(true), 0);
+    ASSERT_EQ(instance.getBusCount(false), 1);
+    EXPECT_EQ(instance.getChannelLayoutOfBus(false, 0), juce::AudioChannelSet::stereo());
+
+    const auto run = HostProcess::run({"info", "--module", vst2Path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    juce::var info;
+    ASSERT_TRUE(juce::JSON::parse(juce::String(run.out), info).wasOk()) << run.out;
+    EXPECT_EQ(juce::JSON::toString(info["outputBuses"], true), "[\"Stereo\"]");
 }
 
 TEST_F(HostVst2, RendersAndBypasses)

@@ -47,6 +47,13 @@ void* PluginFixture::moduleSymbol(const char* name)
 
 bool PluginFixture::restartModuleSeeds(std::uint32_t seed)
 {
+    // Before the first restart: finding the plug-in draws seeds, and only the first host would.
+    static const bool found = []
+    {
+        zezi::host::PluginHost::findPluginOf(vst3Module());
+        return true;
+    }();
+    (void)found;
     using Restart = void (*)(std::uint32_t);
     static const auto restart = reinterpret_cast<Restart>(
         moduleSymbol("_ZN3gam12SeedSequence7restartEj")); // gam::SeedSequence::restart

@@ -57,6 +57,20 @@ bool clickInWindow(void* nativeWindowHandle, int x, int y, int clicks)
     return true;
 }
 
+bool rightClickInWindow(void* nativeWindowHandle, int x, int y)
+{
+    auto display = pointAt(nativeWindowHandle, x, y);
+    if (display == nullptr)
+        return false;
+    auto* d = display.get();
+    XTestFakeButtonEvent(d, 3, True, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    XTestFakeButtonEvent(d, 3, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
 bool doubleClickInWindow(void* nativeWindowHandle, int x, int y)
 {
     auto display = pointAt(nativeWindowHandle, x, y);

@@ -10,6 +10,9 @@ namespace zezi::e2e
     for a double click. False without a display or window. */
 bool clickInWindow(void* nativeWindowHandle, int x, int y, int clicks = 1);
 
+/** Presses and releases the right button at a point of a top-level window, as a person opens a context
+    menu. False without a display or window. */
+bool rightClickInWindow(void* nativeWindowHandle, int x, int y);
 /** Clicks twice at a point of a top-level window, quickly enough to count as a double click; the window
     takes the keyboard, as a window manager gives it to the window clicked. */
 bool doubleClickInWindow(void* nativeWindowHandle, int x, int y);

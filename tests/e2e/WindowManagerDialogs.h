@@ -106,7 +106,9 @@ protected:
         ASSERT_NE(window->getEditor(), nullptr);
         ASSERT_NE(treeOfWidth(1052), nullptr);
         parkPointer();
-        MessagePump::runFor(500);
+        // The filter display measures its response for the first second or so (longer on a busy machine):
+        // a picture taken before it settles is no picture of the editor at rest.
+        ASSERT_TRUE(stillPicture(*window, 2).isValid());
     }
 
     juce::String presetName() const

@@ -81,6 +81,28 @@ TEST_F(WindowManagerEditorDialogs, TheAboutWindowClosedByEscapeOrTheLogoLeavesTh
         MessagePump::runFor(300);
     }
 }
+
+// A host hands the focus given to its own window on to the plug-in's, and one that does so late (its thread
+// busy when the click came) moves it there after the About window took it: the Escape typed next then reaches
+// the editor, which closes the About window as the window itself would.
+TEST_F(WindowManagerEditorDialogs, AnEscapeTheHostHandsToTheEditorClosesTheAboutWindow)
+{
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const juce::Point<int> logo{1052 - 195 + 8 + 158 / 2, 10 + 8 + 18 / 2};
+    ASSERT_TRUE(clickInWindow(window->nativeHandle(), logo.x, logo.y));
+    parkPointer();
+    const auto about = shownWindow("About");
+    ASSERT_TRUE(about.has_value()) << "no About window";
+    MessagePump::runFor(1500);
+    ASSERT_TRUE(giveFocusTo(window->nativeHandle()));
+    MessagePump::runFor(500);
+    ASSERT_FALSE(hasFocus(about->handle)) << "the host window did not take the focus";
+    ASSERT_TRUE(pressKeys({"Escape"}));
+    EXPECT_TRUE(goneWithin("About")) << "the About window stayed open";
+    parkPointer();
+    MessagePump::runFor(300);
+}
 } // namespace zezi::e2e
 
 namespace zezi::e2e

@@ -260,7 +260,9 @@ TEST_F(WindowManagerEditorDialogPlacement, ANameHoldingAPathSeparatorIsRefusedAt
         SCOPED_TRACE(folderExists ? "the folder a exists" : "no folder a");
         const auto folder = userPresets().getChildFile("a");
         if (folderExists)
+        {
             ASSERT_TRUE(folder.createDirectory());
+        }
         const auto dialog = openFromPresetMenu(2, saveAsTitle);
         ASSERT_TRUE(dialog.has_value()) << "no Save As dialog";
         ASSERT_TRUE(typeLine("a/b"));

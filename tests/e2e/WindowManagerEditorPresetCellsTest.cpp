@@ -247,4 +247,64 @@ TEST_F(WindowManagerEditorPresetCells, TheFirstClickOpensTheListAndTheChoiceIsSa
         parkPointer();
     }
 }
+
+// A choice the full disk refused: the preset stays as it was, the alert says why, and the cell shows the
+// value the file holds again, not the one picked.
+TEST_F(WindowManagerEditorPresetCells, AChoiceTheDiskRefusedIsToldAndTheCellShowsWhatTheFileHolds)
+{
+    writeDarkMode("1");
+    plugin = std::make_unique<zezi::host::PluginHost>(vst3Module());
+    writePreset("Pad", "Dark");
+    ASSERT_FALSE(HasFatalFailure());
+    juce::MemoryBlock before;
+    ASSERT_TRUE(presetFile().loadFileAsData(before));
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    openBrowserForEditing();
+    ASSERT_FALSE(HasFatalFailure());
+    auto tree = treeWhere([](const juce::XmlElement& t) { return cellCombo(t, "Type") != nullptr; });
+    ASSERT_NE(tree, nullptr);
+    const auto at = boundsOf(*cellCombo(*tree, "Type")).getCentre();
+    {
+        const zezi::files::FullDisk full(userPresets(), 0);
+        ASSERT_TRUE(clickInWindow(window->nativeHandle(), at.x, at.y));
+        std::optional<DesktopWindow> menu;
+        for (int waited = 0; waited < 2000 && !menu; waited += 100)
+        {
+            MessagePump::runFor(100);
+            menu = findShownDesktopWindow("menu");
+        }
+        ASSERT_TRUE(menu.has_value()) << "the click opened no list";
+        MessagePump::runFor(300);
+        ASSERT_TRUE(pressKeys({"Down", "Return"}));
+        parkPointer();
+        std::optional<DesktopWindow> alert;
+        for (int waited = 0; waited < 3000 && !alert; waited += 100)
+        {
+            MessagePump::runFor(100);
+            alert = findShownDesktopWindow("Preset Not Saved");
+        }
+        ASSERT_TRUE(alert.has_value()) << "the choice was not written, and nothing said so";
+        tree = treeWhere([](const juce::XmlElement& t)
+                         { return t.getStringAttribute("alerts").contains("No space left on device"); });
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(tree->getStringAttribute("alerts").contains("'" + presetName + "' could not be written"));
+        ASSERT_TRUE(pressKeysIn(alert->handle, {"Return"}));
+        for (int waited = 0; waited < 3000 && findShownDesktopWindow("Preset Not Saved"); waited += 100)
+            MessagePump::runFor(100);
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE(presetFile().loadFileAsData(after));
+    EXPECT_TRUE(after == before) << "the preset was written";
+    tree = treeWhere(
+        [](const juce::XmlElement& t)
+        {
+            const auto* combo = cellCombo(t, "Type");
+            return combo != nullptr && textsOf(*combo).contains("Pad");
+        });
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(cellCombo(*tree, "Type"), nullptr);
+    EXPECT_TRUE(textsOf(*cellCombo(*tree, "Type")).contains("Pad"))
+        << "the cell shows " << textsOf(*cellCombo(*tree, "Type")).joinIntoString("|");
+}
 } // namespace zezi::e2e

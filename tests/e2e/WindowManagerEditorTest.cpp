@@ -46,21 +46,6 @@ protected:
     std::unique_ptr<EditorWindow> window;
     std::unique_ptr<juce::XmlElement> tree;
     juce::Image before;
-
-    // The window's picture once two captures a quarter second apart agree.
-    static juce::Image stillPicture(const EditorWindow& window)
-    {
-        auto picture = captureWindow(window.nativeHandle());
-        for (int tries = 0; tries < 20; ++tries)
-        {
-            MessagePump::runFor(250);
-            auto again = captureWindow(window.nativeHandle());
-            if (!again.isValid() || differingPixels(picture, again, 1) == 0)
-                return again;
-            picture = again;
-        }
-        return picture;
-    }
 };
 } // namespace
 

@@ -72,6 +72,12 @@ void CallChecker::enterStateCall(const std::string& what)
     stateCallThread = std::this_thread::get_id();
 }
 
+void CallChecker::nameStateCall(const std::string& what)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    stateCall = what;
+}
+
 void CallChecker::leaveStateCall()
 {
     {

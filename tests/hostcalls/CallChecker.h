@@ -56,6 +56,8 @@ public:
        inside, on this thread, would hang such a host and fails; a call from another thread waits until the
        state call has returned. */
     void enterStateCall(const std::string& what);
+    /** The host makes its next state call under the same lock. */
+    void nameStateCall(const std::string& what);
     void leaveStateCall();
 
     /** Records a failure of the host's own checks. */

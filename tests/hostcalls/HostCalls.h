@@ -17,7 +17,8 @@ struct Drag
 };
 inline constexpr Drag editorDrags[] = {{605, 290, 605, 230}, {207, 150, 207, 100}, {308, 73, 308, 73}};
 
-/** A preset of the plug-in's as a host keeps one: a saved state's XML, loaded with its editor open. */
+/** A preset of the plug-in's as a host keeps one: a saved state's XML, loaded with no editor open and with
+    its editor open. */
 struct Preset
 {
     std::string name; // the state's "presetName"

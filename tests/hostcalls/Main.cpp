@@ -1,9 +1,9 @@
 // zezi-host-calls MODULE [PRESET.qmp...]: loads a VST3 bundle or a VST 2 module as a host without a plug-in
 // framework does, drives it from the host's own UI thread beside an audio thread, and checks on which thread
 // and within which gesture every call into the host arrives; each preset file given is loaded as a state
-// while the editor shows, and no edit may come back from it. Exits 0 when all calls were as hosts expect
-// them, 1 when not, 2 when the module cannot be run. Needs an X display for the editor
-// (scripts/with-display).
+// with no editor open and while the editor shows, and no call may come back from inside the load nor any
+// edit after it. Exits 0 when all calls were as hosts expect them, 1 when not, 2 when the module cannot be
+// run. Needs an X display for the editor (scripts/with-display).
 #include "CallChecker.h"
 #include "EmbedWindow.h"
 #include "HostCalls.h"

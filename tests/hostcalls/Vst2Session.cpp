@@ -1,7 +1,8 @@
 // A VST 2 host as hosts without a plug-in framework call: the UI thread (the one that runs this) opens the
-// effect, queries its parameters, writes and reads chunks, opens the editor into its own window and idles
-// it, resumes, switches to offline processing and back and closes, while an audio thread processes. Every
-// call the plug-in makes into the host goes through the CallChecker.
+// effect, queries its parameters, writes and reads chunks (handing over presets holding a lock of its own,
+// with no editor open and while the editor shows), opens the editor into its own window and idles it,
+// resumes, switches to offline processing and back and closes, while an audio thread processes. Every call
+// the plug-in makes into the host goes through the CallChecker.
 #include "AudioThread.h"
 #include "CallChecker.h"
 #include "EmbedWindow.h"
@@ -83,6 +84,7 @@ public:
         restoreChunk();
         answerHostOpcodes();
         editFromTheHost();
+        loadPresets("with no editor open", [this](int ms) { wait(ms); });
         openEditorAndDrag();
         switchToOfflineAndBack();
         suspend();
@@ -316,7 +318,7 @@ private:
         }
         if (checker.gestures() == gesturesBefore)
             checker.fail("dragging the editor's controls sent no gesture");
-        loadPresetsWhileTheEditorShows();
+        loadPresets("with the editor open", [this](int ms) { idle(ms); });
         for (const auto index : automatable)
             effect->setParameter(effect, index, 0.5f);
         idle(300);
@@ -324,10 +326,11 @@ private:
         checker.setRunLoopGiven(false);
     }
 
-    // The user loads presets of other sounds that the host keeps, with the editor open, then goes back to
-    // the sound from before, and the editor follows: whatever the plug-in reports back meanwhile no user
-    // did.
-    void loadPresetsWhileTheEditorShows()
+    // The user loads presets of other sounds that the host keeps, then goes back to the sound from before:
+    // the host hands over each chunk holding a lock of its own, as some hosts do, and reads the values once
+    // the call has returned. No call may come back from inside (an edit, a display update, an I/O change),
+    // with or without the editor, and whatever the plug-in reports back meanwhile no user did.
+    void loadPresets(const std::string& when, const std::function<void(int)>& pump)
     {
         if (presets.empty())
             return;
@@ -344,14 +347,31 @@ private:
                 checker.fail("the state of " + what + " is not the plug-in's chunk");
                 return;
             }
-            checker.watchEditsAfter("loading " + what);
+            const auto load = "loading " + what + " " + when;
+            checker.watchEditsAfter(load);
+            checker.enterStateCall("effSetChunk");
             dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data());
-            if (!waitUntil([&] { return StateText::rootAttribute(chunk(), "presetName") == name; },
-                           [&](int ms) { idle(ms); }))
-                checker.fail(what + " never read back");
-            idle(presetFollowMs);
+            checker.leaveStateCall();
+            const auto valuesAfterLoad = parameterValues();
+            if (!waitUntil([&] { return StateText::rootAttribute(chunk(), "presetName") == name; }, pump))
+                checker.fail(what + " never read back " + when);
+            pump(presetFollowMs);
+            const auto valuesNow = parameterValues();
+            for (std::size_t i = 0; i < valuesNow.size(); ++i)
+                if (valuesNow[i] != valuesAfterLoad[i])
+                    checker.fail("parameter " + std::to_string(i) + " moved from " +
+                                 std::to_string(valuesAfterLoad[i]) + " to " + std::to_string(valuesNow[i]) +
+                                 " after " + load + " had returned");
             checker.stopWatchingEdits();
         }
+    }
+
+    std::vector<float> parameterValues()
+    {
+        std::vector<float> values;
+        for (int i = 0; i < effect->numParams; ++i)
+            values.push_back(effect->getParameter(effect, i));
+        return values;
     }
 
     void switchToOfflineAndBack()

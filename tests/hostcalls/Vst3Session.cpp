@@ -1,9 +1,9 @@
 // A VST3 host written against the interfaces alone, calling as hosts do that have no plug-in framework of
 // their own: the UI thread (the one that runs this) loads the module, makes the component and the
-// controller, reads and writes states and parameters, opens the editor into its own window with its own run
-// loop (and, while it shows, hands over states holding a lock of its own, as some hosts do), prepares,
-// switches to offline rendering and back and tears down, while an audio thread processes. Every call the
-// plug-in makes into the host goes through the CallChecker.
+// controller, reads and writes states and parameters, hands over states holding a lock of its own as some
+// hosts do (with no editor open, and while the editor shows in its own window with the host's run loop),
+// prepares, switches to offline rendering and back and tears down, while an audio thread processes. Every
+// call the plug-in makes into the host goes through the CallChecker.
 #include "Vst3HostObjects.h"
 #include "EmbedWindow.h"
 #include "HostCalls.h"
@@ -91,6 +91,7 @@ public:
         checker.setAudioThread(audio.threadId());
         restoreStates();
         editFromTheHost();
+        loadPresets("with no editor open", [this](int ms) { wait(ms); });
         openEditorAndDrag();
         switchToOfflineAndBack();
         audio.stop();
@@ -267,13 +268,9 @@ private:
             checker.fail("the component's state is not the plug-in's chunk");
             return;
         }
-        // Before the editor gives the plug-in the host's run loop, its message thread is its own: a restart
-        // it delivered later from there could reach a host that is deleting the instance, so the plug-in
-        // restarts from inside the call, and this host holds no lock through it.
-        const int valueRestartsBefore = handler.valueRestarts.load();
         MemoryStream toComponent(changed), toController(changed);
         expectOk(component->setState(&toComponent), "IComponent::setState");
-        controller->setComponentState(&toController);
+        expectStateTaken(controller->setComponentState(&toController), "restoring a state");
         controllerSaved.seek(0, IBStream::kIBSeekSet, nullptr);
         controller->setState(&controllerSaved);
         const bool applied = waitFor(
@@ -285,8 +282,6 @@ private:
             });
         if (!applied)
             checker.fail("the restored state never read back");
-        if (!waitFor([&] { return handler.valueRestarts.load() > valueRestartsBefore; }))
-            checker.fail("the host never heard that a restored state changed the values");
     }
 
     void editFromTheHost()
@@ -341,7 +336,7 @@ private:
         if (checker.gestures() == gesturesBefore)
             checker.fail("dragging the editor's controls sent no gesture");
         pickPresetsUnderHostLock();
-        loadPresetsWhileTheEditorShows();
+        loadPresets("with the editor open", [this](int ms) { frame.pump(ms); });
         hostSetsTheSize(*view, window, size);
         // The host's own edits while the editor shows them.
         for (const auto id : automatable)
@@ -356,7 +351,7 @@ private:
         expectOk(component->getState(&saved), "IComponent::getState");
         const int valueRestartsBefore = handler.valueRestarts.load();
         const int offUiBefore = handler.valueRestartsOffUi.load();
-        handOverUnderHostLock(saved.data);
+        handOverUnderHostLock(saved.data, "picking a preset as the editor closes");
         expectOk(view->removed(), "IPlugView::removed");
         view->setFrame(nullptr);
         view.reset();
@@ -476,13 +471,13 @@ private:
         MemoryStream saved;
         expectOk(component->getState(&saved), "IComponent::getState");
         const int valueRestartsBefore = handler.valueRestarts.load();
-        handOverUnderHostLock(saved.data);
+        handOverUnderHostLock(saved.data, "picking a preset under the host's lock");
         if (!waitUntil([&] { return handler.valueRestarts.load() > valueRestartsBefore; },
                        [&](int ms) { frame.pump(ms); }))
             checker.fail("the host never heard that a preset it handed over changed the values");
 
         ComponentHandler replacement(checker);
-        handOverUnderHostLock(saved.data);
+        handOverUnderHostLock(saved.data, "picking a preset before the host replaces its handler");
         expectOk(controller->setComponentHandler(&replacement), "setComponentHandler(replacement)");
         frame.pump(500);
         expectOk(controller->setComponentHandler(&handler), "setComponentHandler");
@@ -490,11 +485,12 @@ private:
             checker.fail("a restart held back for the host's handler reached the one that replaced it");
     }
 
-    // The user loads presets of other sounds that the host keeps, with the editor open, then goes back to
-    // the sound from before: the host hands both sides each state as it does a preset file, and the editor
-    // follows. Whatever the plug-in reports back meanwhile no user did: a host would take it for an edit
-    // and mark the preset changed.
-    void loadPresetsWhileTheEditorShows()
+    // The user loads presets of other sounds that the host keeps, then goes back to the sound from before:
+    // the host hands both sides each state as it does a preset file, holding its lock through the whole load,
+    // and reads the values once the calls have returned, as it reads them after any state it sets. No call
+    // may come back from inside, with or without the editor, and whatever the plug-in reports back
+    // meanwhile no user did: a host would take it for an edit and mark the preset changed.
+    void loadPresets(const std::string& when, const std::function<void(int)>& pump)
     {
         if (presets.empty())
             return;
@@ -512,10 +508,9 @@ private:
                 checker.fail("the state of " + what + " is not the plug-in's chunk");
                 return;
             }
-            checker.watchEditsAfter("loading " + what);
-            MemoryStream toComponent(state), toController(state);
-            expectOk(component->setState(&toComponent), "IComponent::setState");
-            controller->setComponentState(&toController);
+            const auto load = "loading " + what + " " + when;
+            checker.watchEditsAfter(load);
+            handOverUnderHostLock(state, load);
             // What the host reads back once the load has returned, as hosts keep it to compare with later.
             const auto valuesAfterLoad = controllerValues();
             const auto loaded = [&]
@@ -524,16 +519,16 @@ private:
                 component->getState(&now);
                 return StateText::rootAttribute(now.data, "presetName") == name;
             };
-            if (!waitUntil(loaded, [&](int ms) { frame.pump(ms); }))
-                checker.fail(what + " never read back");
-            frame.pump(presetFollowMs);
+            if (!waitUntil(loaded, pump))
+                checker.fail(what + " never read back " + when);
+            pump(presetFollowMs);
             // A value that moves after the load returned is a change no user made: a host that reads the
             // values again on the plug-in's next restart takes it for an edit.
             const auto valuesNow = controllerValues();
             for (const auto& [id, value] : valuesAfterLoad)
                 if (valuesNow.at(id) != value)
                     checker.fail("parameter " + std::to_string(id) + " moved from " + std::to_string(value) +
-                                 " to " + std::to_string(valuesNow.at(id)) + " after loading " + what +
+                                 " to " + std::to_string(valuesNow.at(id)) + " after " + load +
                                  " had returned");
             checker.stopWatchingEdits();
         }
@@ -551,22 +546,26 @@ private:
         return values;
     }
 
-    void handOverUnderHostLock(const std::vector<char>& state)
+    // Both state calls as a host makes them that holds a lock of its own from the first to the last.
+    void handOverUnderHostLock(const std::vector<char>& state, const std::string& load)
     {
         MemoryStream toComponent(state), toController(state);
-        expectOk(underHostLock("IComponent::setState", [&] { return component->setState(&toComponent); }),
-                 "IComponent::setState");
-        underHostLock("IEditController::setComponentState",
-                      [&] { return controller->setComponentState(&toController); });
+        checker.enterStateCall("IComponent::setState");
+        expectOk(component->setState(&toComponent), "IComponent::setState");
+        checker.nameStateCall("IEditController::setComponentState");
+        const auto taken = controller->setComponentState(&toController);
+        checker.leaveStateCall();
+        expectStateTaken(taken, load);
     }
 
-    // A state call as a host makes it that holds a lock of its own meanwhile.
-    template <typename Call> tresult underHostLock(const std::string& what, Call&& call)
+    // A host reads the values after a load only when the controller took the state, and keeps its own
+    // until then.
+    void expectStateTaken(tresult result, const std::string& load)
     {
-        checker.enterStateCall(what);
-        const auto result = call();
-        checker.leaveStateCall();
-        return result;
+        if (result != kResultOk)
+            checker.fail(
+                "IEditController::setComponentState returned " + std::to_string(result) + " " + load +
+                ": a host that reads the values once the controller took a state keeps the old ones");
     }
 
     void expectOk(tresult result, const char* what)

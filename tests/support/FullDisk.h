@@ -11,6 +11,7 @@
 extern "C"
 {
     void zeziFullDiskSet(const char* folder, long long freeBytes);
+    void zeziFullDiskStutter(long long largestWrite, int interrupt);
     void zeziFullDiskClear(void);
     long long zeziFullDiskOffered(void);
     long long zeziFullDiskRefused(void);
@@ -30,6 +31,13 @@ public:
 
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
+
+    // From now on each system call writing below the folder hands over at most `largestWrite` bytes (a
+    // short count), and with `interrupt` every other one fails with EINTR before it writes anything.
+    void stutter(long long largestWrite, bool interrupt)
+    {
+        zeziFullDiskStutter(largestWrite, interrupt ? 1 : 0);
+    }
 
     // Bytes this process offered to files below the folder, and the writes cut short or refused.
     static long long bytesOffered() { return zeziFullDiskOffered(); }

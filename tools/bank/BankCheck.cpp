@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace zezi::bank
 {
@@ -290,14 +291,22 @@ std::uint64_t BankCheck::digestOf(const juce::AudioBuffer<float>& audio)
     return h;
 }
 
+BankCheck::Peak BankCheck::chordPeak(std::uint32_t withSeed) const
+{
+    if (const auto kept = chordPeaks.find(withSeed); kept != chordPeaks.end())
+        return kept->second;
+    const auto render = renderFresh(BankPhrase::chordFor(source.category).atVelocity(127), 120.0, withSeed);
+    const Peak peak{BankMeasure::oversampledPeakDb(render.audio),
+                    BankMeasure::allFinite(render.audio),
+                    {},
+                    digestOf(render.audio)};
+    return chordPeaks[withSeed] = peak;
+}
+
 std::span<const std::uint32_t> BankCheck::seedsToPlay() const
 {
     if (!drawsRandom.has_value())
-    {
-        const auto chord = BankPhrase::chordFor(source.category).atVelocity(127);
-        drawsRandom = digestOf(renderFresh(chord, 120.0, headroomSeeds[0]).audio) !=
-                      digestOf(renderFresh(chord, 120.0, headroomSeeds[1]).audio);
-    }
+        drawsRandom = chordPeak(headroomSeeds[0]).digest != chordPeak(headroomSeeds[1]).digest;
     return *drawsRandom ? std::span<const std::uint32_t>(headroomSeeds)
                         : std::span<const std::uint32_t>(headroomSeeds).first(1);
 }
@@ -347,8 +356,10 @@ std::vector<BankVerdict> BankCheck::headroom() const
                         digestOf(render.audio)};
         };
     };
-    std::vector<BankVerdict> verdicts{worstPeak(
-        "chord 127", chordCeilingDb, peakOf(BankPhrase::chordFor(source.category).atVelocity(127)), seeds)};
+    std::vector<BankVerdict> verdicts{
+        worstPeak(
+            "chord 127", chordCeilingDb, [&](std::uint32_t s) { return chordPeak(s); }, seeds),
+        worstPeak("dense part", denseCeilingDb, peakOf(BankPhrase::densePart()), seeds)};
     for (const auto& [name, song] : BankPhrase::songs())
         verdicts.push_back(worstPeak("song " + name, songCeilingDb, peakOf(song), seeds));
     return verdicts;
@@ -663,6 +674,39 @@ std::vector<BankVerdict> BankCheck::claims() const
             verdicts.push_back({"claim pressure-keeps-level", db(change) + " dB at full pressure and slide",
                                 change >= -6.0});
         }
+    }
+    if (c.tuned)
+    {
+        // The drums of the pop song play keys of no key of it.
+        auto pop = BankPhrase::popSong();
+        for (int i = pop.events.getNumEvents(); --i >= 0;)
+            if (pop.events.getEventPointer(i)->message.getChannel() == 10)
+                pop.events.deleteEvent(i, false);
+        const auto strings = BankPhrase::stringSerenade();
+        std::set<int> pitchClasses;
+        for (const auto* song : std::initializer_list<const BankPhrase*>{&pop, &strings})
+            for (const auto* e : song->events)
+                if (e->message.isNoteOn())
+                    pitchClasses.insert(e->message.getNoteNumber() % 12);
+        std::vector<double> onTheNotes;
+        for (int k = 0; k < 128; ++k)
+            if (pitchClasses.count(k % 12) > 0)
+                onTheNotes.push_back(keyFrequency(*preset, k));
+        const auto tone =
+            BankMeasure::fixedTone(renderFresh(pop).audio, renderFresh(strings).audio, onTheNotes, rate);
+        const double key = 69.0 + 12.0 * std::log2(tone.hz / 440.0);
+        const int cents = juce::roundToInt(100.0 * (key - std::round(key)));
+        verdicts.push_back(
+            {"claim tuned",
+             std::isfinite(tone.levelDb)
+                 ? juce::String(juce::roundToInt(tone.hz)) + " Hz (" + noteName((int)std::lround(key)) + " " +
+                       (cents >= 0 ? "+" : "") + juce::String(cents) +
+                       " cents) rings in the A minor pop song and the D major serenade, off both keys, " +
+                       db(tone.levelDb) + " dB against the loudest peak"
+                 : juce::String(
+                       "no tone off both keys rings at one frequency in the A minor pop song and the D "
+                       "major serenade"),
+             tone.levelDb < fixedToneDb});
     }
     if (verdicts.empty())
         verdicts.push_back(notApplicable("claims", "none"));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,6 +36,9 @@ public:
     static constexpr double singleNoteCeilingDb = -1.0;
     static constexpr double chordCeilingDb = -1.0;
     static constexpr double songCeilingDb = 3.0;
+    // The dense part's eight-note block chords at velocities 121 to 127, each starting its voices together,
+    // are the most dense playing piles up at once: a patch holds them within a decibel over full scale.
+    static constexpr double denseCeilingDb = 1.0;
     static constexpr double harmonicFractionMin = 1.0 / 3.0;
     static constexpr double centringCents = 10.0;
     // From the note's first cycles: a pluck or a hit has died away half a second in, leaving its echoes.
@@ -47,6 +51,10 @@ public:
     // limiter left 2.4.
     static constexpr double denseVelocityDb = 3.0;
     static constexpr double widthSideToMidDb = -20.0;
+    // A tone off both keys that rings at one frequency in songs in two keys is heard as a wrong note under
+    // every chord: Koto Spark's comb, fixed on D#4, rang A#6 10.8 dB below the loudest peak; tuned to the
+    // notes, what lies off both keys stays 23 dB down.
+    static constexpr double fixedToneDb = -15.0;
     static constexpr double clickBurstDb = 20.0;
     static constexpr double clickOverToneDb = 6.0;
     static constexpr double fadeRiseDb = 6.0;
@@ -92,7 +100,8 @@ public:
     std::vector<BankVerdict> afterTheLimiter() const;
     /** Every key from C1 to C7 alone at velocity 127, the worst of the seeds the patch needs (seedsToPlay). */
     std::vector<BankVerdict> keyboard() const;
-    /** The category chord at velocity 127 and each song source, each the worst of the seeds the patch needs. */
+    /** The category chord at velocity 127, the dense part and each song source, each the worst of the seeds
+        the patch needs. */
     std::vector<BankVerdict> headroom() const;
     /** The seeds a headroom check plays: every one of headroomSeeds for a patch that draws anything random,
         the first alone for one that draws nothing. The category chord at velocity 127 decides, once for all
@@ -108,6 +117,9 @@ public:
         juce::String where;
         std::uint64_t digest = 0;
     };
+    /** The category chord at velocity 127 on a fresh instance at this seed, rendered once for each seed:
+        seedsToPlay and the headroom check measure the same renders. */
+    Peak chordPeak(std::uint32_t seed) const;
     /** A digest of every sample: two renders that share it came out the same. */
     static std::uint64_t digestOf(const juce::AudioBuffer<float>& audio);
     /** The worst of one peak per seed against the ceiling, with each seed's figure. Renders that come out
@@ -139,7 +151,9 @@ public:
     std::vector<BankVerdict> clicks() const;
     /** The rhythm words of the description at 100 and 140 BPM. */
     std::vector<BankVerdict> rhythm() const;
-    /** Each claim of the source. */
+    /** Each claim of the source. "tuned" plays the pop song in A minor (its pitched parts) and the
+        serenade in D major: no tone off both keys rings at one frequency in both within fixedToneDb of a
+        song's loudest peak (BankMeasure::fixedTone). */
     std::vector<BankVerdict> claims() const;
 
     /** Everything above but distinctness, in that order. */
@@ -186,6 +200,7 @@ private:
     FreshHost fresh;
     // Whether the patch draws anything random, once seedsToPlay has found out.
     mutable std::optional<bool> drawsRandom;
+    mutable std::map<std::uint32_t, Peak> chordPeaks;
     // The phrase on a fresh instance from silence, with the phrase's release; no tail is waited for.
     BankRender renderFresh(const BankPhrase& phrase, double bpm = 120.0, std::uint32_t withSeed = seed) const;
 };

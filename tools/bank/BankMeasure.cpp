@@ -227,16 +227,6 @@ std::vector<double> powerSpectrum(const juce::AudioBuffer<float>& audio, int sta
     return spectrum;
 }
 
-// The root mean square of [start, start + num) of the given channels, in dBFS.
-double rmsDb(const float* const* channels, int start, int num, int numChannels)
-{
-    double power = 0.0;
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = start; i < start + num; ++i)
-            power += (double)channels[c][i] * channels[c][i];
-    return toDb(std::sqrt(power / std::max(1, num * numChannels)));
-}
-
 // The power spectrum of the channels' sum over Hann-windowed frames of `frame` samples hopped by `hop`,
 // each zero-padded to `size` (a power of two), the frames' powers summed.
 std::vector<double> summedSpectrum(const juce::AudioBuffer<float>& audio, int start, int num, int frame,
@@ -723,6 +713,59 @@ std::vector<double> dominantFrequencies(const juce::AudioBuffer<float>& audio, i
         if (p.second >= loudest * 1.0e-4)
             frequencies.push_back(p.first);
     return frequencies;
+}
+
+FixedTone fixedTone(const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>& second,
+                    const std::vector<double>& onTheNotes, double sampleRate)
+{
+    constexpr int size = 65536;
+    constexpr double rangeDb = 30.0;
+    const double binHz = sampleRate / size, span = 20.0 / 1200.0; // octaves
+    const auto cents = [](double a, double b)
+    {
+        return 1200.0 * std::abs(std::log2(a / b));
+    };
+    struct Peak
+    {
+        double hz, db; // db against the render's loudest peak
+    };
+    const auto offKeyPeaks = [&](const juce::AudioBuffer<float>& audio)
+    {
+        const int frame = (int)std::lround(sampleRate), hop = (int)std::lround(0.25 * sampleRate);
+        const auto spectrum = summedSpectrum(audio, 0, audio.getNumSamples(), frame, hop, size);
+        const auto bin = [&](double hz)
+        {
+            return std::min(spectrum.size() - 1, (size_t)std::max(1.0, std::round(hz / binHz)));
+        };
+        std::vector<Peak> peaks;
+        double loudest = -std::numeric_limits<double>::infinity();
+        for (size_t k = bin(100.0); k <= bin(12000.0); ++k)
+        {
+            const double hz = (double)k * binHz;
+            // The strongest bin within 20 cents either side; of equal bins, the lowest.
+            bool strongest = spectrum[k] > 0.0;
+            for (size_t j = bin(hz * std::exp2(-span)); j <= bin(hz * std::exp2(span)) && strongest; ++j)
+                strongest = j == k || spectrum[j] < spectrum[k] || (spectrum[j] == spectrum[k] && j > k);
+            if (strongest)
+            {
+                peaks.push_back({hz, 10.0 * std::log10(spectrum[k])});
+                loudest = std::max(loudest, peaks.back().db);
+            }
+        }
+        std::vector<Peak> off;
+        for (const auto& p : peaks)
+            if (p.db >= loudest - rangeDb && std::none_of(onTheNotes.begin(), onTheNotes.end(),
+                                                          [&](double f) { return cents(p.hz, f) <= 50.0; }))
+                off.push_back({p.hz, p.db - loudest});
+        return off;
+    };
+    const auto a = offKeyPeaks(first), b = offKeyPeaks(second);
+    FixedTone result;
+    for (const auto& p : a)
+        for (const auto& q : b)
+            if (cents(p.hz, q.hz) <= 20.0 && std::max(p.db, q.db) > result.levelDb)
+                result = {p.db >= q.db ? p.hz : q.hz, std::max(p.db, q.db)};
+    return result;
 }
 
 Fingerprint fingerprint(const juce::AudioBuffer<float>& audio, double sampleRate)

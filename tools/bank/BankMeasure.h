@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
 #include <vector>
 
 namespace zezi::bank
@@ -119,6 +120,21 @@ ReleaseRise releaseRise(const juce::AudioBuffer<float>& audio, int offSample, do
     num), channels summed, one value per window; windows more than 40 dB below the loudest are left out. */
 std::vector<double> dominantFrequencies(const juce::AudioBuffer<float>& audio, int start, int num,
                                         double sampleRate, double windowSeconds);
+
+/** A tone that rings at one frequency whatever key is played, in two renders of music in different keys.
+    A peak of a render's spectrum (channels summed, frames of one second) is the strongest bin within 20
+    cents either side, from 100 Hz to 12 kHz, at most 30 dB below the render's loudest peak. A peak more than
+    50 cents from every frequency of onTheNotes (the keys, in every octave, of the notes either render plays)
+    lies off both keys; a fixed tone is such a peak in each render, the two within 20 cents of each other.
+    The fixed tone whose louder level (against its render's loudest peak) is highest; none found: level minus
+    infinity. */
+struct FixedTone
+{
+    double hz = 0.0;
+    double levelDb = -std::numeric_limits<double>::infinity(); // the louder of the two, to each loudest peak
+};
+FixedTone fixedTone(const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>& second,
+                    const std::vector<double>& onTheNotes, double sampleRate);
 
 /** A render's fingerprint: the level of third-octave bands from 40 Hz to 16 kHz over the whole render,
     and the level of successive 100 ms windows, each in dB relative to its own mean, so that two renders

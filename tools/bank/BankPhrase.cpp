@@ -526,6 +526,30 @@ BankPhrase BankPhrase::ensembleTutti()
     return phrase;
 }
 
+BankPhrase BankPhrase::densePart()
+{
+    BankPhrase phrase;
+    const Score score{phrase, 0.5};
+    Dice dice{20270505u};
+    // Each hand a triad with its lowest note doubled an octave up: C/E, Am, Dm and G.
+    const std::array<int, 8> chords[] = {{40, 43, 48, 52, 55, 60, 64, 67},
+                                         {45, 48, 52, 57, 60, 64, 69, 72},
+                                         {38, 41, 45, 50, 53, 57, 62, 65},
+                                         {43, 47, 50, 55, 59, 62, 67, 71}};
+    for (int bar = 0; bar < 2; ++bar)
+    {
+        const double step = bar == 0 ? 0.5 : 0.25;
+        for (int c = 0; c < 4; ++c)
+            for (double at = 0.0; at < 1.0 - 1.0e-9; at += step)
+                for (const int key : chords[c])
+                    score.note(1, key, 127 - dice.next(0, 6), 4.0 * bar + c + at, step * 0.9);
+    }
+    for (const int key : {24, 36, 43, 52, 60, 67, 76, 84, 96})
+        score.note(1, key, 127, 8.0, 2.0);
+    phrase.events.sort();
+    return phrase;
+}
+
 std::vector<std::pair<juce::String, BankPhrase>> BankPhrase::songs()
 {
     return {{"arrangement", song()},

@@ -51,8 +51,14 @@ struct BankPhrase
         timpani rolls, up to 30 notes at once, into a last chord of D1 to D7 at velocity 127. */
     static BankPhrase ensembleTutti();
 
+    /** A dense part, 5 s at 120 BPM in C major: block chords of eight notes from D2 to C5 (each hand a triad
+        with its lowest note doubled an octave up), a bar of C Am Dm G struck in eighths and the same bar in
+        repeated sixteenths, velocities 121 to 127, then a wide chord from C1 to C7 at 127. Each chord starts
+        as many voices as most patches have, together on one sample. The same every time. */
+    static BankPhrase densePart();
+
     /** The song sources a patch's headroom is measured with, by name: the arrangement of song(), and the
-        pop, string, piano and tutti pieces. */
+        pop, string, piano and tutti pieces. The dense part is measured on its own. */
     static std::vector<std::pair<juce::String, BankPhrase>> songs();
 
     /** The same notes for every patch, so that patches of different categories can be compared: C3 and G3

@@ -148,12 +148,13 @@ BankSource BankSource::parse(const juce::String& text, const juce::String& fallb
                              : claim == "opens"                ? &c.opens
                              : claim == "pressure-brightens"   ? &c.pressureBrightens
                              : claim == "pressure-keeps-level" ? &c.pressureKeepsLevel
+                             : claim == "tuned"                ? &c.tuned
                                                                : nullptr;
                 if (flag == nullptr)
                     fail(fallbackName, lineNumber,
                          "unknown claim \"" + claim +
-                             "\" (rises, wide, sustains, wanders, evolves, opens, pressure-brightens or "
-                             "pressure-keeps-level)");
+                             "\" (rises, wide, sustains, wanders, evolves, opens, pressure-brightens, "
+                             "pressure-keeps-level or tuned)");
                 *flag = true;
             }
         }

@@ -60,7 +60,9 @@ struct BankCable
                                                            long hit rings on where a short one stops;
                                                            "pressure-brightens", MPE pressure brightens;
                                                            "pressure-keeps-level", full pressure and slide
-                                                           keep the level)
+                                                           keep the level; "tuned", what resonates follows
+                                                           the notes: no tone off the keys rings at one
+                                                           frequency in songs in two keys)
         loudness    -24 -14 a pad sits under the mix      (a band other than the default, and why)
         drone       the noise bed never stops on its own  (the tail may ring past 30 s, and why)
         unpitched   struck metal: its partials follow no key  (the patch plays no pitch on its key, and why;
@@ -92,7 +94,7 @@ struct BankSource
     struct Claims
     {
         bool rises = false, wide = false, sustains = false, wanders = false, evolves = false, opens = false,
-             pressureBrightens = false, pressureKeepsLevel = false;
+             pressureBrightens = false, pressureKeepsLevel = false, tuned = false;
     } claims;
     juce::String tuningFile;
     std::vector<std::pair<juce::String, juce::String>> settings;

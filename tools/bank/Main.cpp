@@ -35,11 +35,12 @@ commands:
   measure BANK               loudness, peaks (the category's phrase, its chord, a dense song), width,
                              tail and nearest neighbour of every patch of BANK (a table)
   check-music BANK           every patch of BANK (or those --patch names) against the checks of what a
-                             musician hears: single notes C1-C7 and the chord at velocity 127, the songs,
-                             loudness band, what follows the last limiter, pitch, rhythm words at 100 and
-                             140 BPM, velocity (in the phrase and in each song), stereo width, claims, mono
-                             start, released fade, steps at a note's start, crackle in a held triad,
-                             nearest neighbour; each figure with PASS or FAIL; exits 1 when any fails.
+                             musician hears: single notes C1-C7 and the chord at velocity 127, the dense
+                             part (eight-note block chords at full velocity), the songs, loudness band,
+                             what follows the last limiter, pitch, rhythm words at 100 and 140 BPM,
+                             velocity (in the phrase and in each song), stereo width, claims, mono start,
+                             released fade, steps at a note's start, crackle in a held triad, nearest
+                             neighbour; each figure with PASS or FAIL; exits 1 when any fails.
                              The peaks are the worst of several seeds of the random sources, each shown
 
 options:
@@ -326,6 +327,13 @@ bool restartModuleSeeds(const juce::File& bundle, std::uint32_t seed)
     }();
     if (restart == nullptr)
         return false;
+    // Before the first restart: finding the plug-in draws seeds, and only the first host would.
+    static const bool found = [&]
+    {
+        zezi::host::PluginHost::findPluginOf(bundle);
+        return true;
+    }();
+    (void)found;
     restart(seed);
     return true;
 }

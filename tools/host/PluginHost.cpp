@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace zezi::host
 {
@@ -63,6 +67,32 @@ std::string whyNoPlugin(const juce::File& module, PluginHost::Format format)
     return reason != nullptr ? reason : "the system cannot load it";
 }
 
+// The module's first plug-in as the format finds it, kept for the process: finding it loads and asks the
+// module (about a tenth of a second), and tests and tools that make one instance after another would pay
+// that each time. A module whose file changed since is asked again.
+std::optional<juce::PluginDescription> findFirstPlugin(juce::AudioPluginFormat& format,
+                                                       const juce::File& module)
+{
+    static std::mutex lock;
+    static std::map<std::pair<juce::String, juce::String>, juce::PluginDescription> found;
+    const std::pair<juce::String, juce::String> key{format.getName(), module.getFullPathName()};
+    const auto modified = module.getLastModificationTime();
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        if (const auto it = found.find(key); it != found.end() && it->second.lastFileModTime == modified)
+            return it->second;
+    }
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, module.getFullPathName());
+    if (types.isEmpty())
+        return std::nullopt;
+    auto description = *types.getFirst();
+    description.lastFileModTime = modified;
+    const std::lock_guard<std::mutex> held(lock);
+    found[key] = description;
+    return description;
+}
+
 PluginHost::Format formatForModule(const juce::File& module)
 {
     if (module.hasFileExtension(".vst3"))
@@ -90,18 +120,31 @@ PluginHost::PluginHost(const juce::File& module, double sampleRate, int blockSiz
     else
         pluginFormat = std::make_unique<juce::VSTPluginFormat>();
 
-    juce::OwnedArray<juce::PluginDescription> types;
-    pluginFormat->findAllTypesForFile(types, module.getFullPathName());
-    if (types.isEmpty())
+    const auto first = findFirstPlugin(*pluginFormat, module);
+    if (!first)
         throw HostError("no " + pluginFormat->getName().toStdString() + " plug-in found in " +
                         quoted(module.getFullPathName()) + ": " + whyNoPlugin(module, moduleFormat));
 
-    pluginDescription = *types.getFirst();
+    pluginDescription = *first;
     juce::String error;
     plugin = pluginFormat->createInstanceFromDescription(pluginDescription, sampleRate, blockSize, error);
     if (plugin == nullptr)
         throw HostError("cannot load plug-in from " + quoted(module.getFullPathName()) +
                         (error.isEmpty() ? std::string() : ": " + error.toStdString()));
+}
+
+void PluginHost::findPluginOf(const juce::File& module)
+{
+    if (formatForModule(module) == Format::vst3)
+    {
+        juce::VST3PluginFormat format;
+        findFirstPlugin(format, module);
+    }
+    else
+    {
+        juce::VSTPluginFormat format;
+        findFirstPlugin(format, module);
+    }
 }
 
 PluginHost::~PluginHost()
@@ -248,8 +291,9 @@ std::unique_ptr<juce::XmlElement> PluginHost::loadStateAndSettle(const juce::Xml
 std::unique_ptr<juce::XmlElement> PluginHost::loadChunkAndSettle(const juce::MemoryBlock& chunk,
                                                                  const juce::XmlElement& state, int timeoutMs)
 {
-    // The plug-in finishes a restore on its message thread. Done when it reads back what was loaded, or
-    // when two consecutive reads agree after a short minimum wait; never longer than the time out.
+    // The plug-in finishes a restore on its message thread, and applies its voice and MIDI modes from a
+    // timer there, which a busy machine may run late: done after a short minimum wait once it reads back
+    // what was loaded or two consecutive reads agree; never longer than the time out.
     constexpr int pollMs = 20;
     const int minimumSettleMs = std::min(100, timeoutMs);
     loadChunk(chunk);
@@ -261,9 +305,8 @@ std::unique_ptr<juce::XmlElement> PluginHost::loadChunkAndSettle(const juce::Mem
         MessagePump::runFor(pollMs);
         auto current = savePluginChunk();
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-        if (elapsed >= timeoutMs || (current == previous && elapsed >= minimumSettleMs))
-            break;
-        if (readsBackAs(current, state))
+        if (elapsed >= timeoutMs ||
+            (elapsed >= minimumSettleMs && (current == previous || readsBackAs(current, state))))
             break;
         previous = std::move(current);
     }

@@ -82,6 +82,11 @@ public:
 
     static bool isMidiControllerParameterName(const juce::String& name);
 
+    // Finds the module's plug-in now, as the first host of the process would, and keeps it for the hosts
+    // made later. Finding it builds and asks the plug-in, which draws from the module's seed sequence: a
+    // caller that restarts that sequence before each host does this first, so every host draws alike.
+    static void findPluginOf(const juce::File& module);
+
 private:
     juce::File moduleFile;
     Format moduleFormat = Format::vst3;

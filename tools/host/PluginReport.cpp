@@ -63,6 +63,11 @@ juce::var PluginReport::describePlugin(PluginHost& host)
     report->setProperty("tailSeconds", number(plugin.getTailLengthSeconds()));
     report->setProperty("inputChannels", plugin.getTotalNumInputChannels());
     report->setProperty("outputChannels", plugin.getTotalNumOutputChannels());
+    // The output buses by their layouts ("Stereo"), as a host lays out its channels.
+    juce::Array<juce::var> outputBuses;
+    for (int bus = 0; bus < plugin.getBusCount(false); ++bus)
+        outputBuses.add(plugin.getChannelLayoutOfBus(false, bus).getDescription());
+    report->setProperty("outputBuses", outputBuses);
     report->setProperty("acceptsMidi", plugin.acceptsMidi());
     report->setProperty("producesMidi", plugin.producesMidi());
 

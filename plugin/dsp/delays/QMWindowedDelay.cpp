@@ -112,6 +112,16 @@ void QMWindowedDelay::anchorTapsMono(double seconds)
 
 void QMWindowedDelay::writeLine(Line& line, gam::RingClear& pending, float x)
 {
+    clearReach(line, pending);
+    const float v = filtermath::flush(x);
+    if (!(std::fabs(v) <= 1.0e30f))
+        wildSample = true;
+    line.write(v);
+    pending.wrote();
+}
+
+void QMWindowedDelay::clearReach(Line& line, gam::RingClear& pending)
+{
     if (pending.pending())
     {
         // The farthest any read of this core reaches: its taps, or a read at the delay time itself.
@@ -128,11 +138,6 @@ void QMWindowedDelay::writeLine(Line& line, gam::RingClear& pending, float x)
         line.delayPhase(farthest * inc);
         pending.step(line, clearChunk);
     }
-    const float v = filtermath::flush(x);
-    if (!(std::fabs(v) <= 1.0e30f))
-        wildSample = true;
-    line.write(v);
-    pending.wrote();
 }
 
 void QMWindowedDelay::writeLines(StereoFrame x)

@@ -63,6 +63,9 @@ protected:
     void writeLines(StereoFrame x);
     // Writes one line, first emptying what its reads can reach while a clear is pending.
     void writeLine(Line& line, gam::RingClear& pending, float x);
+    // While a clear is pending: empties what a read of the line can reach (and a chunk of the rest), for a
+    // core that reads before it writes.
+    void clearReach(Line& line, gam::RingClear& pending);
     // writeLines with no clear pending: a frame, flushed, into the two lines.
     void writePlain(StereoFrame x)
     {

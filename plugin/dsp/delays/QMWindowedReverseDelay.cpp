@@ -18,6 +18,9 @@ StereoFrame QMWindowedReverseDelay::processStereo(StereoFrame in)
 {
     const float dL = leftDelay.getNextValue();
     const float dR = rightDelay.getNextValue();
+    // The reads come before the writes: a pending clear empties what they reach first.
+    clearReach(leftLine, leftClear);
+    clearReach(rightLine, rightClear);
     const StereoFrame wet{readReversed(leftLine, reader, dL), readReversed(rightLine, secondReader, dR)};
     writeLines(QMFilteredFeedbackEffect::feedbackStereo(in));
     return finish(wet);
@@ -25,7 +28,9 @@ StereoFrame QMWindowedReverseDelay::processStereo(StereoFrame in)
 
 float QMWindowedReverseDelay::processMono(float x)
 {
-    const float wet = readReversed(leftLine, reader, leftDelay.getNextValue());
+    const float d = leftDelay.getNextValue();
+    clearReach(leftLine, leftClear);
+    const float wet = readReversed(leftLine, reader, d);
     writeLine(leftLine, leftClear, QMFilteredFeedbackEffect::feedbackMono(x));
     return finishMono(wet);
 }

@@ -16,6 +16,12 @@ void LookaheadLines::reset()
     dryRight.reset();
 }
 
+void LookaheadLines::clear()
+{
+    for (auto* line : {&left, &right, &dryLeft, &dryRight})
+        line->clear();
+}
+
 void LookaheadLines::setDomain(gam::Domain& d)
 {
     left.setDomain(d);

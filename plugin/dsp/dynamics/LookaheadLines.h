@@ -10,6 +10,8 @@ class LookaheadLines
 public:
     // Snaps the delay times; the lines keep their contents.
     void reset();
+    // Zeroes the lines.
+    void clear();
     void setDomain(gam::Domain& d);
     // Clamped to 0..0.2 s and given to all four lines; wholeSamples rounds it.
     void setDelay(double seconds, bool wholeSamples);

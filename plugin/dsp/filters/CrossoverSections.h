@@ -85,6 +85,27 @@ struct SectionState
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
 };
 
+// A design made again only when its frequency, rate or mode changes: a settled crossover costs the
+// splitters no tangents per sample, and a design of the same values is the same design.
+struct KeptDesign
+{
+    Design design;
+
+    void update(double f, double sampleRate, int mode)
+    {
+        if (f == madeFor && sampleRate == madeAtRate && mode == madeInMode)
+            return;
+        crossover::design(design, f, sampleRate, mode);
+        madeFor = f;
+        madeAtRate = sampleRate;
+        madeInMode = mode;
+    }
+
+private:
+    double madeFor = -1.0, madeAtRate = 0.0;
+    int madeInMode = -1;
+};
+
 // One chain (its sections, then the same sections again) for two channels;
 // the mono path uses the left channel.
 struct Chain

@@ -13,6 +13,12 @@ void QMFrequencySplitter2::reset()
     highGain.reset();
 }
 
+void QMFrequencySplitter2::clearSections()
+{
+    lowChain.clear();
+    highChain.clear();
+}
+
 void QMFrequencySplitter2::setDomain(gam::Domain& d)
 {
     QMTolmarListener::setDomain(d);
@@ -23,12 +29,13 @@ void QMFrequencySplitter2::setDomain(gam::Domain& d)
 
 void QMFrequencySplitter2::updateDesign()
 {
-    crossover::design(design, crossoverSmoother.getNextValue(), spu(), mode);
+    kept.update(crossoverSmoother.getNextValue(), spu(), mode);
 }
 
 float QMFrequencySplitter2::processMono(float& x, float& low, float& high)
 {
     updateDesign();
+    const auto& design = kept.design;
     low = lowChain.process(design.lowPass, design.sections, 0, x) * lowGain.getNextValue();
     high = highChain.process(design.highPass, design.sections, 0, x) * highGain.getNextValue();
     x = low + high;
@@ -38,6 +45,7 @@ float QMFrequencySplitter2::processMono(float& x, float& low, float& high)
 StereoFrame QMFrequencySplitter2::processStereo(StereoFrame& frame, StereoFrame& low, StereoFrame& high)
 {
     updateDesign();
+    const auto& design = kept.design;
     const float gl = lowGain.getNextValue();
     const float gh = highGain.getNextValue();
     low.left = lowChain.process(design.lowPass, design.sections, 0, frame.left) * gl;

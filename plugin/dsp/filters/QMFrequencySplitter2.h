@@ -15,6 +15,8 @@ public:
 
     // Smoothers jump; the section states keep their tails.
     void reset() override;
+    // Zeroes the sections' states (clear keeps them).
+    void clearSections();
     void setDomain(gam::Domain& d) override;
 
     void setCrossoverFrequency(float hz) { crossoverSmoother.setTarget(hz); }
@@ -31,6 +33,6 @@ public:
 private:
     void updateDesign();
 
-    crossover::Design design;
+    crossover::KeptDesign kept;
     crossover::Chain lowChain, highChain;
 };

@@ -15,6 +15,12 @@ void QMFrequencySplitter3::reset()
     highGain.reset();
 }
 
+void QMFrequencySplitter3::clearSections()
+{
+    for (auto* chain : {&inputLow, &inputHigh, &lowLow, &lowHigh, &upperHigh, &upperLow})
+        chain->clear();
+}
+
 void QMFrequencySplitter3::setDomain(gam::Domain& d)
 {
     QMTolmarListener::setDomain(d);
@@ -38,12 +44,14 @@ void QMFrequencySplitter3::setBandGains(float low, float mid, float high)
 void QMFrequencySplitter3::updateDesigns()
 {
     const double rate = spu();
-    crossover::design(lowDesign, lowCrossoverSmoother.getNextValue(), rate, mode);
-    crossover::design(highDesign, highCrossoverSmoother.getNextValue(), rate, mode);
+    lowKept.update(lowCrossoverSmoother.getNextValue(), rate, mode);
+    highKept.update(highCrossoverSmoother.getNextValue(), rate, mode);
 }
 
 QMFrequencySplitter3::Bands QMFrequencySplitter3::split(int ch, float x)
 {
+    const auto& lowDesign = lowKept.design;
+    const auto& highDesign = highKept.design;
     const int n = lowDesign.sections;
     const float L = inputLow.process(lowDesign.lowPass, n, ch, x);
     if (mode == 0)

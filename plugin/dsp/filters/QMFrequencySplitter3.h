@@ -15,6 +15,8 @@ public:
 
     // Smoothers jump; the section states keep their tails.
     void reset() override;
+    // Zeroes the sections' states (clear keeps them).
+    void clearSections();
     void setDomain(gam::Domain& d) override;
 
     void setCrossoverFrequencies(float lowHz, float highHz);
@@ -40,7 +42,7 @@ private:
     void updateDesigns();
     Bands split(int channel, float x);
 
-    crossover::Design lowDesign, highDesign;
+    crossover::KeptDesign lowKept, highKept;
     // At the low crossover: the input's low and high parts. At the high
     // crossover: the low part's all-pass pair and the high part's split.
     crossover::Chain inputLow, inputHigh, lowLow, lowHigh, upperHigh, upperLow;

@@ -49,6 +49,15 @@ void QMRotarySpeaker::reset()
     splitter.reset();
 }
 
+void QMRotarySpeaker::clearStates()
+{
+    for (auto& s : lowStages)
+        s.x1L = s.x1R = s.y1L = s.y1R = 0.0;
+    for (auto& s : highStages)
+        s.x1L = s.x1R = s.y1L = s.y1R = 0.0;
+    splitter.clearSections();
+}
+
 void QMRotarySpeaker::setDomain(gam::Domain& d)
 {
     lowRotorOscillator.domain(d);

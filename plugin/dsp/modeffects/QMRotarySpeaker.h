@@ -22,6 +22,8 @@ public:
 
     // Smoothers jump, stage states become 0, the splitter resets.
     void reset() override;
+    // Zeroes the rotors' stages and the splitter's sections (clear keeps them).
+    void clearStates();
     void setDomain(gam::Domain& d) override;
 
     void setSpeed(float hz) { speed.setTarget(hz); }

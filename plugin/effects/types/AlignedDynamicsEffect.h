@@ -18,6 +18,11 @@ public:
         Effect::reset();
         core.reset();
     }
+    void clearToSilence() override
+    {
+        Effect::clearToSilence();
+        core.lookahead.clear();
+    }
     void setDomain(gam::Domain& domain) override
     {
         Effect::setDomain(domain);

@@ -19,6 +19,11 @@ public:
 
     void updateParameters() override;
     void reset() override;
+    void clearToSilence() override
+    {
+        Effect::clearToSilence();
+        core.dcBlocker.clear();
+    }
     void setDomain(gam::Domain& domain) override;
     // The polynomials grow as x^8 outside -1..1 (two in a row overflow on a loud synth), so the input is
     // held to their domain.

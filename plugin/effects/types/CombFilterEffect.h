@@ -25,6 +25,11 @@ public:
     void reset() override;
     void refreshControls() override;
     void clear() override { core.clear(); }
+    void clearToSilence() override
+    {
+        Effect::clearToSilence();
+        core.clearFeedback();
+    }
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override { return core.processStereo(input); }
     float processMonoSample(float input) override { return core.processMono(input); }

@@ -20,6 +20,11 @@ public:
     }
     // The audio thread may ask: the lines empty over the following samples.
     void clear() override { core.startClear(); }
+    void clearToSilence() override
+    {
+        BaseDelayEffect::clearToSilence();
+        core.clearFeedback();
+    }
     void setDomain(gam::Domain& domain) override
     {
         BaseDelayEffect::setDomain(domain);

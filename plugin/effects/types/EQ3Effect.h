@@ -23,6 +23,11 @@ public:
 
     void updateParameters() override;
     void reset() override;
+    void clearToSilence() override
+    {
+        Effect::clearToSilence();
+        core.splitter.clearSections();
+    }
     void refreshControls() override;
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override { return core.processStereo(input); }

@@ -21,6 +21,11 @@ public:
     ~FlangeEffect() override;
 
     void updateParameters() override;
+    void clearToSilence() override
+    {
+        ModulationCoreEffect::clearToSilence();
+        core.clearFeedback();
+    }
 
     std::unique_ptr<EffectSlider> delay, depth, feedback, stereo;
 };

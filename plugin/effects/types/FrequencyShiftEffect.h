@@ -16,6 +16,11 @@ public:
     ~FrequencyShiftEffect() override;
 
     void updateParameters() override;
+    void clearToSilence() override
+    {
+        ModulationCoreEffect::clearToSilence();
+        core.clearFeedback();
+    }
 
     std::unique_ptr<EffectSlider> feedback;
 };

@@ -13,6 +13,11 @@ public:
     ~LeslieEffect() override;
 
     void updateParameters() override;
+    void clearToSilence() override
+    {
+        ModulationCoreEffect::clearToSilence();
+        core.clearStates();
+    }
 
     std::unique_ptr<EffectSlider> size, cutoff;
 };

@@ -19,6 +19,11 @@ public:
 
     void updateParameters() override;
     void reset() override;
+    void clearToSilence() override
+    {
+        Effect::clearToSilence();
+        core.lookahead.clear();
+    }
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override
     {

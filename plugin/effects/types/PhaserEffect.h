@@ -22,6 +22,12 @@ public:
     ~PhaserEffect() override;
 
     void updateParameters() override;
+    void clearToSilence() override
+    {
+        ModulationCoreEffect::clearToSilence();
+        core.clearFeedback();
+        core.dcFilter.clear();
+    }
 
     std::unique_ptr<EffectSlider> stages, depth, centre, tune, feedback, phase, stereo;
     std::unique_ptr<EffectIconButton> invert;

@@ -22,6 +22,11 @@ public:
 
     void updateParameters() override;
     void reset() override;
+    void clearToSilence() override
+    {
+        Effect::clearToSilence();
+        core.clear();
+    }
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override { return core.processStereo(input); }
     float processMonoSample(float input) override { return core.processMono(input); }

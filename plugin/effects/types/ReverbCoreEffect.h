@@ -30,6 +30,12 @@ public:
         preDelay.reset();
         core.reset();
     }
+    // The pre-delay too, which the Deep and Calvex clears keep; it empties over the following samples.
+    void clearToSilence() override
+    {
+        Effect::clearToSilence();
+        preDelay.startClear();
+    }
     void setDomain(gam::Domain& domain) override
     {
         Effect::setDomain(domain);

@@ -15,6 +15,11 @@ public:
     void updateParameters() override;
     void reset() override;
     void clear() override { core.clear(); }
+    void clearToSilence() override
+    {
+        BaseDelayEffect::clearToSilence();
+        core.clearFeedback();
+    }
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override { return core.processStereo(input); }
     float processMonoSample(float input) override { return core.processMono(input); }

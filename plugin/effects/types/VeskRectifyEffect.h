@@ -21,6 +21,11 @@ public:
 
     void updateParameters() override;
     void reset() override;
+    void clearToSilence() override
+    {
+        Effect::clearToSilence();
+        dcFilter.clear();
+    }
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override
     {

@@ -60,6 +60,16 @@ void WavefoldEffect::reset()
     biasSmoother.reset();
 }
 
+void WavefoldEffect::clearToSilence()
+{
+    Effect::clearToSilence();
+    // Silence through the bias gives a constant that the blocker holds back: it forgets the rest of its
+    // input but not that, or emptying it would let the constant out as a thump.
+    const float atRest = curve.curveFunction(inputGain.current * biasSmoother.current);
+    dcBlocker.blockerLeft.settle(atRest);
+    dcBlocker.blockerRight.settle(atRest);
+}
+
 void WavefoldEffect::setDomain(gam::Domain& domain)
 {
     Effect::setDomain(domain);

@@ -27,6 +27,7 @@ public:
 
     void updateParameters() override;
     void reset() override;
+    void clearToSilence() override;
     void setDomain(gam::Domain& domain) override;
     StereoFrame processStereoFrame(StereoFrame input) override;
     float processMonoSample(float input) override;

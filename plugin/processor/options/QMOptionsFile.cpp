@@ -2,6 +2,16 @@
 
 #include "processor/state/QMFileWriter.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const juce::String notAFileReason = "it is not a regular file";
+const juce::String notSetAsideReason = "it could not be read whole, and no copy of it could be made";
+} // namespace
+
 QMOptionsFile::QMOptionsFile(const juce::File& fileToUse, int saveDelayMilliseconds)
     : file(fileToUse), saveDelayMs(saveDelayMilliseconds)
 {
@@ -19,12 +29,13 @@ bool QMOptionsFile::reload()
     const juce::ScopedLock sl(getLock());
     auto read = QMOptionsText::readFile(file);
     loadedWhole = read.whole;
-    writable = !read.notAFile;
+    refusal = read.notAFile ? notAFileReason : juce::String();
     found = file.existsAsFile();
     if (read.notAFile)
         return false;
     takeFromFile(read);
-    if (!loadedWhole && setAsideDamagedFile())
+    // A read-only file is not written back, so there is nothing to set aside.
+    if (!loadedWhole && checkNotReadOnly(file).wasOk() && setAsideDamagedFile())
     {
         // What could be read is written back at once.
         needsWriting = true;
@@ -86,7 +97,7 @@ bool QMOptionsFile::setAsideDamagedFile()
         // A copy cut short would claim to hold what the file held: it is made whole or not at all.
         if (QMFileWriter::copy(file, copy).failed())
         {
-            writable = false;
+            refusal = notSetAsideReason;
             return false;
         }
         damagedCopy = copy;
@@ -112,41 +123,62 @@ void QMOptionsFile::setNeedsToBeSaved(bool needsSaving)
     needsWriting = needsSaving;
 }
 
-bool QMOptionsFile::save()
+juce::Result QMOptionsFile::save()
 {
     const juce::ScopedLock sl(getLock());
     stopTimer();
-    if (!writable)
-        return false;
+    if (refusal.isNotEmpty())
+        return juce::Result::fail(refusal);
+    if (const auto readOnly = checkNotReadOnly(file); readOnly.failed())
+        return readOnly;
     // Read, change, write: what other instances saved meanwhile stays, and only the entries changed
     // here replace theirs.
     auto read = QMOptionsText::readFile(file);
     if (read.notAFile)
-        return false;
+        return juce::Result::fail(notAFileReason);
     if (!read.whole && !setAsideDamagedFile())
-        return false;
+        return juce::Result::fail(notSetAsideReason);
     takeFromFile(read);
     return writeEntries();
 }
 
-bool QMOptionsFile::writeEntries()
+juce::Result QMOptionsFile::checkNotReadOnly(const juce::File& file)
+{
+    const auto path = QMFileWriter::resolveLinks(file.getFullPathName());
+    struct stat info
+    {
+    };
+    if (path.isEmpty() || ::stat(path.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return juce::Result::ok();
+    // The mode counts for every user: the writer replaces the file by a rename, which its mode does not
+    // stop, and a process with every privilege would pass the access check.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        (::access(path.toRawUTF8(), W_OK) != 0 && errno == EACCES))
+        return juce::Result::fail("the file is read-only");
+    return juce::Result::ok();
+}
+
+juce::Result QMOptionsFile::writeEntries()
 {
     if (file == juce::File())
-        return false;
+        return juce::Result::fail("no file was named");
+    if (const auto readOnly = checkNotReadOnly(file); readOnly.failed())
+        return readOnly;
     // Through a link, the file it leads to takes the entries and the link stays.
-    if (QMFileWriter::replace(file, QMOptionsText::write(getAllProperties()), {.createFolder = true})
-            .failed())
-        return false;
+    if (const auto written =
+            QMFileWriter::replace(file, QMOptionsText::write(getAllProperties()), {.createFolder = true});
+        written.failed())
+        return written;
     lastSynced = getAllProperties();
     changedKeys.clear();
     needsWriting = false;
-    return true;
+    return juce::Result::ok();
 }
 
-bool QMOptionsFile::saveIfNeeded()
+juce::Result QMOptionsFile::saveIfNeeded()
 {
     const juce::ScopedLock sl(getLock());
-    return !needsWriting || save();
+    return needsWriting ? save() : juce::Result::ok();
 }
 
 void QMOptionsFile::propertyChanged()

@@ -6,7 +6,8 @@
 // here, so that one instance's change survives another's. A file that cannot be read whole is copied
 // aside beside itself ("<name>.damaged", numbered when that exists) before anything is written over it,
 // and what could be read is written back at once; when no copy can be made, or something other than a
-// regular file lies there, the file is never written, so that nothing the user set is lost.
+// regular file lies there, the file is never written, so that nothing the user set is lost. A file the user
+// made read-only is never written either: changes then hold in memory alone.
 
 #include "QMOptionsText.h"
 
@@ -44,10 +45,15 @@ public:
     void setNeedsToBeSaved(bool needsSaving);
 
     // Merges the file as it is now with the entries changed here and writes the result, replacing the
-    // file only once the whole text is written. False when it cannot be written, or may not be: a damaged
-    // file that could not be set aside, or no regular file.
-    bool save();
-    bool saveIfNeeded();
+    // file only once the whole text is written. A failure, with its reason, when it cannot be written or
+    // may not be: a full disk, a read-only file, a damaged file that could not be set aside, or no regular
+    // file. What was not written stays to be saved.
+    juce::Result save();
+    juce::Result saveIfNeeded();
+
+    // A failure when the file is there but read-only (no write permission for anyone in its mode, or none
+    // for this user); a link is judged by the file it leads to.
+    static juce::Result checkNotReadOnly(const juce::File& file);
 
 private:
     void propertyChanged() override;
@@ -58,7 +64,7 @@ private:
     // setChangedValue, or differing from what the file held then.
     void takeFromFile(QMOptionsText::Entries& read);
     bool isChangedHere(const juce::String& key);
-    bool writeEntries();
+    juce::Result writeEntries();
 
     const juce::File file;
     const int saveDelayMs;
@@ -66,7 +72,10 @@ private:
     // The entries as the file held them when last read or written.
     juce::StringPairArray lastSynced{false};
     juce::StringArray changedKeys;
-    bool loadedWhole = true, needsWriting = false, writable = true, found = false, fillingIn = false;
+    // Why the file is never written (no regular file, or a damaged one that could not be set aside); empty
+    // while it may be.
+    juce::String refusal;
+    bool loadedWhole = true, needsWriting = false, found = false, fillingIn = false;
 
     JUCE_DECLARE_NON_COPYABLE(QMOptionsFile)
 };

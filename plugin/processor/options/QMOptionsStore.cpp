@@ -6,7 +6,10 @@
 #include "QMOptionTooltips.h"
 #include "QMOptionTrueDUZORBypass.h"
 
+#include "processor/presets/QMPresetFolders.h"
+
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -48,10 +51,9 @@ QMOptionsStore::~QMOptionsStore()
 juce::File QMOptionsStore::getDefaultOptionsFile()
 {
     // JUCE's own properties-file default on Linux is a folder in the home directory; the plug-in keeps
-    // its files in the user's application-data folder instead.
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(folderName)
-        .getChildFile(juce::String(applicationName) + fileSuffix);
+    // the file in its folder of the user's configuration, beside the user's presets.
+    static_assert(std::string_view(folderName) == QMPresetFolders::vendorFolder);
+    return QMPresetFolders::userRoot().getChildFile(juce::String(applicationName) + fileSuffix);
 }
 
 juce::PropertiesFile::Options QMOptionsStore::getFileOptions() const
@@ -147,14 +149,40 @@ void QMOptionsStore::writeAllOptions()
     }
 }
 
-void QMOptionsStore::saveOption(QMOption& option)
+juce::Result QMOptionsStore::saveOption(QMOption& option)
 {
     if (optionsFile == nullptr)
-        return;
+        return juce::Result::ok();
     optionsFile->setChangedValue(option.getKey(), static_cast<double>(option.getValue()));
 
-    const juce::ScopedLock lock(optionsFile->getLock());
-    optionsFile->saveIfNeeded();
+    const auto saved = [this]
+    {
+        const juce::ScopedLock lock(optionsFile->getLock());
+        return optionsFile->saveIfNeeded();
+    }();
+    if (saved.wasOk())
+    {
+        failureTold.clear();
+        return saved;
+    }
+    // One change after another on a full disk: the user hears of it once.
+    if (saved.getErrorMessage() != failureTold)
+    {
+        failureTold = saved.getErrorMessage();
+        if (onNotSaved)
+            onNotSaved(describeNotSaved(option, optionsFile->getFile(), failureTold));
+    }
+    return saved;
+}
+
+juce::String QMOptionsStore::describeNotSaved(const QMOption& option, const juce::File& file,
+                                              const juce::String& reason)
+{
+    // The hidden options are the default window size, which "Save Size as Default" sets.
+    const auto what =
+        option.hidden != 0 ? juce::String("The default window size") : "'" + option.getTitle() + "'";
+    return what + " could not be saved to the options file '" + file.getFullPathName() + "': " + reason +
+           ". Changes to the options apply until the plug-in is closed.";
 }
 
 void QMOptionsStore::reloadOptionsFile()

@@ -1,7 +1,7 @@
 #pragma once
 
-// The per-user options and the options file they live in ("Rerazozed ZEZI.qmo" in the folder "Rerazozed"
-// of the user's application-data folder; ~/.config on Linux).
+// The per-user options and the options file they live in ("Rerazozed ZEZI.qmo" in the user's folder
+// "Rerazozed" of QMPresetFolders: below $XDG_CONFIG_HOME or ~/.config on Linux).
 //
 // How the processor uses it (all on the message thread):
 //   initialise():          store.createOptionsFile();
@@ -15,6 +15,9 @@
 // know are kept. The file is read with bounds and without recursion (QMOptionsText), so no damaged file
 // crashes or holds up an instance: one that cannot be read whole is set aside beside itself and gives up
 // only the entries that no longer parse, each option missing from it keeping its default.
+//
+// A change that cannot be saved (a full disk, a read-only file) still applies, and stays to be saved at the
+// next save; onNotSaved tells the user once for each run of such failures.
 
 #include "QMFrameworkOptions.h"
 #include "QMOption.h"
@@ -22,6 +25,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +34,7 @@ class QMOptionsStore
 {
 public:
     static constexpr int defaultSaveDelayMs = 3000;
+    static constexpr const char* notSavedTitle = "Option Not Saved";
 
     // The delay is fixed in the plug-in; tests shorten it.
     explicit QMOptionsStore(int saveDelayMilliseconds = defaultSaveDelayMs);
@@ -72,9 +77,17 @@ public:
     // Sets every option's entry. The file is written only for a value it does not give its option, or when
     // it is missing or was damaged: the defaults of entries it lacks are filled in here alone.
     void writeAllOptions();
-    // Sets the option's entry and writes the file at once.
-    void saveOption(QMOption& option);
+    // Sets the option's entry and writes the file at once; the failure, with the system's reason, when it
+    // could not be written.
+    juce::Result saveOption(QMOption& option);
     void reloadOptionsFile();
+
+    // Hears, with the text to show the user, the first change that could not be saved: once for each run of
+    // failures with one reason, until a save succeeds.
+    std::function<void(const juce::String& message)> onNotSaved;
+    // What the user is told when a change to the option could not be saved to the file.
+    static juce::String describeNotSaved(const QMOption& option, const juce::File& file,
+                                         const juce::String& reason);
 
 private:
     // The option's value as the file gives it: none for a missing entry, a -1 or a text that is not a finite
@@ -82,6 +95,8 @@ private:
     std::optional<float> valueInFile(const QMOption& option) const;
 
     int saveDelayMs;
+    // The reason last told to the user; empty after a save that succeeded.
+    juce::String failureTold;
     std::unique_ptr<QMOptionsFile> optionsFile;
     std::vector<std::unique_ptr<QMOption>> options;
 

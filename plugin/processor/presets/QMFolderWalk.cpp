@@ -47,6 +47,10 @@ QMFolderWalk::QMFolderWalk(const juce::Array<juce::File>& rootFolders, const juc
     : extension(fileExtension.toStdString()), limits(walkLimits), order(walkOrder)
 {
     deadline = now() + limits.maxMilliseconds;
+    stamps.begin();
+    for (const auto& root : rootFolders)
+        if (root != juce::File())
+            stamps.note(root);
     for (const auto& root : rootFolders)
         if (auto path = root != juce::File() ? realPathOf(root) : std::string(); !path.empty())
             rootPaths.push_back(std::move(path));
@@ -97,11 +101,17 @@ void QMFolderWalk::readFolder(Folder& folder, int depth)
     if (now() > deadline)
     {
         cut = true;
+        stamps.markIncomplete();
         return;
     }
     DIR* dir = ::opendir(folder.file.getFullPathName().toRawUTF8());
     if (dir == nullptr)
+    {
+        stamps.note(folder.file);
         return;
+    }
+    // Before its entries are read: a change while they are read shows as a change at the next look.
+    stamps.note(folder.file, ::dirfd(dir));
 
     const auto before = [this](const Listed& a, const Listed& b)
     {
@@ -131,6 +141,7 @@ void QMFolderWalk::readFolder(Folder& folder, int depth)
         if (now() > deadline)
         {
             cut = true;
+            stamps.markIncomplete();
             break;
         }
         bool isFolder = entry->d_type == DT_DIR;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/presets/FolderStamps.h"
+
 #include <juce_core/juce_core.h>
 
 #include <deque>
@@ -64,6 +66,8 @@ public:
     bool wasCut() const noexcept { return cut; }
     // The entries kept, files and folders.
     int getNumEntriesRead() const noexcept { return entriesRead; }
+    // The roots and every folder read, as they were when read: whether a later walk would list the same.
+    const FolderStamps& getStamps() const noexcept { return stamps; }
 
     // The files below a folder, depth first, each folder's entries in their order.
     static void collectFiles(const Folder& folder, juce::Array<juce::File>& files);
@@ -77,6 +81,7 @@ private:
     double deadline = 0.0;
     int entriesRead = 0;
     bool cut = false;
+    FolderStamps stamps;
 
     // Stable addresses: entries point at the folders.
     std::deque<Folder> folders;

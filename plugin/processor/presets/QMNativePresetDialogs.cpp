@@ -98,12 +98,14 @@ QMNativePresetDialogs::FileBox::FileBox(const juce::String& title, const juce::F
 {
     window = std::make_unique<Window>(title, browser, parent, forSaving ? getNameField() : nullptr,
                                       QMAlertWindow::scaleOf(openedFrom));
+    window->setLookAndFeel(&look);
 }
 
 QMNativePresetDialogs::FileBox::~FileBox()
 {
     // Closed unanswered: the callback this posts finds its box gone and answers nothing.
     window->exitModalState(0);
+    window->setLookAndFeel(nullptr);
     window.reset();
 }
 

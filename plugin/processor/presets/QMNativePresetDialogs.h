@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/QMAlertWindow.h"
+#include "gui/QMFileBoxLookAndFeel.h"
 #include "processor/presets/QMPresetDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +42,8 @@ public:
     private:
         class Window;
 
+        // Outlives the browser and the window that draw with it.
+        QMFileBoxLookAndFeel look;
         juce::WildcardFileFilter filter;
         juce::FileBrowserComponent browser;
         juce::Component::SafePointer<juce::Component> opener;

@@ -1,9 +1,25 @@
 #include "processor/presets/QMPresetFolders.h"
 
+juce::File QMPresetFolders::userConfigEntry(const juce::String& name)
+{
+    const auto juceEntry =
+        juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile(name);
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE takes its folder from ~/.config/user-dirs.dirs alone, which is ~/.config for everyone: earlier
+    // versions kept their files there, and each is still found there until one exists below the variable's.
+    const auto xdg = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    if (!xdg.startsWithChar('/'))
+        return juceEntry;
+    const auto entry = juce::File(xdg).getChildFile(name);
+    return !entry.exists() && juceEntry.exists() ? juceEntry : entry;
+#else
+    return juceEntry;
+#endif
+}
+
 juce::File QMPresetFolders::userRoot()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(vendorFolder);
+    return userConfigEntry(vendorFolder);
 }
 
 juce::File QMPresetFolders::allUsersRoot()

@@ -19,20 +19,33 @@ QMPresetManager::~QMPresetManager() = default;
 
 // --- scanning ------------------------------------------------------------------------------------------
 
-void QMPresetManager::rescan()
+juce::Array<juce::File> QMPresetManager::scanRoots(int& numFactoryRoots)
 {
     setFolders();
     ensureFolders();
-    presetFiles.clear();
-
     juce::Array<juce::File> roots;
     for (const auto& folder : {factoryFolder, installedFactoryFolder})
         if (folder != juce::File() && !roots.contains(folder))
             roots.add(folder);
-    const int numFactoryRoots = roots.size();
+    numFactoryRoots = roots.size();
     roots.add(userFolder);
     if (hasExtraFolder())
         roots.add(extraFolder);
+    return roots;
+}
+
+void QMPresetManager::refresh()
+{
+    int numFactoryRoots = 0;
+    if (!scanned || scanRoots(numFactoryRoots) != scannedRoots || !scannedStamps.unchanged())
+        rescan();
+}
+
+void QMPresetManager::rescan()
+{
+    int numFactoryRoots = 0;
+    const auto roots = scanRoots(numFactoryRoots);
+    presetFiles.clear();
     const QMFolderWalk walk(roots, extension, {maxFolderDepth, maxFolderEntries, maxScanMilliseconds},
                             QMFolderWalk::Order::presetNames);
 
@@ -49,6 +62,8 @@ void QMPresetManager::rescan()
     if (listCut)
         (hasExtraFolder() ? extraMenu : userMenu).addItem(listCutItemId, getListCutNote(), false);
     numPresets = presetFiles.size();
+    scannedRoots = roots;
+    scannedStamps = walk.getStamps();
     ++scanCount;
     scanned = true;
 }

@@ -37,6 +37,9 @@ public:
     // --- scanning ----------------------------------------------------------------------------------
     // Reads the folders now (QMFolderWalk's bounds), filling the menus and the list.
     void rescan();
+    // Reads them again only when they may have changed since the last reading (FolderStamps), which a menu
+    // asks each time it opens: the walk through a large folder stays off the click.
+    void refresh();
     // Nothing reads the folders until a menu or the list is first needed: building the manager costs
     // nothing, and the accessors below scan first. Those who read the list itself call this.
     void ensureScanned();
@@ -128,6 +131,8 @@ protected:
     juce::String nameTyped(const juce::String& fileName) const;
 
 private:
+    // The folders a scan reads: the factory folders, then the user's, then the extra one.
+    juce::Array<juce::File> scanRoots(int& numFactoryRoots);
     // One menu from folders of a walk, sub-folders of one name merged.
     void fillMenu(const std::vector<const QMFolderWalk::Folder*>& folders, juce::PopupMenu& menu,
                   int& runningId);
@@ -143,6 +148,9 @@ private:
     int scanCount = 0;
     bool scanned = false;
     bool listCut = false;
+    // The last scan's roots and what its folders looked like.
+    juce::Array<juce::File> scannedRoots;
+    FolderStamps scannedStamps;
 
     std::unique_ptr<QMPresetDialogs> dialogs;
 

@@ -3,10 +3,13 @@
 #include "editor/QMRandomizationMenu.h"
 
 #include "gui/controls/QMOptionButton.h"
+#include "processor/QMPluginPresetManager.h"
 #include "processor/ZeziAudioProcessor.h"
 #include "processor/options/QMOption.h"
 #include "processor/options/QMOptionsStore.h"
 #include "processor/parameters/QMParameter.h"
+#include "plugin/processor/presets/PresetTestSupport.h"
+#include "support/FullDisk.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
 
@@ -113,6 +116,45 @@ TEST_F(QMOptionsPanel, SizeButtonsResetTheWindowAndStoreTheDefault)
     processor->findOption("DefaultHeight")->setValue(0.0f);
     processor->saveOption(processor->findOption("DefaultWidth"));
     processor->saveOption(processor->findOption("DefaultHeight"));
+}
+
+// On a full disk each click still applies its option, and the instance's alert tells once that it could
+// not be saved, and why: not again for each further click, nor for "Save Size as Default".
+TEST_F(QMOptionsPanel, ClicksThatCannotBeSavedAreToldOnceInTheInstancesAlert)
+{
+    auto* file = processor->optionsStore->getOptionsFile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->save());
+    const auto path = file->getFile();
+    const auto before = path.loadFileAsString();
+    // Put back for other tests whatever happens: the changes waiting are saved when the instance goes.
+    const juce::ScopeGuard putBack{[&]
+                                   {
+                                       processor.reset();
+                                       path.replaceWithText(before);
+                                   }};
+    auto dialogs = std::make_unique<FakePresetDialogs>();
+    auto* shown = dialogs.get();
+    processor->presetManager->setDialogs(std::move(dialogs));
+    auto* dark = buttonFor("DarkMode");
+    auto* tooltips = buttonFor("EnableTooltips");
+    ASSERT_TRUE(dark != nullptr && tooltips != nullptr);
+    {
+        const zezi::files::FullDisk full(path.getParentDirectory(), 0);
+        for (auto* button : {dark, tooltips})
+        {
+            button->setToggleState(!button->getToggleState(), juce::dontSendNotification);
+            panel->buttonClicked(button);
+        }
+        panel->buttonClicked(&panel->getSaveSizeButton());
+    }
+    EXPECT_EQ(path.loadFileAsString(), before);
+    EXPECT_EQ(processor->findOption("DarkMode")->getValue(), dark->getToggleState() ? 1.0f : 0.0f);
+    ASSERT_EQ(shown->errors.size(), 1u);
+    EXPECT_EQ(shown->errors[0].title, "Option Not Saved");
+    EXPECT_TRUE(shown->errors[0].message.startsWith("'Use Dark Skin' could not be saved"))
+        << shown->errors[0].message;
+    EXPECT_TRUE(shown->errors[0].message.contains("No space left on device")) << shown->errors[0].message;
 }
 
 class QMRandomizationPanel : public ::testing::Test

@@ -48,6 +48,10 @@ protected:
         writePreset("Pad 10.qmp", presetText("  <META artist=\"bob\" tag=\"pad\" description=\"slow\"/>\n"));
         writePreset("Pad 9.qmp", presetText());
         writePreset("Broken.qmp", "<ZARNSETTINGS <<< not xml");
+        // What the user is told, instead of alerts on the screen.
+        auto fake = std::make_unique<FakePresetDialogs>();
+        dialogs = fake.get();
+        manager->setDialogs(std::move(fake));
         rows.rebuild(*manager);
         rows.sort(Rows::idColumn, true);
     }
@@ -79,6 +83,7 @@ protected:
     }
 
     Rows rows;
+    FakePresetDialogs* dialogs = nullptr;
 };
 
 TEST_F(QMPresetBrowserRowsOnFiles, RowsCarryTheMetadataOfTheirFiles)
@@ -199,26 +204,71 @@ TEST_F(QMPresetBrowserRowsOnFiles, MetadataWithSpecialsRoundTrips)
     }
 }
 
-TEST_F(QMPresetBrowserRowsOnFiles, AnUnparsableFileStaysByteIdentical)
+// A file the edit cannot be written into stays byte for byte, the row keeps what the file holds, and the
+// user is told why: a text only mending could read would be lost by writing the file back.
+TEST_F(QMPresetBrowserRowsOnFiles, AnEditThatCannotBeWrittenLeavesFileAndRowAndSaysWhy)
 {
-    const auto file = fileOf("Broken");
-    juce::MemoryBlock before;
-    file.loadFileAsData(before);
-    rows.setPresetMetadata(*manager, idOf("Broken"), positionOf("Broken"), Rows::artistColumn, "X");
-    juce::MemoryBlock after;
-    file.loadFileAsData(after);
-    EXPECT_EQ(before, after);
-    // The list shows the text until the next rebuild.
-    EXPECT_EQ(rows.getCellText(positionOf("Broken"), Rows::artistColumn), "X");
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        std::string text; // empty: the file went after the rows were built
+        const char* reason;
+    } cases[] = {
+        {"metadata not UTF-8", "Latin",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZARNSETTINGS cutoff=\"0.5\">\n"
+         "  <meta artist=\"Caf\xe9\" bank=\"Mine\"/>\n</ZARNSETTINGS>\n",
+         "the file holds text that is not UTF-8"},
+        {"no preset", "Broken", "<ZARNSETTINGS <<< not xml", "the file could not be read as a preset"},
+        {"gone", "Pad 9", "", "the file no longer exists"},
+    };
+    writePreset("Latin.qmp", "");
+    const auto& latin = cases[0].text;
+    ASSERT_TRUE(fileOf("Latin").replaceWithData(latin.data(), latin.size()));
+    rows.rebuild(*manager);
+    // The row shows the artist as the reader mends it.
+    EXPECT_EQ(rows.getCellText(positionOf("Latin"), Rows::artistColumn),
+              juce::String(juce::CharPointer_UTF8("Caf\xef\xbf\xbd")));
+    fileOf("Pad 9").deleteFile();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dialogs->errors.clear();
+        const auto file = fileOf(c.name);
+        juce::MemoryBlock before;
+        file.loadFileAsData(before);
+        const auto shown = rows.getCellText(positionOf(c.name), Rows::artistColumn);
+        rows.setPresetMetadata(*manager, idOf(c.name), positionOf(c.name), Rows::artistColumn, "Cleo");
+        juce::MemoryBlock after;
+        file.loadFileAsData(after);
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(file.existsAsFile(), !c.text.empty());
+        EXPECT_EQ(rows.getCellText(positionOf(c.name), Rows::artistColumn), shown);
+        EXPECT_EQ(dialogs->errors.size(), 1u) << "nothing said";
+        if (dialogs->errors.empty())
+            continue;
+        EXPECT_EQ(dialogs->errors[0].title, "Preset Not Saved");
+        EXPECT_TRUE(
+            dialogs->errors[0].message.startsWith("'" + juce::String(c.name) + "' could not be written"))
+            << dialogs->errors[0].message;
+        EXPECT_TRUE(dialogs->errors[0].message.contains(c.reason)) << dialogs->errors[0].message;
+    }
+    // The way out the message gives: saved again by the preset manager, the file is UTF-8 and takes the
+    // edit (the mended artist kept).
+    ASSERT_TRUE(processor->saveStateFile(fileOf("Latin")).wasOk());
+    dialogs->errors.clear();
+    rows.setPresetMetadata(*manager, idOf("Latin"), positionOf("Latin"), Rows::bankColumn, "Theirs");
+    EXPECT_TRUE(dialogs->errors.empty());
+    const auto meta = Rows::readMetadata(fileOf("Latin"));
+    EXPECT_EQ(meta[0], juce::String(juce::CharPointer_UTF8("Caf\xef\xbf\xbd")));
+    EXPECT_EQ(meta[1], "Theirs");
 }
 
 // On a disk with room for part of the file: the preset stays as it was, the list keeps the text it showed
 // and the user is told that the preset was not saved, and why.
 TEST_F(QMPresetBrowserRowsOnFiles, AnEditOnAFullDiskKeepsThePresetAndSaysWhy)
 {
-    auto dialogs = std::make_unique<FakePresetDialogs>();
-    auto* shown = dialogs.get();
-    manager->setDialogs(std::move(dialogs));
+    auto* shown = dialogs;
     const auto file = fileOf("Bass Two");
     const auto kept = file.loadFileAsString();
     {

@@ -5,6 +5,8 @@
 #include "processor/options/QMOption.h"
 
 #include "PresetFixture.h"
+#include "plugin/processor/presets/PresetTestSupport.h"
+#include "support/FullDisk.h"
 #include "support/Gallery.h"
 #include "support/ImageRegions.h"
 #include "support/FrameInspection.h"
@@ -133,6 +135,59 @@ TEST_F(QMPresetBrowserView, TagCellsMatchTheVocabularyExactly)
     const auto before = manager->userFolder.getChildFile("Alpha.qmp").loadFileAsString();
     character.writeSelection();
     EXPECT_EQ(manager->userFolder.getChildFile("Alpha.qmp").loadFileAsString(), before);
+}
+
+// An edit the full disk refused leaves each kind of cell showing what the file holds, while the alert says
+// why; one that was written shows the new value.
+TEST_F(QMPresetBrowserView, ACellWhoseEditWasNotWrittenShowsWhatTheFileHolds)
+{
+    auto fake = std::make_unique<FakePresetDialogs>();
+    auto* shown = fake.get();
+    manager->setDialogs(std::move(fake));
+    const int alpha = positionOf("Alpha");
+    browser->getEditSwitch().setToggleState(true, juce::sendNotificationSync);
+    std::unique_ptr<juce::Component> artistCell(
+        browser->refreshComponentForCell(alpha, Rows::artistColumn, false, nullptr));
+    auto& artist = dynamic_cast<EditableTextCustomComponent&>(*artistCell);
+    std::unique_ptr<juce::Component> characterCell(
+        browser->refreshComponentForCell(alpha, Rows::characterColumn, false, nullptr));
+    auto& character = dynamic_cast<TagColumnCustomComponent&>(*characterCell);
+    browser->getTable().selectRow(alpha);
+    auto& pane = browser->getDescriptionPane();
+    ASSERT_TRUE(pane.isEditable());
+    // Typed into the cell's editor and confirmed, as the user does.
+    const auto type = [](EditableTextCustomComponent& cell, const juce::String& text)
+    {
+        cell.showEditor();
+        ASSERT_NE(cell.getCurrentTextEditor(), nullptr);
+        cell.getCurrentTextEditor()->setText(text, false);
+        cell.hideEditor(false);
+    };
+    const auto file = manager->userFolder.getChildFile("Alpha.qmp");
+    const auto kept = file.loadFileAsString();
+    {
+        const zezi::files::FullDisk full(manager->userFolder, 0);
+        type(artist, "Cleo");
+        type(pane, "Warm");
+        character.comboBox.setSelectedId(9, juce::sendNotificationSync); // "Deep"
+    }
+    EXPECT_EQ(file.loadFileAsString(), kept);
+    EXPECT_EQ(shown->errors.size(), 3u);
+    EXPECT_EQ(artist.getText(), "Ann");
+    EXPECT_EQ(pane.getText(), "");
+    EXPECT_EQ(character.comboBox.getText(), "Dark");
+
+    type(artist, "Cleo");
+    type(pane, "Warm");
+    character.comboBox.setSelectedId(9, juce::sendNotificationSync);
+    EXPECT_EQ(shown->errors.size(), 3u);
+    EXPECT_EQ(artist.getText(), "Cleo");
+    EXPECT_EQ(pane.getText(), "Warm");
+    EXPECT_EQ(character.comboBox.getText(), "Deep");
+    const auto meta = Rows::readMetadata(file);
+    EXPECT_EQ(meta[0], "Cleo");
+    EXPECT_EQ(meta[3], "Deep");
+    EXPECT_EQ(meta[4], "Warm");
 }
 
 // In EDIT mode the Type and Character pills write at the rows' text size.

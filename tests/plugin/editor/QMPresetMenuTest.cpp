@@ -4,6 +4,8 @@
 #include "PresetFixture.h"
 #include "support/MouseEvents.h"
 
+#include <functional>
+
 namespace
 {
 // Records the choosers instead of opening them.
@@ -43,6 +45,44 @@ protected:
     QMPluginPresetManager& pluginManager() { return *dynamic_cast<QMPluginPresetManager*>(manager); }
 
     void press(juce::Button& b) { bar->buttonClicked(&b); }
+
+    // The names the user presets' sub-menu shows, a sub-folder's as "Folder/Name".
+    juce::StringArray userPresetItems() const
+    {
+        juce::StringArray items;
+        for (juce::PopupMenu::MenuItemIterator it(bar->getPresetMenu()); it.next();)
+            if (it.getItem().text == "User Presets" && it.getItem().subMenu != nullptr)
+                addItems(*it.getItem().subMenu, {}, items);
+        return items;
+    }
+
+    static void addItems(const juce::PopupMenu& menu, const juce::String& prefix, juce::StringArray& items)
+    {
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.subMenu != nullptr)
+                addItems(*item.subMenu, prefix + item.text + "/", items);
+            else if (!item.isSeparator)
+                items.add(prefix + item.text);
+        }
+    }
+
+    // Makes the folders the menu lists look untouched for an hour, so that what changes next shows in
+    // their times.
+    void ageFolders() const
+    {
+        const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours(1.0);
+        for (const auto& root :
+             {manager->userFolder, manager->factoryFolder, manager->installedFactoryFolder})
+        {
+            if (!root.isDirectory())
+                continue;
+            root.setLastModificationTime(hourAgo);
+            for (const auto& folder : root.findChildFiles(juce::File::findDirectories, true))
+                folder.setLastModificationTime(hourAgo);
+        }
+    }
 
     std::vector<juce::File> files;
     RecordingDialogs* dialogs = nullptr;
@@ -132,6 +172,58 @@ TEST_F(QMPresetMenuBar, TheMenuHoldsTheFixedItemsAndTwoPresetSubMenus)
     EXPECT_EQ(dialogs->saveChoosers, 1);
     bar->handlePresetMenuResult(QMPresetMenu::loadRandomItem);
     EXPECT_TRUE(std::find(files.begin(), files.end(), manager->getCurrentFile()) != files.end());
+}
+
+// Opening the menu reads the folders again only when they changed since the last reading, whoever changed
+// them: a file added, renamed or removed beside the plug-in, in a sub-folder as well, shows at once.
+TEST_F(QMPresetMenuBar, TheMenuReadsTheFoldersAgainOnlyWhenTheyChanged)
+{
+    const auto& user = manager->userFolder;
+    user.getChildFile("Pads").createDirectory();
+    user.getChildFile("Pads/Warm.qmp").replaceWithText(presetText());
+    const auto open = [this]
+    {
+        press(bar->getNameButton());
+        return userPresetItems();
+    };
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        juce::StringArray shown;
+    } cases[] = {
+        {"nothing", [] {}, {"A", "B", "C", "Pads/Warm"}},
+        {"a file added",
+         [&] { user.getChildFile("D.qmp").replaceWithText(presetText()); },
+         {"A", "B", "C", "D", "Pads/Warm"}},
+        {"a file added to a sub-folder",
+         [&] { user.getChildFile("Pads/Cold.qmp").replaceWithText(presetText()); },
+         {"A", "B", "C", "D", "Pads/Cold", "Pads/Warm"}},
+        {"a file renamed",
+         [&] { user.getChildFile("B.qmp").moveFileTo(user.getChildFile("E.qmp")); },
+         {"A", "C", "D", "E", "Pads/Cold", "Pads/Warm"}},
+        {"a file removed",
+         [&] { user.getChildFile("Pads/Warm.qmp").deleteFile(); },
+         {"A", "C", "D", "E", "Pads/Cold"}},
+        {"a sub-folder added",
+         [&]
+         {
+             user.getChildFile("Keys").createDirectory();
+             user.getChildFile("Keys/Soft.qmp").replaceWithText(presetText());
+         },
+         {"A", "C", "D", "E", "Keys/Soft", "Pads/Cold"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        ageFolders();
+        open();
+        const int scans = manager->getScanCount();
+        open();
+        EXPECT_EQ(manager->getScanCount(), scans) << "the folders were read again with nothing changed";
+        c.make();
+        EXPECT_EQ(open(), c.shown);
+    }
 }
 
 TEST_F(QMPresetMenuBar, ARightPressOnTheDiceOpensThePanelAndNeverRandomises)

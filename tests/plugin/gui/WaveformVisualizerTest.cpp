@@ -141,7 +141,9 @@ TEST_F(WaveformFixture, PartialRepaintsLeaveTheWholePicture)
                 ASSERT_EQ(repaints::firstDifference(screen, expected), "")
                     << "after repainting " << asked.getBounds().toString();
                 if (trace.narrow)
+                {
                     EXPECT_LT(asked.getBounds().getHeight(), 64) << asked.getBounds().toString();
+                }
             }
             scope.stop();
             scope.setCachedComponentImage(nullptr);

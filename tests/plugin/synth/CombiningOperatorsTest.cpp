@@ -68,7 +68,9 @@ TEST(CombiningOperators, DiodeRingIsSilentInsideItsThresholdAndBoundedEverywhere
     for (float a = -0.667f; a <= 0.667f; a += 0.01f)
         for (float b = -0.333f; b <= 0.333f; b += 0.01f)
             if (std::fabs(a + 2 * b) <= 0.667f && std::fabs(a - 2 * b) <= 0.667f)
+            {
                 ASSERT_EQ(combine::diodeRing(a, b), 0.0f) << a << " " << b;
+            }
     float loudest = 0.0f;
     for (float a = -3.0f; a <= 3.0f; a += 0.01f)
         for (float b = -3.0f; b <= 3.0f; b += 0.05f)

@@ -85,7 +85,9 @@ template <class Kind> void expectSwarmDividedByItsPairs()
                 const float expected = 2.0f * rig.osc.mainMix;
                 ASSERT_NEAR(f.left, expected, tolerance(expected)) << n;
                 if (stereo)
+                {
                     ASSERT_NEAR(f.right, expected, tolerance(expected)) << n;
+                }
             }
         }
 }
@@ -111,7 +113,9 @@ template <class Kind> void expectMainMixAloneWithoutPairs()
             const float expected = 0.5f * rig.osc.mainMix;
             ASSERT_NEAR(f.left, expected, tolerance(expected)) << n;
             if (stereo)
+            {
                 ASSERT_NEAR(f.right, expected, tolerance(expected)) << n;
+            }
         }
     }
 }

@@ -168,7 +168,9 @@ TEST(QMInterpolator, SettledMeansTheStepKeepsEveryBit)
             const auto before = std::bit_cast<std::uint32_t>(s.current);
             s.step();
             if (c.settled)
+            {
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(s.current), before) << c.current;
+            }
         }
 }
 

@@ -6,6 +6,7 @@
 #include "processor/options/QMOptionsStore.h"
 #include "processor/options/QMZARNOptionEnableMTS.h"
 #include "support/FreshFolder.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -13,8 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -566,4 +568,158 @@ TEST_F(OptionsFileTest, LoadingLeavesAWholeFileThatHoldsNothingNewUnwritten)
     }
     for (const auto& row : optionTable)
         EXPECT_TRUE(valueOnDisk(row.key).has_value()) << row.key;
+}
+
+namespace
+{
+ino_t inodeOf(const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
+}
+
+mode_t modeOf(const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+} // namespace
+
+// A change the disk has no room for still applies and stays to be saved with the next save; the user
+// hears of it once for a run of such failures, and again for a run after a save that succeeded.
+TEST_F(OptionsFileTest, AChangeThatCannotBeSavedAppliesStaysToBeSavedAndIsToldOncePerRun)
+{
+    QMOptionsStore store(20);
+    startUp(store);
+    ASSERT_TRUE(store.getOptionsFile()->save());
+    const auto before = optionsFile().loadFileAsString();
+    juce::StringArray told;
+    store.onNotSaved = [&told](const juce::String& message)
+    {
+        told.add(message);
+    };
+    const auto change = [&store](const char* key, float value)
+    {
+        auto* option = store.findOption(key);
+        option->setValue(value);
+        return store.saveOption(*option);
+    };
+
+    {
+        const zezi::files::FullDisk full(optionsFile().getParentDirectory(), 0);
+        const auto saved = change("DarkMode", 0.0f);
+        EXPECT_TRUE(saved.failed());
+        EXPECT_EQ(saved.getErrorMessage(), "No space left on device");
+        EXPECT_TRUE(change("EnableTooltips", 0.0f).failed());
+        EXPECT_TRUE(change("DefaultWidth", 900.0f).failed());
+        EXPECT_GT(zezi::files::FullDisk::writesRefused(), 0);
+    }
+    EXPECT_EQ(optionsFile().loadFileAsString(), before);
+    EXPECT_EQ(optionsFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1)
+        << "something half-written was left";
+    ASSERT_EQ(told.size(), 1) << told.joinIntoString("\n");
+    EXPECT_TRUE(told[0].startsWith("'Use Dark Skin' could not be saved to the options file '" +
+                                   optionsFile().getFullPathName() + "': No space left on device."))
+        << told[0];
+    EXPECT_EQ(store.findOption("DarkMode")->getValue(), 0.0f) << "the change does not apply";
+
+    // With room again, the next save writes every change waiting.
+    EXPECT_TRUE(change("DefaultHeight", 700.0f).wasOk());
+    EXPECT_EQ(valueOnDisk("DarkMode").value_or(""), "0.0");
+    EXPECT_EQ(valueOnDisk("EnableTooltips").value_or(""), "0.0");
+    EXPECT_EQ(valueOnDisk("DefaultWidth").value_or(""), "900.0");
+    EXPECT_EQ(valueOnDisk("DefaultHeight").value_or(""), "700.0");
+
+    // A new run is told again; "Save Size as Default" names what it saves.
+    {
+        const zezi::files::FullDisk full(optionsFile().getParentDirectory(), 0);
+        EXPECT_TRUE(change("DefaultWidth", 1000.0f).failed());
+        EXPECT_TRUE(change("DefaultHeight", 800.0f).failed());
+    }
+    ASSERT_EQ(told.size(), 2) << told.joinIntoString("\n");
+    EXPECT_TRUE(told[1].startsWith("The default window size could not be saved")) << told[1];
+}
+
+// The user made the options file read-only (directly, or the file a link leads to): it stays as it is,
+// whole or damaged, while a change holds for the session and is told once. The mode is what counts, so a
+// process that may write anything (root) leaves it too.
+TEST_F(OptionsFileTest, AReadOnlyFileIsLeftAsItIsAndAChangeHoldsForTheSession)
+{
+    const std::string whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                              "  <VALUE name=\"DarkMode\" val=\"1.0\"/>\n"
+                              "  <VALUE name=\"EnableTooltips\" val=\"1.0\"/>\n</PROPERTIES>\n";
+    struct Case
+    {
+        const char* what;
+        bool throughLink;
+        std::string text;
+    } cases[] = {
+        {"a whole file", false, whole},
+        {"through a link", true, whole},
+        {"a damaged file", false, whole.substr(0, whole.size() - 14) + "  <VALUE name=\"Layout\">\x8b\x08"},
+    };
+    const auto folder = optionsFile().getParentDirectory();
+    const auto kept = home.getChildFile("kept.qmo");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        folder.deleteRecursively();
+        ASSERT_TRUE(folder.createDirectory());
+        const auto target = c.throughLink ? kept : optionsFile();
+        target.setReadOnly(false);
+        ASSERT_TRUE(target.replaceWithData(c.text.data(), c.text.size()));
+        ASSERT_EQ(::chmod(target.getFullPathName().toRawUTF8(), 0444), 0);
+        if (c.throughLink)
+        {
+            ASSERT_EQ(
+                ::symlink(kept.getFullPathName().toRawUTF8(), optionsFile().getFullPathName().toRawUTF8()),
+                0);
+        }
+        const auto inode = inodeOf(target);
+        {
+            QMOptionsStore store(20);
+            startUp(store);
+            juce::StringArray told;
+            store.onNotSaved = [&told](const juce::String& message)
+            {
+                told.add(message);
+            };
+            auto* dark = store.findOption("DarkMode");
+            dark->setValue(0.0f);
+            const auto saved = store.saveOption(*dark);
+            EXPECT_EQ(saved.getErrorMessage(), "the file is read-only");
+            auto* tooltips = store.findOption("EnableTooltips");
+            tooltips->setValue(0.0f);
+            EXPECT_TRUE(store.saveOption(*tooltips).failed());
+            EXPECT_EQ(told.size(), 1) << told.joinIntoString("\n");
+            EXPECT_TRUE(told.joinIntoString("\n").contains("could not be saved to the options file '" +
+                                                           optionsFile().getFullPathName() +
+                                                           "': the file is read-only."))
+                << told.joinIntoString("\n");
+
+            // An editor opening reads the file again: the session's values hold.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+            store.reloadOptionsFile();
+            store.readAllOptions();
+            EXPECT_EQ(dark->getValue(), 0.0f);
+            EXPECT_EQ(tooltips->getValue(), 0.0f);
+        }
+        juce::MemoryBlock after;
+        ASSERT_TRUE(target.loadFileAsData(after));
+        EXPECT_TRUE(after == juce::MemoryBlock(c.text.data(), c.text.size())) << "written over";
+        EXPECT_EQ(inodeOf(target), inode) << "replaced";
+        EXPECT_EQ(modeOf(target), 0444u);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(optionsFile().getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ(S_ISLNK(info.st_mode), c.throughLink);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*"), 1) << "a copy was set aside";
+        ::chmod(target.getFullPathName().toRawUTF8(), 0644);
+    }
+    kept.deleteFile();
 }

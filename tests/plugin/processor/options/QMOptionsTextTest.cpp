@@ -209,7 +209,9 @@ TEST(QMOptionsText, EveryCutAndFlipOfAFileReadsOnlyValuesItHolds)
             if (found == written.end())
                 continue; // a name the damage made: it cannot stand for one of ours
             if (value.isNotEmpty())
+            {
                 EXPECT_EQ(value, found->second) << name;
+            }
         }
     };
     for (std::size_t cut = 0; cut < text.size(); ++cut)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -108,4 +110,76 @@ TEST_F(FolderWalk, DepthEntriesAndTimeAreBounded)
     const QMFolderWalk all({root}, "qmp", {});
     EXPECT_FALSE(all.wasCut());
     EXPECT_EQ(all.getNumEntriesRead(), 11);
+}
+
+// A walk's stamps hold while its folders stay as they were, and stop holding at any change that could
+// change its listing, whoever made it.
+TEST_F(FolderWalk, StampsHoldUntilAFolderOfTheWalkChanges)
+{
+    const auto age = [this]
+    {
+        const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours(1.0);
+        for (const auto& folder : scratch.findChildFiles(juce::File::findDirectories, true))
+            folder.setLastModificationTime(hourAgo);
+    };
+    const auto missing = scratch.getChildFile("missing");
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+    } cases[] = {
+        {"a file added deep down",
+         [&]
+         {
+             write(root.getChildFile("b/c/new.qmp"));
+         }},
+        {"a file removed",
+         [&]
+         {
+             root.getChildFile("a.qmp").deleteFile();
+         }},
+        {"a folder made unreadable",
+         [&]
+         {
+             ::chmod(root.getChildFile("b").getFullPathName().toRawUTF8(), 0);
+         }},
+        {"the root replaced",
+         [&]
+         {
+             root.moveFileTo(scratch.getChildFile("old"));
+             write(root.getChildFile("a.qmp"));
+             age();
+         }},
+        {"a missing root made",
+         [&]
+         {
+             missing.createDirectory();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        for (const auto& folder : scratch.findChildFiles(juce::File::findDirectories, true))
+            ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
+        scratch.deleteRecursively();
+        write(root.getChildFile("a.qmp"));
+        write(root.getChildFile("b/c/deep.qmp"));
+        // Just made: a change within the same tick of the clock would leave the folder's time as it is.
+        const QMFolderWalk fresh({root, missing}, ".qmp", {});
+        EXPECT_FALSE(fresh.getStamps().unchanged()) << "a folder modified just now was trusted";
+
+        age();
+        const QMFolderWalk walk({root, missing}, ".qmp", {});
+        EXPECT_TRUE(walk.getStamps().unchanged());
+        c.make();
+        EXPECT_FALSE(walk.getStamps().unchanged());
+    }
+    for (const auto& folder : scratch.findChildFiles(juce::File::findDirectories, true))
+        ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
+
+    // A walk that ran out of time may list more when read again.
+    age();
+    const QMFolderWalk cut({root}, ".qmp", {16, 20000, -1.0});
+    EXPECT_TRUE(cut.wasCut());
+    EXPECT_FALSE(cut.getStamps().unchanged());
 }

@@ -183,7 +183,9 @@ TEST(QMXmlEncoding, TruncatedAndFlippedEncodedStatesNeverReadAsMoreThanTheyHold)
             flipped[at] = static_cast<char>(flipped[at] ^ 0x80);
             const auto chunk = chunkAround(flipped);
             if (const auto xml = QMXmlReader::fromChunk(chunk.getData(), chunk.getSize()))
+            {
                 EXPECT_EQ(QMXmlReader::wellFormedCopy(*xml)->toString(), xml->toString()) << at;
+            }
             QMXmlReader::parseText(flipped.data(), flipped.size());
         }
     }

@@ -222,7 +222,9 @@ TEST(QMXmlReader, TextsWithinTheLimitsReadWholeAndOnePastThemIsRefused)
         EXPECT_EQ(text != nullptr, c.reads);
         EXPECT_EQ(damaged != nullptr, c.reads);
         if (text != nullptr && damaged != nullptr)
+        {
             EXPECT_TRUE(damaged->isEquivalentTo(text.get(), false));
+        }
     }
     // What reads, reads whole.
     const auto root = parse(shaped(perElement, 2, 3));
