@@ -116,6 +116,37 @@ TEST(ResonanceCeiling, AQuietSineAtFullResonanceRingsAsBefore)
     }
 }
 
+// A bass far under the cutoff at +9.5 dBFS (two oscillators and their unison add up to it) passes the
+// biquads, the high-passes and the state-variable filter at any resonance as the linear filter passes it:
+// their resonance saturates apart from what their zeros cancel or their pass band carries.
+TEST(ResonanceCeiling, ALoudBassPassesAsBefore)
+{
+    constexpr double rate = 44100.0;
+    gam::Domain d(rate);
+    for (const int type : {0, 1, 2, 4, 8, 9, 12, 13, 14})
+        for (const float resonance : {1.0f, 6.0f, fullResonance})
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", resonance " << resonance);
+            const auto gainAt = [&](double amplitude)
+            {
+                auto bank = fullResonanceBank(d, type, 2000.0f, false);
+                bank->setResonance(resonance);
+                bank->reset();
+                return filtertest::gainDb(
+                    [&](float x)
+                    {
+                        bank->updateCoefficients();
+                        return bank->processStereo({x, x}).left;
+                    },
+                    rate, 100.0, amplitude);
+            };
+            // Within 1 % of the gain, or 60 dB under the bass where a high-pass all but cancels it.
+            const double loud = std::pow(10.0, gainAt(3.0) / 20.0),
+                         quiet = std::pow(10.0, gainAt(0.01) / 20.0);
+            EXPECT_NEAR(loud, quiet, 0.001 + 0.01 * quiet);
+        }
+}
+
 namespace
 {
 // The amplitude of the component at f over the second half of `y`, by correlation over whole periods.
