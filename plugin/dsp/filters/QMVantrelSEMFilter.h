@@ -58,9 +58,9 @@ private:
         const double bp = g * hp + s1;
         const double lp = g * bp + s2;
         // The band-pass state saturates: it bounds the resonance, which the three outputs carry alike at
-        // the cutoff (the state runs sqrt(1 + g^2) times them there, so close to Nyquist they bend sooner).
-        s1 = filtermath::softCeiling(filtermath::flush(static_cast<float>(g * hp + bp)),
-                                     filtermath::resonanceKnee, filtermath::resonanceSpan);
+        // the cutoff, where the state runs sqrt(1 + g^2) times them.
+        s1 =
+            filtermath::softCeiling(filtermath::flush(static_cast<float>(g * hp + bp)), stateKnee, stateSpan);
         s2 = filtermath::flush(static_cast<float>(g * bp + lp));
 
         switch (mode)
@@ -79,4 +79,7 @@ private:
     }
 
     double R = 1.0; // damping, 1 / (2 q)
+    // Where the band-pass state saturates (filtermath::softCeiling): the outputs' knee at the cutoff.
+    float stateKnee = filtermath::resonanceKnee;
+    float stateSpan = filtermath::resonanceSpan;
 };
