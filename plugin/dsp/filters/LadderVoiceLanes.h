@@ -19,16 +19,16 @@ inline constexpr std::array<LadderWeights, 6> ladderWeights{{
 }};
 
 // How far the ladder's input u saturates past the output's knee, by output mode. The band-passes take all of
-// u at the cutoff, the low-passes 1/2 (LP12) and 1/4 (LP24): their u runs further, though not as far as
-// their resonance would need to match the band-passes', since below the cutoff they pass u whole and a
-// resonance ringing over a loud bass would add up to it. The high-passes pass u whole above the cutoff,
-// where the input's compensation (1 + k) lifts it and no feedback holds it: their u saturates at the knee.
-inline constexpr std::array<float, 6> ladderInputReach{2.0f, 1.5f, 1.0f, 1.0f, 1.0f, 1.0f};
-// The high-passes' taps swing against a saturated u by up to twice its level (a resonance held in the
-// stages meeting a step of u): their output bends from +9 dBFS towards +10.9 dBFS. Other modes never
-// reach it (a knee no value passes).
-inline constexpr float ladderGuardKnee = 2.8f;
-inline constexpr float ladderGuardSpan = 0.7f;
+// u at the cutoff, the 12 dB modes 1/2 of it and the 24 dB modes 1/4. Their u runs further, until the 12 dB
+// high-pass rings at the knee, the 12 dB low-pass at 3/4 of it and the 24 dB modes at half: on their pass
+// band they pass u whole, and a resonance ringing over a loud bass, or over the high-passes' input lifted by
+// the compensation (1 + k), adds up to it.
+inline constexpr std::array<float, 6> ladderInputReach{2.0f, 1.5f, 1.0f, 1.0f, 2.0f, 2.0f};
+// The high-passes pass u whole on their pass band, where the compensation (1 + k) lifts the input and u runs
+// to twice the knee: their output bends at the knee, as the resonance of the other types does, towards
+// +8 dBFS. Other modes never reach it (a knee no value passes).
+inline constexpr float ladderGuardKnee = 2.0f;
+inline constexpr float ladderGuardSpan = 0.5f;
 inline constexpr float ladderUnguarded = 3.0e38f;
 inline constexpr std::array<bool, 6> ladderGuardsOutput{false, false, false, false, true, true};
 

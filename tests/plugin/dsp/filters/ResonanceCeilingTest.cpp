@@ -116,6 +116,45 @@ TEST(ResonanceCeiling, AQuietSineAtFullResonanceRingsAsBefore)
     }
 }
 
+// Each type rings as the linear filter does up to the output level where its resonance starts to bend, at a
+// low, a middle and a high cutoff: a sine at the cutoff that rings 1 dB under that level keeps the quiet
+// sine's gain. The ladder's 24 dB modes and its 12 dB low-pass bend under the knee, since their pass band
+// adds to the ring; the diode ladder never rings up to it.
+TEST(ResonanceCeiling, ASineAtTheCutoffRingsAsBeforeUpToWhereItsTypeBends)
+{
+    // The output's level at the cutoff, in dBFS, up to which each type is linear (NAN: out of reach).
+    constexpr double knee = 6.02, half = 0.0, threeQuarters = 3.52;
+    constexpr double bendsAt[ZeziFilterBank::numTypes] = {
+        knee, knee, knee, knee, knee, NAN, threeQuarters, half, knee, half, knee, knee, knee, knee, knee};
+    constexpr double rate = 44100.0;
+    gam::Domain d(rate);
+    for (int type = 0; type < ZeziFilterBank::numTypes; ++type)
+        for (const float cutoff : {300.0f, 1046.5f, 12000.0f})
+        {
+            if (std::isnan(bendsAt[type]))
+                continue;
+            SCOPED_TRACE(testing::Message() << "type " << type << ", cutoff " << cutoff << " Hz");
+            const auto gainAt = [&](double amplitude)
+            {
+                auto bank = fullResonanceBank(d, type, cutoff, false);
+                return filtertest::gainDb(
+                    [&](float x)
+                    {
+                        bank->updateCoefficients();
+                        return bank->processStereo({x, x}).left;
+                    },
+                    rate, cutoff, amplitude, 1.0);
+            };
+            const double quiet = gainAt(0.005);
+            const double amplitude = std::pow(10.0, (bendsAt[type] - 1.0 - quiet) / 20.0);
+            // Two full-scale oscillators reach 2.
+            if (amplitude > 2.0)
+                continue;
+            EXPECT_NEAR(gainAt(amplitude), quiet, 0.1)
+                << "a sine of " << filtertest::toDb(amplitude) << " dB";
+        }
+}
+
 // A bass far under the cutoff at +9.5 dBFS (two oscillators and their unison add up to it) passes the
 // biquads, the high-passes and the state-variable filter at any resonance as the linear filter passes it:
 // their resonance saturates apart from what their zeros cancel or their pass band carries.
