@@ -1,7 +1,8 @@
 // Every filter type at full resonance through the real VST3 module. The oscillator and the voice are panned
 // hard left, so the filter takes a full-scale sine and its output leaves the voice unscaled: a sine at the
-// cutoff, or Noise, held at full velocity, stays at or under +12 dBFS with the drive on or off, at every rate
-// and oversampling factor; a quiet sine at the cutoff peaks where it always did, up to the filter's gain.
+// cutoff, or Noise, held at full velocity, stays at or under +12 dBFS with the drive on or off, the filter
+// inverted, at every rate and oversampling factor; a quiet sine at the cutoff peaks where it always did, up
+// to the filter's gain.
 #include "HostNoteFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
     // and the voice hard left.
     float loudestNote(const char* type, const char* oscillator, int note, bool drive, double rate = 44100.0,
                       const char* quality = "1x", const char* level = "1.0", double seconds = 0.6,
-                      const char* cutoff = cutoffAtC6)
+                      const char* cutoff = cutoffAtC6, bool inverted = false)
     {
         applyState({{"Osc1Mode", oscillator},
                     {"Osc1Pan", "0.0"},
@@ -47,6 +48,7 @@ protected:
                     {"Cutoff", cutoff},
                     {"Res", "1.0"},
                     {"DriveOn", drive ? "1.0" : "0.0"},
+                    {"Invert", inverted ? "1.0" : "0.0"},
                     {"OnlineQuality", quality}});
         const auto audio = play(seconds, {{0.0, on(1, note, 127)}}, rate, 512);
         EXPECT_TRUE(allFinite(audio)) << type;
@@ -68,6 +70,20 @@ TEST_F(HostFilterCeiling, EveryTypeAtFullResonanceStaysUnderTwelveDecibels)
             std::printf("  %-12s drive %-3s  sine at the cutoff %+5.1f dBFS, noise %+5.1f dBFS\n", types[t],
                         drive ? "on" : "off", decibels(sine), decibels(noise));
         }
+}
+
+// Inverted, the filter's output is its input minus what it passes: where a type's phase at the cutoff turns
+// the ring against the input (the 24 dB high-pass's by half a turn), the two add up.
+TEST_F(HostFilterCeiling, EveryTypeInvertedStaysUnderTwelveDecibels)
+{
+    for (const char* type : types)
+    {
+        SCOPED_TRACE(type);
+        const float sine =
+            loudestNote(type, "Simple Sine", c6, false, 44100.0, "1x", "1.0", 0.6, cutoffAtC6, true);
+        EXPECT_LE(sine, ceiling) << decibels(sine) << " dBFS";
+        std::printf("  %-12s inverted: sine at the cutoff %+5.1f dBFS\n", type, decibels(sine));
+    }
 }
 
 // The types that ring loudest at each rate and at each oversampling factor (the filters run at the
