@@ -213,13 +213,17 @@ void ZeziAudioProcessor::stepResponseMeasurement()
     // The display follows each step: the shared timer stays fast until the measurement is over.
     QMSharedTimer::noteActivity();
     constexpr auto span = static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
+    // With the drive off the filter is linear up to where its resonance saturates: the noise runs 36 dB
+    // lower, where it stays under that, and the output is scaled back by a power of two, so the curve shows
+    // the response as set. With the drive on it shows the drive at the noise's level.
+    const float level = displayFilter.activeFilter->driveOn ? 1.0f : 1.0f / 64.0f;
     while (measuredFrames < last)
     {
         const float noise = static_cast<float>(measurementNoise() - std::minstd_rand::min()) / span;
         (*noiseStft)(noise);
         if (displayFilter.enabled)
             displayFilter.updateCoefficients();
-        if ((*filteredStft)(displayFilter.processMono(noise)))
+        if ((*filteredStft)(displayFilter.processMono(noise * level) / level))
             addMeasuredFrame();
     }
     lastMeasurementTime.store(juce::Time::currentTimeMillis(), std::memory_order_relaxed);

@@ -1,12 +1,10 @@
 // Every oscillator kind through the real VST3 module, both oscillators pinned to it, under a storm of the
 // oscillator, unison, mixer and filter controls: one note at full velocity, every control jumped before
-// each block (every 64 samples for one-sample blocks). A switch the engine makes, of the mixer's mode above
-// all, must be no step that the filter rings up: one voice stays under +6 dBFS at 44.1 and 96 kHz, in
-// blocks of 1, 64 and 2048 samples.
-//
-// The resonance jumps within its lowest fifth. Higher, the filters' own peak gain on a steady partial
-// passes +6 dBFS with no switch at all (the compensated ladder's band-passes gain some 46 dB at full
-// resonance; Noise alone through them, held, peaks at about +17 dBFS at 96 kHz).
+// each block (every 64 samples for one-sample blocks), the resonance over its whole range and the filter's
+// drive on and off. A switch the engine makes, of the mixer's mode above all, must be no step that the
+// filter rings up, and a partial on the cutoff at full resonance rings no higher than the filters'
+// saturation holds it: one voice stays at or under +12 dBFS at 44.1 and 96 kHz, in blocks of 1, 64 and
+// 2048 samples, and a chord of four at or under +18 dBFS.
 #include "FactoryPatchList.h"
 #include "HostNoteFixture.h"
 
@@ -17,18 +15,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace zezi::e2e
 {
 namespace
 {
-constexpr float ceiling = 2.0f; // +6 dBFS
+constexpr float ceiling = 3.9810717f;      // +12 dBFS
+constexpr float chordCeiling = 7.9432821f; // +18 dBFS
 // A step the filter rings up shows only when a switch meets the wrong moment of the signal: at one second a
 // mixer that switched its mode at once still stayed under the bound. One-sample blocks cost the most per
-// sample and jump as often as blocks of 64 do, so they storm for half as long.
+// sample and jump as often as blocks of 64 do, so they storm for half as long, and so does the chord.
 constexpr double stormSeconds = 3.0;
-constexpr double oneSampleStormSeconds = 1.5;
-constexpr float mostResonance = 0.2f;
+constexpr double shortStormSeconds = 1.5;
 constexpr int kindCount = 26;
 
 const char* const kinds[kindCount] = {
@@ -39,14 +38,13 @@ const char* const kinds[kindCount] = {
     "Dust",          "Crackle"};
 
 // How a control jumps: half the time to an end of its range, else anywhere (edgy); anywhere (uniform);
-// on or off (toggle); to one of its items; or within the lowest fifth, half the time at an end of it.
+// on or off (toggle); or to one of its items.
 enum class Draw
 {
     edgy,
     uniform,
     toggle,
-    items,
-    lowFifth
+    items
 };
 
 struct Control
@@ -72,14 +70,15 @@ const Control storming[] = {
     {"Osc 2 Uni Ctrl 3", Draw::edgy},     {"Osc 2 Uni Pan", Draw::edgy},
     {"Mix Mode", Draw::items, 8},         {"Mix Special", Draw::edgy},
     {"Filter Mode", Draw::items, 15},     {"Cutoff", Draw::edgy},
-    {"Resonance", Draw::lowFifth},
+    {"Enabled Drive", Draw::toggle},      {"Resonance", Draw::edgy},
 };
 
 class HostKindsStorm : public HostNoteFixture, public testing::WithParamInterface<int>
 {
 protected:
-    // The loudest sample of one note of the kind on both oscillators while every control jumps.
-    float storm(const char* kind, double rate, int blockSize, std::uint32_t seed)
+    // The loudest sample of the notes of the kind on both oscillators while every control jumps.
+    float storm(const char* kind, double rate, int blockSize, std::uint32_t seed,
+                std::vector<int> notes = {60})
     {
         applyState({});
         selectItem("Osc 1 Mode", kind, kindCount);
@@ -102,18 +101,17 @@ protected:
             case Draw::toggle:
                 return uniform(random) < 0.5f ? 0.0f : 1.0f;
             case Draw::items:
-                return static_cast<float>(std::uniform_int_distribution<int>(0, c.items - 1)(random)) /
-                       static_cast<float>(c.items - 1);
-            case Draw::lowFifth:
                 break;
             }
-            return mostResonance * edgy();
+            return static_cast<float>(std::uniform_int_distribution<int>(0, c.items - 1)(random)) /
+                   static_cast<float>(c.items - 1);
         };
         auto& s = startSession(rate, blockSize, false);
-        s.schedule(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(127)), 0);
+        for (const int note : notes)
+            s.schedule(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(127)), 0);
         juce::AudioBuffer<float> block(2, blockSize);
         float loudest = 0.0f;
-        const double seconds = blockSize == 1 ? oneSampleStormSeconds : stormSeconds;
+        const double seconds = blockSize == 1 || notes.size() > 1 ? shortStormSeconds : stormSeconds;
         const int blocks = static_cast<int>(seconds * rate) / blockSize;
         for (int b = 0; b < blocks; ++b)
         {
@@ -133,7 +131,7 @@ protected:
 } // namespace
 
 // One case per kind, so that ctest runs them side by side.
-TEST_P(HostKindsStorm, OneVoiceStaysUnderSixDecibels)
+TEST_P(HostKindsStorm, OneVoiceStaysUnderTwelveDecibelsAndAChordUnderEighteen)
 {
     const char* kind = kinds[GetParam()];
     const auto start = std::chrono::steady_clock::now();
@@ -149,6 +147,13 @@ TEST_P(HostKindsStorm, OneVoiceStaysUnderSixDecibels)
             std::printf("  %-16s %5.1f kHz, blocks of %4d: loudest %+.1f dBFS\n", kind, rate / 1000.0,
                         blockSize, 20.0 * std::log10(loudest));
         }
+    {
+        SCOPED_TRACE(testing::Message() << kind << ", a chord of four");
+        const float loudest = storm(kind, 44100.0, 64, 1u, {48, 55, 60, 64});
+        EXPECT_LE(loudest, chordCeiling) << 20.0 * std::log10(loudest) << " dBFS";
+        std::printf("  %-16s  44.1 kHz, a chord of four: loudest %+.1f dBFS\n", kind,
+                    20.0 * std::log10(loudest));
+    }
     std::printf("  %-16s %.1f s\n", kind,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // Small numeric helpers shared by the filter cores.
@@ -21,6 +22,27 @@ inline float flush(float v) noexcept
 inline double flush(double v) noexcept
 {
     return std::fabs(v) < double(stateFloor) ? 0.0 : v;
+}
+
+// Where the filters' resonance saturates, in units of their output: up to the knee (+6 dBFS) a filter is
+// linear as before; above it its feedback bends towards knee + span (+8 dBFS), the way an analog filter
+// near self-oscillation saturates instead of growing with the resonance.
+inline constexpr float resonanceKnee = 2.0f;
+inline constexpr float resonanceSpan = 0.5f;
+
+// v up to `knee` in magnitude; past it the excess r (in spans) bends as r (1 + r^2) / (1 + r^2 + r^3),
+// which meets the line with the same value, slope, curvature and third derivative and stays below
+// knee + span: a signal that just crosses the knee gains almost no harmonics. Single-precision steps in
+// a fixed order, so a vector form can give the same bits.
+inline float softCeiling(float v, float knee, float span) noexcept
+{
+    const float a = std::fabs(v);
+    if (!(a > knee))
+        return v;
+    const float r = std::min((a - knee) / span, 1.0e4f);
+    const float r2 = r * r;
+    const float bent = knee + span * (r * (1.0f + r2) / ((1.0f + r2) + r2 * r));
+    return std::copysign(bent, v);
 }
 
 // The factor that moves a direct-form state made under a recursion whose inverse DC gain (1 + a1 + a2

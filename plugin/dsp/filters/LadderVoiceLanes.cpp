@@ -63,6 +63,21 @@ HWY_INLINE VF stage(VF& z, VF x, VF alpha, VF floor)
     return lp;
 }
 
+// filtermath::softCeiling lane by lane, operation for operation; skipped while no lane passes its knee.
+HWY_INLINE VF softCeiling(VF v, VF knee, VF span)
+{
+    const DF df;
+    const auto a = hn::Abs(v);
+    const auto over = a > knee;
+    if (hn::AllFalse(df, over))
+        return v;
+    const auto one = hn::Set(df, 1.0f);
+    const auto r = hn::Min((a - knee) / span, hn::Set(df, 1.0e4f));
+    const auto r2 = r * r;
+    const auto bent = knee + span * (r * (one + r2) / ((one + r2) + r2 * r));
+    return hn::IfThenElse(over, hn::CopySign(bent, v), v);
+}
+
 // Frames [from, to) of the lanes [i, i + width()); stores only where `written` is set.
 void runLanes(LadderVoiceLanes::State& s, size_t i, const float* in, float* out, int from, int to, bool mixed)
 {
@@ -82,6 +97,10 @@ void runLanes(LadderVoiceLanes::State& s, size_t i, const float* in, float* out,
     const auto beta2 = hn::Load(df, s.beta2.data() + i);
     const auto beta3 = hn::Load(df, s.beta3.data() + i);
     const auto beta4 = hn::Load(df, s.beta4.data() + i);
+    const auto knee = hn::Load(df, s.knee.data() + i);
+    const auto span = hn::Load(df, s.span.data() + i);
+    const auto guardKnee = hn::Load(df, s.guardKnee.data() + i);
+    const auto guardSpan = hn::Set(df, ladderGuardSpan);
     const Wide k{hn::Load(dd, s.k.data() + i), hn::Load(dd, s.k.data() + i + half)};
     const Wide alpha0{hn::Load(dd, s.alpha0.data() + i), hn::Load(dd, s.alpha0.data() + i + half)};
     const Wide gain{hn::Load(dd, s.inputGain.data() + i), hn::Load(dd, s.inputGain.data() + i + half)};
@@ -101,10 +120,11 @@ void runLanes(LadderVoiceLanes::State& s, size_t i, const float* in, float* out,
         const auto s3 = promote(beta3 * z3);
         const auto s4 = promote(beta4 * z4);
         const Wide sigma{s1.low + s2.low + s3.low + s4.low, s1.high + s2.high + s3.high + s4.high};
-        // u = float((gain x - k sigma) alpha0)
+        // u = softCeiling(float((gain x - k sigma) alpha0))
         const auto input = promote(hn::LoadU(df, x));
-        const auto u = demote({(gain.low * input.low - k.low * sigma.low) * alpha0.low,
-                               (gain.high * input.high - k.high * sigma.high) * alpha0.high});
+        const auto u = softCeiling(demote({(gain.low * input.low - k.low * sigma.low) * alpha0.low,
+                                           (gain.high * input.high - k.high * sigma.high) * alpha0.high}),
+                                   knee, span);
         const auto lp1 = stage(z1, u, alpha1, floor);
         const auto lp2 = stage(z2, lp1, alpha2, floor);
         const auto lp3 = stage(z3, lp2, alpha3, floor);
@@ -121,8 +141,9 @@ void runLanes(LadderVoiceLanes::State& s, size_t i, const float* in, float* out,
             };
             const auto ta = weighted(s.a, wu), tb = weighted(s.b, w1), tc = weighted(s.c, w2),
                        td = weighted(s.d, w3), te = weighted(s.e, w4);
-            result = demote({ta.low + tb.low + tc.low + td.low + te.low,
-                             ta.high + tb.high + tc.high + td.high + te.high});
+            result = softCeiling(demote({ta.low + tb.low + tc.low + td.low + te.low,
+                                         ta.high + tb.high + tc.high + td.high + te.high}),
+                                 guardKnee, guardSpan);
         }
         result = hn::IfThenElse(second, lp2, hn::IfThenElse(fourth, lp4, result));
         hn::StoreU(hn::IfThenElse(written, result, hn::LoadU(df, y)), df, y);
@@ -171,6 +192,10 @@ Form formFor(ClassicUnisonLanes::Form f)
 LadderVoiceLanes::LadderVoiceLanes()
     : inputs(static_cast<size_t>(maxFrames * maxLanes)), outputs(static_cast<size_t>(maxFrames * maxLanes))
 {
+    // Lanes that never took coefficients pass no knee.
+    state.knee.fill(ladderUnguarded);
+    state.span.fill(1.0f);
+    state.guardKnee.fill(ladderUnguarded);
 }
 
 bool LadderVoiceLanes::available() noexcept
@@ -192,6 +217,9 @@ void LadderVoiceLanes::take(int lane, const LadderCoefficients& c) noexcept
     state.k[i] = c.k;
     state.alpha0[i] = c.alpha0;
     state.inputGain[i] = c.inputGain;
+    state.knee[i] = c.knee;
+    state.span[i] = c.span;
+    state.guardKnee[i] = c.guardKnee;
     const auto& w = ladderWeights[static_cast<size_t>(c.weights)];
     state.a[i] = w.a;
     state.b[i] = w.b;

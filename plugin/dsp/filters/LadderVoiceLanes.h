@@ -18,6 +18,20 @@ inline constexpr std::array<LadderWeights, 6> ladderWeights{{
     {1.0, -2.0, 1.0, 0.0, 0.0},  // HP12
 }};
 
+// How far the ladder's input u saturates past the output's knee, by output mode. The band-passes take all of
+// u at the cutoff, the 12 dB modes 1/2 of it and the 24 dB modes 1/4. Their u runs further, until the 12 dB
+// high-pass rings at the knee, the 12 dB low-pass at 3/4 of it and the 24 dB modes at half: on their pass
+// band they pass u whole, and a resonance ringing over a loud bass, or over the high-passes' input lifted by
+// the compensation (1 + k), adds up to it.
+inline constexpr std::array<float, 6> ladderInputReach{2.0f, 1.5f, 1.0f, 1.0f, 2.0f, 2.0f};
+// The high-passes pass u whole on their pass band, where the compensation (1 + k) lifts the input and u runs
+// to twice the knee: their output bends at the knee, as the resonance of the other types does, towards
+// +8 dBFS. Other modes never reach it (a knee no value passes).
+inline constexpr float ladderGuardKnee = 2.0f;
+inline constexpr float ladderGuardSpan = 0.5f;
+inline constexpr float ladderUnguarded = 3.0e38f;
+inline constexpr std::array<bool, 6> ladderGuardsOutput{false, false, false, false, true, true};
+
 // What a tick of the ladder reads besides its input and state (QMVantrelMoogFilter::tick, drive off).
 struct LadderCoefficients
 {
@@ -28,6 +42,8 @@ struct LadderCoefficients
     double inputGain;
     // The row of ladderWeights.
     int weights;
+    // Where u saturates (filtermath::softCeiling), and where a mixed output bends.
+    float knee, span, guardKnee;
 };
 
 // From `frame` on, a lane runs with these coefficients, after zeroing its state where `clear` is set.
@@ -40,9 +56,10 @@ struct LadderEvent
 
 // The ladders of up to 16 voices side by side, one lane each, on linked channels with the drive off: the
 // tick of QMVantrelMoogFilter operation for operation (float stages, the feedback sum and the input in
-// double, no fused multiply-add), so each lane's outputs are that filter's bit for bit. Lanes run over their
-// own number of frames and change coefficients at their own frames. Inputs and outputs are interleaved:
-// frame f of lane i at [f * maxLanes + i]. Built on the message thread; run on the audio thread.
+// double, no fused multiply-add, the saturations in single precision), so each lane's outputs are that
+// filter's bit for bit. Lanes run over their own number of frames and change coefficients at their own
+// frames. Inputs and outputs are interleaved: frame f of lane i at [f * maxLanes + i]. Built on the message
+// thread; run on the audio thread.
 class LadderVoiceLanes
 {
 public:
@@ -81,6 +98,7 @@ public:
         std::array<float, maxLanes> z1{}, z2{}, z3{}, z4{};
         std::array<float, maxLanes> alpha1{}, alpha2{}, alpha3{}, alpha4{};
         std::array<float, maxLanes> beta1{}, beta2{}, beta3{}, beta4{};
+        std::array<float, maxLanes> knee{}, span{}, guardKnee{};
         std::array<double, maxLanes> k{}, alpha0{}, inputGain{};
         std::array<double, maxLanes> a{}, b{}, c{}, d{}, e{};
         // All ones where the lane's output is its second or its fourth stage alone, and where it is

@@ -51,6 +51,10 @@ void QMVantrelKorgThreeFiveFilter::computeCoefficients(float fc)
         stage4.beta = -G / (1.0f + g);
         stage1.beta = 1.0f / (1.0f + g);
     }
+    // Low-pass: u runs sqrt(2) times the output at the cutoff; high-pass: y is k times the output.
+    const float reach = lowPassMode ? 1.4142135f : k;
+    loopKnee = filtermath::resonanceKnee * reach;
+    loopSpan = filtermath::resonanceSpan * reach;
 }
 
 float QMVantrelKorgThreeFiveFilter::tick(Channel c, float x, float drive)
@@ -60,7 +64,7 @@ float QMVantrelKorgThreeFiveFilter::tick(Channel c, float x, float drive)
     {
         const float y1 = stage1.tick(c, x);
         float u = (stage2.feedbackOutput(c) + stage3.feedbackOutput(c) + y1) * alpha0;
-        u = applyDrive(u, drive);
+        u = filtermath::softCeiling(applyDrive(u, drive), loopKnee, loopSpan);
         y = k * stage2.tick(c, u);
         stage3.tick(c, y);
     }
@@ -68,7 +72,7 @@ float QMVantrelKorgThreeFiveFilter::tick(Channel c, float x, float drive)
     {
         const float y1 = stage3.tick(c, x);
         y = k * (alpha0 * y1 + stage1.feedbackOutput(c) + stage4.feedbackOutput(c));
-        y = applyDrive(y, drive);
+        y = filtermath::softCeiling(applyDrive(y, drive), loopKnee, loopSpan);
         stage1.tick(c, stage4.tick(c, y));
     }
     return k > 0.0f ? y / k : y;

@@ -30,4 +30,9 @@ private:
     using Channel = QMVantrelVAOnePole::Channel;
     void computeCoefficients(float fc);
     float tick(Channel c, float x, float drive);
+
+    // The loop saturates here (filtermath::softCeiling), after the drive stage: the resonance bends at
+    // the same output level in both modes.
+    float loopKnee = filtermath::resonanceKnee;
+    float loopSpan = filtermath::resonanceSpan;
 };

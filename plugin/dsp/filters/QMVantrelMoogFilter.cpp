@@ -47,6 +47,10 @@ void QMVantrelMoogFilter::computeCoefficients(float fc)
     weightsMode = mode >= 0 && mode < static_cast<int>(ladderWeights.size()) ? mode : lp24;
     const auto& w = ladderWeights[static_cast<size_t>(weightsMode)];
     A = w.a, B = w.b, C = w.c, D = w.d, E = w.e;
+    const float reach = ladderInputReach[static_cast<size_t>(weightsMode)];
+    inputKnee = filtermath::resonanceKnee * reach;
+    inputSpan = filtermath::resonanceSpan * reach;
+    guardKnee = ladderGuardsOutput[static_cast<size_t>(weightsMode)] ? ladderGuardKnee : ladderUnguarded;
     ++computations;
     const bool onlyTaps = A == 0.0 && B == 0.0 && D == 0.0;
     taps = onlyTaps && C == 1.0 && E == 0.0 ? Taps::second

@@ -50,7 +50,10 @@ public:
                 k,
                 alpha0,
                 double(auxControl) * k + 1.0,
-                weightsMode};
+                weightsMode,
+                inputKnee,
+                inputSpan,
+                guardKnee};
     }
     float state(int stage) const { return stages()[stage]->z1L; }
     // Both channels' states, as a linked run leaves them.
@@ -100,7 +103,7 @@ private:
         const double sigma = double(stage1.beta * z1) + double(stage2.beta * z2) + double(stage3.beta * z3) +
                              double(stage4.beta * z4);
         auto u = static_cast<float>(((double(auxControl) * k + 1.0) * double(x) - k * sigma) * alpha0);
-        u = applyDrive(u, drive);
+        u = filtermath::softCeiling(applyDrive(u, drive), inputKnee, inputSpan);
         const float lp1 = stage1.tickNeutral(z1, u);
         const float lp2 = stage2.tickNeutral(z2, lp1);
         if (taps == Taps::second)
@@ -112,11 +115,17 @@ private:
         const float lp4 = stage4.tickNeutral(z4, lp3);
         if (taps == Taps::fourth)
             return lp4;
-        return static_cast<float>(A * u + B * lp1 + C * lp2 + D * lp3 + E * lp4);
+        const auto y = static_cast<float>(A * u + B * lp1 + C * lp2 + D * lp3 + E * lp4);
+        return filtermath::softCeiling(y, guardKnee, ladderGuardSpan);
     }
 
     // A to E are written only where this is set.
     Taps taps = Taps::fourth;
     // The output mode that A to E were taken from (lp24 for modes out of range).
     int weightsMode = lp24;
+    // The input stage saturates here (filtermath::softCeiling): the feedback that drives it holds the
+    // resonance near the knee in units of the output, whatever the input.
+    float inputKnee = filtermath::resonanceKnee * ladderInputReach[lp24];
+    float inputSpan = filtermath::resonanceSpan * ladderInputReach[lp24];
+    float guardKnee = ladderUnguarded;
 };

@@ -1,5 +1,7 @@
 #include "dsp/filters/QMVantrelSEMFilter.h"
 
+#include <cmath>
+
 QMVantrelSEMFilter::QMVantrelSEMFilter()
 {
     auxControl = 0.5f;
@@ -32,4 +34,7 @@ void QMVantrelSEMFilter::computeCoefficients(float fc)
     R = 1.0 / (2.0 * double(q));
     rho = 2.0 * R + g;
     alpha0 = 1.0 / (1.0 + 2.0 * R * g + g * g);
+    const auto reach = static_cast<float>(std::sqrt(1.0 + g * g));
+    stateKnee = filtermath::resonanceKnee * reach;
+    stateSpan = filtermath::resonanceSpan * reach;
 }

@@ -57,7 +57,10 @@ private:
         const double hp = (double(x) - rho * s1 - s2) * alpha0;
         const double bp = g * hp + s1;
         const double lp = g * bp + s2;
-        s1 = filtermath::flush(static_cast<float>(g * hp + bp));
+        // The band-pass state saturates: it bounds the resonance, which the three outputs carry alike at
+        // the cutoff, where the state runs sqrt(1 + g^2) times them.
+        s1 =
+            filtermath::softCeiling(filtermath::flush(static_cast<float>(g * hp + bp)), stateKnee, stateSpan);
         s2 = filtermath::flush(static_cast<float>(g * bp + lp));
 
         switch (mode)
@@ -76,4 +79,7 @@ private:
     }
 
     double R = 1.0; // damping, 1 / (2 q)
+    // Where the band-pass state saturates (filtermath::softCeiling): the outputs' knee at the cutoff.
+    float stateKnee = filtermath::resonanceKnee;
+    float stateSpan = filtermath::resonanceSpan;
 };

@@ -75,6 +75,11 @@ void QMVantrelTBFilter::computeCoefficients(float fc)
 
     stage1.a0 = 1.0f;
     stage2.a0 = stage3.a0 = stage4.a0 = 0.5f;
+
+    // At its resonance the diode ladder's input runs about 1 + k times its output.
+    const auto reach = static_cast<float>(1.0 + k);
+    inputKnee = filtermath::resonanceKnee * reach;
+    inputSpan = filtermath::resonanceSpan * reach;
 }
 
 float QMVantrelTBFilter::tick(Channel c, float x, float drive)
@@ -90,7 +95,7 @@ float QMVantrelTBFilter::tick(Channel c, float x, float drive)
                          SG3 * stage3.feedbackOutput(c) + SG4 * stage4.feedbackOutput(c);
     auto u =
         static_cast<float>(((double(auxControl) * k + 1.0) * double(x) - k * sigma) / (k * gammaSum + 1.0));
-    u = applyDrive(u, drive);
+    u = filtermath::softCeiling(applyDrive(u, drive), inputKnee, inputSpan);
     return stage4.tick(c, stage3.tick(c, stage2.tick(c, stage1.tick(c, u))));
 }
 

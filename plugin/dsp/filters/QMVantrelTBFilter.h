@@ -31,4 +31,8 @@ private:
     using Channel = QMVantrelVAOnePole::Channel;
     void computeCoefficients(float fc);
     float tick(Channel c, float x, float drive);
+
+    // The input stage saturates here (filtermath::softCeiling), after the drive stage.
+    float inputKnee = filtermath::resonanceKnee;
+    float inputSpan = filtermath::resonanceSpan;
 };

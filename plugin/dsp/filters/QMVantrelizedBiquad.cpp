@@ -18,6 +18,7 @@ void QMVantrelizedBiquad::reset()
     cutoffSmoother.reset();
     driveSmoother.reset();
     lastCutoff = staleCutoff;
+    limitCutoff = staleCutoff;
     updateCoefficients();
 }
 
@@ -32,6 +33,8 @@ void QMVantrelizedBiquad::setDomain(gam::Domain& d)
 void QMVantrelizedBiquad::setResonance(float r)
 {
     biquad.res(r);
+    biquad.updateLimit();
+    limitCutoff = static_cast<float>(biquad.freq());
 }
 
 void QMVantrelizedBiquad::moveCutoff(float fc)
@@ -39,4 +42,10 @@ void QMVantrelizedBiquad::moveCutoff(float fc)
     const float d = std::fabs(cutoffSmoother.target - fc) / 20000.0f;
     dip.setTarget(d > 0.2f ? 1.0f - 0.3f * d : 1.0f);
     biquad.freq(fc);
+    // The resonance's bound follows a gliding cutoff in steps of 1 %, which move it by some 0.1 dB.
+    if (!(std::fabs(fc - limitCutoff) < 0.01f * limitCutoff))
+    {
+        biquad.updateLimit();
+        limitCutoff = fc;
+    }
 }

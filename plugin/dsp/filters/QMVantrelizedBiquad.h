@@ -42,6 +42,8 @@ public:
     // The output level: 1 but while the cutoff is far from its target (d of its 20 kHz span above 0.2),
     // when it glides towards 1 - 0.3 d, rising as the cutoff closes in.
     QMInterpolator dip{0.01f, 1.0f};
+    // The cutoff the biquad's resonance bound was last computed at (stale: -999).
+    float limitCutoff = staleCutoff;
 
 private:
     void moveCutoff(float fc);

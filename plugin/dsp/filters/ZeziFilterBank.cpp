@@ -37,7 +37,7 @@ void ZeziFilterBank::settleCutoff()
 
 void ZeziFilterBank::setResonance(float r)
 {
-    vantrelizedBiquad.biquad.res(r);
+    vantrelizedBiquad.setResonance(r);
     korg35.setResonance(r);
     tb.setResonance(r);
     moog.setResonance(r);

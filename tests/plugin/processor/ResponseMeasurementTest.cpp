@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -149,4 +151,28 @@ TEST(SpectralMeasures, CentroidAndFlatnessFollowTheirFormulas)
     spectrum[4] = {1.0f, 0.0f};
     const auto peaky = spectralFlatness(spectrum.data(), bins);
     EXPECT_NEAR(peaky.measure, std::pow(std::exp(-80.0f / 9.0f) / (1.0f / 9.0f), 2.0f), 1.0e-9f);
+}
+
+// The ladder's band-pass at full resonance rings 46 dB over its input at the cutoff, where a loud signal
+// saturates it: with the drive off the curve still shows that peak, at least 36 dB over unity (the
+// transform's bins spread it).
+TEST(ResponseMeasurement, TheCurveShowsAFullResonanceAsSet)
+{
+    SineVoiceProcessor p;
+    p.stopTimer();
+    p.editorWindowOpen = true;
+    ProcessorRun run(p, 48000.0, 512);
+    auto* cutoff = p.getParameterByIndex(I::cutoff);
+    p.getParameterByIndex(I::filterMode)->setValue(11.0f / 14.0f);
+    p.getParameterByIndex(I::resonance)->setValue(1.0f);
+    p.getParameterByIndex(I::driveOn)->setValue(0.0f);
+    cutoff->setValue(cutoff->convertTo0to1(1000.0f));
+    run.render(0.01);
+    measureFully(p);
+    ASSERT_EQ(p.shownMode, 11);
+    const auto curve = curveOf(p);
+    const float peak = *std::max_element(curve.begin(), curve.end());
+    // The curve shows a constant ratio r as r^0.4 times unity's value.
+    EXPECT_GT(peak, settledUnityValue() * std::pow(std::pow(10.0f, 36.0f / 20.0f), 0.4f))
+        << 20.0 * std::log10(std::pow(peak / settledUnityValue(), 2.5)) << " dB";
 }

@@ -123,11 +123,15 @@ struct ReferenceLadder
             static_cast<float>(((double(m.auxControl) * m.k + 1.0) * double(x) - m.k * sigma) * m.alpha0);
         if (m.driveOn)
             u = std::tanh(drive * u);
+        const auto c = m.coefficients();
+        u = filtermath::softCeiling(u, c.knee, c.span);
         float lp[4];
         float v = u;
         for (int i = 0; i < 4; ++i)
             v = lp[i] = stages[i].tick(QMVantrelVAOnePole::Channel::mono, v);
-        return static_cast<float>(m.A * u + m.B * lp[0] + m.C * lp[1] + m.D * lp[2] + m.E * lp[3]);
+        return filtermath::softCeiling(
+            static_cast<float>(m.A * u + m.B * lp[0] + m.C * lp[1] + m.D * lp[2] + m.E * lp[3]), c.guardKnee,
+            ladderGuardSpan);
     }
 };
 
