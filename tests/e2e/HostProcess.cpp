@@ -34,20 +34,13 @@ HostProcess::Result HostProcess::run(const std::vector<std::string>& args, int t
     return runCommand(std::move(argv), timeoutSeconds);
 }
 
-HostProcess::Result HostProcess::runCommand(std::vector<std::string> argv, int timeoutSeconds)
+int HostProcess::start(std::vector<std::string> argv, const std::string& outPath, const std::string& errPath)
 {
-    static int counter = 0;
-    const auto base =
-        PluginFixture::tempFile("host-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    const auto outPath = base.getFullPathName().toStdString() + ".out";
-    const auto errPath = base.getFullPathName().toStdString() + ".err";
-
     std::vector<char*> cargs;
     for (auto& a : argv)
         cargs.push_back(a.data());
     cargs.push_back(nullptr);
 
-    Result result;
     const pid_t pid = ::fork();
     if (pid == 0)
     {
@@ -60,6 +53,19 @@ HostProcess::Result HostProcess::runCommand(std::vector<std::string> argv, int t
         ::execv(cargs[0], cargs.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+HostProcess::Result HostProcess::runCommand(std::vector<std::string> argv, int timeoutSeconds)
+{
+    static int counter = 0;
+    const auto base =
+        PluginFixture::tempFile("host-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    const auto outPath = base.getFullPathName().toStdString() + ".out";
+    const auto errPath = base.getFullPathName().toStdString() + ".err";
+
+    Result result;
+    const pid_t pid = start(std::move(argv), outPath, errPath);
     if (pid < 0)
         return result;
 

@@ -24,5 +24,9 @@ public:
 
     /** Runs the program at argv[0] (an absolute path) with the arguments after it. */
     static Result runCommand(std::vector<std::string> argv, int timeoutSeconds = 120);
+
+    /** Starts the program at argv[0] (an absolute path) with its output and errors going to these files, and
+        returns its process id (-1 when it could not be started) without waiting for it. */
+    static int start(std::vector<std::string> argv, const std::string& outPath, const std::string& errPath);
 };
 } // namespace zezi::e2e

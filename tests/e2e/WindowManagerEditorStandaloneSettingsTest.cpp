@@ -2,6 +2,7 @@
 // when the user closes its window, on a disk with less room than the file: the earlier file stays byte for
 // byte and the program says why the settings were not saved.
 #include "DesktopWindows.h"
+#include "HostProcess.h"
 #include "PluginFixture.h"
 #include "PointerClick.h"
 #include "support/FreshFolder.h"
@@ -56,24 +57,8 @@ public:
         auto argv = std::move(launcher);
         argv.insert(argv.end(), {"HOME=" + homePath, "XDG_CONFIG_HOME=" + homePath + "/.config",
                                  "XDG_DATA_HOME=" + homePath + "/.local/share", ZEZI_STANDALONE_PATH});
-        std::vector<char*> cargs;
-        for (auto& a : argv)
-            cargs.push_back(a.data());
-        cargs.push_back(nullptr);
         const auto outPath = home.getChildFile("standalone.out").getFullPathName().toStdString();
-
-        pid = ::fork();
-        if (pid == 0)
-        {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0)
-                ::_exit(126);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execv(cargs[0], cargs.data());
-            ::_exit(127);
-        }
+        pid = HostProcess::start(std::move(argv), outPath, errPath);
     }
 
     ~StandaloneProgram()
